@@ -1,0 +1,13 @@
+// Test entry of the GUI platform tests: a QApplication on the offscreen platform unless the
+// caller chose another (gtest's test listing at build time runs without a display too).
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
