@@ -6,18 +6,6 @@
 
 namespace vyn {
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 void RequireArgCount(const TStackVal* args, int count, int min, int max)
 {
     if (count < min || count > max) ThrowEvalError(kErrWrongArgCount, args[0].Name());
