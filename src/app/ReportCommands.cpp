@@ -1,0 +1,223 @@
+#include "app/ReportCommands.h"
+
+#include "app/AppGlobals.h"
+#include "app/RwMainWindow.h"
+#include "app/vynwApp.h"
+#include "app/vynwMDI.h"
+#include "document/DocShell.h"
+#include "document/QDoc.h"
+#include "platform/core/DocManager.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/FileDialog.h"
+#include "platform/gui/MsgBox.h"
+#include "printing/AStpPgDlg.h"
+#include "printing/PageSettings.h"
+#include "printing/RWPrinter.h"
+#include "printing/TRwPreview.h"
+#include "report_designer/QRPMDIChild.h"
+#include "report_designer/QRepView.h"
+#include "report_designer/QRepViewShell.h"
+#include "report_designer/RPListDialogs.h"
+#include "report_designer/RPPrintDialogs.h"
+#include "reports/QRepDoc.h"
+#include "reports/RPReport.h"
+#include "reports/ReportStrings.h"
+#include "reports/paint/APrintOutReport.h"
+
+namespace vyn {
+
+namespace {
+
+constexpr int kStrSimulated = 7925;
+constexpr int kStrOpenFilter = 7926;
+constexpr int kStrReportFilter = 7927;
+constexpr int kStrSaveReport = 7928;
+constexpr char kReportTemplate[] = "Report";
+
+bool PrinterReady(vynwApp& app) { return app.GetPrinter() && app.GetPrinter()->GetError() == peNone; }
+
+TDocTemplate* ReportTemplate(vynwApp& app) { return app.GetDocManager().FindTemplate(kReportTemplate); }
+
+// Prints the report, or shows it in the preview, with the "Report" page settings. The preview
+// keeps the layout it made first while it is open, so a run without a plate asks for its
+// sample numbers once.
+void RunReport(vynwApp& app, RPReport& report, bool preview)
+{
+    APrintOutReport out(report, preview);
+    if (preview) RunPrintPreview(app.GetMainFrame(), out, app.GetPrinter());
+    else app.GetPrinter()->Print(app.GetMainFrame(), out, true);
+}
+
+// "&Report print..." and "Report pre&view...": a report of the library or of an open report
+// document over the current plate.
+void ReportThePlate(vynwApp& app, bool preview)
+{
+    QDoc* doc = gCurrentDoc;
+    if (!doc || !PrinterReady(app)) return;
+    RPPrnPlate dlg(app.GetMainFrame(), preview ? 1 : 0, app.GetDocManager());
+    dlg.AssociatedName = doc->GetPlate().reportDef;
+    const int r = dlg.Execute();
+    if (r == 105) {
+        doc->SetReportDefinition(dlg.AssociatedName);
+        return;
+    }
+    if (r != IDOK) return;
+    RPReport fromLibrary;
+    RPReport* report = dlg.ChosenReport;
+    if (!report) {
+        if (dlg.ReadChosen(fromLibrary) != 0) {
+            MessageBox(app.GetMainFrame(), GetResStringStd(kStrCannotRead), "", MB_OK);
+            return;
+        }
+        report = &fromLibrary;
+    }
+    if (dlg.UseInFuture()) doc->SetReportDefinition(dlg.AssociatedName);
+    // An open report document goes back to the plate its designer chose.
+    QPlate* plate = report->Plate();
+    QDoc* plateDoc = report->Doc();
+    report->SetRunSource(&doc->GetPlate(), doc);
+    RunReport(app, *report, preview);
+    report->SetRunSource(plate, plateDoc);
+}
+
+void NewReport(vynwApp& app)
+{
+    TDocTemplate* tpl = ReportTemplate(app);
+    if (!tpl || !app.GetDocManager().CreateDoc(*tpl, {}, dtNewDoc)) return;
+    // The new report starts with the bands the user chooses.
+    if (!GetRepViewShell().sectionsDialog) return;
+    if (QRepView* view = ActiveReportView(app)) view->SendCommand(cmRepSections);
+}
+
+void EditLibraryReport(vynwApp& app, const RPManDlg& dlg)
+{
+    TDocTemplate* tpl = ReportTemplate(app);
+    if (!tpl) return;
+    TDocManager& docs = app.GetDocManager();
+    auto* doc = dynamic_cast<QRepDoc*>(docs.CreateDoc(*tpl, {}, dtNewDoc | dtNoAutoView));
+    if (!doc) return;
+    if (dlg.ReadChosen(doc->Report()) != 0) {
+        MessageBox(app.GetMainFrame(), GetResStringStd(kStrCannotRead), "", MB_OK);
+        docs.CloseDoc(*doc);
+        return;
+    }
+    doc->libraryEntry = dlg.EntryOffset;
+    docs.CreateView(*tpl, *doc);
+}
+
+void CmReports(vynwApp& app)
+{
+    RPManDlg dlg(app.GetMainFrame());
+    switch (dlg.Execute()) {
+    case 104: NewReport(app); break;
+    case 105: EditLibraryReport(app, dlg); break;
+    default: break;
+    }
+}
+
+void BindDesignerHooks(vynwApp& app)
+{
+    QRepViewShell& s = GetRepViewShell();
+    s.pageSetup = [&app](QRepView&) { RunPageSetup(app.GetMainFrame(), pkReport, app.GetPrinter()); };
+    s.print = [&app](QRepView& v) {
+        if (PrinterReady(app)) RunReport(app, v.Report(), false);
+    };
+    s.preview = [&app](QRepView& v) {
+        if (PrinterReady(app)) RunReport(app, v.Report(), true);
+    };
+    s.plateDocumentOpen = [&app] { return !OpenPlateDocs(app.GetDocManager()).empty(); };
+    s.choosePrintSource = [&app](QRepView& v) {
+        RPDefPrnDlg dlg(&v, app.GetDocManager());
+        dlg.Plate = v.Report().Plate();
+        if (dlg.Execute() != IDOK) return false;
+        v.Report().SetRunSource(dlg.Plate, dlg.Document);
+        return true;
+    };
+    s.saveInReportList = [](QRepView& v) {
+        RPAddDlg dlg(&v);
+        dlg.Name = v.Report().Name();
+        dlg.Comment = v.Report().Description();
+        dlg.LibraryPosition = v.Doc().libraryEntry;
+        if (dlg.Execute() != IDYES) return 0;
+        v.Report().SetName(dlg.Name);
+        v.Report().SetDescription(dlg.Comment);
+        return dlg.StoreReport(v.Report()) == 0 ? 1 : -1;
+    };
+    // A run without a plate lays the report out over simulated samples. Until a dialog asks for
+    // their numbers, the user is told which numbers were taken.
+    RPRunShell& run = GetRPRunShell();
+    if (!run.fakeSamples)
+        run.fakeSamples = [&app](int& fixed, int& sequential) {
+            std::string message = GetResStringStd(kStrSimulated);
+            for (int n : {fixed, sequential}) {
+                const auto at = message.find("%d");
+                if (at != std::string::npos) message.replace(at, 2, std::to_string(n));
+            }
+            MessageBox(app.GetMainFrame(), message, app.GetName(), MB_OK | MB_ICONINFORMATION);
+        };
+}
+
+}  // namespace
+
+QRepView* ActiveReportView(vynwApp& app)
+{
+    vynwMDIClient* client = app.GetMDIClient();
+    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+    auto* pane = child ? dynamic_cast<QRPDesignerPane*>(child->GetClientWindow()) : nullptr;
+    return pane ? &pane->View() : nullptr;
+}
+
+TDocument* OpenReportFile(vynwApp& app, const std::string& path)
+{
+    TDocTemplate* tpl = ReportTemplate(app);
+    if (!tpl) return nullptr;
+    TDocManager& docs = app.GetDocManager();
+    if (TDocument* open = docs.FindDocument(path)) return open;
+    return docs.CreateDoc(*tpl, path, 0);
+}
+
+TDocument* OpenAnyFile(vynwApp& app, const std::string& path)
+{
+    TDocTemplate* tpl = app.GetDocManager().MatchTemplate(path);
+    if (tpl && tpl == ReportTemplate(app)) return OpenReportFile(app, path);
+    return app.OpenPlate(path);
+}
+
+std::string OpenFileFilter() { return GetResStringStd(kStrOpenFilter); }
+
+bool SaveActiveReport(vynwApp& app, bool askPath)
+{
+    QRepView* view = ActiveReportView(app);
+    if (!view) return false;
+    QRepDoc& doc = view->Doc();
+    if (!askPath && doc.HasDocPath()) {
+        doc.Commit(true);
+        return true;
+    }
+    std::string path = doc.GetDocPath();
+    if (!GetSaveFileName(app.GetMainFrame(), GetResStringStd(kStrSaveReport), GetResStringStd(kStrReportFilter), "qrp",
+                         path))
+        return true;
+    const std::string old = doc.GetDocPath();
+    doc.SetDocPath(path);
+    if (!doc.Commit(true)) doc.SetDocPath(old);
+    return true;
+}
+
+void InstallReportCommands(vynwApp& app)
+{
+    BindDesignerHooks(app);
+    app.OnCommand(CM_REPORTS, [&app] { CmReports(app); });
+    app.OnCommand(CM_REPORTPRINT, [&app] { ReportThePlate(app, false); });
+    app.OnCommand(CM_REPORTPREVIEW, [&app] { ReportThePlate(app, true); });
+    app.OnCommandEnable(CM_REPORTS, [](TCommandEnabler& ce) { ce.Enable(true); });
+    auto plateReport = [&app](TCommandEnabler& ce) { ce.Enable(gCurrentDoc != nullptr && PrinterReady(app)); };
+    app.OnCommandEnable(CM_REPORTPRINT, plateReport);
+    app.OnCommandEnable(CM_REPORTPREVIEW, plateReport);
+    // A report designer's document is saved with the plate's "Save" and "Save As".
+    auto saveable = [&app](TCommandEnabler& ce) { ce.Enable(gCurrentDoc != nullptr || ActiveReportView(app) != nullptr); };
+    app.OnCommandEnable(CM_FILESAVE, saveable);
+    app.OnCommandEnable(CM_FILESAVEAS, saveable);
+}
+
+}  // namespace vyn
