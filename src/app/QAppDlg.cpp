@@ -24,6 +24,9 @@ constexpr const char* kSeparators = ".,;t: |";
 // The ranges of the spin controls beside the fields.
 constexpr WholeField kWidthField{1, 128};
 constexpr WholeField kFormatField{0, 15};
+// The decimals go through the format's setter, which brings any count into 0..15: a number
+// beyond that is kept as the bound.
+constexpr WholeField kDecimalsField{0, 15, false, true};
 
 // The first control id of each page; its frame has the id one below.
 constexpr int kPageFirst[6] = {201, 301, 401, 501, 601, 701};
@@ -255,9 +258,8 @@ void QAppDlg::RefreshExport(int base, QNumFormat format)
     // A text that is no whole number of the field's range shows the format's value: OK refuses
     // it, or keeps that value when the page hides the field.
     int count = 0;
-    if (ReadTypedWhole(GetDlgItemText(decimals).c_str(), kFormatField.low, kFormatField.high, count) == tnNumber)
-        format.SetDecimals(count);
-    if (ReadTypedWhole(GetDlgItemText(digits).c_str(), kFormatField.low, kFormatField.high, count) == tnNumber)
+    if (ReadTypedWhole(GetDlgItemText(decimals).c_str(), kDecimalsField, count) == tnNumber) format.SetDecimals(count);
+    if (ReadTypedWhole(GetDlgItemText(digits).c_str(), kFormatField, count) == tnNumber)
         format.SetDigits(count);
     // The sample shows the decimal character chosen in this dialog, which the program takes
     // on only when the dialog is saved.
@@ -333,14 +335,14 @@ void QAppDlg::CmOk()
     };
     const WholeEdit edits[7] = {
         {406, 2, kWidthField, !Checked(402), ExpIdLen},          {409, 2, kWidthField, !Checked(402), ExpResLen},
-        {416, 2, kFormatField, Checked(412), ExpFormat.decimals}, {419, 2, kFormatField, false, 0},
-        {506, 3, kWidthField, !Checked(502), CellValLen},        {513, 3, kFormatField, Checked(509), CellFormat.decimals},
+        {416, 2, kDecimalsField, Checked(412), ExpFormat.decimals}, {419, 2, kFormatField, false, 0},
+        {506, 3, kWidthField, !Checked(502), CellValLen},        {513, 3, kDecimalsField, Checked(509), CellFormat.decimals},
         {516, 3, kFormatField, false, 0}};
     int whole[7] = {};
     for (int i = 0; i < 7; ++i) {
         const WholeEdit& w = edits[i];
         const std::string typed = GetDlgItemText(w.edit);
-        if (ReadTypedWhole(typed.c_str(), w.field.low, w.field.high, whole[i]) == tnNumber) continue;
+        if (ReadTypedWhole(typed.c_str(), w.field, whole[i]) == tnNumber) continue;
         if (w.hidden) {
             whole[i] = w.kept;
             continue;

@@ -17,6 +17,10 @@ namespace {
 constexpr double kMinusPi = -3.141592653589793;
 constexpr WholeField kPresFormatField{0, 15};
 constexpr WholeField kPresWidthField{10, 240};
+// The decimals go through the format's setter, which brings any count into 0..15, and the field
+// width is always brought into 10..240: a number beyond either range is kept as its bound.
+constexpr WholeField kPresDecimalsField{0, 15, false, true};
+constexpr WholeField kPresWidthTaken{kPresWidthField.low, kPresWidthField.high, false, true};
 
 }  // namespace
 
@@ -91,8 +95,7 @@ void QDefPres::Refresh()
     // A text that is no whole number of the field's range leaves the sample's format as it was:
     // OK refuses it, or keeps the decimals when "General" hides them.
     int count = 0;
-    if (ReadTypedWhole(decimals_->GetWindowText().c_str(), kPresFormatField.low, kPresFormatField.high, count) == tnNumber)
-        shown_.SetDecimals(count);
+    if (ReadTypedWhole(decimals_->GetWindowText().c_str(), kPresDecimalsField, count) == tnNumber) shown_.SetDecimals(count);
     if (ReadTypedWhole(digits_->GetWindowText().c_str(), kPresFormatField.low, kPresFormatField.high, count) == tnNumber)
         shown_.SetDigits(count);
     ShowSample();
@@ -104,8 +107,7 @@ void QDefPres::Refresh()
 void QDefPres::ApplyFieldWidth()
 {
     int width = 0;
-    if (ReadTypedWhole(width_->GetWindowText().c_str(), kPresWidthField.low, kPresWidthField.high, width) == tnNumber)
-        FieldWidth = width;
+    if (ReadTypedWhole(width_->GetWindowText().c_str(), kPresWidthTaken, width) == tnNumber) FieldWidth = width;
     TWindow* frame = GetDlgItem(120);
     if (!frame || !sample_->IsWindow()) return;
     const TRect fr = ChildRectInClient(*frame);
@@ -169,9 +171,9 @@ void QDefPres::CmOk()
     // The sample follows the fields as they are typed; what is kept must be what they say. Hidden
     // decimals keep the value the dialog opened with.
     int decimals = Format.decimals, digits = 0, width = 0;
-    if (decimals_->IsWindowVisible() && !TakeWholeEdit(*this, 104, kPresFormatField, decimals)) return;
+    if (decimals_->IsWindowVisible() && !TakeWholeEdit(*this, 104, kPresDecimalsField, decimals)) return;
     if (!TakeWholeEdit(*this, 107, kPresFormatField, digits)) return;
-    if (!TakeWholeEdit(*this, 110, kPresWidthField, width)) return;
+    if (!TakeWholeEdit(*this, 110, kPresWidthTaken, width)) return;
     Format.SetMode(CheckedMode());
     Format.SetDecimals(decimals);
     Format.SetDigits(digits);

@@ -15,6 +15,9 @@ void QVarNameDlg::SetupWindow()
     TDialog::SetupWindow();
     edit_->SetWindowText(name);
     edit_->ClearModify();
+    // The dialog opens on the name selected whole: a new name typed replaces it, and an arrow
+    // key keeps it to be mended.
+    edit_->SetSelection(0, -1);
 }
 
 void QVarNameDlg::CmOk()

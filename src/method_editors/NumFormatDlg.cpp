@@ -9,7 +9,12 @@
 namespace vyn {
 
 namespace {
+// The rounding: the format keeps no other count of digits.
 constexpr WholeField kFmtDlgField{0, 15};
+// The decimals go through the format's setter, which brings any count into 0..15, and the width
+// is limited to the widest there is: a number beyond either is kept as the bound.
+constexpr WholeField kDecimalsField{0, 15, false, true};
+constexpr WholeField kWidthField{0, MyFormatDlg::kMaxWidth, false, true};
 // Scroll bar -> the edit it steps.
 int BoundEdit(int scrollId) { return scrollId - 200; }
 }  // namespace
@@ -100,9 +105,9 @@ void MyFormatDlg::CmOk()
     // The example follows the fields as typed; what is kept must be what they say.
     int decimals = format_.format.decimals, digits = 0, width = 0;
     const bool decimalsShown = GetDlgItem(105) && GetDlgItem(105)->IsWindowVisible();
-    if (decimalsShown && !TakeWholeEdit(*this, 105, kFmtDlgField, decimals)) return;
+    if (decimalsShown && !TakeWholeEdit(*this, 105, kDecimalsField, decimals)) return;
     if (!TakeWholeEdit(*this, 106, kFmtDlgField, digits)) return;
-    if (!TakeWholeEdit(*this, 107, WholeField{0, kMaxWidth}, width)) return;
+    if (!TakeWholeEdit(*this, 107, kWidthField, width)) return;
     format_.format.SetMode(ModeFromRadios());
     format_.format.SetDigits(digits);
     format_.format.SetDecimals(decimals);

@@ -103,9 +103,10 @@ void QShakeOptDlg::EvVScroll(unsigned code, unsigned pos, TWindow* control)
 
 void QShakeOptDlg::CmOk()
 {
-    // Seconds of shaking, a whole number; an empty edit (as the dialog shows no shaking) is 0.
+    // Seconds of shaking, a whole number, longer than the reader shakes kept as its longest; an
+    // empty edit (as the dialog shows no shaking) is 0.
     int time = 0;
-    if (On() && !TakeWholeEdit(*this, idTime, WholeField{0, kMaxShake, true}, time)) return;
+    if (On() && !TakeWholeEdit(*this, idTime, WholeField{0, kMaxShake, true, true}, time)) return;
     const int first = std::clamp(static_cast<TComboBox*>(GetDlgItem(idFirst))->GetSelIndex(), 0, FirstCount() - 1);
     const int second = std::clamp(static_cast<TComboBox*>(GetDlgItem(idSecond))->GetSelIndex(), 0, SecondCount() - 1);
     options_ = Store(time, first, second);
@@ -169,8 +170,9 @@ void QMulOptDlg::SetupWindow()
 void QMulOptDlg::CmOk()
 {
     MulOptions o;
-    // Seconds of shaking, a whole number; an empty edit (as the dialog shows no shaking) is 0.
-    if (!TakeWholeEdit(*this, idMulTime, WholeField{0, kMaxMulShake, true}, o.time)) return;
+    // Seconds of shaking, a whole number, longer than the reader shakes kept as its longest; an
+    // empty edit (as the dialog shows no shaking) is 0.
+    if (!TakeWholeEdit(*this, idMulTime, WholeField{0, kMaxMulShake, true, true}, o.time)) return;
     o.mode = std::clamp(static_cast<TComboBox*>(GetDlgItem(idMulMode))->GetSelIndex(), 0, 2);
     o.stepWise = IsChecked(*this, idMulStep);
     options_ = o.Format();

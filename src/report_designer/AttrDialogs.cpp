@@ -86,8 +86,10 @@ TResult QRFmtDlg::EvCommand(unsigned id, TWindow* control, unsigned code)
 
 void QRFmtDlg::CmOk()
 {
-    // Decimals hidden under "General" count for nothing; the user could not mend them.
-    constexpr WholeField kFormatField{0, 15};
+    // Decimals hidden under "General" count for nothing; the user could not mend them. The
+    // report's number format brings both counts into 0..15, so a number beyond is kept as the
+    // bound.
+    constexpr WholeField kFormatField{0, 15, false, true};
     int decimals = format.decimals, digits = 0;
     const bool hasDecimals = Checked(*this, 102) || Checked(*this, 103);
     if (hasDecimals && !TakeWholeEdit(*this, 105, kFormatField, decimals)) return;

@@ -9,6 +9,7 @@
 #include "platform/gui/ChooseColorDialog.h"
 #include "platform/gui/ChooseFontDialog.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/MsgBox.h"
 #include "report_designer/AttrControls.h"
 #include "report_designer/AttrDialogs.h"
 #include "report_designer/AttrEditor.h"
@@ -34,6 +35,12 @@ void Hide(TWindow* w)
 void ShowNA(TWindow* w)
 {
     if (w) w->ShowWindow(SW_SHOWNA);
+}
+
+void TellNotALength(TWindow* owner, const std::string& typed)
+{
+    constexpr int kAppCaption = 21090;
+    MessageBox(owner, NotALengthText(typed), GetResStringStd(kAppCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
 const TColor kWhite{255, 255, 255};
@@ -255,9 +262,11 @@ void SCtrlNumber::EndEdit(int cancel)
         if (hasDialogButton) Hide(gAttrMoreButton);
         Hide(gAttrEdit);
         const std::string text = gAttrEdit->GetWindowText();
-        // An empty edit changes nothing; any other text must be a whole number of the row's
-        // range, else the row keeps its value and the user is told once the edit has ended.
-        if (!cancel && gAttrEdit->IsModified() && ReadTypedWhole(text.c_str(), minimum, maximum, number) == tnNotANumber) {
+        // An empty edit changes nothing; any other text must be a whole number, else the row
+        // keeps its value and the user is told once the edit has ended. The attribute keeps its
+        // own range, so a number beyond it is taken as the bound (30 columns are 24).
+        if (!cancel && gAttrEdit->IsModified() &&
+            ReadTypedWhole(text.c_str(), WholeField{minimum, maximum, false, true}, number) == tnNotANumber) {
             refused = text;
             wasRefused = true;
         }
@@ -295,11 +304,25 @@ void SCtrlHeSizes::BeginEdit(int byMouse)
 void SCtrlHeSizes::EndEdit(int cancel)
 {
     int result = 0, twips = 0;
+    std::string refused;
     if (editing) {
         Hide(gAttrEdit);
-        if (!cancel && gAttrEdit->IsModified()) result = ParseLengthText(gAttrEdit->GetWindowText(), twips);
+        if (!cancel && gAttrEdit->IsModified()) {
+            const std::string text = gAttrEdit->GetWindowText();
+            result = ParseLengthText(text, twips);
+            // An empty edit changes nothing; a text that is no length the row can take (negative,
+            // past 22 inches, or no number at all) keeps the value, and the user is told once the
+            // edit has ended, as for a whole number.
+            if (result == -1 || (result == 0 && text.find_first_not_of(" \t") != std::string::npos)) refused = text;
+        }
     }
     SCtrl::EndEdit(cancel);
+    if (!refused.empty()) {
+        TWindow* parent = gAttrDlg->BeginModal();
+        TellNotALength(parent, refused);
+        gAttrDlg->EndModal();
+        return;
+    }
     if (result == 1) {
         SetIntAttr(Target(), code, twips);
         LoadValue();

@@ -34,6 +34,12 @@ int ParseLengthText(const std::string& typed, int& twips)
     return ParseLengthTwips(s, twips);
 }
 
+std::string NotALengthText(const std::string& typed)
+{
+    constexpr int kMsgNotALength = 21348;
+    return FormatWithArg(GetResStringStd(kMsgNotALength).c_str(), CutUtf8(typed, 40).c_str());
+}
+
 std::string FormatValueText(const RPNumFormat& f)
 {
     static const char* const kNames[] = {"General", "Scientific", "Fixed"};

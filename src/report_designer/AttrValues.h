@@ -20,6 +20,8 @@ int ParseColorText(const std::string& text);
 // A typed length in inches or with the unit "pt", "mm", "cm" or "he" (twips as they are):
 // 1 with the twips, 0 when no number begins the text, -1 when negative or above 31680 twips.
 int ParseLengthText(const std::string& text, int& twips);
+// The message for a text a length row refuses, with the typed text cut to 40 bytes.
+std::string NotALengthText(const std::string& typed);
 
 std::string FormatValueText(const RPNumFormat& format);
 std::string AxisValueText(const RPAxisSpec& axis);

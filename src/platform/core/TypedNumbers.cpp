@@ -78,7 +78,11 @@ TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value, c
     return tnNumber;
 }
 
-TypedNumber ReadTypedWhole(const char* text, int low, int high, int& value)
+namespace {
+
+// Blanks, an optional sign, decimal digits, blanks and nothing else. Digits that run beyond any
+// int leave v beyond the int range, with the number's sign.
+TypedNumber ScanWhole(const char* text, long long& v)
 {
     if (!text) return tnMissing;
     const char* p = text;
@@ -87,17 +91,34 @@ TypedNumber ReadTypedWhole(const char* text, int low, int high, int& value)
     if (!*p) return tnMissing;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
+    constexpr long long kPast = 1LL << 40;  // past any int
+    v = 0;
     const char* digits = p;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > (1LL << 40)) return tnNotANumber;  // past any int range
-    }
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v <= kPast) v = v * 10 + (*p - '0');
     if (p == digits) return tnNotANumber;
     while (blank(*p)) ++p;
     if (*p) return tnNotANumber;
     if (negative) v = -v;
-    if (v < low || v > high) return tnNotANumber;
+    return tnNumber;
+}
+
+}  // namespace
+
+TypedNumber ReadTypedWhole(const char* text, int low, int high, int& value)
+{
+    return ReadTypedWhole(text, WholeField{low, high}, value);
+}
+
+TypedNumber ReadTypedWhole(const char* text, const WholeField& field, int& value)
+{
+    long long v = 0;
+    const TypedNumber read = ScanWhole(text, v);
+    if (read != tnNumber) return read;
+    if (v < field.low || v > field.high) {
+        if (!field.limited) return tnNotANumber;
+        v = v < field.low ? field.low : field.high;
+    }
     value = static_cast<int>(v);
     return tnNumber;
 }

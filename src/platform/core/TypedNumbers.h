@@ -30,11 +30,20 @@ TypedNumber ReadTypedWhole(const char* text, int low, int high, int& value);
 
 // A field that holds a whole number from low to high (a width, a count, a margin, a
 // wavelength). Where the field has always read an empty text as 0, emptyIsZero keeps that.
+// A limited field takes a whole number beyond its range as the nearer bound (a format width of
+// 80 is kept as 60), as the value it sets has always been brought into range; any other field
+// refuses such a number. Either way a text that is no whole number is refused.
 struct WholeField {
     int low;
     int high;
     bool emptyIsZero = false;
+    bool limited = false;
 };
+
+// A whole number typed into the field, as the field takes it: ReadTypedWhole's rules, but for a
+// limited field a whole number beyond the range (of any length) is tnNumber with value set to
+// the bound. An empty text is tnMissing whatever emptyIsZero says; the caller decides.
+TypedNumber ReadTypedWhole(const char* text, const WholeField& field, int& value);
 
 // The messages for a text a field refuses: "… is not a number." and "… is not a whole number
 // from low to high.", with the typed text cut to 40 bytes.

@@ -95,11 +95,34 @@ void TListBox::UserDoubleClick(int index)
     NotifyParent(LBN_DBLCLK);
 }
 
+namespace {
+
+// A list box that gets the focus with no row chosen keeps it so: the focus alone chooses
+// nothing, and the user's first arrow key chooses the first row. (The item view would make its
+// first row current on a keyboard focus, which the list reports as the user's choice.)
+class FocusChoosesNothing final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        if (currentRow() >= 0) {
+            QListWidget::focusInEvent(e);
+            return;
+        }
+        QWidget::focusInEvent(e);
+        viewport()->update();
+    }
+};
+
+}  // namespace
+
 QWidget* TListBox::MakeControl(QWidget* parentWidget)
 {
     // The owner draws the rows, so the list is a plain window of the framework.
     if (IsOwnerDrawn()) return TWindow::MakeWidget(parentWidget);
-    auto* l = new QListWidget(parentWidget);
+    auto* l = new FocusChoosesNothing(parentWidget);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setFrameShape((style_ & dlgstyle::BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
     QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {

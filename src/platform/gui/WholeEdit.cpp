@@ -12,7 +12,7 @@ bool TakeWholeEdit(TDialog& dialog, int editId, const WholeField& field, int& va
     if (!edit) return true;
     const std::string text = edit->GetWindowText();
     int v = 0;
-    const TypedNumber read = ReadTypedWhole(text.c_str(), field.low, field.high, v);
+    const TypedNumber read = ReadTypedWhole(text.c_str(), field, v);
     const bool taken = read == tnNumber || (read == tnMissing && field.emptyIsZero);
     if (taken) {
         value = read == tnNumber ? v : 0;
