@@ -169,9 +169,9 @@ void QDefPres::EvVScroll(unsigned code, unsigned pos, TWindow* control)
 void QDefPres::CmOk()
 {
     // The sample follows the fields as they are typed; what is kept must be what they say. Hidden
-    // decimals keep the value the dialog opened with.
+    // decimals that are no whole number keep the value the dialog opened with.
     int decimals = Format.decimals, digits = 0, width = 0;
-    if (decimals_->IsWindowVisible() && !TakeWholeEdit(*this, 104, kPresDecimalsField, decimals)) return;
+    if (!TakeWholeEdit(*this, 104, kPresDecimalsField, decimals)) return;
     if (!TakeWholeEdit(*this, 107, kPresFormatField, digits)) return;
     if (!TakeWholeEdit(*this, 110, kPresWidthTaken, width)) return;
     Format.SetMode(CheckedMode());

@@ -286,10 +286,11 @@ TEST(MethodWizard, ValidationPageEditsConditionsInPlaceAndEscapeKeepsTheWizard)
         page.SendCommand(IDOK);
         EXPECT_EQ(wiz.st.validations[0].text, "a>0&x");
 
-        // Rename with Ctrl+Enter through the variable-name dialog.
+        // Rename with Ctrl+Enter through the variable-name dialog: it opens on the name selected,
+        // so the name typed replaces it.
         hook.AnswerDialog(QVarNameDlg::kResId, IDOK, [](TDialog& n) { TTestHook::Type("ok", n.GetDlgItem(102)); });
         TTestHook::Key(VK_RETURN, MK_CONTROL);
-        EXPECT_EQ(wiz.st.validations[0].name, "cond1ok");
+        EXPECT_EQ(wiz.st.validations[0].name, "ok");
 
         // Insert before the second row, then delete the first: automatic names follow.
         TTestHook::Key(VK_DOWN);
@@ -469,18 +470,22 @@ TEST(WholeNumbers, WizardFieldsTakeTheirRangeAndRefuseEveryOtherText)
     }
 
     // The number-format dialog, on a Fixed format so the decimals show.
+    // The decimals and the width are limited: a whole number beyond their range is kept as the
+    // bound ("-5" as 0, the nines as the highest).
     struct Field {
         int edit, low, high;
         int QWizzFormat::*whole;   // the width, or
         int QNumFormat::*part;     // a field of the format
+        bool limited;
     };
-    const Field fields[] = {{105, 0, 15, nullptr, &QNumFormat::decimals},
-                            {106, 0, 15, nullptr, &QNumFormat::digits},
-                            {107, 0, MyFormatDlg::kMaxWidth, &QWizzFormat::width, nullptr}};
+    const Field fields[] = {{105, 0, 15, nullptr, &QNumFormat::decimals, true},
+                            {106, 0, 15, nullptr, &QNumFormat::digits, false},
+                            {107, 0, MyFormatDlg::kMaxWidth, &QWizzFormat::width, nullptr, true}};
     for (const Field& f : fields) {
         for (const std::string& text : texts) {
             SCOPED_TRACE(std::to_string(f.edit) + " \"" + text.substr(0, 10) + "\"");
-            const bool refused = text != "0";
+            const bool beyond = f.limited && (text == "-5" || text == nines);
+            const bool refused = text != "0" && !beyond;
             QWizzFormat format;
             format.format = QNumFormat(nmFixed, 3, 6);
             format.width = 12;
@@ -514,7 +519,7 @@ TEST(WholeNumbers, WizardFieldsTakeTheirRangeAndRefuseEveryOtherText)
                 EXPECT_EQ(value(format), value(before));
             } else {
                 EXPECT_EQ(hook.Messages().size(), shown);
-                EXPECT_EQ(value(format), 0);
+                EXPECT_EQ(value(format), text == nines ? f.high : 0);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QColor>
 #include <QImage>
 
@@ -168,8 +170,10 @@ TEST_F(MeasureDialog, CommandWritesTheRequestAndTheValuesIntoThePlate)
 
 class ReaderDialogs : public RunnerFixture {};
 
-// The shaking times are whole numbers of their range (an empty edit is no shaking); any other
-// text is refused at OK with a message naming the range, and the options stay as they were.
+// The shaking times are whole numbers (an empty edit is no shaking), limited to the reader's
+// range: a whole number beyond it is kept as the bound ("-5" as no shaking, 9999 as the
+// longest). Any other text is refused at OK with a message naming the range, and the options
+// stay as they were.
 TEST_F(ReaderDialogs, ShakingTimesThatAreNoWholeNumbersAreRefused)
 {
     struct Dialog {
@@ -193,10 +197,9 @@ TEST_F(ReaderDialogs, ShakingTimesThatAreNoWholeNumbersAreRefused)
                 // The edit takes a few places only: 300 nines may stand there as a time in range.
                 held = d.GetDlgItemText(dlg.edit);
                 ASSERT_LE(held.size(), 4u);
-                refused = held.find_first_not_of("0123456789") != std::string::npos ||
-                          (!held.empty() && std::stoi(held) > dlg.high);
-                // The spin button beside the time does not step a text that is no whole number.
+                // The time is limited: a whole number beyond the reader's range is kept as the bound.
                 const bool whole = held.find_first_not_of("0123456789", held[0] == '-' ? 1 : 0) == std::string::npos;
+                refused = !whole || held == "-";
                 if (dlg.edit == 102 && !held.empty() && !whole) {
                     TWindow& spin = *d.GetDlgItem(103);
                     EXPECT_TRUE(ClickReaches(spin, spin.GetClientRect().Width() / 2, 2));
@@ -216,9 +219,9 @@ TEST_F(ReaderDialogs, ShakingTimesThatAreNoWholeNumbersAreRefused)
                 EXPECT_EQ(options, dlg.before);
             } else {
                 EXPECT_EQ(hook.MessageTexts().size(), shown);
-                const int seconds = held.empty() ? 0 : std::stoi(held);
+                const int seconds = held.empty() ? 0 : std::clamp(std::stoi(held), 0, dlg.high);
                 if (seconds == 0) EXPECT_EQ(options.find("SHAKE"), std::string::npos) << "no shaking: " << options;
-                else EXPECT_EQ(options.find("SHAKE " + held + " "), 0u) << options;
+                else EXPECT_EQ(options.find("SHAKE " + std::to_string(seconds) + " "), 0u) << options;
             }
         }
     }

@@ -226,8 +226,10 @@ TEST(AttrEditor, TypedValuesAreWrittenOrDropped)
 
     f.Edit(acWidth);
     f.Type("abc");
+    f.hook.AnswerMessageBox(IDOK);
     f.Command(cmAttrNext);
     EXPECT_EQ(t->GetWidth(), 2880) << "a length that does not read writes nothing";
+    EXPECT_EQ(f.hook.UnansweredBoxes(), 0) << "and is told";
 
     f.Edit(acWidth);
     f.Type("1 in");
@@ -263,7 +265,9 @@ TEST(AttrEditor, TypedValuesAreWrittenOrDropped)
 // The whole-number rows (the detail band's columns, the report's grid) and the whole-number
 // fields of the attribute dialogs (a format's decimals and rounding, an axis's sub-ticks) take a
 // whole number of their range; every other text is refused with a message naming the range and
-// the value is kept. An empty row edit changes nothing; an empty sub-ticks field is none.
+// the value is kept. The rows and the format's counts are limited: a whole number beyond the
+// range is taken as the bound. An empty row edit changes nothing; an empty sub-ticks field is
+// none.
 TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
 {
     AttrFixture f;
@@ -289,7 +293,9 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
             SCOPED_TRACE("\"" + text.substr(0, 10) + "\"");
             const int before = value();
             const std::size_t shown = f.hook.MessageTexts().size();
-            const bool taken = text.empty() || text == "2";
+            // The attribute keeps its own range: a whole number beyond it is taken as the bound.
+            const bool taken = text.empty() || text == "2" || text == "-5" || text == "0" || text == nines;
+            const int expected = text.empty() ? before : text == "2" ? 2 : text == nines ? r.high : r.low;
             if (!taken) f.hook.AnswerMessageBox(IDOK);
             f.Edit(r.code);
             f.Type(text);
@@ -297,7 +303,7 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
             const std::vector<std::string> messages = f.hook.MessageTexts();
             if (taken) {
                 EXPECT_EQ(messages.size(), shown);
-                EXPECT_EQ(value(), text.empty() ? before : 2);
+                EXPECT_EQ(value(), expected);
             } else {
                 ASSERT_EQ(messages.size(), shown + 1);
                 EXPECT_EQ(messages.back(), "\"" + text.substr(0, 40) + "\" is not a whole number from " +
@@ -316,12 +322,13 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
         std::vector<int> prep;  // radios clicked first: Fixed, so the field shows
         int edit, low, high;
         bool emptyIsZero;
+        bool limited;  // the report's number format brings both counts into 0..15
         std::function<int()> value;
     };
     const Field fields[] = {
-        {"format decimals", text, acFormat, idQRFmtDlg, {103}, 105, 0, 15, false, [&] { return text->GetFormat().decimals; }},
-        {"format rounding", text, acFormat, idQRFmtDlg, {103}, 106, 0, 15, false, [&] { return text->GetFormat().digits; }},
-        {"axis sub-ticks", graph, acAxisX, idQRAxisDlg, {104}, 108, 0, 128, true, [&] { return graph->GetAxisX().subticks; }},
+        {"format decimals", text, acFormat, idQRFmtDlg, {103}, 105, 0, 15, false, true, [&] { return text->GetFormat().decimals; }},
+        {"format rounding", text, acFormat, idQRFmtDlg, {103}, 106, 0, 15, false, true, [&] { return text->GetFormat().digits; }},
+        {"axis sub-ticks", graph, acAxisX, idQRAxisDlg, {104}, 108, 0, 128, true, false, [&] { return graph->GetAxisX().subticks; }},
     };
     for (const Field& d : fields) {
         SCOPED_TRACE(d.name);
@@ -331,7 +338,8 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
         for (const std::string& typed : texts) {
             if (typed == "2") continue;
             SCOPED_TRACE("\"" + typed.substr(0, 10) + "\"");
-            const bool refused = !(typed == "0" || (typed.empty() && d.emptyIsZero));
+            const bool beyond = d.limited && (typed == "-5" || typed == nines);
+            const bool refused = !(typed == "0" || beyond || (typed.empty() && d.emptyIsZero));
             const int before = d.value();
             const std::size_t shown = f.hook.MessageTexts().size();
             std::string held;
@@ -361,7 +369,7 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
                 EXPECT_EQ(d.value(), before);
             } else {
                 EXPECT_EQ(f.hook.MessageTexts().size(), shown);
-                EXPECT_EQ(d.value(), 0);
+                EXPECT_EQ(d.value(), typed == nines ? d.high : 0);
             }
         }
     }

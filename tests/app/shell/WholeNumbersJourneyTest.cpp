@@ -1,11 +1,13 @@
 // Whole-number fields of the shell's dialogs, typed as a user types them: each takes a whole
 // number of its range (and an empty text where that has always meant 0) and refuses every other
 // text with a message naming the range, keeping its value; nothing out of range reaches the
-// settings file or the plate.
+// settings file or the plate. A limited field (decimals, the presentation's field width) keeps a
+// whole number beyond its range as the bound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,8 @@ struct Field {
     std::function<std::string(ShownDemo&, const std::string& text, bool refused)> enter;
     // The value kept, as the settings file or the plate holds it.
     std::function<int(ShownDemo&)> kept;
+    // A whole number beyond the range is kept as the bound, not refused.
+    bool limited = false;
 };
 
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
@@ -113,10 +117,12 @@ std::vector<Field> Fields()
     // Plate > Data Presentation: the decimals (shown for "Fixed"), the rounding, the field width.
     f.push_back(DialogField("presentation decimals", CM_DATAPRESENTATION, QDefPres::kResId, {103}, 104, 0, 15, false,
                             [plate](ShownDemo& d) { return plate(d)->dataFormat.decimals; }));
+    f.back().limited = true;
     f.push_back(DialogField("presentation rounding", CM_DATAPRESENTATION, QDefPres::kResId, {}, 107, 0, 15, false,
                             [plate](ShownDemo& d) { return plate(d)->dataFormat.digits; }));
     f.push_back(DialogField("presentation field width", CM_DATAPRESENTATION, QDefPres::kResId, {}, 110, 10, 240,
                             false, [plate](ShownDemo& d) { return plate(d)->cellWidth; }));
+    f.back().limited = true;
     // Application Options: the export pages' widths and formats.
     f.push_back(DialogField("results identification width", CM_APPLICATION, QAppDlg::kResId, {103, 402}, 406, 1, 128,
                             false, [](ShownDemo&) { return SettingsInt("exp_id_len"); }));
@@ -124,12 +130,14 @@ std::vector<Field> Fields()
                             [](ShownDemo&) { return SettingsInt("exp_res_len"); }));
     f.push_back(DialogField("results decimals", CM_APPLICATION, QAppDlg::kResId, {103, 414}, 416, 0, 15, false,
                             [](ShownDemo&) { return FormatPart("exp_format", 2); }));
+    f.back().limited = true;
     f.push_back(DialogField("results rounding", CM_APPLICATION, QAppDlg::kResId, {103}, 419, 0, 15, false,
                             [](ShownDemo&) { return FormatPart("exp_format", 1); }));
     f.push_back(DialogField("plate data width", CM_APPLICATION, QAppDlg::kResId, {104, 502}, 506, 1, 128, false,
                             [](ShownDemo&) { return SettingsInt("cell_val_len"); }));
     f.push_back(DialogField("plate data decimals", CM_APPLICATION, QAppDlg::kResId, {104, 511}, 513, 0, 15, false,
                             [](ShownDemo&) { return FormatPart("cell_format", 2); }));
+    f.back().limited = true;
     f.push_back(DialogField("plate data rounding", CM_APPLICATION, QAppDlg::kResId, {104}, 516, 0, 15, false,
                             [](ShownDemo&) { return FormatPart("cell_format", 1); }));
     // Page setup: the plate printout's four margins; an empty margin reads as 0.
@@ -249,13 +257,16 @@ std::vector<Field> Fields()
     return f;
 }
 
-// Accepted are only the texts that are whole numbers of the field's range: "0" where 0 is in it,
-// and the empty text where it reads as 0. No field here reaches down to -5.
-bool Refused(const Field& f, const std::string& text)
+// The value a field takes for a text, or none when it refuses the text: a whole number of the
+// range ("0" where 0 is in it), the empty text where it reads as 0, and for a limited field a
+// whole number beyond the range as the bound ("-5" as the low one, the nines as the high one).
+std::optional<int> Taken(const Field& f, const std::string& text)
 {
-    if (text.empty()) return !f.emptyIsZero;
-    if (text == "0") return f.low > 0;
-    return true;
+    if (text.empty()) return f.emptyIsZero ? std::optional<int>(0) : std::nullopt;
+    if (text == "0") return f.low <= 0 ? 0 : f.limited ? std::optional<int>(f.low) : std::nullopt;
+    if (f.limited && text == "-5") return f.low;
+    if (f.limited && text == kNines) return f.high;
+    return std::nullopt;
 }
 
 TEST(WholeNumbers, EveryWholeNumberFieldTakesItsRangeAndRefusesEveryOtherText)
@@ -272,7 +283,8 @@ TEST(WholeNumbers, EveryWholeNumberFieldTakesItsRangeAndRefusesEveryOtherText)
             SCOPED_TRACE("typed \"" + text.substr(0, 12) + "\"");
             const int before = f.kept(demo);
             const std::size_t shown = demo.hook.MessageTexts().size();
-            const bool refused = Refused(f, text);
+            const std::optional<int> taken = Taken(f, text);
+            const bool refused = !taken;
             const std::string held = f.enter(demo, text, refused);
             EXPECT_EQ(held, text.substr(0, held.size())) << "the field took the start of the text";
             const std::vector<std::string> messages = demo.hook.MessageTexts();
@@ -285,7 +297,8 @@ TEST(WholeNumbers, EveryWholeNumberFieldTakesItsRangeAndRefusesEveryOtherText)
                 EXPECT_EQ(f.kept(demo), before) << "the value is kept";
             } else {
                 EXPECT_EQ(messages.size(), shown) << "no message for a text taken";
-                EXPECT_EQ(f.kept(demo), f.zeroIsNone ? before : 0) << "the program keeps the number typed";
+                EXPECT_EQ(f.kept(demo), f.zeroIsNone && *taken == 0 ? before : *taken)
+                    << "the program keeps the number typed, or the bound of a limited field";
             }
             const int now = f.kept(demo);
             if (now != -999) {
@@ -303,7 +316,8 @@ TEST(WholeNumbers, EveryWholeNumberFieldTakesItsRangeAndRefusesEveryOtherText)
 // A decimals field hidden under "General" cannot be mended, so OK keeps its value. The samples
 // that follow the fields as they are typed read them too: they took the leading digits of any
 // text ("8.9" as 8, "1e999" as 1, "abc" as 0) into the format that OK then kept. Typed over 3
-// and hidden, every text that is no whole number of the range leaves the 3.
+// and hidden, every text that is no whole number leaves the 3; the decimals are limited to
+// 0..15, so a whole number beyond is kept as the bound, hidden or not.
 TEST(WholeNumbers, ADecimalsFieldHiddenUnderGeneralKeepsItsValue)
 {
     ShownDemo demo;
@@ -349,7 +363,8 @@ TEST(WholeNumbers, ADecimalsFieldHiddenUnderGeneralKeepsItsValue)
             enter(f, "3", false);
             ASSERT_EQ(f.kept(demo), 3);
             enter(f, text, true);
-            EXPECT_EQ(f.kept(demo), 3) << "the hidden decimals keep their value";
+            const int kept = text == "-5" ? 0 : text == kNines ? 15 : 3;
+            EXPECT_EQ(f.kept(demo), kept) << "the hidden decimals keep their value, or their bound";
         }
     }
     EXPECT_EQ(demo.hook.MessageTexts(), std::vector<std::string>{}) << "no message";

@@ -120,9 +120,8 @@ struct DesignerShell : ShellFixture {
         TTestHook::ProcessEvents();
         return clicked;
     }
-    // The attribute row with that caption clicked for editing, then its "..." button; the
-    // row's dialog runs in the click.
-    static bool OpenRowDialog(const std::string& caption)
+    // The value of the attribute row with that caption clicked for editing.
+    static bool ClickRow(const std::string& caption)
     {
         QRAttrDlg& pane = *QRAttrGlobals::gAttrDlg;
         int row = -1;
@@ -137,6 +136,13 @@ struct DesignerShell : ShellFixture {
         const TRect value = pane.ValueRect(row);
         if (!ClickReaches(pane, value.left + 4, (value.top + value.bottom) / 2)) return false;
         TTestHook::ProcessEvents();
+        return true;
+    }
+    // The attribute row with that caption clicked for editing, then its "..." button; the
+    // row's dialog runs in the click.
+    static bool OpenRowDialog(const std::string& caption)
+    {
+        if (!ClickRow(caption)) return false;
         const bool clicked = ClickReaches(*QRAttrGlobals::gAttrMoreButton);
         TTestHook::ProcessEvents();
         return clicked;
@@ -554,6 +560,56 @@ TEST(DesignerInShell, TheAttributeWindowEditsWhileActiveAndDropsATypedValueWhenL
     PressKeys(VK_RETURN);
     TTestHook::ProcessEvents();
     EXPECT_EQ(box->GetContents(), "typed");
+}
+
+// A length row takes a length of 0 to 22 inches; any other text (negative, too long, no number at
+// all) is refused with a message once Return has ended the edit, and the row keeps and shows
+// the length it had. The user saw nothing when a typed -5 was dropped.
+TEST(DesignerInShell, ALengthTheRowCannotTakeIsRefusedWithAMessage)
+{
+    TTestHook hook;
+    DesignerShell s;
+    QRepView& view = s.OpenDesigner();
+    RPObjectTextBox* box = s.PlaceTextBox(view);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(s.OpenAttributeWindow());
+    DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
+    QRAttrDlg& pane = *QRAttrGlobals::gAttrDlg;
+    SCtrl* width = pane.RowWithCode(acWidth);
+    ASSERT_NE(width, nullptr);
+    auto enter = [&](const std::string& text) {
+        EXPECT_TRUE(DesignerShell::ClickRow("Width"));
+        EXPECT_TRUE(QRAttrGlobals::gAttrEdit->HasFocus());
+        TypeOver(text);
+        PressKeys(VK_RETURN);
+        TTestHook::ProcessEvents();
+    };
+    enter("6");
+    ASSERT_EQ(box->GetWidth(), 8640);
+    ASSERT_EQ(width->valueText, "6 in");
+    struct Case {
+        const char* typed;
+    } refused[] = {{"-5"}, {"23 in"}, {"abc"}, {"1e999"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t shown = hook.MessageTexts().size();
+        hook.AnswerMessageBox(IDOK);
+        enter(c.typed);
+        ASSERT_EQ(hook.MessageTexts().size(), shown + 1) << "one message";
+        EXPECT_EQ(hook.MessageTexts().back(), "\"" + std::string(c.typed) +
+                                                  "\" is not a length from 0 to 22 in (a number of inches, or with pt, "
+                                                  "mm, cm or he after it).");
+        EXPECT_EQ(box->GetWidth(), 8640) << "the width is kept";
+        EXPECT_EQ(width->valueText, "6 in") << "and shown";
+    }
+    // A length the row takes writes without a word; an edit emptied changes nothing.
+    const std::size_t shown = hook.MessageTexts().size();
+    enter("10 mm");
+    EXPECT_EQ(box->GetWidth(), 567);
+    enter("");
+    EXPECT_EQ(box->GetWidth(), 567);
+    EXPECT_EQ(hook.MessageTexts().size(), shown);
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
 }
 
 TEST(DesignerInShell, TheRightClickOffersTheExpressionWizardInTheViewAndInTheExpressionRows)
