@@ -12,6 +12,7 @@
 #include "platform/gui/ControlListBox.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/TestHook.h"
+#include "platform/gui/testing/UserInput.h"
 
 using namespace vyn;
 
@@ -220,6 +221,49 @@ TEST(ExpressionWizard, SelectingShowsDescriptionThenItem)
     });
     RunExpressionWizard(*edit, 0, nullptr, nullptr, nullptr, nullptr, false);
     EXPECT_EQ(edit->GetWindowText(), "") << "nothing to insert";
+}
+
+// The keyboard chooses as the mouse does, and the focus alone chooses nothing: neither list
+// selects a row when Tab (or the opening) brings the focus to it, so Insert stays disabled until
+// the user picks an item; the first arrow key picks the first row.
+TEST(ExpressionWizard, TheFocusAloneChoosesNoItem)
+{
+    TTestHook hook;
+    TDialog host(nullptr, *FindDialogTemplate(CtxWzDlg::kResId));
+    auto* edit = new TEdit(&host, 107);
+    host.Create();
+    hook.AnswerDialog(CtxWzDlg::kResId, IDCANCEL, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        auto& cats = dynamic_cast<TListBox&>(*d.GetDlgItem(101));
+        auto& items = dynamic_cast<TListBox&>(*d.GetDlgItem(102));
+        TWindow& insert = *d.GetDlgItem(IDOK);
+        ASSERT_TRUE(cats.HasFocus()) << "the dialog opens on the categories";
+        EXPECT_EQ(cats.GetSelIndex(), -1) << "with none chosen";
+        EXPECT_EQ(items.GetCount(), 0);
+        PressKeys(VK_DOWN);
+        EXPECT_EQ(cats.GetSelIndex(), 0) << "the first arrow key chooses the first category";
+        // On to a category that has items.
+        for (int i = 0; i < cats.GetCount() && items.GetCount() == 0; ++i) PressKeys(VK_DOWN);
+        ASSERT_GT(items.GetCount(), 0);
+        const std::string description = d.GetDlgItemText(105);
+        PressKeys(VK_TAB);
+        ASSERT_TRUE(items.HasFocus());
+        EXPECT_EQ(items.GetSelIndex(), -1) << "Tab into the items chooses none";
+        EXPECT_FALSE(insert.IsWindowEnabled()) << "nothing to insert yet";
+        EXPECT_EQ(d.GetDlgItemText(107), "");
+        EXPECT_EQ(d.GetDlgItemText(105), description) << "the category's description stays";
+        PressKeys(VK_DOWN);
+        EXPECT_EQ(items.GetSelIndex(), 0) << "the first arrow key chooses the first item";
+        EXPECT_TRUE(insert.IsWindowEnabled());
+        EXPECT_NE(d.GetDlgItemText(107), "");
+        // Back and forth with the keyboard keeps the choice.
+        PressKeys(VK_TAB, MK_SHIFT);
+        PressKeys(VK_TAB);
+        EXPECT_EQ(items.GetSelIndex(), 0);
+    });
+    RunExpressionWizard(*edit, 0, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(edit->GetWindowText(), "");
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
 }
 
 namespace {
