@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace vyn;
     const std::string path = fuzz::PutFile("VYN.MTW", data, size);
-    const std::string temp = fuzz::ScratchFolder() + "/VYN.MT~";
-    QMetod library(path, temp);
+    QMetod library(path);
     if (library.List() != mlRead && library.GetListState() != mlRead) {
         if (library.ListStateText().empty()) std::abort();
         return 0;
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (library.Rewrite(-1) != 0) return 0;
     names.erase(names.begin());
     names.back() = "fuzz";
-    QMetod again(path, temp);
+    QMetod again(path);
     again.List();
     if (again.GetListState() != mlRead || again.EntryCount() != static_cast<int>(names.size())) std::abort();
     for (int i = 0; i < again.EntryCount(); ++i)

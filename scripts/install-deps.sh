@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils
   locales
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

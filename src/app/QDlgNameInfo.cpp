@@ -1,16 +1,27 @@
 #include "app/QDlgNameInfo.h"
 
+#include <algorithm>
+
 #include "platform/core/StringTable.h"
 #include "platform/gui/ControlEdit.h"
 
 namespace vyn {
 
+namespace {
+// The edit's buffer: room for kMaxText bytes, or for the whole text it is given when that is
+// longer, so that it shows the text whole rather than its beginning.
+int EditLimit(const std::string& text)
+{
+    return static_cast<int>(std::max<std::size_t>(QDlgNameInfo::kMaxText, text.size())) + 1;
+}
+}  // namespace
+
 QDlgNameInfo::QDlgNameInfo(TWindow* parent, const std::string& name, const std::string& comment)
     : TDialog(parent, kResId),
       Name(name),
       Comment(comment),
-      name_(new TEdit(this, 113, kMaxText + 1)),
-      comment_(new TEdit(this, 112, kMaxText + 1))
+      name_(new TEdit(this, 113, EditLimit(name))),
+      comment_(new TEdit(this, 112, EditLimit(comment)))
 {
 }
 
@@ -31,9 +42,12 @@ void QDlgNameInfo::CmOk()
         CloseWindow(IDCANCEL);
         return;
     }
-    // Cut whole characters: half a character would come back from the file as other text.
-    Name = CutUtf8(name_->GetWindowText(), kMaxText);
-    Comment = CutUtf8(comment_->GetWindowText(), kMaxText);
+    // A field left alone keeps its text as it came (changing only the comment never touches
+    // the name); a typed one is cut at whole characters, as half a character would come back
+    // from the file as other text.
+    if (name_->IsModified()) Name = CutUtf8(name_->GetWindowText(), static_cast<std::size_t>(name_->GetTextLimit() - 1));
+    if (comment_->IsModified())
+        Comment = CutUtf8(comment_->GetWindowText(), static_cast<std::size_t>(comment_->GetTextLimit() - 1));
     CloseWindow(IDOK);
 }
 

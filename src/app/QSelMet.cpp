@@ -17,8 +17,8 @@
 namespace vyn {
 
 namespace {
-// Name and comment as the edits of "Add to Methods" hand them on, in bytes.
-constexpr std::size_t kMaxAddText = 1022;
+// Name and comment as the edits of "Add to Methods" hand them on, in bytes; Info takes as much.
+constexpr std::size_t kMaxAddText = QDlgNameInfo::kMaxText;
 
 const TColor kUnchangedMarker(0, 128, 0);
 const TColor kEditedMarker(0, 0, 255);

@@ -203,7 +203,10 @@ void TRwPreview::RepaintPage()
 
 void TRwPreview::SetCounterText(const std::string& text)
 {
-    if (auto* g = dynamic_cast<TTextGadget*>(controlBar->GadgetWithId(CM_PREVIEWCOUNTER))) g->SetText(text);
+    if (auto* g = dynamic_cast<TTextGadget*>(controlBar->GadgetWithId(CM_PREVIEWCOUNTER))) {
+        g->FitText(text);
+        g->SetText(text);
+    }
 }
 
 std::string TRwPreview::GetCounterText() const
@@ -214,9 +217,16 @@ std::string TRwPreview::GetCounterText() const
 
 void TRwPreview::UpdateCounter()
 {
-    if (!printDC || pageCount == 0) SetCounterText({});
-    else if (pageCount == 1) SetCounterText(std::to_string(currentPage));
-    else SetCounterText(std::to_string(currentPage) + "/" + std::to_string(pageCount));
+    if (!printDC || pageCount == 0) {
+        SetCounterText({});
+        return;
+    }
+    const std::string count = std::to_string(pageCount);
+    // The counter is made wide enough for the last page's count at once: the buttons beside it
+    // stay in place while the user pages through.
+    if (auto* g = dynamic_cast<TTextGadget*>(controlBar->GadgetWithId(CM_PREVIEWCOUNTER)))
+        g->FitText(pageCount == 1 ? count : count + "/" + count);
+    SetCounterText(pageCount == 1 ? std::to_string(currentPage) : std::to_string(currentPage) + "/" + count);
 }
 
 void TRwPreview::UpdateBar()

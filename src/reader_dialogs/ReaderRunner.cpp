@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
@@ -35,6 +36,39 @@ int gRunStatus = 0;
 enum RunnerReport : unsigned { rrEnded = 3, rrStringId = 4, rrCount = 5, rrText = 6, rrMessage = 7, rrConfirm = 8 };
 
 const TColor kRed(255, 0, 0);
+
+// A lock taken over is said in the main window's status line for the run that took it; the
+// next run puts back what the line showed before, so the note never outlives its run (a run
+// that fails to open the port, in particular, says nothing of a lock).
+struct LockNote {
+    std::string text;
+    std::string before;
+};
+LockNote gLockNote;
+
+TDecoratedFrame* MainFrame()
+{
+    TApplication* app = TApplication::Current();
+    return app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr;
+}
+
+void TakeBackLockNote()
+{
+    LockNote note = std::exchange(gLockNote, {});
+    if (note.text.empty()) return;
+    // A line the program has changed since (another plate's method name) is left as it is.
+    if (TDecoratedFrame* frame = MainFrame(); frame && frame->GetStatusText() == note.text)
+        frame->SetStatusText(note.before);
+}
+
+void ShowLockNote(const std::string& text)
+{
+    TakeBackLockNote();
+    TDecoratedFrame* frame = MainFrame();
+    if (!frame) return;
+    gLockNote = {text, frame->GetStatusText()};
+    frame->SetStatusText(text);
+}
 
 struct RunnerState {
     bool running = false;
@@ -144,6 +178,7 @@ void QRunnerDlg::SetupWindow()
     errorShown_ = false;
     firstAttempt_ = true;
     attempts_ = kOpenAttempts;
+    TakeBackLockNote();
     SetTimer(kTimerOpen, 0);
 
     busy_->ShowWindow(SW_HIDE);
@@ -214,8 +249,7 @@ void QRunnerDlg::TellLockState(const TComm& port)
         MessageBox(this, text, "Vyn32", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    TApplication* app = TApplication::Current();
-    if (auto* frame = app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr) frame->SetStatusText(text);
+    ShowLockNote(text);
 }
 
 void QRunnerDlg::StartWorker()

@@ -19,6 +19,7 @@
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/TestHook.h"
+#include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/Fonts.h"
 #include "printing/PageSettings.h"
 #include "printing/QMethodSummaryPrintout.h"
@@ -139,6 +140,52 @@ TEST_F(PreviewOfDemo, AOnePagePrintoutAndNoPrintoutShowWhatTheyHave)
     for (unsigned id : {CM_PREVIEWPREV, CM_PREVIEWNEXT, CM_PREVIEWPRINT}) EXPECT_FALSE(none.IsCommandEnabled(id)) << id;
     EXPECT_TRUE(none.IsCommandEnabled(CM_PREVIEWZOOMIN));
     none.Destroy(0);
+}
+
+// A printout of many pages that draws nothing on them.
+class ManyPages : public APrintOut {
+public:
+    explicit ManyPages(int pages) : pages_(pages) {}
+    void LoadMargins() override {}
+    void StoreMargins() override {}
+    void LoadFont() override {}
+    bool HasPage(int page) override { return page >= 1 && page <= pages_; }
+
+private:
+    int pages_;
+};
+
+// The counter's text as the bar paints it: the run inside the counter, and whether it shows
+// whole (as wide as the text is).
+std::pair<std::string, bool> ShownCounter(TRwPreview& p)
+{
+    TControlBar& bar = p.GetControlBar();
+    const TRect& b = bar.GadgetWithId(static_cast<int>(CM_PREVIEWCOUNTER))->GetBounds();
+    const QRect area(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+    for (const TShownText& t : ShownTexts(bar))
+        if (area.intersects(t.rect))
+            return {t.text, area.contains(t.rect) && t.rect.width() >= bar.TextWidth(t.text) - 1};
+    return {};
+}
+
+// The counter of a long printout shows its pages whole, "1/1429" to "1429/1429", and the
+// buttons beside it stay where they are while the user pages on.
+TEST_F(PreviewOfDemo, TheCounterOfALongPrintoutShowsWhole)
+{
+    ManyPages many(1429);
+    TRwPreview p(nullptr, &printer, &many);
+    ASSERT_TRUE(p.Create());
+    p.MoveWindow(0, 0, 700, 800);
+    TTestHook::ProcessEvents();
+    ASSERT_EQ(p.pageCount, 1429);
+    const TGadget* next = p.GetControlBar().GadgetWithId(static_cast<int>(CM_PREVIEWNEXT));
+    const TRect nextAt = next->GetBounds();
+    EXPECT_EQ(ShownCounter(p), std::make_pair(std::string("1/1429"), true));
+    for (int i = 1; i < 1429; ++i) p.SendCommand(CM_PREVIEWNEXT);
+    TTestHook::ProcessEvents();
+    EXPECT_EQ(ShownCounter(p), std::make_pair(std::string("1429/1429"), true));
+    EXPECT_EQ(next->GetBounds(), nextAt) << "the next button stayed in place";
+    p.Destroy(0);
 }
 
 TEST_F(PreviewOfDemo, ZoomDoublesThePageUpToEightTimesAndBack)

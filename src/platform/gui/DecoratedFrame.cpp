@@ -173,6 +173,13 @@ void TDecoratedFrame::SetStatusText(const std::string& text)
     else status->SetText(text);
 }
 
+std::string TDecoratedFrame::GetStatusText() const
+{
+    TStatusBar* status = StatusBar();
+    if (!status) return {};
+    return hinting_ ? savedStatus_ : status->GetText();
+}
+
 void TDecoratedFrame::SetHintCommand(int id)
 {
     TStatusBar* status = StatusBar();

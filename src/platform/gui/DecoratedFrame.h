@@ -84,6 +84,8 @@ public:
     // Says the text in the status bar's message line; a hint on show keeps its place and the
     // text comes when the hint goes.
     void SetStatusText(const std::string& text);
+    // The text of the message line as SetStatusText left it (under a hint on show, too).
+    std::string GetStatusText() const;
     // The frame on a window's command route (a view's main frame), or nullptr.
     static TDecoratedFrame* FrameOf(const TWindow& w);
 

@@ -104,12 +104,24 @@ void TTextGadget::SetText(const std::string& text)
     Invalidate();
 }
 
+void TTextGadget::FitText(const std::string& text)
+{
+    if (!window_) {
+        if (text.size() > widest_.size()) widest_ = text;
+        return;
+    }
+    if (window_->TextWidth(text) <= window_->TextWidth(widest_)) return;
+    widest_ = text;
+    if (window_->IsWindow()) window_->LayoutSession();
+}
+
 TSize TTextGadget::GetDesiredSize(TDC& dc)
 {
     TSize ch = dc.GetTextExtent("M");
     TSize tx = dc.GetTextExtent(text_.empty() ? std::string("M") : text_);
     int avg = std::max(1, dc.GetTextExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").cx / 52);
     int w = numChars_ > 0 ? numChars_ * avg : tx.cx;
+    if (!widest_.empty()) w = std::max(w, static_cast<int>(dc.GetTextExtent(widest_).cx));
     return {w + 2 * BorderWidth() + 4, ch.cy + 2 * BorderWidth() + 2};
 }
 

@@ -81,6 +81,9 @@ public:
                 const std::string& text = {});
     const std::string& GetText() const { return text_; }
     virtual void SetText(const std::string& text);
+    // Widens the gadget, when it is too narrow, so that the text shows whole in it (its window
+    // lays its gadgets out anew); it never narrows again.
+    void FitText(const std::string& text);
     TSize GetDesiredSize(TDC& dc) override;
     void Paint(TDC& dc) override;
 
@@ -91,6 +94,7 @@ protected:
     std::string text_;
     TAlign align_;
     int numChars_;
+    std::string widest_;  // the widest text fitted
 };
 
 // A button with a picture from the bitmap resources that sends its command when clicked.

@@ -406,9 +406,8 @@ TEST(LibraryWriters, SaveInReportListFindsTheReportsOwnEntryAfterConsolidate)
         ASSERT_NE(view, nullptr);
 
         // In Reports...: renames, deletions, More... > Consolidate, Close.
-        for (const auto& [from, to] : row.renames) {
-            (void)from;
-            hook.AnswerDialog(kDlgRepName, 0, [to](TDialog& d) {
+        for (const auto& rename : row.renames) {
+            hook.AnswerDialog(kDlgRepName, 0, [to = rename.second](TDialog& d) {
                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(121), to));
                 ASSERT_TRUE(Click(d, IDOK));
             });

@@ -250,10 +250,11 @@ TEST(MethodLibraryDialogs, LongNamesAndCommentsAreCutAtWholeCharacters)
     ASSERT_GT(lib.EntryCount(), 0);
     EXPECT_TRUE(lib.Entries().back().name == repeat(euro, 340)) << "and so they are stored";
 
-    // Renamed in the maintenance dialog and written back: the edit holds the 255 bytes stored,
-    // 127 characters and the x typed after them.
+    // Renamed in the maintenance dialog and written back: the edit holds the 1022 bytes that
+    // Save as method keeps, a y and 510 whole characters (not half of the 511th), and the x
+    // typed after them.
     hook.AnswerDialog(QDlgNameInfo::kResId, IDOK, [&](TDialog& d) {
-        d.SetDlgItemText(113, repeat(eAcute, 200));
+        d.SetDlgItemText(113, "y" + repeat(eAcute, 600));
         TTestHook::Type("x", d.GetDlgItem(113));
     });
     hook.AnswerDialog(QSelMet::kUpdateId, IDOK, [&](TDialog& d) {
@@ -263,7 +264,7 @@ TEST(MethodLibraryDialogs, LongNamesAndCommentsAreCutAtWholeCharacters)
     s.Command(CM_METHODS);
     lib.List();
     ASSERT_GT(lib.EntryCount(), 0);
-    EXPECT_TRUE(lib.Entries().back().name == repeat(eAcute, 127) + "x") << lib.Entries().back().name.size() << " bytes";
+    EXPECT_TRUE(lib.Entries().back().name == "y" + repeat(eAcute, 510) + "x") << lib.Entries().back().name.size() << " bytes";
 }
 
 TEST(MethodLibraryDialogs, DeleteKeyInTheListMarksAndRestoresInOwnerDrawnRows)

@@ -130,7 +130,8 @@ TEST(ReaderCommands, MeasureFromTheMenuTwiceWithTheDefaultPortText)
 // taken by a hard link to a file of the folder or by a symbolic link to a file elsewhere. The
 // measurement tells the user that the port cannot be locked before it starts, measures, and
 // leaves the linked files as they were; the next time a lock file that names nobody is in
-// place of the lock, it is taken over and the status bar says so.
+// place of the lock, it is taken over and the status bar says so. A later measurement that
+// fails takes the note away: the status bar shows the method name again.
 TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
 {
     TTestHook hook;
@@ -182,11 +183,29 @@ TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
     for (int i = 0; i < 8; ++i) std::filesystem::remove(i == 0 ? tmp : tmp + "." + std::to_string(i));
     const std::string lock = SerialPort::LockFileOf(reader.SlavePath());
     std::ofstream(lock) << "garbage";
+    s.app->IdleAction(0);  // as the program does when it waits for the user
+    const std::string methodLine = StatusLineText(*gStatusBar);
+    EXPECT_EQ(methodLine, gCurrentDoc->GetPlate().methodName);
     measure();
     EXPECT_EQ(hook.Messages().size(), 1u) << "no box for a lock taken over";
     EXPECT_EQ(StatusLineText(*gStatusBar), "The serial port's lock file " + lock + " named no running program and was taken over.");
     EXPECT_EQ(gCurrentDoc->GetPlate().measuredCount, 96);
     EXPECT_FALSE(std::filesystem::exists(lock)) << "the lock went with the port";
+
+    // The port named now is no device at all: the measurement fails.
+    ProfileFile("VYN.INI").Write("ports", "COM1", s.env.root + "/no-such-device");
+    bool failedShown = false;
+    hook.AnswerDialog(1, IDCANCEL, [&](TDialog& d) {
+        TypeInto(d, 102, "405");
+        Press(d, IDOK);
+        failedShown = !d.HasEnded() && ShowsRedText(*d.GetDlgItem(106));
+    });
+    hook.AnswerDialog(4, 0, [](TDialog& d) { EXPECT_TRUE(WaitFor([&] { return d.HasEnded(); }, 8000)); });
+    ASSERT_TRUE(Choose(frame, "Measure..."));
+    EXPECT_TRUE(failedShown) << "the measure dialog shows why it failed";
+    s.app->IdleAction(0);
+    EXPECT_EQ(StatusLineText(*gStatusBar), methodLine) << "the lock note went with its run";
+    EXPECT_EQ(hook.Messages().size(), 1u);
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
+#include "platform/gui/testing/FieldInput.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
 #include "views/QLView.h"
@@ -66,13 +67,13 @@ TEST(ShownIsStored, InfoEditsTakeWhatThePlateKeeps)
         std::string name, comment;
         demo.hook.AnswerDialog(QDlgNameInfo::kResId, 0, [&](TDialog& d) {
             TTestHook::ProcessEvents();
-            name = PasteAndTypeMore(d, 113, c, 300);
-            comment = PasteAndTypeMore(d, 112, c, 300);
+            name = PasteAndTypeMore(d, 113, c, 1100);
+            comment = PasteAndTypeMore(d, 112, c, 1100);
             Press(d, IDOK);
         });
         ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_METHODINFO));
-        EXPECT_LE(name.size(), 255u);
-        EXPECT_GT(name.size(), 255u - 4u) << "the edit is full";
+        EXPECT_LE(name.size(), 1022u);
+        EXPECT_GT(name.size(), 1022u - 4u) << "the edit is full";
         QDoc* again = demo.SaveCloseAndOpen();
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->GetPlate().methodName == name) << again->GetPlate().methodName.size() << " bytes kept, "
@@ -108,6 +109,83 @@ TEST(ShownIsStored, SaveAsMethodEditsTakeWhatTheLibraryKeeps)
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->GetPlate().methodName == name);
     }
+    EXPECT_TRUE(demo.hook.MessageTexts().empty());
+}
+
+// A method saved under a name longer than 255 bytes: the plate takes it, Info shows it whole,
+// OK after a changed comment keeps it, and a long name typed in Info is kept as typed.
+TEST(ShownIsStored, LongMethodNameShowsWholeInInfoAndStays)
+{
+    ShownDemo demo;
+    ASSERT_NE(demo.doc, nullptr);
+    const std::string saved = "Assay " + Repeat("\xC3\xA4" "b", 200) + " end";  // 610 bytes
+    demo.hook.AnswerDialog(QSelMet::kAddId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(113), saved));
+        Press(d, 114);  // "Add"
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_SAVEASMETHOD));
+    ASSERT_TRUE(demo.doc->GetPlate().methodName == saved) << demo.doc->GetPlate().methodName.size() << " bytes";
+
+    // Only the comment changed.
+    std::string shownName;
+    demo.hook.AnswerDialog(QDlgNameInfo::kResId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        shownName = d.GetDlgItemText(113);
+        EXPECT_TRUE(ClickReaches(*d.GetDlgItem(112)));
+        PressKeys(VK_END);
+        TypeText(" more");
+        Press(d, IDOK);
+    });
+    const std::string comment = demo.doc->GetPlate().methodInfo + " more";
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_METHODINFO));
+    EXPECT_TRUE(shownName == saved) << shownName.size() << " bytes shown of " << saved.size();
+    EXPECT_TRUE(demo.doc->GetPlate().methodName == saved) << demo.doc->GetPlate().methodName.size() << " bytes kept";
+    EXPECT_EQ(demo.doc->GetPlate().methodInfo, comment);
+    QDoc* again = demo.SaveCloseAndOpen();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->GetPlate().methodName == saved) << again->GetPlate().methodName.size() << " bytes in the file";
+
+    // Method List Updates: "Name" on the stored method, only its comment changed, OK.
+    std::string listedName;
+    demo.hook.AnswerDialog(QSelMet::kUpdateId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(ClickReaches(*d.GetDlgItem(101)));
+        PressKeys(VK_END);  // the method saved last
+        TTestHook::ProcessEvents();
+        demo.hook.AnswerDialog(QDlgNameInfo::kResId, 0, [&](TDialog& info) {
+            TTestHook::ProcessEvents();
+            listedName = info.GetDlgItemText(113);
+            EXPECT_TRUE(ClickReaches(*info.GetDlgItem(112)));
+            PressKeys(VK_END);
+            TypeText(" listed");
+            Press(info, IDOK);
+        });
+        Press(d, 105);  // "Name"
+        Press(d, IDOK);
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_METHODS));
+    EXPECT_TRUE(listedName == saved) << listedName.size() << " bytes shown of " << saved.size();
+    QMetod library;
+    library.List();
+    ASSERT_GT(library.EntryCount(), 0);
+    EXPECT_TRUE(library.Entries().back().name == saved) << library.Entries().back().name.size() << " bytes kept";
+    EXPECT_NE(library.Entries().back().comment.find(" listed"), std::string::npos);
+
+    // A new long name typed over the old one.
+    const std::string typed = "Renamed " + Repeat("x", 700);
+    demo.hook.AnswerDialog(QDlgNameInfo::kResId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(d.GetDlgItemText(113) == saved) << "shown whole after reopening";
+        EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(113), typed));
+        Press(d, IDOK);
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_METHODINFO));
+    EXPECT_TRUE(again->GetPlate().methodName == typed) << again->GetPlate().methodName.size() << " bytes kept";
+    EXPECT_EQ(again->GetPlate().methodInfo, comment);
+    QDoc* third = demo.SaveCloseAndOpen();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->GetPlate().methodName == typed);
     EXPECT_TRUE(demo.hook.MessageTexts().empty());
 }
 
