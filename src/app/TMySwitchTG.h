@@ -24,6 +24,9 @@ public:
     const std::string& EntryText(int i) const { return entries_[static_cast<std::size_t>(i)].text; }
     // The colour the field is filled with now (the button face when the entry has none).
     TColor ShownColor() const;
+    // What the field says when the mouse rests on it (empty: no tip).
+    void SetToolTip(const std::string& tip) { tip_ = tip; }
+    std::string ToolTip() const override { return tip_; }
     bool Touched() const { return touched_; }
     void ClearTouched() { touched_ = false; }
 
@@ -42,6 +45,7 @@ private:
     std::vector<Entry> entries_;
     int selected_ = -1;
     bool touched_ = false;
+    std::string tip_;
 };
 
 }  // namespace vyn

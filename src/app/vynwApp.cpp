@@ -597,8 +597,15 @@ bool vynwApp::IdleAction(long idleCount)
         }
     }
     if (gStateGadget) {
-        if (!gCurrentDoc || gCurrentDoc->GetPlate().validations.DefinitionCount() == 0) gStateGadget->Select(4);
-        else gStateGadget->Select(gCurrentDoc->GetPlate().validity & 3);
+        if (!gCurrentDoc || gCurrentDoc->GetPlate().validations.DefinitionCount() == 0) {
+            gStateGadget->Select(4);
+            gStateGadget->SetToolTip({});
+        } else {
+            // A verdict that no condition explains (a failed curve) tells why under the mouse.
+            const QPlateVerdict verdict = gCurrentDoc->GetPlate().Verdict();
+            gStateGadget->Select(verdict.validity & 3);
+            gStateGadget->SetToolTip(verdict.reason);
+        }
     }
     return more;
 }

@@ -1,6 +1,7 @@
 #include "calibration/QMinimizer.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -19,10 +20,23 @@ constexpr int kBrentIterations = 100;
 constexpr int kRestarts = 5;
 }  // namespace
 
-double QMinimizer::Objective(int n, const double* p)
+double QMinimizer::Objective(int n, const double* p, bool* bad)
 {
     ++evaluations_;
-    return objective_(n, p);
+    // The flags are looked at around the call alone; the caller's are put back beside whatever
+    // the objective raised, so that a fault of its own still shows after the run.
+    const int faults = CalFaultFlags();
+    std::fexcept_t before;
+    std::fegetexceptflag(&before, faults);
+    std::feclearexcept(faults);
+    const double value = objective_(n, p);
+    const int raised = std::fetestexcept(faults);
+    std::fexcept_t after;
+    std::fegetexceptflag(&after, faults);
+    std::fesetexceptflag(&before, faults);
+    if (raised) std::fesetexceptflag(&after, raised);
+    if (bad) *bad = value == std::numeric_limits<double>::infinity() && raised == 0;
+    return value;
 }
 
 void QMinimizer::Gradient(int n, double* p, double f, double* g)
@@ -59,8 +73,14 @@ void QMinimizer::ForwardGradient(int n, double* p, double f, double* g)
 
 double QMinimizer::LineValue(int n, double* p, const double* xi, double t)
 {
+    bool bad = false;
+    return LinePoint(n, p, xi, t, bad);
+}
+
+double QMinimizer::LinePoint(int n, double* p, const double* xi, double t, bool& bad)
+{
     for (int i = 0; i < n; ++i) p[i] += t * xi[i];
-    const double v = Objective(n, p);
+    const double v = Objective(n, p, &bad);
     for (int i = 0; i < n; ++i) p[i] -= t * xi[i];
     return v;
 }
@@ -146,64 +166,81 @@ void QMinimizer::LineMinimize(int n, double* p, double* xi, double& f)
 void QMinimizer::BracketMinimum(int n, double* p, const double* xi, double& ax, double& bx,
                                 double& cx, double& fa, double& fb, double& fc)
 {
-    fa = LineValue(n, p, xi, ax);
-    fb = LineValue(n, p, xi, bx);
+    // badA, badB, badC: the objective could not be computed at ax, bx, cx (Objective).
+    bool badA, badB, badC, badU;
+    fa = LinePoint(n, p, xi, ax, badA);
+    fb = LinePoint(n, p, xi, bx, badB);
     if (fb > fa) {
         std::swap(ax, bx);
         std::swap(fa, fb);
+        std::swap(badA, badB);
     }
     cx = bx + kGold * (bx - ax);
-    fc = LineValue(n, p, xi, cx);
+    fc = LinePoint(n, p, xi, cx, badC);
     while (fb >= fc) {
-        const double r = (bx - ax) * (fb - fc);
-        const double q = (bx - cx) * (fb - fa);
-        const double d = q - r;
-        double den = 2.0 * std::max(std::fabs(d), kTiny);
-        if (!(d > 0.0)) den = -den;
-        double u = bx - ((bx - cx) * q - (bx - ax) * r) / den;
-        const double ulim = bx + kParabolicLimit * (cx - bx);
-        double fu;
-        if ((bx - u) * (u - cx) > 0.0) {
-            fu = LineValue(n, p, xi, u);
-            if (fu < fc) {
-                ax = bx;
-                bx = u;
-                fa = fb;
-                fb = fu;
-                return;
-            }
-            if (fu > fb) {
-                cx = u;
-                fc = fu;
-                return;
-            }
+        double u, fu;
+        if (badA || badB || badC) {
+            // No parabola through a point the objective could not compute: its value would
+            // turn the interpolation into infinity minus infinity. The plain golden step
+            // outwards instead.
             u = cx + kGold * (cx - bx);
-            fu = LineValue(n, p, xi, u);
-        } else if ((cx - u) * (u - ulim) > 0.0) {
-            fu = LineValue(n, p, xi, u);
-            if (fu < fc) {
-                bx = cx;
-                cx = u;
-                u = cx + kGold * (cx - bx);
-                fb = fc;
-                fc = fu;
-                fu = LineValue(n, p, xi, u);
-            }
-        } else if ((u - ulim) * (ulim - cx) >= 0.0) {
-            u = ulim;
-            fu = LineValue(n, p, xi, u);
+            if (!std::isfinite(u)) throw QNumericFault();
+            fu = LinePoint(n, p, xi, u, badU);
         } else {
-            u = cx + kGold * (cx - bx);
-            fu = LineValue(n, p, xi, u);
+            const double r = (bx - ax) * (fb - fc);
+            const double q = (bx - cx) * (fb - fa);
+            const double d = q - r;
+            double den = 2.0 * std::max(std::fabs(d), kTiny);
+            if (!(d > 0.0)) den = -den;
+            u = bx - ((bx - cx) * q - (bx - ax) * r) / den;
+            const double ulim = bx + kParabolicLimit * (cx - bx);
+            if ((bx - u) * (u - cx) > 0.0) {
+                fu = LinePoint(n, p, xi, u, badU);
+                if (fu < fc) {
+                    ax = bx;
+                    bx = u;
+                    fa = fb;
+                    fb = fu;
+                    return;
+                }
+                if (fu > fb) {
+                    cx = u;
+                    fc = fu;
+                    return;
+                }
+                u = cx + kGold * (cx - bx);
+                fu = LinePoint(n, p, xi, u, badU);
+            } else if ((cx - u) * (u - ulim) > 0.0) {
+                fu = LinePoint(n, p, xi, u, badU);
+                if (fu < fc) {
+                    bx = cx;
+                    cx = u;
+                    u = cx + kGold * (cx - bx);
+                    fb = fc;
+                    fc = fu;
+                    badB = badC;
+                    badC = badU;
+                    fu = LinePoint(n, p, xi, u, badU);
+                }
+            } else if ((u - ulim) * (ulim - cx) >= 0.0) {
+                u = ulim;
+                fu = LinePoint(n, p, xi, u, badU);
+            } else {
+                u = cx + kGold * (cx - bx);
+                fu = LinePoint(n, p, xi, u, badU);
+            }
+            // A flat or broken line never brackets: stop rather than widen without end.
+            if (!std::isfinite(u)) throw QNumericFault();
         }
-        // A flat or broken line never brackets: stop rather than widen without end.
-        if (!std::isfinite(u)) throw QNumericFault();
         ax = bx;
         bx = cx;
         cx = u;
         fa = fb;
         fb = fc;
         fc = fu;
+        badA = badB;
+        badB = badC;
+        badC = badU;
     }
 }
 
@@ -212,8 +249,11 @@ double QMinimizer::BrentMinimize(int n, double* p, const double* xi, double ax, 
 {
     double a = std::min(ax, cx), b = std::max(ax, cx);
     double x = bx, w = bx, v = bx;
-    double fx = LineValue(n, p, xi, bx);
+    // badX, badW, badV: the objective could not be computed at x, w, v (Objective).
+    bool badX, badU;
+    double fx = LinePoint(n, p, xi, bx, badX);
     double fw = fx, fv = fx;
+    bool badW = badX, badV = badX;
     double e = 0.0, d = 0.0;
     for (int iter = 0; iter < kBrentIterations; ++iter) {
         const double xm = 0.5 * (a + b);
@@ -221,7 +261,8 @@ double QMinimizer::BrentMinimize(int n, double* p, const double* xi, double ax, 
         const double tol2 = 2.0 * tol1;
         if (std::fabs(x - xm) < tol2 - 0.5 * (b - a)) break;
         bool golden = true;
-        if (std::fabs(e) > tol1) {
+        // No parabola through a point the objective could not compute: the golden step instead.
+        if (std::fabs(e) > tol1 && !badX && !badW && !badV) {
             double r = (x - w) * (fx - fv);
             double q = (x - v) * (fx - fw);
             double pp = (x - v) * q - (x - w) * r;
@@ -243,7 +284,7 @@ double QMinimizer::BrentMinimize(int n, double* p, const double* xi, double ax, 
             d = kGoldenSection * e;
         }
         const double u = std::fabs(d) >= tol1 ? x + d : (d > 0.0 ? x + tol1 : x - tol1);
-        const double fu = LineValue(n, p, xi, u);
+        const double fu = LinePoint(n, p, xi, u, badU);
         if (fu <= fx) {
             if (u >= x)
                 a = x;
@@ -255,6 +296,9 @@ double QMinimizer::BrentMinimize(int n, double* p, const double* xi, double ax, 
             fv = fw;
             fw = fx;
             fx = fu;
+            badV = badW;
+            badW = badX;
+            badX = badU;
         } else {
             if (u < x)
                 a = u;
@@ -265,9 +309,12 @@ double QMinimizer::BrentMinimize(int n, double* p, const double* xi, double ax, 
                 w = u;
                 fv = fw;
                 fw = fu;
+                badV = badW;
+                badW = badU;
             } else if (fu <= fv || v == x || v == w) {
                 v = u;
                 fv = fu;
+                badV = badU;
             }
         }
     }

@@ -44,7 +44,12 @@ public:
 
 private:
     void MinimizeBfgs(int n, double* p, double ftol);
-    double Objective(int n, const double* p);
+    // The objective at p. bad, when asked for, tells whether p is a bad point: the objective
+    // answered +infinity, its way of saying it cannot be computed there, without an arithmetic
+    // fault of its own. A fault of its own leaves its flags raised and counts as before.
+    double Objective(int n, const double* p, bool* bad = nullptr);
+    // LineValue, and whether p + t*xi is a bad point.
+    double LinePoint(int n, double* p, const double* xi, double t, bool& bad);
     void Gradient(int n, double* p, double f, double* g);
 
     MinObjective objective_;

@@ -133,14 +133,17 @@ void QDoc::FillPlateSummary(IStatusReport& r) const
 
     const QDefinitionList& val = p.validations;
     if (val.DefinitionCount() > 0) {
-        int verdict = stNotCalculated;
-        switch (p.validity) {
-        case pvError: verdict = stCalculationError; break;
-        case pvValid: verdict = stValidTest; break;
-        case pvInvalid: verdict = stInvalidTest; break;
+        const QPlateVerdict verdict = p.Verdict();
+        int text = stNotCalculated;
+        switch (verdict.validity) {
+        case pvError: text = stCalculationError; break;
+        case pvValid: text = stValidTest; break;
+        case pvInvalid: text = stInvalidTest; break;
         default: break;
         }
-        r.AddMessage(Res(stValidation) + Res(verdict));
+        r.AddMessage(Res(stValidation) + Res(text));
+        // Why, when no condition shows it, under the verdict as the comment is under the method.
+        if (!verdict.reason.empty()) r.AddMessage(Res(stCommentIndent) + verdict.reason);
         for (int k = 0; k < val.ResultCount(); ++k) {
             const std::size_t i = static_cast<std::size_t>(k);
             const TStackVal& v = val.results[i];

@@ -37,6 +37,15 @@ enum QPlateValidity : int {
     pvInvalid = 2,
 };
 
+// The verdict on the test as every display of it shows it (the status bar, Show status, the
+// printouts' validity row): QPlate::Verdict.
+struct QPlateVerdict {
+    int validity = pvNotValidated;  // QPlateValidity
+    // Set when the verdict is an error for a reason no condition shows: "Calibration error."
+    // and the failed curve's message. Empty otherwise.
+    std::string reason;
+};
+
 // Set for the length of one evaluation of the blanking or transformation expression: plain
 // well names and the samples' well variables then read measured values, because the data
 // values are what those expressions are computing.
@@ -100,6 +109,11 @@ public:
     int RecalcCalibration();
     int CalcCalculations();                     // 0 nothing to do, 1 all good, -1 some failed
     int CalcValidation();                       // the same
+    // The verdict: the validity of the last validation pass, except that a plate that needs
+    // its calibration curve and whose curve failed is never valid (nor merely invalid).
+    QPlateVerdict Verdict() const;
+    // The plate's concentrations come from the curve: it has standards or quantitative samples.
+    bool NeedsCalibration() const;
     // Each answers whether anything was there to clear.
     int InvalidateDataValues();
     int InvalidateValidation();

@@ -15,6 +15,7 @@ constexpr int kErrIsVector = 1440;
 constexpr int kErrIsText = 1441;
 constexpr int kErrNonValue = 1442;
 constexpr int kErrDefinitionMissing = 1443;
+constexpr int kCalibrationError = 1454;
 
 // Sets the plate-level flag for exactly one evaluation, also when it ends in an exception.
 class PlateLevelScope {
@@ -226,6 +227,30 @@ int QPlate::CalcCalculations()
 int QPlate::CalcValidation()
 {
     return CalcDefinitions(validations, true);
+}
+
+bool QPlate::NeedsCalibration() const
+{
+    if (stdInUse) return true;
+    for (int i = 0; i < sampleCount; ++i) {
+        const QSample* s = samples[static_cast<std::size_t>(i)].get();
+        if (s && s->kind == skQuantitative) return true;
+    }
+    return false;
+}
+
+QPlateVerdict QPlate::Verdict() const
+{
+    QPlateVerdict verdict;
+    verdict.validity = validity;
+    // Without its curve every concentration is missing, and a comparison with a missing value
+    // holds, so conditions on concentrations would all pass. The conditions keep their values
+    // (stored methods rely on that rule); the test they would pass is an error.
+    if (validity != pvNotValidated && calibr.state == csFailed && NeedsCalibration()) {
+        verdict.validity = pvError;
+        verdict.reason = GetResStringStd(kCalibrationError) + " " + calibr.message;
+    }
+    return verdict;
 }
 
 int QPlate::InvalidateDataValues()

@@ -176,7 +176,9 @@ void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& d
         if (info.useReference) filters += " / " + std::to_string(info.refFilter) + " nm";
         outDC.TextOut(valueX, y + 4 * L, filters);
     }
-    if (info.hasValidations) outDC.TextOut(valueX, y + 5 * L, ValidityText(info.validity));
+    if (info.hasValidations)
+        outDC.TextOut(valueX, y + 5 * L,
+                      info.validityReason.empty() ? ValidityText(info.validity) : info.validityReason);
     y += static_cast<int>(labels.size()) * L;
 
     auto listValues = [&](const std::vector<TStackVal>& values, bool yesNo) {

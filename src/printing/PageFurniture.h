@@ -26,6 +26,7 @@ struct PrintHeaderInfo {
     int useReference = 0;
     int hasValidations = 0;
     int validity = 0;               // -1 error, 0 not calculated, 1 valid, 2 invalid
+    std::string validityReason;     // shown in place of the validity's text when not empty
     // The plate's results; null when the owner has none. Not owned.
     const std::vector<TStackVal>* calcValues = nullptr;
     const std::vector<TStackVal>* validationValues = nullptr;

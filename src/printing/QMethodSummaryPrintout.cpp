@@ -25,7 +25,9 @@ void QMethodSummaryPrintout::FillReportHeader(const QPlate& plate, const std::st
     h.refFilter = plate.refFilter;
     h.useReference = plate.useRefFilter;
     h.hasValidations = plate.validations.DefinitionCount() > 0 ? 1 : 0;
-    h.validity = plate.validity;
+    const QPlateVerdict verdict = plate.Verdict();
+    h.validity = verdict.validity;
+    h.validityReason = verdict.reason;
     h.calcValues = &plate.calculations.results;
     h.validationValues = &plate.validations.results;
 }

@@ -2,6 +2,7 @@
 // Levenberg-Marquardt code, start values, ranges, report text and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <string>
@@ -113,6 +114,107 @@ TEST(FourParameterModel, AgreesWithLevenbergMarquardtOnImmunoassayData)
 }
 #endif
 
+// The least-squares sum of the logistic over q = {A, ln B, ln C, D}; +infinity where it breaks down.
+double LogisticRss(const std::vector<double>& x, const std::vector<double>& y, const double q[4])
+{
+    const double B = std::exp(q[1]), C = std::exp(q[2]);
+    double s = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double r = Logistic(q[0], B, C, q[3], x[i]) - y[i];
+        s += r * r;
+    }
+    return std::isfinite(s) ? s : HUGE_VAL;
+}
+
+// A plain Nelder-Mead simplex search, restarted from its best vertex until a restart gains
+// nothing: slow, but it shares no code and no arithmetic with the fit under test.
+double NelderMeadRss(const std::vector<double>& x, const std::vector<double>& y, std::vector<double> q)
+{
+    auto f = [&](const std::vector<double>& v) { return LogisticRss(x, y, v.data()); };
+    double best = f(q);
+    for (int restart = 0; restart < 50; ++restart) {
+        std::vector<std::vector<double>> s(5, q);
+        for (int k = 0; k < 4; ++k) s[k + 1][k] += 0.1 * std::max(std::fabs(q[k]), 0.1);
+        std::vector<double> fs(5);
+        for (int k = 0; k < 5; ++k) fs[k] = f(s[k]);
+        for (int iter = 0; iter < 20000; ++iter) {
+            std::vector<int> o = {0, 1, 2, 3, 4};
+            std::sort(o.begin(), o.end(), [&](int a, int b) { return fs[a] < fs[b]; });
+            const int lo = o[0], hi = o[4], second = o[3];
+            if (fs[hi] - fs[lo] <= 1e-16 * fs[lo]) break;
+            std::vector<double> c(4, 0.0);
+            for (int k : o)
+                if (k != hi)
+                    for (int j = 0; j < 4; ++j) c[j] += s[k][j] / 4;
+            auto along = [&](double t) {
+                std::vector<double> v(4);
+                for (int j = 0; j < 4; ++j) v[j] = c[j] + t * (s[hi][j] - c[j]);
+                return v;
+            };
+            std::vector<double> r = along(-1);
+            const double fr = f(r);
+            if (fr < fs[lo]) {
+                std::vector<double> e = along(-2);
+                const double fe = f(e);
+                if (fe < fr) s[hi] = e, fs[hi] = fe;
+                else s[hi] = r, fs[hi] = fr;
+            } else if (fr < fs[second]) {
+                s[hi] = r, fs[hi] = fr;
+            } else {
+                std::vector<double> k = fr < fs[hi] ? along(-0.5) : along(0.5);
+                const double fk = f(k);
+                if (fk < std::min(fr, fs[hi])) {
+                    s[hi] = k, fs[hi] = fk;
+                } else {
+                    for (int m = 0; m < 5; ++m) {
+                        if (m == lo) continue;
+                        for (int j = 0; j < 4; ++j) s[m][j] = s[lo][j] + 0.5 * (s[m][j] - s[lo][j]);
+                        fs[m] = f(s[m]);
+                    }
+                }
+            }
+        }
+        const int lo = static_cast<int>(std::min_element(fs.begin(), fs.end()) - fs.begin());
+        const bool gained = fs[lo] < best * (1 - 1e-13);
+        best = std::min(best, fs[lo]);
+        q = s[lo];
+        if (!gained && restart > 0) break;
+    }
+    return best;
+}
+
+TEST(FourParameterModel, OutlierReplicateKeepsTheCurve)
+{
+    // Seven standards in duplicate; the second replicate of 62.5 wanders from low to far too
+    // high. Its outlying values move the start of C so that the first line searches step where
+    // the curve overflows: such points are merely bad, and the curve is found all the same.
+    const std::vector<double> x = {0, 0, 15.6, 15.6, 31.25, 31.25, 62.5, 62.5,
+                                   125, 125, 250, 250, 500, 500};
+    std::vector<double> y = {0.051, 0.051, 0.231, 0.233, 0.431, 0.443, 0.813, 0,
+                             1.357, 1.379, 1.946, 1.987, 2.429, 2.46};
+    for (int step = 0; step <= 18; ++step) {
+        const double outlier = 0.60 + 0.05 * step;
+        y[7] = outlier;
+        SCOPED_TRACE("replicate " + std::to_string(outlier));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        QCalibr cal = FitPoints(cmFourParameter, x, y);
+        ASSERT_EQ(cal.state, csValid) << cal.message;
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0)
+            << "the fit leaves the caller's flags as they were";
+
+        double reference = HUGE_VAL;
+        for (double B : {0.7, 1.5})
+            for (double C : {50.0, 400.0})
+                reference = std::min(reference,
+                                     NelderMeadRss(x, y, {0.05, std::log(B), std::log(C), 2.5}));
+        // The run stops once a line search gains less than a millionth of the sum of squares,
+        // which leaves the sum up to 9e-6 above the least one between 0.70 and 0.90 (fits that
+        // never met a bad point and come out bit for bit as before); elsewhere below 2e-6.
+        const double ours = SumOfSquares(cal, x, y);
+        EXPECT_LT(RelDiff(ours, reference), 1e-5) << "ours " << ours << ", reference " << reference;
+    }
+}
+
 TEST(FourParameterModel, StartValues)
 {
     const double x[] = {0, 1, 10, 100}, y[] = {0.1, 0.2, 1.0, 1.5};
@@ -205,19 +307,25 @@ TEST(FourParameterModel, Failures)
     EXPECT_NE(against.results[crParams], NoValue);
 }
 
-TEST(FourParameterModel, FitThatNeverConvergesIsNotOffered)
+TEST(FourParameterModel, GrowthWithoutPlateauKeepsTheCurveTheMinimiserStopsAt)
 {
-    // Signals doubling with every standard have no upper plateau: the minimiser chases D and C
-    // outwards until its arithmetic breaks down; whether that or the spent iteration budget ends
-    // it, no curve is offered.
-    QCalibr cal = FitPoints(cmFourParameter, {1, 2, 3, 4, 5, 6, 7, 8},
-                            {0.1, 0.2, 0.4, 0.8, 1.6, 3.2, 6.4, 12.8});
-    EXPECT_EQ(cal.state, csFailed);
-    EXPECT_EQ(cal.message, "Numerically unstable condition.");
-    EXPECT_EQ(cal.results[crSignalLo], NoValue);
-    EXPECT_EQ(cal.results[crRangeLo], NoValue);
-    double y = 1.0;
-    EXPECT_EQ(cal.XFromY(y), -1);
+    // Signals doubling with every standard have no upper plateau, so the sum of squares keeps
+    // falling as C and D move outwards. On the way the line searches meet points where the curve
+    // overflows; those are only bad points, and the run stops by its tolerance at a curve that
+    // rises through the standards. It is offered like any other curve the minimiser ends at.
+    const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<double> y = {0.1, 0.2, 0.4, 0.8, 1.6, 3.2, 6.4, 12.8};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    QCalibr cal = FitPoints(cmFourParameter, x, y);
+    ASSERT_EQ(cal.state, csValid) << cal.message;
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
+    EXPECT_LT(cal.results[crParams], cal.results[crParams + 3]);  // rising: A below D
+    EXPECT_GT(cal.results[crParams + 3], 12.8);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(cal.CurveY(x[i]), y[i], 0.5) << "standard " << x[i];
+    double signal = 6.4;
+    ASSERT_EQ(cal.XFromY(signal), 0);
+    EXPECT_NEAR(signal, 7.0, 0.3);
 }
 
 TEST(FourParameterModel, ObjectiveFaultIsAnInfinitelyBadPoint)

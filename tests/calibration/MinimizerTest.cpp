@@ -2,7 +2,9 @@
 // and its budget.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "calibration/QMinimizer.h"
@@ -156,6 +158,56 @@ TEST(MinimizerParts, BrentFindsTheLineMinimum)
     EXPECT_NEAR(xmin, 0.3, 1e-5);
     EXPECT_NEAR(f, 2.0, 1e-10);
     EXPECT_EQ(p, 0.0);
+}
+
+TEST(MinimizerParts, BadPointsBendNoParabola)
+{
+    // Lines with a wall where the objective answers +infinity (cannot be computed there): ahead
+    // of the trial step, so that the bracket holds a bad end and Brent's parabolas would lean on
+    // it, and behind the start, so that the bracketing starts from a bad point. The line minimum
+    // is found and no arithmetic fault is left behind.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        double wallFrom, wallTo, minimum;
+    };
+    const Row rows[] = {
+        {"wall ahead", 0.5, inf, 0.3},
+        {"wall behind", -inf, 0.0, 5.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QMinimizer m;
+        m.SetObjective([&r, inf](int, const double* q) {
+            if (q[0] >= r.wallFrom && q[0] < r.wallTo) return inf;
+            return (q[0] - r.minimum) * (q[0] - r.minimum) + 1;
+        });
+        double p = 0, xi = 1, f = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ASSERT_NO_THROW(m.LineMinimize(1, &p, &xi, f));
+        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+        EXPECT_NEAR(p, r.minimum, 1e-4);
+        EXPECT_NEAR(f, 1.0, 1e-8);
+    }
+}
+
+TEST(MinimizerParts, OverflowOfTheObjectiveItselfStaysAFault)
+{
+    // An objective that overflows in its own arithmetic leaves the overflow flag raised, as it
+    // always did: the minimiser neither hides it nor treats the point as merely bad.
+    QMinimizer m;
+    m.SetObjective([](int, const double* q) {
+        volatile double big = 1e300;
+        return q[0] >= 0.5 ? big * big : (q[0] - 0.3) * (q[0] - 0.3) + 1;
+    });
+    double p = 0, xi = 1, f = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    try {
+        m.LineMinimize(1, &p, &xi, f);
+    } catch (const std::exception&) {
+    }
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

@@ -81,14 +81,25 @@ TEST(SummaryTexts, StatesOfEachPart)
     ASSERT_GE(lines.size(), 4 + expect.size());
     EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 4 + static_cast<long>(expect.size())), expect);
 
-    f.p.calibr.state = csFailed;
-    f.p.calibr.message = "Not enough points.";
+    f.p.calibr.state = csValid;
     f.p.validity = pvInvalid;
     f.p.currentBlank = nullptr;
-    const Lines again = Summary(f.doc).lines;
-    EXPECT_EQ(again[4], "blanking    : not calculated");
-    EXPECT_EQ(again[6], "calibration : Not enough points.");
-    EXPECT_EQ(again[10], "validation  : invalid test");
+    const Lines invalid = Summary(f.doc).lines;
+    EXPECT_EQ(invalid[4], "blanking    : not calculated");
+    EXPECT_EQ(invalid[10], "validation  : invalid test");
+
+    // The curve the standards need has failed: whatever the conditions gave, the test is an
+    // error, and the curve's failure stands under it.
+    f.p.calibr.state = csFailed;
+    f.p.calibr.message = "Not enough points.";
+    for (int validity : {pvValid, pvInvalid}) {
+        f.p.validity = validity;
+        const Lines again = Summary(f.doc).lines;
+        EXPECT_EQ(again[6], "calibration : Not enough points.");
+        EXPECT_EQ(again[10], "validation  : calculation error") << validity;
+        EXPECT_EQ(again[11], "              Calibration error. Not enough points.") << validity;
+        EXPECT_EQ(again[12], "v0 | No") << validity;
+    }
 }
 
 TEST(SummaryTexts, SampleStatus)

@@ -206,6 +206,61 @@ TEST_F(PassPlate, ValidationVerdicts)
     EXPECT_EQ(p.validations.errorPositions[0], 0);
 }
 
+// The verdict every display shows: a plate whose concentrations come from a curve that failed
+// is never valid, while its conditions keep the values the language gives them.
+TEST_F(PassPlate, VerdictOfAPlateWhoseCurveFailed)
+{
+    enum Needs { nothing, standards, quantitative, qualitativeOnly };
+    const struct {
+        const char* name;
+        Needs needs;
+        int curve;
+        int validity;
+        int verdict;
+        bool reason;
+    } rows[] = {
+        {"standards, failed curve, conditions hold", standards, csFailed, pvValid, pvError, true},
+        {"standards, failed curve, a condition fails", standards, csFailed, pvInvalid, pvError, true},
+        {"standards, failed curve, a condition in error", standards, csFailed, pvError, pvError, true},
+        {"standards, failed curve, not validated", standards, csFailed, pvNotValidated, pvNotValidated, false},
+        {"standards, curve fitted", standards, csValid, pvValid, pvValid, false},
+        {"quantitative sample, failed curve", quantitative, csFailed, pvValid, pvError, true},
+        {"qualitative sample only, failed curve", qualitativeOnly, csFailed, pvValid, pvValid, false},
+        {"nothing that needs a curve, failed curve", nothing, csFailed, pvInvalid, pvInvalid, false},
+    };
+    for (const auto& r : rows) {
+        QPlate plate;
+        plate.SetMeasuredValues(std::vector<double>(96, 0.5));
+        if (r.needs == standards) plate.stdInUse = &plate.stdSample;
+        if (r.needs == quantitative || r.needs == qualitativeOnly) {
+            QDesc* d = test::AddDesc(plate, r.needs == quantitative ? skQuantitative : skQualitative, "X");
+            std::unique_ptr<QSample> s;
+            if (r.needs == quantitative) s = std::make_unique<QNSample>(&plate);
+            else s = std::make_unique<QQSample>(&plate);
+            test::Lay(*s, d, {{0, 0}});
+            s->LinkWells();
+            ASSERT_EQ(plate.InsertSample(std::move(s), 0, false), 0) << r.name;
+        }
+        plate.calibr.state = r.curve;
+        plate.calibr.message = "Not enough points.";
+        plate.validity = r.validity;
+        const QPlateVerdict v = plate.Verdict();
+        EXPECT_EQ(v.validity, r.verdict) << r.name;
+        EXPECT_EQ(v.reason, r.reason ? "Calibration error. Not enough points." : "") << r.name;
+    }
+
+    // The conditions on concentrations hold, as a comparison with a missing value does.
+    p.stdInUse = &p.stdSample;
+    p.calibr.state = csFailed;
+    p.calibr.message = "Trend conficts with definition.";
+    p.validations.definitions = {{"range", "catox(A1) >= 180 & catox(A1) <= 260"}};
+    ASSERT_EQ(p.CalcValidation(), 1);
+    EXPECT_EQ(p.validations.results[0].Number(), 1.0);
+    EXPECT_EQ(p.validity, pvValid);
+    EXPECT_EQ(p.Verdict().validity, pvError);
+    EXPECT_EQ(p.Verdict().reason, "Calibration error. Trend conficts with definition.");
+}
+
 // What each kind of change throws away.
 TEST_F(PassPlate, InvalidationCascade)
 {

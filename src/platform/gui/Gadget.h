@@ -39,6 +39,8 @@ public:
     virtual void LButtonUp(const TPoint& p);
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    // A tip of the gadget's own for the mouse resting on it; empty: the tip of its command.
+    virtual std::string ToolTip() const { return {}; }
 
     // Repaints the gadget's part of its window.
     void Invalidate();

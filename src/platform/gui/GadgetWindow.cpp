@@ -255,7 +255,10 @@ void TGadgetWindow::SetUnder(TGadget* g)
 std::string TGadgetWindow::ToolTipAt(const TPoint& p) const
 {
     TGadget* g = GadgetFromPoint(p);
-    if (!g || g->GetId() <= 0 || g->GetId() >= 0x7FFF) return {};
+    if (!g) return {};
+    const std::string own = g->ToolTip();
+    if (!own.empty()) return CutUtf8(own, 127);
+    if (g->GetId() <= 0 || g->GetId() >= 0x7FFF) return {};
     const char* text = FindResString(g->GetId());
     return text ? CutUtf8(ToolTipPart(text), 127) : std::string();
 }
