@@ -233,7 +233,10 @@ TResult TRwPreview::EvCommand(unsigned id, TWindow* control, unsigned notifyCode
     return r;
 }
 
-void TRwPreview::EvClose() { PostCommand(CM_PREVIEWCLOSE); }
+// A close request (the system menu, Alt+F4, the window system's close box) is the close
+// button: it shows the owner again and ends the preview's modal run at once, also when the
+// window system has already taken the frame off the screen.
+void TRwPreview::EvClose() { SendCommand(CM_PREVIEWCLOSE); }
 
 void TRwPreview::EvGetMinMaxInfo(TMinMaxInfo& info)
 {

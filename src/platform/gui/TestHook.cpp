@@ -327,13 +327,16 @@ int TTestHook::ShowMessage(const std::string& text, const std::string& caption, 
     TTestHook& h = Get();
     int answer = defaultAnswer;
     const bool answered = !h.boxAnswers_.empty();
+    std::function<void()> whileOpen;
     if (answered) {
-        answer = h.boxAnswers_.front();
+        answer = h.boxAnswers_.front().result;
+        whileOpen = std::move(h.boxAnswers_.front().whileOpen);
         h.boxAnswers_.pop_front();
     } else {
         ++h.unansweredBoxes_;
     }
     h.messages_.push_back({text, caption, flags, answer, answered});
+    if (whileOpen) whileOpen();
     return answer;
 }
 
