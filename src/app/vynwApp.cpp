@@ -395,6 +395,19 @@ void vynwApp::CreateControlBars(RwMainWindow& frame)
 
 void vynwApp::HandOverReady()
 {
+    // The channel is open before anything is shown, so that a start made while the first
+    // message stands hands its names over too; they wait for the message to be answered.
+    if (!handOverName_.empty() && !server_) {
+        server_ = std::make_unique<THandOverServer>(handOverName_, [this](const THandOverRecord& r) {
+            if (!frame_) return;
+            // A modal window keeps the main window from coming forward over it; the names are
+            // kept all the same and opened once it is answered.
+            if (r.data == kHandOverBegin && !ModalRunActive()) frame_->BringToForeground();
+            frame_->EvCopyData(r);
+        });
+        // A later start could not hand its files over: the user hears it now, not then.
+        if (!server_->Listen()) MessageBox(frame_, GetResStringStd(kMsgNoHandOverId), name_, MB_OK | MB_ICONEXCLAMATION);
+    }
     // Settings of the file that could not be used are told once, when the window stands.
     if (!settingsNotUsed_.empty() && frame_) {
         std::string list;
@@ -402,19 +415,6 @@ void vynwApp::HandOverReady()
         settingsNotUsed_.clear();
         MessageBox(frame_, FormatWithArg(GetResString(kMsgSettingsNotUsed), ProfileFile::ResolvePath(kProfileName).c_str()) + list,
                    name_, MB_OK | MB_ICONEXCLAMATION);
-    }
-    if (!handOverName_.empty() && !server_) {
-        server_ = std::make_unique<THandOverServer>(handOverName_, [this](const THandOverRecord& r) {
-            // A modal dialog is open: nobody can take the names now.
-            if (TDecoratedFrame::ModalDialogOpen()) {
-                MessageBeep(MB_ICONHAND);
-                return;
-            }
-            if (frame_ && r.data == kHandOverBegin) frame_->BringToForeground();
-            if (frame_) frame_->EvCopyData(r);
-        });
-        // A later start could not hand its files over: the user hears it now, not then.
-        if (!server_->Listen()) MessageBox(frame_, GetResStringStd(kMsgNoHandOverId), name_, MB_OK | MB_ICONEXCLAMATION);
     }
     // This start's own names go the same way as a later start's.
     if (frame_)
