@@ -29,7 +29,10 @@
 #include "document/MethodPaths.h"
 #include "document/QMetod.h"
 #include "plate/Profile.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
+#include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/Clipboard.h"
@@ -168,9 +171,7 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     // Every name the user gives a file to be written goes through one check, in the save and
     // print dialogs before they ask whether to replace the file, and again for the close
     // question's save.
-    docManager_->AddProgramFile(kMsgMethodLibraryTarget, [] { return GetMtwFilePath(); });
-    docManager_->AddProgramFile(kMsgReportLibraryTarget, [] { return GetMrwFilePath(); });
-    docManager_->AddProgramFile(kMsgSettingsTarget, [] { return ProfileFile::ResolvePath(kProfileName); });
+    RegisterProgramFiles();
     docManager_->onWriteRefused = [this](const std::string&, const TDocManager::WriteRefusal& why) { TellWriteRefused(why); };
     SetWriteNameCheck([this](const std::string& path, const TDocument* saving) { return docManager_->MayWrite(path, saving); });
     docManager_->onDocRenamed = [this](TDocument& doc) { ShowDocFile(doc); };
@@ -317,6 +318,29 @@ vynwApp::~vynwApp()
     gCurrentDoc = nullptr;
     gActiveView = nullptr;
     if (gApp == this) gApp = nullptr;
+}
+
+void vynwApp::RegisterProgramFiles()
+{
+    // Every file the program keeps for its own state, each with what it is: a name the user
+    // gives a save, an export or a print never lands on one of them. Replacing the instance
+    // lock or the hand-over channel would let a second program run beside this one, and both
+    // would then write the libraries and the settings.
+    TDocManager& dm = *docManager_;
+    dm.AddProgramFile(kMsgMethodLibraryTarget, [] { return GetMtwFilePath(); });
+    dm.AddProgramFile(kMsgMethodCompanionTarget, [] { return GetMtwTempPath(); });
+    dm.AddProgramFile(kMsgReportLibraryTarget, [] { return GetMrwFilePath(); });
+    dm.AddProgramFile(kMsgReportCompanionTarget, [] { return GetMrwTempPath(); });
+    dm.AddProgramFile(kMsgSettingsTarget, [] { return ProfileFile::ResolvePath(kProfileName); });
+    dm.AddProgramFile(kMsgSettingsLockTarget, [] { return ResolveWriteTarget(ProfileFile::ResolvePath(kProfileName)) + ".lock"; });
+    dm.AddProgramFile(kMsgInstanceLockTarget, [] { return DefaultInstanceLockPath(); });
+    dm.AddProgramFile(kMsgHandOverTarget, [this] {
+        return handOverName_.empty() ? HandOverNameFor(DefaultInstanceLockPath()) : handOverName_;
+    });
+    for (RegRoot root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG}) {
+        dm.AddProgramFile(kMsgRegistryTarget, [root] { return RegistryFilePath(root); });
+        dm.AddProgramFile(kMsgRegistryLockTarget, [root] { return ResolveWriteTarget(RegistryFilePath(root)) + ".lock"; });
+    }
 }
 
 void vynwApp::RegisterTemplates()
@@ -480,7 +504,9 @@ void vynwApp::TellWriteRefused(const TDocManager::WriteRefusal& why)
     // written into a document's file leave its window showing what the file no longer holds:
     // the name is refused rather than the other window closed behind the user's back. The
     // program's own files would lose the methods, reports or settings kept in them.
-    const int id = why.programFile ? why.programFile : kMsgPathHeld;
+    // A document's own file named for its export or its print is no other window's.
+    const int id = why.programFile ? why.programFile
+                                   : (why.holder && why.holder == docManager_->GetCurrentDoc() ? kMsgOwnDocumentTarget : kMsgPathHeld);
     // Over the dialog the name was chosen in, or the main window.
     MessageBox(nullptr, FormatWithArg(GetResString(id), why.file.c_str()), name_, MB_OK | MB_ICONEXCLAMATION);
 }

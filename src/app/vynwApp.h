@@ -22,10 +22,15 @@ class vynwMDIClient;
 class THandOverServer;
 
 // A file the user named for a save, an export or a print is not written when it is kept by an
-// open document ("The file %s is open in another window. ...") or is one of the program's own:
-// the method library, the report library, the settings file.
+// open document ("The file %s is open in another window. ..."; the document the command works
+// on has a message of its own) or is one of the program's own: the libraries and their
+// companion files, the settings file and its lock, the instance lock, the hand-over channel,
+// the registry store and its locks.
 inline constexpr int kMsgPathHeld = 21120;
 inline constexpr int kMsgMethodLibraryTarget = 21121, kMsgReportLibraryTarget = 21122, kMsgSettingsTarget = 21123;
+inline constexpr int kMsgMethodCompanionTarget = 21124, kMsgReportCompanionTarget = 21125, kMsgSettingsLockTarget = 21126;
+inline constexpr int kMsgInstanceLockTarget = 21127, kMsgHandOverTarget = 21128, kMsgRegistryTarget = 21129;
+inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 21131;
 // A handed-over or dropped name that was not opened: the document's reason follows; and one that
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;
@@ -89,6 +94,7 @@ public:
 
 private:
     void RegisterTemplates();
+    void RegisterProgramFiles();
     void BindDocShell();
     void CreateControlBars(RwMainWindow& frame);
     void EvNewView(TView& view);
