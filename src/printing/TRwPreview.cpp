@@ -234,9 +234,14 @@ TResult TRwPreview::EvCommand(unsigned id, TWindow* control, unsigned notifyCode
 }
 
 // A close request (the system menu, Alt+F4, the window system's close box) is the close
-// button: it shows the owner again and ends the preview's modal run at once, also when the
-// window system has already taken the frame off the screen.
-void TRwPreview::EvClose() { SendCommand(CM_PREVIEWCLOSE); }
+// button: while the preview runs it shows the owner again and ends the run at once, also when
+// the window system has already taken the frame off the screen; one that comes before the run
+// waits for it as a posted command.
+void TRwPreview::EvClose()
+{
+    if (running_) SendCommand(CM_PREVIEWCLOSE);
+    else PostCommand(CM_PREVIEWCLOSE);
+}
 
 void TRwPreview::EvGetMinMaxInfo(TMinMaxInfo& info)
 {

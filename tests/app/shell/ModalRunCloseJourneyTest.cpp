@@ -100,17 +100,17 @@ const std::vector<ModalWindow>& EveryKindOfModalWindow()
 
 }  // namespace modal_run_close
 
-using namespace modal_run_close;
+namespace mrc = modal_run_close;
 
 // The main window's close box (and the window system's close request) while each kind of modal
 // window stands open over it: refused. Afterwards the program is on the screen, takes input,
 // keeps its documents and has not been asked to end; its own close request still ends it.
 TEST(ModalRunCloseJourney, TheMainWindowRefusesACloseWhileAModalWindowIsOpen)
 {
-    for (const ModalWindow& kind : EveryKindOfModalWindow()) {
+    for (const mrc::ModalWindow& kind : mrc::EveryKindOfModalWindow()) {
         SCOPED_TRACE(kind.name);
         TTestHook hook;
-        DemoOnScreen s;
+        mrc::DemoOnScreen s;
         ASSERT_EQ(s.Documents(), 1u);
         bool blockedStayed = false, mainStayed = false;
         ASSERT_NO_FATAL_FAILURE(kind.open(s, hook, [&] {
@@ -143,7 +143,7 @@ TEST(ModalRunCloseJourney, TheMainWindowRefusesACloseWhileAModalWindowIsOpen)
 TEST(ModalRunCloseJourney, ThePreviewClosedByTheWindowSystemEndsAsItsCloseButton)
 {
     TTestHook hook;
-    DemoOnScreen s;
+    mrc::DemoOnScreen s;
     bool mainHiddenMeanwhile = false, endedAtOnce = false;
     WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
@@ -172,7 +172,7 @@ TEST(ModalRunCloseJourney, ThePreviewClosedByTheWindowSystemEndsAsItsCloseButton
 TEST(ModalRunCloseJourney, TheMainWindowDestroyedByTheWindowSystemIsClosedOrShownAgain)
 {
     TTestHook hook;
-    DemoOnScreen s;
+    mrc::DemoOnScreen s;
     bool shownAgain = false;
     hook.AnswerDialog(2, IDCANCEL, [&](TDialog&) {
         WindowSystemDestroys(s.Main());
