@@ -69,6 +69,7 @@ TResult RwMainWindow::EvCommand(unsigned id, TWindow* control, unsigned notifyCo
         busy = false;
         return 0;
     }
+    if (gApp) gApp->NoteCommandDocument();
     if (id == CM_FILEOPEN) {
         bool saved = openingFiles_;
         openingFiles_ = true;

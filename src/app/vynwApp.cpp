@@ -498,6 +498,11 @@ TDocument* vynwApp::OpenPlate(const std::string& path)
 
 bool vynwApp::CanCloseAll() { return docManager_->CloseAll(); }
 
+void vynwApp::NoteCommandDocument()
+{
+    if (!ModalRunActive() && docManager_) commandDoc_ = docManager_->GetCurrentDoc();
+}
+
 void vynwApp::TellWriteRefused(const TDocManager::WriteRefusal& why)
 {
     // Two documents of one file would each overwrite what the other saved, and other bytes
@@ -505,8 +510,8 @@ void vynwApp::TellWriteRefused(const TDocManager::WriteRefusal& why)
     // the name is refused rather than the other window closed behind the user's back. The
     // program's own files would lose the methods, reports or settings kept in them.
     // A document's own file named for its export or its print is no other window's.
-    const int id = why.programFile ? why.programFile
-                                   : (why.holder && why.holder == docManager_->GetCurrentDoc() ? kMsgOwnDocumentTarget : kMsgPathHeld);
+    const TDocument* working = ModalRunActive() ? commandDoc_ : docManager_->GetCurrentDoc();
+    const int id = why.programFile ? why.programFile : (why.holder && why.holder == working ? kMsgOwnDocumentTarget : kMsgPathHeld);
     // Over the dialog the name was chosen in, or the main window.
     MessageBox(nullptr, FormatWithArg(GetResString(id), why.file.c_str()), name_, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -603,6 +608,7 @@ void vynwApp::EvHelp(const THelpInfo& info)
 bool vynwApp::IdleAction(long idleCount)
 {
     if (printerCheck_ && printer_ && !InModalLoop()) CheckPrinter();
+    NoteCommandDocument();
     if (gModeGadget) gModeGadget->ClearTouched();
     bool more = TApplication::IdleAction(idleCount);
     if (frame_ && frame_->IsWindow()) frame_->IdleAction(idleCount);

@@ -65,6 +65,9 @@ public:
     void OpenPendingFiles();
     // The main window is set up: hand-overs may come in.
     void HandOverReady();
+    // A command of the user's begins: the document in front is the one it works on (a
+    // preview it opens hides the main window, and the windows behind may change places).
+    void NoteCommandDocument();
     // Asks every open document; true when all may close.
     bool CanCloseAll();
 
@@ -145,6 +148,9 @@ private:
     // with the name when the file is not opened.
     bool collectMessages_ = false;
     std::vector<std::string> collected_;
+    // The current document as it stood when nothing modal ran: the one a command works on.
+    // Compared only, never used: it may be gone.
+    const TDocument* commandDoc_ = nullptr;
     RwMainWindow* frame_ = nullptr;
     vynwMDIClient* client_ = nullptr;
     std::string shownMethod_;
