@@ -110,4 +110,12 @@ void TFileDrop::ResolveDroppedName()
     ResolveShortcut(name_);
 }
 
+std::vector<std::string> HandedNames(const std::vector<THandOverRecord>& records)
+{
+    std::vector<std::string> names;
+    for (const THandOverRecord& r : records)
+        if ((r.data & 0xFFFF) == kHandOverTag && ((r.data >> 16) & 0xF) == 2) names.push_back(r.payload);
+    return names;
+}
+
 }  // namespace vyn

@@ -15,6 +15,8 @@ inline constexpr std::uint32_t kHandOverWholeName = 0x0102AB45;
 inline constexpr std::uint32_t kHandOverTokenName = 0x0002AB45;
 inline constexpr std::uint32_t kHandOverEnd = 0x0004AB45;
 inline constexpr int kHandOverTimeoutMs = 10000;
+// Told on its terminal by a second start whose names the running program did not take.
+inline constexpr int kMsgHandOverLost = 21102;
 
 // The records of a command line: the begin record with the whole line, one name record per
 // name on it, in order, then the end record. Names are separated by blanks (only the blank
@@ -26,6 +28,8 @@ std::vector<THandOverRecord> CommandLineRecords(const std::string& commandLine);
 // What a second start sends: the records of its command line; with no names at all, the
 // begin record alone, which brings the running instance's window to the front.
 std::vector<THandOverRecord> SecondStartRecords(const std::string& commandLine);
+// The file names the records carry, in order.
+std::vector<std::string> HandedNames(const std::vector<THandOverRecord>& records);
 // The records of dropped files: begin without text, one whole name per non-empty name, end.
 std::vector<THandOverRecord> DropRecords(const std::vector<std::string>& names);
 // A name as it stands on a command line: as it is, or, when it holds a blank or a quote, in

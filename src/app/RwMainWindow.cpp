@@ -5,6 +5,7 @@
 #include "app/FileHandOver.h"
 #include "app/vynwApp.h"
 #include "platform/gui/MDI.h"
+#include "platform/gui/ModalLoop.h"
 
 namespace vyn {
 
@@ -50,6 +51,16 @@ TResult RwMainWindow::EvCommand(unsigned id, TWindow* control, unsigned notifyCo
     if (id == CM_OPENPENDINGFILES) {
         static bool busy = false;
         if (busy || !gApp) return 0;
+        // Names that come while a modal window is open (a message box, a dialog, a print job)
+        // are kept and opened once it has closed: a document opened under a modal run would
+        // take its place before the user has answered.
+        if (ModalRunActive()) {
+            WhenModalRunsEnd([] {
+                if (gApp && gApp->GetMainFrame() && gApp->GetMainFrame()->IsWindow())
+                    gApp->GetMainFrame()->PostCommand(CM_OPENPENDINGFILES);
+            });
+            return 0;
+        }
         busy = true;
         bool saved = openingFiles_;
         openingFiles_ = true;
@@ -58,6 +69,7 @@ TResult RwMainWindow::EvCommand(unsigned id, TWindow* control, unsigned notifyCo
         busy = false;
         return 0;
     }
+    if (gApp) gApp->NoteCommandDocument();
     if (id == CM_FILEOPEN) {
         bool saved = openingFiles_;
         openingFiles_ = true;

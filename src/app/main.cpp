@@ -1,5 +1,7 @@
 // The program's entry: one running instance per configuration. A second start hands its file
 // names to the running instance and ends; the first sets up its folders and runs.
+#include <cstdio>
+
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
 #include "app/FileHandOver.h"
@@ -18,8 +20,16 @@ int main(int argc, char** argv)
     TInstanceLock lock(DefaultInstanceLockPath());
     const std::string channel = HandOverNameFor(lock.Path());
     if (lock.HeldElsewhere()) {
-        SendHandOver(channel, SecondStartRecords(commandLine), kHandOverTimeoutMs);
-        return 0;
+        const std::vector<THandOverRecord> records = SecondStartRecords(commandLine);
+        if (SendHandOver(channel, records, kHandOverTimeoutMs)) return 0;
+        // The running program did not take the names: this start says which were not opened,
+        // rather than ending as if they had been.
+        const std::vector<std::string> lost = HandedNames(records);
+        if (lost.empty()) return 0;
+        std::string text = GetResStringStd(kMsgHandOverLost);
+        for (const std::string& name : lost) text += "\n  " + name;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return 1;
     }
     const bool settingsUsable = SettingsFolderUsable();
     InitAppPaths();

@@ -29,7 +29,10 @@
 #include "document/MethodPaths.h"
 #include "document/QMetod.h"
 #include "plate/Profile.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
+#include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/Clipboard.h"
@@ -168,9 +171,7 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     // Every name the user gives a file to be written goes through one check, in the save and
     // print dialogs before they ask whether to replace the file, and again for the close
     // question's save.
-    docManager_->AddProgramFile(kMsgMethodLibraryTarget, [] { return GetMtwFilePath(); });
-    docManager_->AddProgramFile(kMsgReportLibraryTarget, [] { return GetMrwFilePath(); });
-    docManager_->AddProgramFile(kMsgSettingsTarget, [] { return ProfileFile::ResolvePath(kProfileName); });
+    RegisterProgramFiles();
     docManager_->onWriteRefused = [this](const std::string&, const TDocManager::WriteRefusal& why) { TellWriteRefused(why); };
     SetWriteNameCheck([this](const std::string& path, const TDocument* saving) { return docManager_->MayWrite(path, saving); });
     docManager_->onDocRenamed = [this](TDocument& doc) { ShowDocFile(doc); };
@@ -319,6 +320,29 @@ vynwApp::~vynwApp()
     if (gApp == this) gApp = nullptr;
 }
 
+void vynwApp::RegisterProgramFiles()
+{
+    // Every file the program keeps for its own state, each with what it is: a name the user
+    // gives a save, an export or a print never lands on one of them. Replacing the instance
+    // lock or the hand-over channel would let a second program run beside this one, and both
+    // would then write the libraries and the settings.
+    TDocManager& dm = *docManager_;
+    dm.AddProgramFile(kMsgMethodLibraryTarget, [] { return GetMtwFilePath(); });
+    dm.AddProgramFile(kMsgMethodCompanionTarget, [] { return GetMtwTempPath(); });
+    dm.AddProgramFile(kMsgReportLibraryTarget, [] { return GetMrwFilePath(); });
+    dm.AddProgramFile(kMsgReportCompanionTarget, [] { return GetMrwTempPath(); });
+    dm.AddProgramFile(kMsgSettingsTarget, [] { return ProfileFile::ResolvePath(kProfileName); });
+    dm.AddProgramFile(kMsgSettingsLockTarget, [] { return ResolveWriteTarget(ProfileFile::ResolvePath(kProfileName)) + ".lock"; });
+    dm.AddProgramFile(kMsgInstanceLockTarget, [] { return DefaultInstanceLockPath(); });
+    dm.AddProgramFile(kMsgHandOverTarget, [this] {
+        return handOverName_.empty() ? HandOverNameFor(DefaultInstanceLockPath()) : handOverName_;
+    });
+    for (RegRoot root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG}) {
+        dm.AddProgramFile(kMsgRegistryTarget, [root] { return RegistryFilePath(root); });
+        dm.AddProgramFile(kMsgRegistryLockTarget, [root] { return ResolveWriteTarget(RegistryFilePath(root)) + ".lock"; });
+    }
+}
+
 void vynwApp::RegisterTemplates()
 {
     const long plates = dtAutoDelete | dtUpdateDir | 0x1006;
@@ -395,6 +419,19 @@ void vynwApp::CreateControlBars(RwMainWindow& frame)
 
 void vynwApp::HandOverReady()
 {
+    // The channel is open before anything is shown, so that a start made while the first
+    // message stands hands its names over too; they wait for the message to be answered.
+    if (!handOverName_.empty() && !server_) {
+        server_ = std::make_unique<THandOverServer>(handOverName_, [this](const THandOverRecord& r) {
+            if (!frame_) return;
+            // A modal window keeps the main window from coming forward over it; the names are
+            // kept all the same and opened once it is answered.
+            if (r.data == kHandOverBegin && !ModalRunActive()) frame_->BringToForeground();
+            frame_->EvCopyData(r);
+        });
+        // A later start could not hand its files over: the user hears it now, not then.
+        if (!server_->Listen()) MessageBox(frame_, GetResStringStd(kMsgNoHandOverId), name_, MB_OK | MB_ICONEXCLAMATION);
+    }
     // Settings of the file that could not be used are told once, when the window stands.
     if (!settingsNotUsed_.empty() && frame_) {
         std::string list;
@@ -402,19 +439,6 @@ void vynwApp::HandOverReady()
         settingsNotUsed_.clear();
         MessageBox(frame_, FormatWithArg(GetResString(kMsgSettingsNotUsed), ProfileFile::ResolvePath(kProfileName).c_str()) + list,
                    name_, MB_OK | MB_ICONEXCLAMATION);
-    }
-    if (!handOverName_.empty() && !server_) {
-        server_ = std::make_unique<THandOverServer>(handOverName_, [this](const THandOverRecord& r) {
-            // A modal dialog is open: nobody can take the names now.
-            if (TDecoratedFrame::ModalDialogOpen()) {
-                MessageBeep(MB_ICONHAND);
-                return;
-            }
-            if (frame_ && r.data == kHandOverBegin) frame_->BringToForeground();
-            if (frame_) frame_->EvCopyData(r);
-        });
-        // A later start could not hand its files over: the user hears it now, not then.
-        if (!server_->Listen()) MessageBox(frame_, GetResStringStd(kMsgNoHandOverId), name_, MB_OK | MB_ICONEXCLAMATION);
     }
     // This start's own names go the same way as a later start's.
     if (frame_)
@@ -474,13 +498,20 @@ TDocument* vynwApp::OpenPlate(const std::string& path)
 
 bool vynwApp::CanCloseAll() { return docManager_->CloseAll(); }
 
+void vynwApp::NoteCommandDocument()
+{
+    if (!ModalRunActive() && docManager_) commandDoc_ = docManager_->GetCurrentDoc();
+}
+
 void vynwApp::TellWriteRefused(const TDocManager::WriteRefusal& why)
 {
     // Two documents of one file would each overwrite what the other saved, and other bytes
     // written into a document's file leave its window showing what the file no longer holds:
     // the name is refused rather than the other window closed behind the user's back. The
     // program's own files would lose the methods, reports or settings kept in them.
-    const int id = why.programFile ? why.programFile : kMsgPathHeld;
+    // A document's own file named for its export or its print is no other window's.
+    const TDocument* working = ModalRunActive() ? commandDoc_ : docManager_->GetCurrentDoc();
+    const int id = why.programFile ? why.programFile : (why.holder && why.holder == working ? kMsgOwnDocumentTarget : kMsgPathHeld);
     // Over the dialog the name was chosen in, or the main window.
     MessageBox(nullptr, FormatWithArg(GetResString(id), why.file.c_str()), name_, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -577,6 +608,7 @@ void vynwApp::EvHelp(const THelpInfo& info)
 bool vynwApp::IdleAction(long idleCount)
 {
     if (printerCheck_ && printer_ && !InModalLoop()) CheckPrinter();
+    NoteCommandDocument();
     if (gModeGadget) gModeGadget->ClearTouched();
     bool more = TApplication::IdleAction(idleCount);
     if (frame_ && frame_->IsWindow()) frame_->IdleAction(idleCount);

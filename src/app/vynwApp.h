@@ -22,10 +22,15 @@ class vynwMDIClient;
 class THandOverServer;
 
 // A file the user named for a save, an export or a print is not written when it is kept by an
-// open document ("The file %s is open in another window. ...") or is one of the program's own:
-// the method library, the report library, the settings file.
+// open document ("The file %s is open in another window. ..."; the document the command works
+// on has a message of its own) or is one of the program's own: the libraries and their
+// companion files, the settings file and its lock, the instance lock, the hand-over channel,
+// the registry store and its locks.
 inline constexpr int kMsgPathHeld = 21120;
 inline constexpr int kMsgMethodLibraryTarget = 21121, kMsgReportLibraryTarget = 21122, kMsgSettingsTarget = 21123;
+inline constexpr int kMsgMethodCompanionTarget = 21124, kMsgReportCompanionTarget = 21125, kMsgSettingsLockTarget = 21126;
+inline constexpr int kMsgInstanceLockTarget = 21127, kMsgHandOverTarget = 21128, kMsgRegistryTarget = 21129;
+inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 21131;
 // A handed-over or dropped name that was not opened: the document's reason follows; and one that
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;
@@ -60,6 +65,9 @@ public:
     void OpenPendingFiles();
     // The main window is set up: hand-overs may come in.
     void HandOverReady();
+    // A command of the user's begins: the document in front is the one it works on (a
+    // preview it opens hides the main window, and the windows behind may change places).
+    void NoteCommandDocument();
     // Asks every open document; true when all may close.
     bool CanCloseAll();
 
@@ -89,6 +97,7 @@ public:
 
 private:
     void RegisterTemplates();
+    void RegisterProgramFiles();
     void BindDocShell();
     void CreateControlBars(RwMainWindow& frame);
     void EvNewView(TView& view);
@@ -139,6 +148,9 @@ private:
     // with the name when the file is not opened.
     bool collectMessages_ = false;
     std::vector<std::string> collected_;
+    // The current document as it stood when nothing modal ran: the one a command works on.
+    // Compared only, never used: it may be gone.
+    const TDocument* commandDoc_ = nullptr;
     RwMainWindow* frame_ = nullptr;
     vynwMDIClient* client_ = nullptr;
     std::string shownMethod_;

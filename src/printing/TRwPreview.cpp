@@ -243,7 +243,15 @@ TResult TRwPreview::EvCommand(unsigned id, TWindow* control, unsigned notifyCode
     return r;
 }
 
-void TRwPreview::EvClose() { PostCommand(CM_PREVIEWCLOSE); }
+// A close request (the system menu, Alt+F4, the window system's close box) is the close
+// button: while the preview runs it shows the owner again and ends the run at once, also when
+// the window system has already taken the frame off the screen; one that comes before the run
+// waits for it as a posted command.
+void TRwPreview::EvClose()
+{
+    if (running_) SendCommand(CM_PREVIEWCLOSE);
+    else PostCommand(CM_PREVIEWCLOSE);
+}
 
 void TRwPreview::EvGetMinMaxInfo(TMinMaxInfo& info)
 {

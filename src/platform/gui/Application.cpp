@@ -9,6 +9,7 @@
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowSystemClose.h"
 
 namespace vyn {
 
@@ -42,6 +43,7 @@ TApplication::TApplication(int& argc, char** argv)
     LoadShippedFonts();
     SetProgramIcon();
     idle_ = std::make_unique<TIdleWatcher>(this);
+    InstallWindowSystemWatch();
 }
 
 TApplication::TApplication()
@@ -49,6 +51,7 @@ TApplication::TApplication()
     gApp = this;
     SetProgramIcon();
     idle_ = std::make_unique<TIdleWatcher>(this);
+    InstallWindowSystemWatch();
 }
 
 TApplication::~TApplication()

@@ -14,6 +14,7 @@
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/WindowBridge.h"
 
@@ -281,7 +282,11 @@ int TDialog::Execute()
         return -1;
     }
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
-    int r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
+    int r = 0;
+    {
+        TModalRun run(Widget());
+        r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
+    }
     if (!ended_) result_ = r;
     r = result_;
     if (Widget()) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/StringTable.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowBridge.h"
@@ -111,8 +112,12 @@ private:
 bool RunDialog(QFileDialog& dlg, std::string& path)
 {
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
-    const bool accepted = dlg.exec() == QDialog::Accepted;
-    dlg.hide();
+    bool accepted = false;
+    {
+        TModalRun run(&dlg);
+        accepted = dlg.exec() == QDialog::Accepted;
+        dlg.hide();
+    }
     TWindowBridge::GiveFocusBack(focusBefore);
     if (!accepted || dlg.selectedFiles().isEmpty()) return false;
     path = dlg.selectedFiles().first().toStdString();

@@ -91,16 +91,27 @@ private:
     {
         while (QLocalSocket* s = server_.nextPendingConnection()) {
             auto buffer = std::make_shared<std::string>();
-            QObject::connect(s, &QLocalSocket::readyRead, this, [this, s, buffer] {
+            auto taken = std::make_shared<std::uint32_t>(0);
+            QObject::connect(s, &QLocalSocket::readyRead, this, [this, s, buffer, taken] {
                 QByteArray bytes = s->readAll();
                 buffer->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 std::vector<THandOverRecord> records;
                 if (!DecodeHandOver(*buffer, records)) {
                     buffer->clear();
                     s->abort();
+                    return;
                 }
                 for (const auto& r : records)
                     if (onRecord_) onRecord_(r);
+                // The sender learns how many records are in the program's hands: only then
+                // may it end as having handed them over.
+                *taken += static_cast<std::uint32_t>(records.size());
+                if (!records.empty()) {
+                    std::string ack;
+                    PutU32(ack, *taken);
+                    s->write(ack.data(), static_cast<qint64>(ack.size()));
+                    s->flush();
+                }
             });
             QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
@@ -138,7 +149,23 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
         const int left = std::max(1, timeoutMs - static_cast<int>(clock.elapsed()));
         if (socket.waitForConnected(left)) {
             socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-            bool ok = bytes.empty() || socket.waitForBytesWritten(std::max(1, timeoutMs - static_cast<int>(clock.elapsed())));
+            auto rest = [&clock, timeoutMs] { return std::max(1, timeoutMs - static_cast<int>(clock.elapsed())); };
+            bool ok = bytes.empty() || socket.waitForBytesWritten(rest());
+            // Written is not taken: the running program says how many records it holds.
+            std::string answer;
+            std::uint32_t taken = 0;
+            while (ok && taken < records.size()) {
+                if (clock.elapsed() >= timeoutMs || !socket.waitForReadyRead(rest())) {
+                    ok = false;
+                    break;
+                }
+                const QByteArray got = socket.readAll();
+                answer.append(got.constData(), static_cast<std::size_t>(got.size()));
+                while (answer.size() >= 4) {
+                    taken = GetU32(answer, 0);
+                    answer.erase(0, 4);
+                }
+            }
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
             return ok;

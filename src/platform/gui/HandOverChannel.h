@@ -37,8 +37,9 @@ private:
 };
 
 // Sends the records to the instance listening on the name, trying to connect until the
-// time-out has passed (the running instance may still be setting up its main window). False
-// when nobody took them in time.
+// time-out has passed (the running instance may still be setting up its main window), and
+// waits until the instance answers that it holds every record. False when nobody took them
+// all in time.
 bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs);
 
 // The socket path that belongs to a lock file, so that each configuration has its own. It lies

@@ -1,21 +1,122 @@
 #include "platform/gui/ModalLoop.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <vector>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
 
 namespace vyn {
 
 namespace {
 std::vector<QEventLoop*> gLoops;
+
+struct Run {
+    const TModalRun* run;
+    QPointer<QWidget> window;
+};
+std::vector<Run> gRuns;
+std::deque<std::function<void()>> gWaiting;
+bool gFlushQueued = false;
+
+QWidget* MainWidget()
+{
+    TApplication* app = TApplication::Current();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    return main ? main->Widget() : nullptr;
+}
+
+void QueueFlush(int delayMs);
+
+// Runs what waited for the modal runs to end, unless a run has begun again meanwhile. A run
+// that is no run of ours (a job that only disabled the main window) is not told to us when it
+// ends: it is looked at again a little later.
+void FlushWaiting()
+{
+    gFlushQueued = false;
+    while (!gWaiting.empty()) {
+        if (ModalRunActive()) {
+            if (gRuns.empty()) QueueFlush(100);
+            return;
+        }
+        std::function<void()> action = std::move(gWaiting.front());
+        gWaiting.pop_front();
+        if (action) action();
+    }
+}
+
+void QueueFlush(int delayMs)
+{
+    if (gFlushQueued || !QCoreApplication::instance()) return;
+    gFlushQueued = true;
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), [] { FlushWaiting(); });
+}
+}  // namespace
+
+TModalRun::TModalRun(QWidget* window) { gRuns.push_back({this, window}); }
+
+TModalRun::~TModalRun()
+{
+    for (auto it = gRuns.rbegin(); it != gRuns.rend(); ++it)
+        if (it->run == this) {
+            gRuns.erase(std::next(it).base());
+            break;
+        }
+    if (gRuns.empty() && !gWaiting.empty()) QueueFlush(0);
+}
+
+void TModalRun::SetWindow(QWidget* window)
+{
+    for (Run& r : gRuns)
+        if (r.run == this) r.window = window;
+}
+
+bool ModalRunActive()
+{
+    if (!gRuns.empty() || QApplication::activeModalWidget()) return true;
+    QWidget* main = MainWidget();
+    return main && main->isVisible() && !main->isEnabled();
+}
+
+bool BlockedByModalRun(QWidget* window)
+{
+    if (!window) return false;
+    QWidget* top = window->window();
+    if (!top->isEnabled()) return true;
+    QWidget* modal = nullptr;
+    if (!gRuns.empty()) {
+        modal = gRuns.back().window;
+        // A run with no window of its own keeps every window waiting.
+        if (!modal) return true;
+    } else {
+        modal = QApplication::activeModalWidget();
+        if (!modal) return false;
+    }
+    for (QWidget* p = top; p; p = p->parentWidget())
+        if (p == modal) return false;
+    return true;
+}
+
+void WhenModalRunsEnd(std::function<void()> action)
+{
+    if (!ModalRunActive() && gWaiting.empty()) {
+        if (action) action();
+        return;
+    }
+    gWaiting.push_back(std::move(action));
+    if (gRuns.empty()) QueueFlush(100);
 }
 
 int BeginModal(TWindow& window)
 {
     QWidget* w = window.Widget();
     if (!w) return -1;
+    TModalRun run(w);
     const Qt::WindowModality before = w->windowModality();
     const bool wasVisible = w->isVisible();
     // Modality only takes effect on a window that is shown after it is set.

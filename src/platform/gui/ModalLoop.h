@@ -1,16 +1,48 @@
 #pragma once
-// A modal loop for a window that is not a dialog (a frame such as the print preview): while it
-// runs, the other windows of the program take no input, and it ends when EndModal is called,
-// from a command of the window or from a message posted before the loop began.
+// Modal runs. While one goes on (a dialog, a message box, a file dialog, a modal frame such as
+// the print preview, a print job) the windows of the program it blocks take no input, as the
+// window framework disables a modal window's owner: a close request the window system makes for
+// such a window is refused, and work that arrives meanwhile from outside (names handed over by a
+// second start) waits until the last run has ended.
+#include <functional>
+
+class QWidget;
+
 namespace vyn {
 
 class TWindow;
 
+// A modal loop for a window that is not a dialog (a frame such as the print preview): while it
+// runs, the other windows of the program take no input, and it ends when EndModal is called,
+// from a command of the window or from a message posted before the loop began.
 // Shows the window, runs the loop until EndModal and answers the result given there. The
 // window is hidden when the loop has ended; its creator destroys or shows it again.
 int BeginModal(TWindow& window);
 // Ends the innermost running loop with the result; nothing happens when none runs.
 void EndModal(int result);
 bool InModalLoop();
+
+// One modal run, for as long as the object lives. window is the run's own window (input to it
+// and to its children goes on); none for a run that has no window of its own yet, which blocks
+// every window.
+class TModalRun {
+public:
+    explicit TModalRun(QWidget* window = nullptr);
+    ~TModalRun();
+    TModalRun(const TModalRun&) = delete;
+    TModalRun& operator=(const TModalRun&) = delete;
+    // The run's window, once it has one.
+    void SetWindow(QWidget* window);
+};
+
+// Whether a modal run goes on: one of ours, a modal window of the toolkit, or a disabled main
+// window (a job that keeps the program waiting).
+bool ModalRunActive();
+// Whether the top-level window takes no input now because a modal run blocks it (or it is
+// disabled). The run's own window and the windows inside it are not blocked.
+bool BlockedByModalRun(QWidget* window);
+// Runs the action once no modal run goes on: at once when none does, else after the last one
+// has ended, in the order given.
+void WhenModalRunsEnd(std::function<void()> action);
 
 }  // namespace vyn

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowBridge.h"
@@ -35,6 +36,8 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
 {
     auto buttons = ButtonsOf(flags);
     size_t def = std::min<size_t>((flags & MB_DEFMASK) >> 8, buttons.size() - 1);
+    // The box is a modal run from its first moment: what comes meanwhile waits for its answer.
+    TModalRun run;
     if (TTestHook::Active()) return TTestHook::ShowMessage(text, caption, flags, buttons[def].id);
 
     QMessageBox box(parent ? parent->Widget() : QApplication::activeWindow());
@@ -55,6 +58,7 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
     for (const auto& b : buttons)
         if (b.id == escapeId) box.setEscapeButton(b.qt);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    run.SetWindow(&box);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     box.hide();
     TWindowBridge::GiveFocusBack(focusBefore);

@@ -16,6 +16,7 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/Window.h"
 
 namespace vyn {
@@ -252,6 +253,8 @@ namespace {
 
 bool BlockedByModal(QWidget* w)
 {
+    // A modal run of the program (a message box answered by the hook has no window at all).
+    if (BlockedByModalRun(w)) return true;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
         // A window that stays in the modal list after its modality was taken away still
@@ -327,13 +330,16 @@ int TTestHook::ShowMessage(const std::string& text, const std::string& caption, 
     TTestHook& h = Get();
     int answer = defaultAnswer;
     const bool answered = !h.boxAnswers_.empty();
+    std::function<void()> whileOpen;
     if (answered) {
-        answer = h.boxAnswers_.front();
+        answer = h.boxAnswers_.front().result;
+        whileOpen = std::move(h.boxAnswers_.front().whileOpen);
         h.boxAnswers_.pop_front();
     } else {
         ++h.unansweredBoxes_;
     }
     h.messages_.push_back({text, caption, flags, answer, answered});
+    if (whileOpen) whileOpen();
     return answer;
 }
 

@@ -51,7 +51,10 @@ public:
 
     // Answers for the next message boxes, in order. An unanswered box returns its default
     // button and is counted.
-    void AnswerMessageBox(int result) { boxAnswers_.push_back(result); }
+    void AnswerMessageBox(int result) { boxAnswers_.push_back({result, {}}); }
+    // The same, with what the user (or another program) does while that box stands open,
+    // before it is answered.
+    void AnswerMessageBox(int result, std::function<void()> whileOpen) { boxAnswers_.push_back({result, std::move(whileOpen)}); }
     const std::vector<TShownMessage>& Messages() const { return messages_; }
     std::vector<std::string> MessageTexts() const;
     int UnansweredBoxes() const { return unansweredBoxes_; }
@@ -104,7 +107,11 @@ private:
         int button;
         std::function<void(TDialog&)> drive;
     };
-    std::deque<int> boxAnswers_;
+    struct BoxAnswer {
+        int result;
+        std::function<void()> whileOpen;
+    };
+    std::deque<BoxAnswer> boxAnswers_;
     std::vector<TShownMessage> messages_;
     std::map<int, std::deque<DialogAnswer>> dialogAnswers_;
     std::vector<int> dialogsRun_;

@@ -16,8 +16,10 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowPost.h"
+#include "platform/gui/WindowSystemClose.h"
 
 namespace vyn {
 
@@ -323,6 +325,13 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
         return false;
     case QEvent::Close:
         e->ignore();
+        // A window that a modal run blocks takes no close request, as a disabled owner takes
+        // no input: the run's own window is the one to close first. Closing it from inside the
+        // run would pull documents and the program's end from under the run.
+        if (w->isWindow() && BlockedByModalRun(w)) {
+            ShowAgainIfGone(w);
+            return true;
+        }
         win->DispatchFromPlatform(WM_CLOSE, 0, 0);
         return true;
     default: return false;

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +32,11 @@
 #include "document/QDoc.h"
 #include "method_editors/QAllPsh.h"
 #include "plate/Profile.h"
+#include "app/FileHandOver.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
+#include "platform/core/Registry.h"
+#include "platform/gui/HandOverChannel.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
@@ -68,7 +76,8 @@ enum class From {
 // report library, and a folder linked to the data folder; the data folder is the current one.
 struct HeldShell : ShellFixture {
     std::string demo, copy;
-    HeldShell()
+    // channel: the one later starts hand their names over on (none by default).
+    explicit HeldShell(const std::string& channel = "") : ShellFixture(nullptr, "", channel)
     {
         app->GetMainFrame()->MoveWindow(0, 0, 1100, 800);
         app->ShowMainWindow();
@@ -336,11 +345,69 @@ TEST(HeldFilesJourney, EveryCommandNamingAFileRefusesOneAnotherWindowHolds)
 
 namespace held_files_journey {
 
+// The folder of the hand-over channel, made before the program and removed after it.
+struct ChannelFolder {
+    std::string dir;
+    ChannelFolder()
+    {
+        char tmpl[] = "/tmp/vyn-ownfiles-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~ChannelFolder() { std::filesystem::remove_all(dir); }
+    std::string Channel() const { return HandOverNameFor(dir + "/vyn.lock"); }
+};
+
+// The running program as a start leaves it: the instance lock held, the hand-over channel open
+// and the registry store written, besides what HeldShell opens.
+struct RunningShell : ChannelFolder, HeldShell {
+    TInstanceLock running{DefaultInstanceLockPath()};
+    RunningShell() : HeldShell(ChannelFolder::Channel())
+    {
+        EXPECT_TRUE(running.Acquired());
+        EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kSetupKey), ERROR_SUCCESS);
+    }
+    // A later start as the program's entry makes it: it finds the lock held and hands the file
+    // over; true when the file opened.
+    bool SecondStartOpens(const std::string& file)
+    {
+        if (!TInstanceLock(DefaultInstanceLockPath()).HeldElsewhere()) return false;
+        std::atomic<bool> sent{false}, done{false};
+        std::thread sender([&] {
+            sent = SendHandOver(Channel(), SecondStartRecords(QuoteArgument(file)), 5000);
+            done = true;
+        });
+        WaitUntil([&] { return done.load(); }, 7000);
+        sender.join();
+        return sent && WaitUntil([&] { return app->GetDocManager().FindDocument(file) != nullptr; });
+    }
+};
+
 struct ProgramFile {
     const char* name;
     int message;
-    std::function<std::string()> path;
+    std::function<std::string(RunningShell&)> path;
+    bool stands;  // the running program has it on disk
 };
+
+const std::vector<ProgramFile>& EveryProgramFile()
+{
+    static const std::vector<ProgramFile> files = {
+        {"method library", kMsgMethodLibraryTarget, [](RunningShell&) { return GetMtwFilePath(); }, true},
+        {"method library's companion", kMsgMethodCompanionTarget, [](RunningShell&) { return GetMtwTempPath(); }, false},
+        {"report library", kMsgReportLibraryTarget, [](RunningShell&) { return GetMrwFilePath(); }, true},
+        {"report library's companion", kMsgReportCompanionTarget, [](RunningShell&) { return GetMrwTempPath(); }, false},
+        {"settings file", kMsgSettingsTarget, [](RunningShell&) { return ProfileFile::ResolvePath(kProfileName); }, true},
+        {"settings file's lock", kMsgSettingsLockTarget,
+         [](RunningShell&) { return ProfileFile::ResolvePath(kProfileName) + ".lock"; }, true},
+        {"instance lock", kMsgInstanceLockTarget, [](RunningShell&) { return DefaultInstanceLockPath(); }, true},
+        {"hand-over channel", kMsgHandOverTarget, [](RunningShell& s) { return s.Channel(); }, true},
+        {"registry store", kMsgRegistryTarget, [](RunningShell&) { return RegistryFilePath(HKEY_LOCAL_MACHINE); }, true},
+        {"registry store's lock", kMsgRegistryLockTarget,
+         [](RunningShell&) { return RegistryFilePath(HKEY_LOCAL_MACHINE) + ".lock"; }, true},
+        {"registry store of another root", kMsgRegistryTarget, [](RunningShell&) { return RegistryFilePath(HKEY_CURRENT_USER); }, false},
+    };
+    return files;
+}
 
 std::vector<std::string> Captions(HeldShell& s)
 {
@@ -349,44 +416,96 @@ std::vector<std::string> Captions(HeldShell& s)
     return out;
 }
 
-// One command naming one of the program's own files by its whole name.
+// What stands under a name: nothing, or a file (or socket) with its inode and bytes.
+struct Standing {
+    bool exists = false;
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::string bytes;
+    bool operator==(const Standing&) const = default;
+};
+
+Standing StandingAt(const std::string& path)
+{
+    Standing s;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.inode = st.st_ino;
+    s.device = st.st_dev;
+    if (S_ISREG(st.st_mode)) s.bytes = FileText(path);
+    return s;
+}
+
+// One command naming one of the program's own files by its whole name: refused with the
+// message that says what the file is, the file as it stood, and a second start still reaches
+// the running program.
 void NameAProgramFile(const Command& c, const ProgramFile& t)
 {
     TTestHook hook;
-    HeldShell s;
+    RunningShell s;
     ASSERT_NO_FATAL_FAILURE(s.Prepare(c.from, hook));
-    const std::string file = t.path();
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const std::string before = FileText(file);
-    const std::vector<std::string> captions = Captions(s);
+    const std::string file = t.path(s);
+    const Standing before = StandingAt(file);
+    ASSERT_EQ(before.exists, t.stands);
 
+    for (int i = 0; i < c.questionsBefore; ++i) hook.AnswerMessageBox(IDYES);
     hook.AnswerMessageBox(IDOK);
     ASSERT_NO_FATAL_FAILURE(c.run(s, hook, file));
-    EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{Refusal(t.message, file)}) << "no replace question";
-    EXPECT_EQ(FileText(file), before) << "nothing written";
-    EXPECT_EQ(Captions(s), captions) << "no window took the file's name";
+    std::vector<std::string> shown = hook.MessageTexts();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.questionsBefore) && i < shown.size(); ++i) shown[i].clear();
+    std::vector<std::string> expected(static_cast<std::size_t>(c.questionsBefore), "");
+    expected.push_back(Refusal(t.message, file));
+    EXPECT_EQ(shown, expected) << "the refusal alone, with no replace question";
+    EXPECT_TRUE(StandingAt(file) == before) << "nothing written, nothing put in its place";
+    for (const std::string& caption : Captions(s)) EXPECT_NE(caption, file) << "no window took the file's name";
+
+    const std::string later = s.env.data + "/Later.plt";
+    std::filesystem::copy_file(s.demo, later);
+    EXPECT_TRUE(s.SecondStartOpens(later)) << "a second start still hands its names over";
 }
+
+class ProgramFileTarget : public ::testing::TestWithParam<std::size_t> {};
 
 }  // namespace held_files_journey
 
-// The method library, the report library and the settings file are never written as a
-// document's file, an export or a print: each named refuses with a message saying what the file is.
-TEST(HeldFilesJourney, TheProgramsOwnFilesAreNoTargetOfSaveExportOrPrint)
+// Every file the program keeps for its own state, named by every command that writes a file the
+// user names: each refuses it with a message saying what the file is and writes nothing.
+TEST_P(ProgramFileTarget, IsRefusedByEveryCommandNamingAFile)
 {
-    const ProgramFile files[] = {
-        {"method library", kMsgMethodLibraryTarget, [] { return GetMtwFilePath(); }},
-        {"report library", kMsgReportLibraryTarget, [] { return GetMrwFilePath(); }},
-        {"settings file", kMsgSettingsTarget, [] { return ProfileFile::ResolvePath(kProfileName); }},
-    };
+    const ProgramFile& t = EveryProgramFile()[GetParam()];
+    for (const Command& c : EveryCommandNamingAFile()) {
+        SCOPED_TRACE(std::string(c.name) + " named as the " + t.name);
+        NameAProgramFile(c, t);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFilesJourney, ProgramFileTarget, ::testing::Range<std::size_t>(0, EveryProgramFile().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char ch : std::string(EveryProgramFile()[info.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                             return name;
+                         });
+
+// The document a command works on, named for its export or its print: refused as its own file,
+// not as another window's.
+TEST(HeldFilesJourney, ADocumentsOwnFileIsNoTargetOfItsExportOrPrint)
+{
     const std::vector<Command>& all = EveryCommandNamingAFile();
-    for (const ProgramFile& t : files)
-        for (const char* command : {"plate: File > Save as", "report: File > Save as", "plate: File > Export data",
-                                    "plate matrix: File > Print"}) {
-            const auto c = std::find_if(all.begin(), all.end(), [command](const Command& x) { return x.name == std::string(command); });
-            ASSERT_NE(c, all.end());
-            SCOPED_TRACE(std::string(command) + " named as the " + t.name);
-            NameAProgramFile(*c, t);
-        }
+    for (const char* command : {"plate: File > Export data", "plate: File > Export results", "plate matrix: File > Print",
+                                "plate: File > Preview, Print"}) {
+        const auto c = std::find_if(all.begin(), all.end(), [command](const Command& x) { return x.name == std::string(command); });
+        ASSERT_NE(c, all.end());
+        SCOPED_TRACE(command);
+        TTestHook hook;
+        HeldShell s;
+        const Standing before = StandingAt(s.demo);
+        hook.AnswerMessageBox(IDOK);
+        ASSERT_NO_FATAL_FAILURE(c->run(s, hook, s.demo));
+        EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{Refusal(kMsgOwnDocumentTarget, s.demo)});
+        EXPECT_TRUE(StandingAt(s.demo) == before);
+    }
 }
 
 // In the save dialog itself: a name another window holds is refused first and the dialog stays

@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <cstdint>
+#include <cstring>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -480,6 +483,24 @@ void RequestClose(TWindow& window)
 {
     if (QWidget* w = window.Widget())
         if (QWindow* h = w->window()->windowHandle()) h->close();
+}
+
+void WindowSystemDestroys(TWindow& window)
+{
+    QWidget* top = window.Widget() ? window.Widget()->window() : nullptr;
+    if (!top || !top->internalWinId()) return;
+    // The X11 event as the window system sends it: type 17 (DestroyNotify), the event window
+    // and the window.
+    unsigned char event[32] = {};
+    event[0] = 17;
+    const auto id = static_cast<std::uint32_t>(top->internalWinId());
+    std::memcpy(event + 4, &id, sizeof id);
+    std::memcpy(event + 8, &id, sizeof id);
+    qintptr result = 0;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+    TTestHook::ProcessEvents();
+    TTestHook::ProcessEvents();
 }
 
 TWindow* ActiveModalWindow() { return TWindow::FromWidget(QApplication::activeModalWidget()); }

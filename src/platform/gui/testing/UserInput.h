@@ -108,6 +108,10 @@ void PressKey(TWindow& window, unsigned vk, unsigned modKeys = 0);
 bool ClickGadget(TGadgetWindow& bar, int id);
 // The close request of the window's title-bar button.
 void RequestClose(TWindow& window);
+// The window system destroys the native window of the window's top-level window under the
+// program, as a tool that "closes" a window that way does (xdotool windowclose); the events
+// that follow are handled.
+void WindowSystemDestroys(TWindow& window);
 // The modal window that is open now (a modal frame such as the print preview), or none.
 TWindow* ActiveModalWindow();
 // Whether the program was asked to end; the request is taken, so that the next test's modal loops run.

@@ -1,0 +1,120 @@
+#include "platform/gui/WindowSystemClose.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Window.h"
+
+namespace vyn {
+
+namespace {
+
+// Top-level windows whose native window is gone while the widget still stands.
+std::vector<QPointer<QWidget>> gGone;
+
+bool IsGone(QWidget* w)
+{
+    for (const auto& g : gGone)
+        if (g == w) return true;
+    return false;
+}
+
+void Forget(QWidget* w)
+{
+    std::erase_if(gGone, [w](const QPointer<QWidget>& g) { return !g || g == w; });
+}
+
+void ClosedByWindowSystem(QPointer<QWidget> w)
+{
+    if (!w || !IsGone(w)) return;
+    // The close box's way: the window's own close command decides (a modal run's window
+    // ends its run, the main window asks about changed documents), and a window that a modal
+    // run blocks refuses.
+    if (w->isVisible()) w->close();
+    // Kept open: once the close command's own posted steps have run, it shows again. The
+    // window system gives the keyboard to no window when the one it had is destroyed: the
+    // program's window in front takes it back.
+    QTimer::singleShot(0, QCoreApplication::instance(), [w] {
+        ShowAgainIfGone(w);
+        if (QApplication::activeWindow()) return;
+        QWidget* front = QApplication::activeModalWidget();
+        if (!front)
+            if (TApplication* app = TApplication::Current(); app && app->GetMainWindow())
+                front = app->GetMainWindow()->Widget();
+        if (front && front->isVisible()) {
+            front->raise();
+            front->activateWindow();
+        }
+    });
+}
+
+// The X11 event that tells that a window was destroyed (DestroyNotify), read from the
+// protocol's own layout: type byte, pad, sequence, event window, window.
+class DestroyWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !message) return false;
+        const auto* bytes = static_cast<const unsigned char*>(message);
+        constexpr unsigned kDestroyNotify = 17;
+        if ((bytes[0] & 0x7F) != kDestroyNotify) return false;
+        std::uint32_t window = 0;
+        std::memcpy(&window, bytes + 8, sizeof window);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->internalWinId() || static_cast<std::uint32_t>(top->internalWinId()) != window) continue;
+            if (!top->isVisible()) return false;
+            QPointer<QWidget> w(top);
+            if (!IsGone(top)) gGone.push_back(w);
+            // Handled once Qt has taken in the event itself.
+            QTimer::singleShot(0, QCoreApplication::instance(), [w] { ClosedByWindowSystem(w); });
+            return false;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void InstallWindowSystemWatch()
+{
+    static DestroyWatch* watch = nullptr;
+    if (watch || !QCoreApplication::instance()) return;
+    watch = new DestroyWatch;
+    QCoreApplication::instance()->installNativeEventFilter(watch);
+}
+
+void ShowAgainIfGone(QWidget* window)
+{
+    if (!window) return;
+    QWidget* top = window->window();
+    if (!IsGone(top)) return;
+    if (!top->isVisible()) {
+        // Closed after all: a later show makes a native window of its own.
+        if (QWindow* h = top->windowHandle()) h->destroy();
+        Forget(top);
+        return;
+    }
+    Forget(top);
+    const QRect geometry = top->geometry();
+    const bool maximized = top->isMaximized();
+    top->hide();
+    if (QWindow* h = top->windowHandle()) h->destroy();
+    top->setGeometry(geometry);
+    if (maximized) top->showMaximized();
+    else top->show();
+    // A modal window above it stays in front.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+}  // namespace vyn
