@@ -8,6 +8,7 @@
 
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Window.h"
 
 namespace vyn {
@@ -41,6 +42,7 @@ TApplication::TApplication(int& argc, char** argv)
     gApp = this;
     LoadShippedFonts();
     SetProgramIcon();
+    TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
 }
 
@@ -48,6 +50,7 @@ TApplication::TApplication()
 {
     gApp = this;
     SetProgramIcon();
+    TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
 }
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QKeyEvent>
 #include <cmath>
 
@@ -15,7 +14,6 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/TestHook.h"
-#include "platform/gui/WindowBridge.h"
 
 namespace vyn {
 
@@ -55,6 +53,12 @@ protected:
     void reject() override
     {
         if (dlg_) dlg_->SendCommand(IDCANCEL);
+    }
+    // Its controls are shown by now, and the window system has not yet given it the keyboard.
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        if (dlg_ && isWindow()) dlg_->FocusOnOpening();
     }
 
 private:
@@ -235,6 +239,19 @@ void TDialog::FocusFromKeyboard(TWindow& control)
         if (auto* edit = dynamic_cast<TEdit*>(&control)) edit->SetSelection(0, -1);
 }
 
+void TDialog::FocusOnOpening()
+{
+    QWidget* set = Widget() ? Widget()->focusWidget() : nullptr;
+    TWindow* at = set ? FromWidget(set) : NextTabStop(nullptr, true);
+    if (!at || at == this) return;
+    TWindow* entry = GroupEntry(at);
+    // Without a control of its set-up's choosing the toolkit would take the first in its focus
+    // chain, which knows nothing of groups.
+    const TDialog* dlg = DialogOfControl(entry);
+    if (entry->Widget() && (entry != at || (!set && dlg && dlg->IsTemplateRadio(entry))))
+        entry->Widget()->setFocus(Qt::TabFocusReason);
+}
+
 bool TDialog::MoveInGroup(TWindow* focus, unsigned vk)
 {
     const std::vector<TWindow*> group = ButtonGroupOf(focus);
@@ -280,7 +297,6 @@ int TDialog::Execute()
         modal_ = false;
         return -1;
     }
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     int r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
     if (!ended_) result_ = r;
     r = result_;
@@ -293,7 +309,6 @@ int TDialog::Execute()
         w->deleteLater();
     }
     modal_ = false;
-    TWindowBridge::GiveFocusBack(focusBefore);
     return r;
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QApplication>
 #include <QFileDialog>
-#include <QPointer>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -14,7 +13,6 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/WindowBridge.h"
 
 namespace vyn {
 
@@ -110,10 +108,8 @@ private:
 
 bool RunDialog(QFileDialog& dlg, std::string& path)
 {
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     const bool accepted = dlg.exec() == QDialog::Accepted;
     dlg.hide();
-    TWindowBridge::GiveFocusBack(focusBefore);
     if (!accepted || dlg.selectedFiles().isEmpty()) return false;
     path = dlg.selectedFiles().first().toStdString();
     return true;
