@@ -322,8 +322,12 @@ TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
     Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 10000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard";
-    // An item of the first category, inserted with Return, then Close with Escape.
-    Keys({"Tab", "Down", "Return", "Escape"});
+    // An item of the first category, inserted with Return, then Close with Escape. The insertion
+    // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
+    // wizard; Escape follows once it has.
+    Keys({"Tab", "Down", "Return"});
+    ASSERT_TRUE(Within(5000, [&] { return Focus() == wizard; }));
+    Keys({"Escape"});
     ASSERT_TRUE(Gone(wizard));
     EXPECT_TRUE(Within(5000, [&] { return Focus() == sheet; })) << "the sheet has not got the keyboard back";
     // Escape leaves the edit, Escape again cancels the sheet.
