@@ -73,7 +73,8 @@ private:
 
     void Shown(QWidget* w)
     {
-        // A window shown again (a modal run shows its window anew) keeps the one it came over.
+        // A window shown anew while it is the active one itself (a modal run shows its window
+        // again) keeps the one it came over.
         QWidget* active = QApplication::activeWindow();
         if (active && active != w) {
             Forget(w);

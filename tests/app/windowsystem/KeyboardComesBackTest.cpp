@@ -93,6 +93,11 @@ protected:
     {
         Stop(vyn_);
         Stop(server_);
+        // A sanitizer build of the program reports its faults into its output.
+        std::ifstream log(dir_ + "/vyn.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.find("AddressSanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos)
+                ADD_FAILURE() << "the program: " << line;
         if (!dir_.empty()) {
             std::error_code ec;
             fs::remove_all(dir_, ec);
