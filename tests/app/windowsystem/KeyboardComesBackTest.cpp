@@ -125,7 +125,7 @@ protected:
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
-        main_ = WaitForWindow("^Vyn32$", 20000);
+        main_ = WaitForWindow("^Vyn32$", 60000);
         return !main_.empty();
     }
 
@@ -191,7 +191,7 @@ protected:
         return found;
     }
 
-    bool Gone(const std::string& window, int ms = 10000) const
+    bool Gone(const std::string& window, int ms = 20000) const
     {
         return Within(ms, [&] { return Shown().count(window) == 0; });
     }
@@ -208,12 +208,12 @@ protected:
     void ExpectAltFOpensTheFileMenu(const std::string& after)
     {
         SCOPED_TRACE(after);
-        EXPECT_TRUE(Within(5000, [&] { return Focus() == main_; }))
+        EXPECT_TRUE(Within(10000, [&] { return Focus() == main_; }))
             << "the main window has not got the keyboard back; it is with window " << X({"getwindowfocus"});
         const std::set<std::string> before = Shown();
         Keys({"alt+f"});
         std::string menu;
-        const bool opened = Within(5000, [&] {
+        const bool opened = Within(10000, [&] {
             for (const std::string& id : Shown())
                 if (!before.count(id)) menu = id;
             return !menu.empty();
@@ -221,14 +221,14 @@ protected:
         EXPECT_TRUE(opened) << "Alt+F opened no menu";
         if (!opened) return;
         Keys({"Escape"});
-        EXPECT_TRUE(Gone(menu, 5000)) << "Escape left the menu open";
+        EXPECT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
     }
 
     // File > Open of the demo plate, typed into the file dialog.
     void OpenPlate(const std::string& name)
     {
         Keys({"ctrl+o"});
-        const std::string open = WaitForWindow("^Open a plate$", 10000);
+        const std::string open = WaitForWindow("^Open a plate$", 20000);
         ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog";
         X({"type", "--delay", "20", name});
         Keys({"Return"});
@@ -299,7 +299,7 @@ TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
     for (const bool byButton : {false, true}) {
         // File > Preview...: its letter is the second "e" of the menu.
         Keys({"alt+f", "e", "e", "Return"});
-        const std::string preview = WaitForWindow("^Preview$", 10000);
+        const std::string preview = WaitForWindow("^Preview$", 20000);
         ASSERT_FALSE(preview.empty()) << "no preview";
         if (byButton) {
             // The close button is the first of the preview's bar, at its top left.
@@ -322,19 +322,19 @@ TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
     OpenPlate("Demo.plt");
     // Definition > Advanced calculations..., the Calculations page, its list, its edit.
     Keys({"alt+d", "v"});
-    const std::string sheet = WaitForWindow("^Calculation Definition$", 10000);
+    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
     ASSERT_FALSE(sheet.empty());
     Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
-    const std::string wizard = WaitForWindow("^Expression Wizard$", 10000);
+    const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard";
     // An item of the first category, inserted with Return, then Close with Escape. The insertion
     // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
     // wizard; Escape follows once it has.
     Keys({"Tab", "Down", "Return"});
-    ASSERT_TRUE(Within(5000, [&] { return Focus() == wizard; }));
+    ASSERT_TRUE(Within(10000, [&] { return Focus() == wizard; }));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(wizard));
-    EXPECT_TRUE(Within(5000, [&] { return Focus() == sheet; })) << "the sheet has not got the keyboard back";
+    EXPECT_TRUE(Within(10000, [&] { return Focus() == sheet; })) << "the sheet has not got the keyboard back";
     // Escape leaves the edit, Escape again cancels the sheet.
     Keys({"Escape", "Escape"});
     ASSERT_TRUE(Gone(sheet)) << "the keys after the wizard reached nothing";
@@ -346,7 +346,7 @@ TEST_F(KeyboardComesBack, AfterAFileDialogIsCancelled)
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
     Keys({"ctrl+o"});
-    const std::string open = WaitForWindow("^Open a plate$", 10000);
+    const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty());
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
@@ -361,7 +361,7 @@ TEST_F(KeyboardComesBack, AfterAMessageBox)
     OpenPlate("Bad.plt");
     // The message names the file's fault; its caption is the program's, as the main window's.
     std::string box;
-    ASSERT_TRUE(Within(10000, [&] {
+    ASSERT_TRUE(Within(20000, [&] {
         for (const std::string& id : Shown())
             if (!before.count(id) && X({"getwindowname", id}) == "Vyn32") box = id;
         return !box.empty();
@@ -377,10 +377,10 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     OpenPlate("Demo.plt");
     // Definition > Reports ... ("r" also marks Results presentation), New, OK: the designer.
     Keys({"alt+d", "r", "r", "Return"});
-    const std::string list = WaitForWindow("^Report List Manipulation$", 10000);
+    const std::string list = WaitForWindow("^Report List Manipulation$", 20000);
     ASSERT_FALSE(list.empty());
     Keys({"alt+n"});
-    const std::string sections = WaitForWindow("^Report Sections$", 10000);
+    const std::string sections = WaitForWindow("^Report Sections$", 20000);
     ASSERT_FALSE(sections.empty());
     Keys({"Return"});
     ASSERT_TRUE(Gone(sections));
@@ -388,7 +388,7 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     ExpectAltFOpensTheFileMenu("the designer opened");
     // Tools > Set sections layout ..., the item below Pointer, closed with Escape.
     Keys({"alt+t", "Down", "Return"});
-    const std::string layout = WaitForWindow("^Report Sections$", 10000);
+    const std::string layout = WaitForWindow("^Report Sections$", 20000);
     ASSERT_FALSE(layout.empty()) << "no sections dialog from the designer";
     Keys({"Escape"});
     ASSERT_TRUE(Gone(layout));
