@@ -191,6 +191,12 @@ protected:
         return found;
     }
 
+    // Whether the window has the keyboard, within the time: keys typed before would go elsewhere.
+    bool HasKeyboard(const std::string& window) const
+    {
+        return Within(10000, [&] { return Focus() == window; });
+    }
+
     bool Gone(const std::string& window, int ms = 20000) const
     {
         return Within(ms, [&] { return Shown().count(window) == 0; });
@@ -208,7 +214,7 @@ protected:
     void ExpectAltFOpensTheFileMenu(const std::string& after)
     {
         SCOPED_TRACE(after);
-        EXPECT_TRUE(Within(10000, [&] { return Focus() == main_; }))
+        EXPECT_TRUE(HasKeyboard(main_))
             << "the main window has not got the keyboard back; it is with window " << X({"getwindowfocus"});
         const std::set<std::string> before = Shown();
         Keys({"alt+f"});
@@ -230,6 +236,7 @@ protected:
         Keys({"ctrl+o"});
         const std::string open = WaitForWindow("^Open a plate$", 20000);
         ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog";
+        ASSERT_TRUE(HasKeyboard(open)) << "the file dialog has not got the keyboard";
         X({"type", "--delay", "20", name});
         Keys({"Return"});
         ASSERT_TRUE(Gone(open)) << "the file dialog stayed";
@@ -301,6 +308,7 @@ TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
         Keys({"alt+f", "e", "e", "Return"});
         const std::string preview = WaitForWindow("^Preview$", 20000);
         ASSERT_FALSE(preview.empty()) << "no preview";
+        ASSERT_TRUE(HasKeyboard(preview));
         if (byButton) {
             // The close button is the first of the preview's bar, at its top left.
             std::stringstream geometry(X({"getwindowgeometry", "--shell", preview}));
@@ -324,17 +332,19 @@ TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
     Keys({"alt+d", "v"});
     const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
     ASSERT_FALSE(sheet.empty());
+    ASSERT_TRUE(HasKeyboard(sheet));
     Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard";
+    ASSERT_TRUE(HasKeyboard(wizard));
     // An item of the first category, inserted with Return, then Close with Escape. The insertion
     // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
     // wizard; Escape follows once it has.
     Keys({"Tab", "Down", "Return"});
-    ASSERT_TRUE(Within(10000, [&] { return Focus() == wizard; }));
+    ASSERT_TRUE(HasKeyboard(wizard));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(wizard));
-    EXPECT_TRUE(Within(10000, [&] { return Focus() == sheet; })) << "the sheet has not got the keyboard back";
+    EXPECT_TRUE(HasKeyboard(sheet)) << "the sheet has not got the keyboard back";
     // Escape leaves the edit, Escape again cancels the sheet.
     Keys({"Escape", "Escape"});
     ASSERT_TRUE(Gone(sheet)) << "the keys after the wizard reached nothing";
@@ -348,6 +358,7 @@ TEST_F(KeyboardComesBack, AfterAFileDialogIsCancelled)
     Keys({"ctrl+o"});
     const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty());
+    ASSERT_TRUE(HasKeyboard(open));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
     ExpectAltFOpensTheFileMenu("the file dialog cancelled");
@@ -366,6 +377,7 @@ TEST_F(KeyboardComesBack, AfterAMessageBox)
             if (!before.count(id) && X({"getwindowname", id}) == "Vyn32") box = id;
         return !box.empty();
     })) << "no message box";
+    ASSERT_TRUE(HasKeyboard(box));
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     ExpectAltFOpensTheFileMenu("the message box answered");
@@ -379,9 +391,11 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     Keys({"alt+d", "r", "r", "Return"});
     const std::string list = WaitForWindow("^Report List Manipulation$", 20000);
     ASSERT_FALSE(list.empty());
+    ASSERT_TRUE(HasKeyboard(list));
     Keys({"alt+n"});
     const std::string sections = WaitForWindow("^Report Sections$", 20000);
     ASSERT_FALSE(sections.empty());
+    ASSERT_TRUE(HasKeyboard(sections));
     Keys({"Return"});
     ASSERT_TRUE(Gone(sections));
     ASSERT_TRUE(Gone(list));
@@ -390,6 +404,7 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     Keys({"alt+t", "Down", "Return"});
     const std::string layout = WaitForWindow("^Report Sections$", 20000);
     ASSERT_FALSE(layout.empty()) << "no sections dialog from the designer";
+    ASSERT_TRUE(HasKeyboard(layout));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(layout));
     ExpectAltFOpensTheFileMenu("the designer's sections dialog cancelled");
