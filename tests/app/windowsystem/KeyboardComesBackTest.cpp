@@ -126,6 +126,12 @@ protected:
             ::_exit(127);
         }
         main_ = WaitForWindow("^Vyn32$", 60000);
+        if (main_.empty()) {
+            std::ifstream said(log);
+            std::stringstream all;
+            all << said.rdbuf();
+            ADD_FAILURE() << "no main window; the program said:\n" << all.str();
+        }
         return !main_.empty();
     }
 
