@@ -208,6 +208,14 @@ protected:
         return Within(ms, [&] { return Shown().count(window) == 0; });
     }
 
+    // The titles of the program's windows on the screen, for a failure's message.
+    std::string ShownTitles() const
+    {
+        std::string all;
+        for (const std::string& id : Shown()) all += " \"" + X({"getwindowname", id}) + "\"";
+        return all.empty() ? " none" : all;
+    }
+
     // The window that has the keyboard; empty when it is none of the program's.
     std::string Focus() const
     {
@@ -241,7 +249,7 @@ protected:
     {
         Keys({"ctrl+o"});
         const std::string open = WaitForWindow("^Open a plate$", 20000);
-        ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog";
+        ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(open)) << "the file dialog has not got the keyboard";
         X({"type", "--delay", "20", name});
         Keys({"Return"});
@@ -313,7 +321,7 @@ TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
         // File > Preview...: its letter is the second "e" of the menu.
         Keys({"alt+f", "e", "e", "Return"});
         const std::string preview = WaitForWindow("^Preview$", 20000);
-        ASSERT_FALSE(preview.empty()) << "no preview";
+        ASSERT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(preview));
         if (byButton) {
             // The close button is the first of the preview's bar, at its top left.
@@ -337,11 +345,11 @@ TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
     // Definition > Advanced calculations..., the Calculations page, its list, its edit.
     Keys({"alt+d", "v"});
     const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
-    ASSERT_FALSE(sheet.empty());
+    ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(sheet));
     Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
-    ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard";
+    ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wizard));
     // An item of the first category, inserted with Return, then Close with Escape. The insertion
     // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
@@ -363,7 +371,7 @@ TEST_F(KeyboardComesBack, AfterAFileDialogIsCancelled)
     OpenPlate("Demo.plt");
     Keys({"ctrl+o"});
     const std::string open = WaitForWindow("^Open a plate$", 20000);
-    ASSERT_FALSE(open.empty());
+    ASSERT_FALSE(open.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
@@ -396,20 +404,23 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     // Definition > Reports ... ("r" also marks Results presentation), New, OK: the designer.
     Keys({"alt+d", "r", "r", "Return"});
     const std::string list = WaitForWindow("^Report List Manipulation$", 20000);
-    ASSERT_FALSE(list.empty());
+    ASSERT_FALSE(list.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(list));
     Keys({"alt+n"});
     const std::string sections = WaitForWindow("^Report Sections$", 20000);
-    ASSERT_FALSE(sections.empty());
+    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(sections));
     Keys({"Return"});
     ASSERT_TRUE(Gone(sections));
     ASSERT_TRUE(Gone(list));
     ExpectAltFOpensTheFileMenu("the designer opened");
     // Tools > Set sections layout ..., the item below Pointer, closed with Escape.
-    Keys({"alt+t", "Down", "Return"});
+    const std::set<std::string> before = Shown();
+    Keys({"alt+t"});
+    ASSERT_TRUE(Within(10000, [&] { return Shown().size() > before.size(); })) << "Alt+T opened no menu";
+    Keys({"Down", "Return"});
     const std::string layout = WaitForWindow("^Report Sections$", 20000);
-    ASSERT_FALSE(layout.empty()) << "no sections dialog from the designer";
+    ASSERT_FALSE(layout.empty()) << "no sections dialog from the designer; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(layout));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(layout));
