@@ -71,9 +71,9 @@ function(vyn_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vyn_add_test(name LABEL label [GUI] DEPS ...): one GoogleTest executable, registered with CTest.
+# vyn_add_test(name LABEL label... [GUI] DEPS ...): one GoogleTest executable, registered with CTest.
 function(vyn_add_test name)
-  cmake_parse_arguments(A "GUI" "LABEL" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "LABEL;DEPS;SOURCES" ${ARGN})
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   else()

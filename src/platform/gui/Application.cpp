@@ -8,6 +8,7 @@
 
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowSystemClose.h"
 
@@ -42,6 +43,7 @@ TApplication::TApplication(int& argc, char** argv)
     gApp = this;
     LoadShippedFonts();
     SetProgramIcon();
+    TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
 }
@@ -50,6 +52,7 @@ TApplication::TApplication()
 {
     gApp = this;
     SetProgramIcon();
+    TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QKeyEvent>
 #include <cmath>
 
@@ -16,7 +15,6 @@
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/ModalLoop.h"
 #include "platform/gui/TestHook.h"
-#include "platform/gui/WindowBridge.h"
 
 namespace vyn {
 
@@ -56,6 +54,12 @@ protected:
     void reject() override
     {
         if (dlg_) dlg_->SendCommand(IDCANCEL);
+    }
+    // Its controls are shown by now, and the window system has not yet given it the keyboard.
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        if (dlg_ && isWindow()) dlg_->FocusOnOpening();
     }
 
 private:
@@ -236,6 +240,19 @@ void TDialog::FocusFromKeyboard(TWindow& control)
         if (auto* edit = dynamic_cast<TEdit*>(&control)) edit->SetSelection(0, -1);
 }
 
+void TDialog::FocusOnOpening()
+{
+    QWidget* set = Widget() ? Widget()->focusWidget() : nullptr;
+    TWindow* at = set ? FromWidget(set) : NextTabStop(nullptr, true);
+    if (!at || at == this) return;
+    TWindow* entry = GroupEntry(at);
+    // Without a control of its set-up's choosing the toolkit would take the first in its focus
+    // chain, which knows nothing of groups.
+    const TDialog* dlg = DialogOfControl(entry);
+    if (entry->Widget() && (entry != at || (!set && dlg && dlg->IsTemplateRadio(entry))))
+        entry->Widget()->setFocus(Qt::TabFocusReason);
+}
+
 bool TDialog::MoveInGroup(TWindow* focus, unsigned vk)
 {
     const std::vector<TWindow*> group = ButtonGroupOf(focus);
@@ -281,7 +298,6 @@ int TDialog::Execute()
         modal_ = false;
         return -1;
     }
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     int r = 0;
     {
         TModalRun run(Widget());
@@ -298,7 +314,6 @@ int TDialog::Execute()
         w->deleteLater();
     }
     modal_ = false;
-    TWindowBridge::GiveFocusBack(focusBefore);
     return r;
 }
 

@@ -71,6 +71,10 @@ public:
     // is shown and enabled, else the group's first shown, enabled button. Any other control is
     // itself.
     static TWindow* GroupEntry(TWindow* control);
+    // The control a dialog opens with the keyboard on: the one its set-up focused, else its first
+    // tab stop; a radio button stands for its group, which the keyboard enters at its checked
+    // button, as Tab does (Space must never change a choice the user did not move to).
+    void FocusOnOpening();
     // The focus moved by the keyboard (Tab, an arrow, a page turned): an edit shows its whole
     // text selected, as it does when Tab comes into it, so that typing, Backspace and Delete
     // replace it.

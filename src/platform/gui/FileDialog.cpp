@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QApplication>
 #include <QFileDialog>
-#include <QPointer>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/WindowBridge.h"
 
 namespace vyn {
 
@@ -111,14 +109,12 @@ private:
 
 bool RunDialog(QFileDialog& dlg, std::string& path)
 {
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     bool accepted = false;
     {
         TModalRun run(&dlg);
         accepted = dlg.exec() == QDialog::Accepted;
         dlg.hide();
     }
-    TWindowBridge::GiveFocusBack(focusBefore);
     if (!accepted || dlg.selectedFiles().isEmpty()) return false;
     path = dlg.selectedFiles().first().toStdString();
     return true;

@@ -17,6 +17,7 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Keyboard.h"
 #include "platform/gui/ModalLoop.h"
+#include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowPost.h"
 #include "platform/gui/WindowSystemClose.h"
@@ -45,7 +46,7 @@ TDialog* DialogOf(TWindow* w)
 }
 }  // namespace
 
-TWindowBridge::TWindowBridge(TWindow* w) : window_(w) {}
+TWindowBridge::TWindowBridge(TWindow* w) : window_(w) { TKeyboardReturn::Install(); }
 
 bool TWindowBridge::IsContextMenuKey(const QKeyEvent* e)
 {
@@ -111,18 +112,6 @@ unsigned TWindowBridge::ModKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     if (mods & Qt::ShiftModifier) m |= MK_SHIFT;
     if (mods & Qt::ControlModifier) m |= MK_CONTROL;
     return m;
-}
-
-void TWindowBridge::GiveFocusBack(QWidget* focusBefore)
-{
-    if (!focusBefore || !focusBefore->isVisible()) return;
-    TWindow* back = TWindow::FromWidget(focusBefore);
-    if (!back) return;
-    // The modal window just hidden may still count as the active window until the window
-    // system says otherwise.
-    const QWidget* active = QApplication::activeWindow();
-    if (!active || !active->isVisible()) back->SetFocus();
-    if (back->HasFocus()) FocusBack(*back);
 }
 
 void TWindowBridge::FocusBack(TWindow& window)

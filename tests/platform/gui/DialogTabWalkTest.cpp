@@ -1,5 +1,6 @@
 // Tab, Shift+Tab and the labels' marked letters in dialogs, pressed as a user presses them:
-// every dialog resource is walked round with Tab and back with Shift+Tab, each label's letter
+// every dialog resource opens with the focus on its first tab stop (on the checked choice when
+// that is a radio group), is walked round with Tab and back with Shift+Tab, each label's letter
 // must reach a control that can take the focus, the arrows go round each radio group and check
 // its buttons, Space presses every button, an Alt+letter no control has types nothing, and a
 // button's letter has acted before the Enter pressed right after it. The small dialog below holds the
@@ -33,7 +34,8 @@ std::string Lines(const std::vector<std::string>& v)
 
 // A dialog of a resource whose buttons only tell what they heard: how often each was pressed,
 // and what the check boxes and radio buttons showed when Enter pressed the default button (or
-// Escape Cancel). Nothing closes it but the test.
+// Escape Cancel). Nothing closes it but the test. Each radio group opens on its last choice, as
+// a dialog opens on a choice made before, which is seldom the group's first.
 class HearingDialog : public TDialog {
 public:
     using TDialog::TDialog;
@@ -41,6 +43,12 @@ public:
     int CheckSeenAtEnter(int id) const { return checksAtEnter_.count(id) ? checksAtEnter_.at(id) : -1; }
 
 protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        for (TWindow* c : TemplateControls())
+            if (auto* radio = dynamic_cast<TCheckBox*>(c); radio && IsTemplateRadio(c) && ButtonGroupOf(c).back() == c) radio->Check();
+    }
     TResult EvCommand(unsigned id, TWindow* control, unsigned notifyCode) override
     {
         if (notifyCode == BN_CLICKED) ++presses_[static_cast<int>(id)];
@@ -65,6 +73,7 @@ TEST(DialogTabWalk, EveryDialogResourceWalksRoundWithTabAndBackWithShiftTab)
         TTestHook hook;
         HearingDialog dlg(nullptr, tmpl);
         hook.AnswerDialog(tmpl.id, 0, [&](TDialog& shown) {
+            for (const std::string& f : CheckOpeningFocus(shown)) faults.push_back(f);
             for (const std::string& f : WalkWithTab(shown)) faults.push_back(f);
             for (const std::string& f : PressLabelMnemonics(shown)) faults.push_back(f);
             for (const std::string& f : WalkRadioGroups(shown)) faults.push_back(f);

@@ -210,6 +210,32 @@ void WalkRadioGroup(TDialog& d, const std::vector<TWindow*>& ring, std::size_t s
 
 }  // namespace
 
+std::vector<std::string> CheckOpeningFocus(TDialog& d)
+{
+    std::vector<std::string> faults;
+    const TDialogTemplate* t = d.GetTemplate();
+    const std::vector<TWindow*>& lines = d.TemplateControls();
+    if (!t || lines.size() != static_cast<std::size_t>(t->controlCount)) return faults;
+    TWindow* first = nullptr;
+    for (int i = 0; i < t->controlCount && !first; ++i) {
+        const TControlTemplate& c = t->controls[i];
+        if (c.kind == TControlKind::STATIC || c.kind == TControlKind::GROUPBOX || !(c.style & dlgstyle::TABSTOP)) continue;
+        if (TakesKeys(lines[static_cast<std::size_t>(i)])) first = lines[static_cast<std::size_t>(i)];
+    }
+    TWindow* want = nullptr;
+    for (const std::vector<TWindow*>& ring : RadioGroups(d)) {
+        if (!Contains(ring, first)) continue;
+        want = ring.front();
+        for (TWindow* r : ring)
+            if (Checked(r)) want = r;
+    }
+    if (!want) return faults;
+    if (TWindow* at = TWindow::GetFocus(); at != want)
+        faults.push_back(DialogName(d) + "opened with the focus on " + Name(at) + ", not on " + Name(want) +
+                         (Checked(want) ? ", the checked choice of its group" : ""));
+    return faults;
+}
+
 std::vector<std::string> WalkRadioGroups(TDialog& d)
 {
     std::vector<std::string> faults;

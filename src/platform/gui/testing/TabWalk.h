@@ -12,6 +12,12 @@ namespace vyn {
 
 class TDialog;
 
+// The focus the dialog opened with, before any key, when the first tab stop of its template (a
+// shown, enabled control with the tab-stop style) is a radio button: on the button of its group
+// that is checked (on the group's first one when none is), as Tab enters a group, so that Space
+// pressed at once leaves the choice as it was. (A dialog that opens on a push button gives the
+// focus to its default button instead, so that Enter does what it says.)
+std::vector<std::string> CheckOpeningFocus(TDialog& dialog);
 // Tab pressed as often as the dialog has tab stops (shown, enabled controls with the tab-stop
 // style, those of the page shown inside it included): each press moves the focus to another
 // tab stop, every one is reached, and the last press brings the focus back where it began. Then

@@ -1,0 +1,141 @@
+#include "platform/gui/KeyboardReturn.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/WindowBridge.h"
+
+namespace vyn {
+
+namespace {
+
+// A top-level window that takes the keyboard when it is active: not a menu, list or tool tip,
+// nor one shown on purpose without the activation.
+bool TakesActivation(const QWidget* w)
+{
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+    return !w->testAttribute(Qt::WA_ShowWithoutActivating) && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+}
+
+// Whether a modal window other than the one leaving keeps the keyboard from the window: the
+// window is neither that modal window nor one opened over it.
+bool KeptByModal(const QWidget* window, const QWidget* leaving)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == leaving || !modal->isVisible()) return false;
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal) return false;
+    return true;
+}
+
+bool Usable(const QWidget* w, const QWidget* leaving)
+{
+    return w && w != leaving && w->isWindow() && w->isVisible() && TakesActivation(w);
+}
+
+class Watch : public QObject {
+public:
+    explicit Watch(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // Only what the program does: a window minimised or restored by the user is the window
+        // system's business.
+        if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || e->spontaneous()) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !TakesActivation(w)) return false;
+        if (e->type() == QEvent::Show) Shown(w);
+        else Hidden(w);
+        return false;
+    }
+
+private:
+    struct Opened {
+        QPointer<QWidget> window, before;
+    };
+
+    void Forget(const QWidget* w)
+    {
+        opened_.erase(std::remove_if(opened_.begin(), opened_.end(),
+                                     [w](const Opened& o) { return !o.window || o.window == w; }),
+                      opened_.end());
+    }
+
+    void Shown(QWidget* w)
+    {
+        // A window shown anew while it is the active one itself (a modal run shows its window
+        // again) keeps the one it came over.
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != w) {
+            Forget(w);
+            opened_.push_back({w, active});
+        }
+        // Asked once the window is on the screen, when the program has settled what else it shows.
+        QTimer::singleShot(0, w, [w] {
+            if (!w->isVisible() || KeptByModal(w, nullptr)) return;
+            const QWidget* now = QApplication::activeWindow();
+            if (!now || !now->isVisible()) TKeyboardReturn::GiveTo(w);
+        });
+    }
+
+    void Hidden(QWidget* w)
+    {
+        QPointer<QWidget> before;
+        for (const Opened& o : opened_)
+            if (o.window == w) before = o.before;
+        Forget(w);
+        // Where the keyboard goes back to: the window active before this one opened, else its
+        // owner, else the main window.
+        QWidget* target = before.data();
+        if (!Usable(target, w)) target = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (!Usable(target, w)) {
+            TApplication* app = TApplication::Current();
+            TWindow* main = app ? app->GetMainWindow() : nullptr;
+            target = main && main->Widget() ? main->Widget()->window() : nullptr;
+        }
+        if (!Usable(target, w) || KeptByModal(target, w)) return;
+        // Another window of the program that has the keyboard keeps it. The one going back to
+        // may count as active already (a control in it was focused from the window leaving) and
+        // still not have it from the window system.
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active != w && active != target && active->isVisible()) return;
+        TKeyboardReturn::GiveTo(target);
+    }
+
+    std::vector<Opened> opened_;
+};
+
+QPointer<Watch> gWatch;
+
+}  // namespace
+
+void TKeyboardReturn::Install()
+{
+    if (gWatch || !qApp) return;
+    gWatch = new Watch(qApp);
+    qApp->installEventFilter(gWatch);
+}
+
+void TKeyboardReturn::GiveTo(QWidget* window)
+{
+    if (!window || !window->isVisible()) return;
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QWidget* f = window->focusWidget();
+    if (f && f->isVisible() && f->isEnabled() && QApplication::focusWidget() != f) f->setFocus(Qt::ActiveWindowFocusReason);
+    // The control hears that it has the keyboard again, also when the toolkit saw no change.
+    if (TWindow* back = TWindow::FromWidget(QApplication::focusWidget()); back && back->HasFocus())
+        TWindowBridge::FocusBack(*back);
+}
+
+}  // namespace vyn

@@ -1,0 +1,27 @@
+#pragma once
+// Private to the platform: where the keyboard goes as the program's windows come and go.
+//
+// The window system gives the keyboard to a window it maps only when someone asks (Qt asks for
+// a modal window alone), and when the window that has the keyboard is unmapped it hands it to no
+// window of the program: every later key is lost until the user clicks. So one watch over every
+// top-level window of the program (dialogs, message boxes, file dialogs, the preview, wizards,
+// the designer's windows) asks for it:
+// - when the window that has the keyboard goes, the window that was active before it opened gets
+//   the activation back, and the control focused there gets the keyboard, whatever happened
+//   while the window was open (a control focused from inside it, say);
+// - a window shown gets the keyboard when no other window of the program has it and no modal
+//   window keeps it.
+class QWidget;
+
+namespace vyn {
+
+class TKeyboardReturn {
+public:
+    // Starts the watch over the application, once; later calls do nothing.
+    static void Install();
+    // The window takes the activation, from the window system as well as in the program's own
+    // view, and its focused control hears that it has the keyboard.
+    static void GiveTo(QWidget* window);
+};
+
+}  // namespace vyn
