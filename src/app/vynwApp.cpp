@@ -107,7 +107,17 @@ public:
     {
         // The user gets the normal cursor while the dialog waits for an answer.
         if (gStatusBar) gStatusBar->SuspendBusy();
+        // While a print job runs, its abort window owns the dialog and steps aside for it.
+        TWindow* job = gCurPrintout;
+        if (job) {
+            dlg_->SetParent(job);
+            job->ShowWindow(SW_HIDE);
+        }
         int r = dlg_->Execute();
+        if (job) {
+            dlg_->SetParent(parent_);
+            TModalRun::ShowAgain(*job);
+        }
         if (gStatusBar) gStatusBar->ResumeBusy();
         if (!keep_) dlg_ = std::make_unique<QCalErrDlg>(parent_, false);  // the next report shows only its own lines
         return r;
@@ -576,7 +586,7 @@ void vynwApp::EvHelp(const THelpInfo& info)
 
 bool vynwApp::IdleAction(long idleCount)
 {
-    if (printerCheck_ && printer_ && !InModalLoop()) CheckPrinter();
+    if (printerCheck_ && printer_ && !InModalRun()) CheckPrinter();
     if (gModeGadget) gModeGadget->ClearTouched();
     bool more = TApplication::IdleAction(idleCount);
     if (frame_ && frame_->IsWindow()) frame_->IdleAction(idleCount);

@@ -14,6 +14,7 @@
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/WindowBridge.h"
 
@@ -281,6 +282,7 @@ int TDialog::Execute()
         return -1;
     }
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    TDialogInBusyRun inBusyRun;
     int r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
     if (!ended_) result_ = r;
     r = result_;
@@ -291,6 +293,7 @@ int TDialog::Execute()
         if (auto* d = dynamic_cast<TDialogWidget*>(w)) d->Detach();
         w->hide();
         w->deleteLater();
+        inBusyRun.DialogGone();
     }
     modal_ = false;
     TWindowBridge::GiveFocusBack(focusBefore);

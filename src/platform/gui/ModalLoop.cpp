@@ -1,7 +1,10 @@
 #include "platform/gui/ModalLoop.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "platform/gui/Window.h"
@@ -10,18 +13,29 @@ namespace vyn {
 
 namespace {
 std::vector<QEventLoop*> gLoops;
+int gRuns = 0;
+int gRunsWithoutWindow = 0;
+int gBusyRuns = 0;
+TModalRun* gInnermost = nullptr;
+
+// Draws what the screen owes (a window just hidden) without taking input.
+void DrawOwedScreen() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// Modality only takes effect on a window that is shown after it is set.
+void ShowModal(QWidget* w)
+{
+    if (w->isVisible()) w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
 }
+}  // namespace
 
 int BeginModal(TWindow& window)
 {
     QWidget* w = window.Widget();
     if (!w) return -1;
     const Qt::WindowModality before = w->windowModality();
-    const bool wasVisible = w->isVisible();
-    // Modality only takes effect on a window that is shown after it is set.
-    if (wasVisible) w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+    ShowModal(w);
     // The modal window takes the keyboard at once, as a window system gives it to a new
     // window in front: the other windows could not take a key anyway.
     w->activateWindow();
@@ -45,5 +59,88 @@ void EndModal(int result)
 }
 
 bool InModalLoop() { return !gLoops.empty(); }
+
+TModalRun::TModalRun(TWindow* window, bool busy) : window_(window), outer_(gInnermost), busy_(busy)
+{
+    ++gRuns;
+    gInnermost = this;
+    widget_ = window_ ? window_->Widget() : nullptr;
+    if (widget_) {
+        modalityBefore_ = static_cast<int>(widget_->windowModality());
+        ShowModal(widget_);
+        widget_->activateWindow();
+    } else {
+        ++gRunsWithoutWindow;
+    }
+    if (busy_ && qApp) {
+        ++gBusyRuns;
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        // A dialog closed just before would stay on the screen, frozen, until the operation
+        // ends; no input is taken here, and the run keeps everything else waiting.
+        DrawOwedScreen();
+    }
+}
+
+TModalRun::~TModalRun()
+{
+    if (busy_ && qApp) {
+        QApplication::restoreOverrideCursor();
+        --gBusyRuns;
+    }
+    // Hidden while still modal, the window leaves Qt's modal list (see BeginModal).
+    if (widget_ && window_->Widget() == widget_) {
+        widget_->hide();
+        widget_->setWindowModality(static_cast<Qt::WindowModality>(modalityBefore_));
+    }
+    if (!widget_) --gRunsWithoutWindow;
+    --gRuns;
+    gInnermost = outer_;
+}
+
+void TModalRun::ShowAgain(TWindow& window)
+{
+    for (TModalRun* r = gInnermost; r; r = r->outer_) {
+        QWidget* w = r->widget_;
+        if (r->window_ != &window || !w || window.Widget() != w) continue;
+        if (w->isVisible()) return;
+        const bool before = w->testAttribute(Qt::WA_ShowWithoutActivating);
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        ShowModal(w);
+        w->setAttribute(Qt::WA_ShowWithoutActivating, before);
+        return;
+    }
+}
+
+bool TModalRun::Busy() { return gBusyRuns > 0; }
+
+TDialogInBusyRun::TDialogInBusyRun() : busy_(TModalRun::Busy())
+{
+    if (busy_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+TDialogInBusyRun::~TDialogInBusyRun()
+{
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void TDialogInBusyRun::DialogGone()
+{
+    if (busy_) DrawOwedScreen();
+}
+
+bool InModalRun() { return gRuns > 0 || !gLoops.empty() || QApplication::activeModalWidget() != nullptr; }
+
+bool BlockedByModalRun(const TWindow& window)
+{
+    QWidget* w = window.Widget();
+    QWidget* modal = QApplication::activeModalWidget();
+    // A run without a window of its own blocks every window but a modal dialog shown during it.
+    if (!modal) return gRunsWithoutWindow > 0;
+    if (!w) return false;
+    // The modal window itself, and the windows it owns, take input.
+    for (QWidget* p = w->window(); p; p = p->parentWidget() ? p->parentWidget()->window() : nullptr)
+        if (p == modal) return false;
+    return true;
+}
 
 }  // namespace vyn

@@ -8,13 +8,17 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <climits>
+#include <optional>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Printout.h"
 #include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/TestHook.h"
+#include "platform/gui/Window.h"
 
 namespace vyn {
 
@@ -212,15 +216,38 @@ void TPrinter::ReportError(TWindow* parent, int error)
     MessageBox(parent, text, GetResString(23850), MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+// The job in progress: one at a time in the program, whichever printer object runs it.
+bool gJobRunning = false;
+
+class JobMark {
+public:
+    JobMark() { gJobRunning = true; }
+    ~JobMark() { gJobRunning = false; }
+    JobMark(const JobMark&) = delete;
+    JobMark& operator=(const JobMark&) = delete;
+};
+}  // namespace
+
+bool TPrinter::JobRunning() { return gJobRunning; }
+
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
 {
+    // A job started from within another (its abort window lets events run) would share its
+    // printer object and could write the same file: it is not started.
+    if (gJobRunning) return false;
+    const JobMark mark;
     aborted_ = false;
     lastJobError_ = peNone;
 
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
     std::unique_ptr<TDC> info = MakeInfoDC();
-    printout.SetPrintParams(info.get(), info->DeviceSize());
+    {
+        // A long layout keeps the user waiting, with the wait cursor.
+        const TModalRun layout(nullptr, true);
+        printout.SetPrintParams(info.get(), info->DeviceSize());
+    }
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -228,6 +255,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     data_.pageRange = selFrom > 0;
     data_.fromPage = selFrom > 0 ? selFrom : data_.minPage;
     data_.toPage = selFrom > 0 ? std::max(selFrom, selTo) : data_.maxPage;
+    const bool countKnown = maxPage != kUnknownPageCount;
     if (prompt && !ExecPrintDialog(parent)) return false;
 
     if (data_.printToFile ? data_.fileName.empty() : printerName_.empty()) {
@@ -243,32 +271,39 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     }
 
     const TSize page = dev->dc->DeviceSize();
-    printout.SetPrintParams(dev->dc.get(), page);
-    TWindow* abortWin = CreateAbortWindow(parent, printout);
-    auto* abortDlg = dynamic_cast<TPrinterAbortDlg*>(abortWin);
-    printout.BeginPrinting();
     const int from = data_.pageRange ? data_.fromPage : data_.minPage;
     const int to = data_.pageRange ? data_.toPage : INT_MAX;
-    printout.BeginDocument(from, to, 0);
+    // The last page the abort window counts to, when the printout knows it.
+    const int last = data_.pageRange ? data_.toPage : countKnown ? data_.maxPage : 0;
     bool written = true;
     int printed = 0;
-    for (int n = from; n <= to && printout.HasPage(n); ++n) {
-        if (n > from && !dev->paged->newPage()) {
-            written = false;
-            break;
+    {
+        std::unique_ptr<TWindow> abortWin(CreateAbortWindow(parent, printout));
+        auto* abortDlg = dynamic_cast<TPrinterAbortDlg*>(abortWin.get());
+        // The job is a modal run: its abort window is the one window that takes input, so no
+        // command, close or second job reaches the program while pages are drawn between the
+        // events it handles.
+        std::optional<TModalRun> run(std::in_place, abortWin.get());
+        printout.SetPrintParams(dev->dc.get(), page);
+        printout.BeginPrinting();
+        printout.BeginDocument(from, to, 0);
+        for (int n = from; n <= to && !aborted_ && printout.HasPage(n); ++n) {
+            if (n > from && !dev->paged->newPage()) {
+                written = false;
+                break;
+            }
+            if (abortDlg) abortDlg->SetPage(n, last >= n ? last : 0);
+            TRect rect(0, 0, page.cx, page.cy);
+            printout.PrintPage(n, rect, 0);
+            ++printed;
+            if (TTestHook::Active()) TTestHook::JobPagePrinted(n, abortWin.get());
+            // The abort window shows its page and takes the user's Cancel.
+            QCoreApplication::processEvents();
         }
-        if (abortDlg) abortDlg->SetPage(n, data_.pageRange ? data_.toPage : 0);
-        TRect rect(0, 0, page.cx, page.cy);
-        printout.PrintPage(n, rect, 0);
-        ++printed;
-        QCoreApplication::processEvents();
-        if (aborted_) break;
-    }
-    printout.EndDocument();
-    printout.EndPrinting();
-    if (abortWin) {
-        abortWin->Destroy();
-        delete abortWin;
+        printout.EndDocument();
+        printout.EndPrinting();
+        run.reset();
+        if (abortWin) abortWin->Destroy();
     }
 
     // A range past the printout's last page draws nothing, yet the device would still put out
@@ -282,6 +317,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         const QByteArray& bytes = dev->pdfBytes.data();
         written = !aborted_ && !empty && written && !bytes.isEmpty() &&
                   dev->file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && dev->file->Commit();
+        if (!written) dev->file->Discard();
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;

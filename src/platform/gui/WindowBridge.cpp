@@ -16,6 +16,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowPost.h"
 
@@ -323,6 +324,9 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
         return false;
     case QEvent::Close:
         e->ignore();
+        // A window that a modal run (a dialog, a print job) keeps input from is not closed
+        // from under it, as a window system refuses input to a disabled owner.
+        if (BlockedByModalRun(*win)) return true;
         win->DispatchFromPlatform(WM_CLOSE, 0, 0);
         return true;
     default: return false;
