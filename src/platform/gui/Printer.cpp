@@ -57,8 +57,8 @@ public:
 
 struct TPrinter::Device {
     // A print file's content stays in memory until the job has ended well, and then replaces
-    // the file in one step.
-    std::unique_ptr<AtomicFile> file;
+    // the file in one step; nothing lies beside the file while the job runs.
+    bool toFile = false;
     QBuffer pdfBytes;
     std::unique_ptr<QPagedPaintDevice> paged;
     QPrinter* printer = nullptr;  // paged, when it is a real printer
@@ -152,9 +152,10 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
     auto dev = std::make_unique<Device>();
     const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
     if (data_.printToFile) {
-        // A file that cannot be made is told before the first page is drawn.
-        dev->file = std::make_unique<AtomicFile>(data_.fileName);
-        if (!dev->file->Open()) return nullptr;
+        // A file that cannot be made is told before the first page is drawn; the trial
+        // temporary file goes again at once.
+        if (!AtomicFile(data_.fileName).Open()) return nullptr;
+        dev->toFile = true;
         dev->pdfBytes.open(QIODevice::WriteOnly);
         auto pdf = std::make_unique<QPdfWriter>(&dev->pdfBytes);
         pdf->setResolution(GetResolution());
@@ -312,12 +313,12 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     if ((aborted_ || empty) && dev->printer) dev->printer->abort();
     dev->dc.reset();  // ends the painter: the device finishes its output here
     dev->paged.reset();
-    if (dev->file) {
+    if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
-        written = !aborted_ && !empty && written && !bytes.isEmpty() &&
-                  dev->file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && dev->file->Commit();
-        if (!written) dev->file->Discard();
+        AtomicFile file(data_.fileName);
+        written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
+                  file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;

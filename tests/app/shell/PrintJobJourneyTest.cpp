@@ -255,6 +255,9 @@ void TryWhileItPrints(const Way& way, Job job, bool fileBefore)
         EXPECT_TRUE(TPrinter::JobRunning());
         EXPECT_FALSE(TakesInput(s.Main()));
         EXPECT_TRUE(ShowsText(abort->Widget(), "Page 2 of", false));
+        // Until the job has ended nothing of it lies on the disk, so not even a crash leaves a
+        // file behind.
+        EXPECT_EQ(PdfFolder(s.target), fileBefore ? std::vector<std::string>{"job.pdf"} : std::vector<std::string>{});
         way.act(s, *abort);
     });
     RunJob(s, hook, job);
