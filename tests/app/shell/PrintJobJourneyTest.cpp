@@ -24,6 +24,8 @@
 #include "app/FileHandOver.h"
 #include "app/ReportCommands.h"
 #include "app/vynwMDI.h"
+#include "controls/QCalErrDlg.h"
+#include "document/DocShell.h"
 #include "platform/core/DocManager.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/gui/ControlButton.h"
@@ -340,4 +342,49 @@ TEST(PrintJobJourney, ANameHandedOverWhileAJobPrintsLeavesTheJobWhole)
         }
         fs::remove_all(dir);
     }
+}
+
+// The report's own "Status" dialog, when the job lays the report out again for paper turned in
+// the print dialog: the job's abort window owns it and steps aside while it is open, and is in
+// front again, the program's one modal window, for the pages that follow.
+TEST(PrintJobJourney, TheReportRunsStatusDialogInAJobIsOwnedByTheAbortWindow)
+{
+    TTestHook hook;
+    JobShell s("");
+    ASSERT_TRUE(s.OpenByMenu(s.plate));
+    RPReport r;
+    r.Detail().StoreHeight(2880);
+    test::Add<RPObjectTextBox>(r, bandDetail, 100, 50, 2000, 300)->StoreContents("=nosuchname");
+    WriteAll(s.report, QRepDoc::FileBytes(r));
+    ASSERT_TRUE(s.OpenByMenu(s.report));
+
+    struct Shown {
+        TWindow* owner;
+        TWindow* job;
+        bool jobShown;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 2; ++i)
+        hook.AnswerDialog(QCalErrDlg::kResId, kStatusIgnoreAll, [&](TDialog& d) {
+            shown.push_back({d.GetParent(), gCurPrintout, gCurPrintout && gCurPrintout->IsWindowVisible()});
+        });
+    hook.AnswerDialog(kDlgRepPrintMode, IDOK, [](TDialog& d) { ClickAt(ScreenPoint(*d.GetDlgItem(102))); });
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&s](TDialog& d) {
+        auto& toFile = dynamic_cast<TCheckBox&>(*d.GetDlgItem(TPrintDialog::kToFile));
+        if (toFile.GetCheck() != TCheckBox::BF_CHECKED) ClickAt(ScreenPoint(toFile));
+        EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(TPrintDialog::kFileName), s.target));
+        ClickAt(ScreenPoint(*d.GetDlgItem(TPrintDialog::kLandscape)));
+    });
+    bool inFront = false;
+    hook.AtJobPage(2, [&](TWindow* abort) { inFront = abort && ActiveModalWindow() == abort && ShownOnScreen(*abort); });
+    ASSERT_TRUE(s.Choose(cmRepPrint));
+
+    ASSERT_EQ(shown.size(), 2u) << "laid out for the dialog, then again for the turned paper";
+    EXPECT_EQ(shown[0].job, nullptr) << "before the job";
+    EXPECT_EQ(shown[0].owner, &s.Main());
+    ASSERT_NE(shown[1].job, nullptr) << "in the job";
+    EXPECT_EQ(shown[1].owner, shown[1].job) << "owned by the abort window";
+    EXPECT_FALSE(shown[1].jobShown) << "which steps aside";
+    EXPECT_TRUE(inFront) << "and is in front again for the next pages";
+    EXPECT_TRUE(WholePdf(ReadAll(s.target)));
 }
