@@ -17,6 +17,7 @@
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/MDI.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/WindowBridge.h"
 #include "platform/core/StringTable.h"
 
@@ -246,7 +247,8 @@ void TDecoratedFrame::BringToForeground()
     main_->activateWindow();
 }
 
-bool TDecoratedFrame::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
+// A print job or a long layout counts as well: nothing may be opened or closed while it runs.
+bool TDecoratedFrame::ModalDialogOpen() { return InModalRun(); }
 
 void TDecoratedFrame::ShowWaitCursor(bool wait)
 {

@@ -62,7 +62,7 @@ public:
     bool IsZoomed() const;
     // Restores a minimised frame and brings it in front of the other windows.
     void BringToForeground();
-    // True while a modal dialog or message box runs.
+    // True while a modal dialog, a message box or another modal run (a print job) is under way.
     static bool ModalDialogOpen();
     // The wait cursor over the whole program, or the normal one again.
     static void ShowWaitCursor(bool wait);
