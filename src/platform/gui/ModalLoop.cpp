@@ -18,8 +18,14 @@ int gRunsWithoutWindow = 0;
 int gBusyRuns = 0;
 TModalRun* gInnermost = nullptr;
 
-// Draws what the screen owes (a window just hidden) without taking input.
-void DrawOwedScreen() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// Draws the windows again at once, so that a window just hidden goes from the screen while the
+// operation keeps the program busy. Nothing queued runs here: a message posted before the
+// operation keeps its turn.
+void DrawOwedScreen()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->repaint();
+}
 
 // Modality only takes effect on a window that is shown after it is set.
 void ShowModal(QWidget* w)
@@ -75,9 +81,6 @@ TModalRun::TModalRun(TWindow* window, bool busy) : window_(window), outer_(gInne
     if (busy_ && qApp) {
         ++gBusyRuns;
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        // A dialog closed just before would stay on the screen, frozen, until the operation
-        // ends; no input is taken here, and the run keeps everything else waiting.
-        DrawOwedScreen();
     }
 }
 

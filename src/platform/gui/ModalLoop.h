@@ -24,8 +24,7 @@ bool InModalLoop();
 // An operation that lets events run while the user waits for it, held for its duration.
 // With a window (a print job's abort window) that window is shown in front, application-modal,
 // and is the only one that takes input; without one, the program's windows take none (the
-// operation handles no input). With busy, the wait cursor shows meanwhile, and what the screen
-// owes (a dialog just closed) is drawn before the operation starts.
+// operation handles no input). With busy, the wait cursor shows meanwhile.
 class TModalRun {
 public:
     explicit TModalRun(TWindow* window, bool busy = false);

@@ -6,6 +6,8 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -133,7 +135,13 @@ void RunJob(JobShell& s, TTestHook& hook, Job job)
     ASSERT_NE(ActiveReportView(*s.app), nullptr);
     if (job == Job::Report) {
         // No plate: the report is laid out over as many simulated samples as the user asks for.
-        hook.AnswerDialog(idQRFakeSmpls, IDOK, [](TDialog& d) { EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(102), "300")); });
+        // The question comes in the middle of the layout, which shows the wait cursor; over the
+        // dialog the cursor is the normal one.
+        hook.AnswerDialog(idQRFakeSmpls, IDOK, [](TDialog& d) {
+            EXPECT_TRUE(TModalRun::Busy());
+            EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::ArrowCursor);
+            EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(102), "300"));
+        });
     } else {
         hook.AnswerDialog(kDlgRepPrintMode, IDOK, [](TDialog& d) { ClickAt(ScreenPoint(*d.GetDlgItem(102))); });
     }
