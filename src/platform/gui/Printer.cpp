@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -274,8 +275,6 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     const TSize page = dev->dc->DeviceSize();
     const int from = data_.pageRange ? data_.fromPage : data_.minPage;
     const int to = data_.pageRange ? data_.toPage : INT_MAX;
-    // The last page the abort window counts to, when the printout knows it.
-    const int last = data_.pageRange ? data_.toPage : countKnown ? data_.maxPage : 0;
     bool written = true;
     int printed = 0;
     {
@@ -286,6 +285,15 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         // events it handles.
         std::optional<TModalRun> run(std::in_place, abortWin.get());
         printout.SetPrintParams(dev->dc.get(), page);
+        // The last page the abort window counts to, when the printout knows it; paper turned in
+        // the print dialog may have laid it out on another count of pages.
+        int last = 0;
+        if (countKnown) {
+            int lo = 1, hi = 1, selFrom = 0, selTo = 0;
+            printout.GetDialogInfo(lo, hi, selFrom, selTo);
+            last = hi;
+        }
+        if (data_.pageRange) last = last > 0 ? std::min(last, data_.toPage) : data_.toPage;
         printout.BeginPrinting();
         printout.BeginDocument(from, to, 0);
         for (int n = from; n <= to && !aborted_ && printout.HasPage(n); ++n) {

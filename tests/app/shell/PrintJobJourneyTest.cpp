@@ -384,7 +384,16 @@ TEST(PrintJobJourney, TheReportRunsStatusDialogInAJobIsOwnedByTheAbortWindow)
         ClickAt(ScreenPoint(*d.GetDlgItem(TPrintDialog::kLandscape)));
     });
     bool inFront = false;
-    hook.AtJobPage(2, [&](TWindow* abort) { inFront = abort && ActiveModalWindow() == abort && ShownOnScreen(*abort); });
+    TWindow* abortWindow = nullptr;
+    hook.AtJobPage(2, [&](TWindow* abort) {
+        inFront = abort && ActiveModalWindow() == abort && ShownOnScreen(*abort);
+        abortWindow = abort;
+    });
+    int countShown = -1;
+    hook.AtJobPage(3, [&](TWindow* abort) {
+        for (const std::string& line : ShownLines(abort->Widget()))
+            if (line.find("Page 3 of ") != std::string::npos) countShown = std::stoi(line.substr(line.find(" of ") + 4));
+    });
     ASSERT_TRUE(s.Choose(cmRepPrint));
 
     ASSERT_EQ(shown.size(), 2u) << "laid out for the dialog, then again for the turned paper";
@@ -394,5 +403,8 @@ TEST(PrintJobJourney, TheReportRunsStatusDialogInAJobIsOwnedByTheAbortWindow)
     EXPECT_EQ(shown[1].owner, shown[1].job) << "owned by the abort window";
     EXPECT_FALSE(shown[1].jobShown) << "which steps aside";
     EXPECT_TRUE(inFront) << "and is in front again for the next pages";
-    EXPECT_TRUE(WholePdf(ReadAll(s.target)));
+    EXPECT_EQ(abortWindow, shown[1].job);
+    const auto bytes = ReadAll(s.target);
+    EXPECT_TRUE(WholePdf(bytes));
+    EXPECT_EQ(countShown, PdfPages(bytes)) << "the count of the pages on the turned paper";
 }
