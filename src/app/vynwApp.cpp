@@ -110,7 +110,17 @@ public:
     {
         // The user gets the normal cursor while the dialog waits for an answer.
         if (gStatusBar) gStatusBar->SuspendBusy();
+        // While a print job runs, its abort window owns the dialog and steps aside for it.
+        TWindow* job = gCurPrintout;
+        if (job) {
+            dlg_->SetParent(job);
+            job->ShowWindow(SW_HIDE);
+        }
         int r = dlg_->Execute();
+        if (job) {
+            dlg_->SetParent(parent_);
+            TWaitRun::ShowAgain(*job);
+        }
         if (gStatusBar) gStatusBar->ResumeBusy();
         if (!keep_) dlg_ = std::make_unique<QCalErrDlg>(parent_, false);  // the next report shows only its own lines
         return r;
@@ -607,7 +617,7 @@ void vynwApp::EvHelp(const THelpInfo& info)
 
 bool vynwApp::IdleAction(long idleCount)
 {
-    if (printerCheck_ && printer_ && !InModalLoop()) CheckPrinter();
+    if (printerCheck_ && printer_ && !ModalRunActive()) CheckPrinter();
     NoteCommandDocument();
     if (gModeGadget) gModeGadget->ClearTouched();
     bool more = TApplication::IdleAction(idleCount);

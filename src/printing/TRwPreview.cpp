@@ -111,7 +111,11 @@ bool TRwPreview::Create()
     MakePrintDC();
     desk->Layout();
     UpdateWindow();
-    BeginPreview();
+    {
+        // Laying out a long printout takes a while: the user waits, with the wait cursor.
+        const TWaitRun layout(nullptr, true);
+        BeginPreview();
+    }
     UpdateCounter();
     Relayout();
     UpdateBar();

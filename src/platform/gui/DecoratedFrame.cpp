@@ -17,6 +17,7 @@
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/MDI.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/WindowBridge.h"
 #include "platform/core/StringTable.h"
 
@@ -252,8 +253,6 @@ void TDecoratedFrame::BringToForeground()
     main_->raise();
     main_->activateWindow();
 }
-
-bool TDecoratedFrame::ModalDialogOpen() { return QApplication::activeModalWidget() != nullptr; }
 
 void TDecoratedFrame::ShowWaitCursor(bool wait)
 {

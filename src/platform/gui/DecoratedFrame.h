@@ -62,8 +62,6 @@ public:
     bool IsZoomed() const;
     // Restores a minimised frame and brings it in front of the other windows.
     void BringToForeground();
-    // True while a modal dialog or message box runs.
-    static bool ModalDialogOpen();
     // The wait cursor over the whole program, or the normal one again.
     static void ShowWaitCursor(bool wait);
     bool IsIconic() const;

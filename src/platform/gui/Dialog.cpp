@@ -298,6 +298,7 @@ int TDialog::Execute()
         modal_ = false;
         return -1;
     }
+    TDialogInBusyRun inBusyRun;
     int r = 0;
     {
         TModalRun run(Widget());
@@ -312,6 +313,7 @@ int TDialog::Execute()
         if (auto* d = dynamic_cast<TDialogWidget*>(w)) d->Detach();
         w->hide();
         w->deleteLater();
+        inBusyRun.DialogGone();
     }
     modal_ = false;
     return r;

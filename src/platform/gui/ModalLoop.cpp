@@ -1,6 +1,7 @@
 #include "platform/gui/ModalLoop.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -32,6 +33,26 @@ QWidget* MainWidget()
 }
 
 void QueueFlush(int delayMs);
+
+int gBusyRuns = 0;
+TWaitRun* gInnermostWait = nullptr;
+
+// Draws the windows again at once, so that a window just hidden goes from the screen while the
+// operation keeps the program busy. Nothing queued runs here: a message posted before the
+// operation keeps its turn.
+void DrawOwedScreen()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->repaint();
+}
+
+// Modality only takes effect on a window that is shown after it is set.
+void ShowModal(QWidget* w)
+{
+    if (w->isVisible()) w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
 
 // Runs what waited for the modal runs to end, unless a run has begun again meanwhile. A run
 // that is no run of ours (a job that only disabled the main window) is not told to us when it
@@ -118,11 +139,7 @@ int BeginModal(TWindow& window)
     if (!w) return -1;
     TModalRun run(w);
     const Qt::WindowModality before = w->windowModality();
-    const bool wasVisible = w->isVisible();
-    // Modality only takes effect on a window that is shown after it is set.
-    if (wasVisible) w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+    ShowModal(w);
     // The modal window takes the keyboard at once, as a window system gives it to a new
     // window in front: the other windows could not take a key anyway.
     w->activateWindow();
@@ -146,5 +163,66 @@ void EndModal(int result)
 }
 
 bool InModalLoop() { return !gLoops.empty(); }
+
+TWaitRun::TWaitRun(TWindow* window, bool busy)
+    : window_(window), outer_(gInnermostWait), busy_(busy), run_(window ? window->Widget() : nullptr)
+{
+    gInnermostWait = this;
+    widget_ = window_ ? window_->Widget() : nullptr;
+    if (widget_) {
+        modalityBefore_ = static_cast<int>(widget_->windowModality());
+        ShowModal(widget_);
+        widget_->activateWindow();
+    }
+    if (busy_ && qApp) {
+        ++gBusyRuns;
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+}
+
+TWaitRun::~TWaitRun()
+{
+    if (busy_ && qApp) {
+        QApplication::restoreOverrideCursor();
+        --gBusyRuns;
+    }
+    // Hidden while still modal, the window leaves Qt's modal list (see BeginModal).
+    if (widget_ && window_->Widget() == widget_) {
+        widget_->hide();
+        widget_->setWindowModality(static_cast<Qt::WindowModality>(modalityBefore_));
+    }
+    gInnermostWait = outer_;
+}
+
+void TWaitRun::ShowAgain(TWindow& window)
+{
+    for (TWaitRun* r = gInnermostWait; r; r = r->outer_) {
+        QWidget* w = r->widget_;
+        if (r->window_ != &window || !w || window.Widget() != w) continue;
+        if (w->isVisible()) return;
+        const bool before = w->testAttribute(Qt::WA_ShowWithoutActivating);
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        ShowModal(w);
+        w->setAttribute(Qt::WA_ShowWithoutActivating, before);
+        return;
+    }
+}
+
+bool TWaitRun::Busy() { return gBusyRuns > 0; }
+
+TDialogInBusyRun::TDialogInBusyRun() : busy_(TWaitRun::Busy())
+{
+    if (busy_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+TDialogInBusyRun::~TDialogInBusyRun()
+{
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void TDialogInBusyRun::DialogGone()
+{
+    if (busy_) DrawOwedScreen();
+}
 
 }  // namespace vyn

@@ -45,4 +45,46 @@ bool BlockedByModalRun(QWidget* window);
 // has ended, in the order given.
 void WhenModalRunsEnd(std::function<void()> action);
 
+// An operation that lets events run while the user waits for it (a print job, a long layout),
+// held for its duration: a modal run of its own. With a window (a print job's abort window)
+// that window is shown in front, application-modal, and is the only one that takes input;
+// without one, the program's windows take none. With busy, the wait cursor shows meanwhile.
+class TWaitRun {
+public:
+    explicit TWaitRun(TWindow* window, bool busy = false);
+    ~TWaitRun();
+    TWaitRun(const TWaitRun&) = delete;
+    TWaitRun& operator=(const TWaitRun&) = delete;
+
+    // The window of a running wait run again in front and modal after a dialog of the run hid
+    // it, without taking the keyboard from the window that has it; nothing for another window.
+    static void ShowAgain(TWindow& window);
+
+    // Whether a run with the wait cursor is under way.
+    static bool Busy();
+
+private:
+    TWindow* window_;
+    QWidget* widget_ = nullptr;
+    TWaitRun* outer_;
+    int modalityBefore_ = 0;
+    bool busy_;
+    TModalRun run_;
+};
+
+// A modal dialog shown while a busy run waits, held while the dialog is up: the normal cursor
+// over the dialog, and the screen drawn again once the dialog has gone.
+class TDialogInBusyRun {
+public:
+    TDialogInBusyRun();
+    ~TDialogInBusyRun();
+    TDialogInBusyRun(const TDialogInBusyRun&) = delete;
+    TDialogInBusyRun& operator=(const TDialogInBusyRun&) = delete;
+    // Called once the dialog is hidden.
+    void DialogGone();
+
+private:
+    bool busy_;
+};
+
 }  // namespace vyn

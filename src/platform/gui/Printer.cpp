@@ -7,14 +7,19 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Printout.h"
 #include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/TestHook.h"
+#include "platform/gui/Window.h"
 
 namespace vyn {
 
@@ -53,8 +58,8 @@ public:
 
 struct TPrinter::Device {
     // A print file's content stays in memory until the job has ended well, and then replaces
-    // the file in one step.
-    std::unique_ptr<AtomicFile> file;
+    // the file in one step; nothing lies beside the file while the job runs.
+    bool toFile = false;
     QBuffer pdfBytes;
     std::unique_ptr<QPagedPaintDevice> paged;
     QPrinter* printer = nullptr;  // paged, when it is a real printer
@@ -148,9 +153,10 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
     auto dev = std::make_unique<Device>();
     const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
     if (data_.printToFile) {
-        // A file that cannot be made is told before the first page is drawn.
-        dev->file = std::make_unique<AtomicFile>(data_.fileName);
-        if (!dev->file->Open()) return nullptr;
+        // A file that cannot be made is told before the first page is drawn; the trial
+        // temporary file goes again at once.
+        if (!AtomicFile(data_.fileName).Open()) return nullptr;
+        dev->toFile = true;
         dev->pdfBytes.open(QIODevice::WriteOnly);
         auto pdf = std::make_unique<QPdfWriter>(&dev->pdfBytes);
         pdf->setResolution(GetResolution());
@@ -212,15 +218,38 @@ void TPrinter::ReportError(TWindow* parent, int error)
     MessageBox(parent, text, GetResString(23850), MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+// The job in progress: one at a time in the program, whichever printer object runs it.
+bool gJobRunning = false;
+
+class JobMark {
+public:
+    JobMark() { gJobRunning = true; }
+    ~JobMark() { gJobRunning = false; }
+    JobMark(const JobMark&) = delete;
+    JobMark& operator=(const JobMark&) = delete;
+};
+}  // namespace
+
+bool TPrinter::JobRunning() { return gJobRunning; }
+
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
 {
+    // A job started from within another (its abort window lets events run) would share its
+    // printer object and could write the same file: it is not started.
+    if (gJobRunning) return false;
+    const JobMark mark;
     aborted_ = false;
     lastJobError_ = peNone;
 
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
     std::unique_ptr<TDC> info = MakeInfoDC();
-    printout.SetPrintParams(info.get(), info->DeviceSize());
+    {
+        // A long layout keeps the user waiting, with the wait cursor.
+        const TWaitRun layout(nullptr, true);
+        printout.SetPrintParams(info.get(), info->DeviceSize());
+    }
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -228,6 +257,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     data_.pageRange = selFrom > 0;
     data_.fromPage = selFrom > 0 ? selFrom : data_.minPage;
     data_.toPage = selFrom > 0 ? std::max(selFrom, selTo) : data_.maxPage;
+    const bool countKnown = maxPage != kUnknownPageCount;
     if (prompt && !ExecPrintDialog(parent)) return false;
 
     if (data_.printToFile ? data_.fileName.empty() : printerName_.empty()) {
@@ -243,32 +273,46 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     }
 
     const TSize page = dev->dc->DeviceSize();
-    printout.SetPrintParams(dev->dc.get(), page);
-    TWindow* abortWin = CreateAbortWindow(parent, printout);
-    auto* abortDlg = dynamic_cast<TPrinterAbortDlg*>(abortWin);
-    printout.BeginPrinting();
     const int from = data_.pageRange ? data_.fromPage : data_.minPage;
     const int to = data_.pageRange ? data_.toPage : INT_MAX;
-    printout.BeginDocument(from, to, 0);
     bool written = true;
     int printed = 0;
-    for (int n = from; n <= to && printout.HasPage(n); ++n) {
-        if (n > from && !dev->paged->newPage()) {
-            written = false;
-            break;
+    {
+        std::unique_ptr<TWindow> abortWin(CreateAbortWindow(parent, printout));
+        auto* abortDlg = dynamic_cast<TPrinterAbortDlg*>(abortWin.get());
+        // The job is a modal run: its abort window is the one window that takes input, so no
+        // command, close or second job reaches the program while pages are drawn between the
+        // events it handles.
+        std::optional<TWaitRun> run(std::in_place, abortWin.get());
+        printout.SetPrintParams(dev->dc.get(), page);
+        // The last page the abort window counts to, when the printout knows it; paper turned in
+        // the print dialog may have laid it out on another count of pages.
+        int last = 0;
+        if (countKnown) {
+            int lo = 1, hi = 1, selFrom = 0, selTo = 0;
+            printout.GetDialogInfo(lo, hi, selFrom, selTo);
+            last = hi;
         }
-        if (abortDlg) abortDlg->SetPage(n, data_.pageRange ? data_.toPage : 0);
-        TRect rect(0, 0, page.cx, page.cy);
-        printout.PrintPage(n, rect, 0);
-        ++printed;
-        QCoreApplication::processEvents();
-        if (aborted_) break;
-    }
-    printout.EndDocument();
-    printout.EndPrinting();
-    if (abortWin) {
-        abortWin->Destroy();
-        delete abortWin;
+        if (data_.pageRange) last = last > 0 ? std::min(last, data_.toPage) : data_.toPage;
+        printout.BeginPrinting();
+        printout.BeginDocument(from, to, 0);
+        for (int n = from; n <= to && !aborted_ && printout.HasPage(n); ++n) {
+            if (n > from && !dev->paged->newPage()) {
+                written = false;
+                break;
+            }
+            if (abortDlg) abortDlg->SetPage(n, last >= n ? last : 0);
+            TRect rect(0, 0, page.cx, page.cy);
+            printout.PrintPage(n, rect, 0);
+            ++printed;
+            if (TTestHook::Active()) TTestHook::JobPagePrinted(n, abortWin.get());
+            // The abort window shows its page and takes the user's Cancel.
+            QCoreApplication::processEvents();
+        }
+        printout.EndDocument();
+        printout.EndPrinting();
+        run.reset();
+        if (abortWin) abortWin->Destroy();
     }
 
     // A range past the printout's last page draws nothing, yet the device would still put out
@@ -277,11 +321,12 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     if ((aborted_ || empty) && dev->printer) dev->printer->abort();
     dev->dc.reset();  // ends the painter: the device finishes its output here
     dev->paged.reset();
-    if (dev->file) {
+    if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
-        written = !aborted_ && !empty && written && !bytes.isEmpty() &&
-                  dev->file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && dev->file->Commit();
+        AtomicFile file(data_.fileName);
+        written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
+                  file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;

@@ -2,7 +2,8 @@
 // TPrinter: the printer object of the window framework. It stands for the default printer of
 // the system (CUPS through Qt) or, when there is none or the user asks for it, for a PDF file.
 // Print() runs a printout as a job: print dialog (when asked), abort dialog, the printout's
-// calls in the framework's order, one device page per printout page. A PDF file is written
+// calls in the framework's order, one device page per printout page. The job is a modal run
+// (ModalLoop.h): only its abort window takes input until it ends, and no second job starts. A PDF file is written
 // beside its final name and renamed over it only when the job ends well, so a failed or
 // cancelled job never leaves half a file.
 #include <memory>
@@ -89,6 +90,9 @@ public:
     bool ExecPrintDialog(TWindow* parent);
     // The help context that F1 in the print dialog asks for (0: that of the window behind it).
     void SetPrintDialogHelpId(int id) { printDialogHelpId_ = id; }
+
+    // Whether a job is in progress (one at a time in the program); Print starts none meanwhile.
+    static bool JobRunning();
 
     // The abort flag of the job in progress; the abort dialog's Cancel sets it.
     void Abort() { aborted_ = true; }

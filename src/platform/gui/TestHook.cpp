@@ -280,6 +280,22 @@ void TTestHook::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
+void TTestHook::AtJobPage(int page, std::function<void(TWindow* abortWindow)> act)
+{
+    jobActs_.emplace(page, std::move(act));
+}
+
+void TTestHook::JobPagePrinted(int page, TWindow* abortWindow)
+{
+    if (!Active()) return;
+    auto& acts = Get().jobActs_;
+    auto at = acts.find(page);
+    if (at == acts.end()) return;
+    auto act = std::move(at->second);
+    acts.erase(at);
+    act(abortWindow);
+}
+
 int TTestHook::RunDialog(TDialog& dlg)
 {
     TTestHook& h = Get();

@@ -74,6 +74,13 @@ public:
     // Dialog resource ids in the order they were run.
     const std::vector<int>& DialogsRun() const { return dialogsRun_; }
 
+    // Input given while a print job runs: act runs once, inside the next job that reaches page n,
+    // right after that page was drawn and before the job lets events run (the job's abort window
+    // is handed over; none when the job has none). Acts for several pages run in page order.
+    void AtJobPage(int page, std::function<void(TWindow* abortWindow)> act);
+    // Acts registered for job pages that no job reached (yet).
+    std::size_t PendingJobActs() const { return jobActs_.size(); }
+
     // Input as the user gives it, to the window with the focus (or the one named). With kAlt
     // among the modifiers the key goes to the program's shortcuts first (the marked letters of
     // labels and buttons, the menu bar), as the keyboard's does.
@@ -100,6 +107,7 @@ public:
     static QMenuBar* MenuBarOf(TWindow& frame);        // the bar of the frame's top window, or none
     static std::string MenuPlainText(const QString& text);  // as the user reads it: no '&', no accelerator
     static int RunDialog(TDialog& dlg);
+    static void JobPagePrinted(int page, TWindow* abortWindow);
     static int ShowMessage(const std::string& text, const std::string& caption, unsigned flags, int defaultAnswer);
 
 private:
@@ -115,6 +123,7 @@ private:
     std::vector<TShownMessage> messages_;
     std::map<int, std::deque<DialogAnswer>> dialogAnswers_;
     std::vector<int> dialogsRun_;
+    std::multimap<int, std::function<void(TWindow*)>> jobActs_;
     int unansweredBoxes_ = 0;
     int unansweredDialogs_ = 0;
     int beeps_ = 0;
