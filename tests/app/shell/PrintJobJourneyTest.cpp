@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -150,22 +149,7 @@ void RunJob(JobShell& s, TTestHook& hook, Job job)
 }
 
 // A click on the close button of a child frame's title bar.
-void ClickCloseBox(TWindow& frame)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(frame.Widget());
-    ASSERT_NE(sub, nullptr);
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = sub->windowState();
-    opt.state |= QStyle::State_Active;
-    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
-    ASSERT_FALSE(box.isEmpty());
-    ClickAt(sub->mapToGlobal(box.center()));
-    TTestHook::ProcessEvents();
-}
+void ClickCloseBox(TWindow& frame) { ASSERT_TRUE(ClickTitleBarButton(frame, TitleBarButton::Close)); }
 
 int PdfPages(const std::vector<std::uint8_t>& bytes)
 {

@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -917,14 +916,7 @@ TEST(DesignerInShell, TheDesignerStaysActiveThroughItsDialogsAfterARowsDialog)
     // Maximised with the button of its title bar, as a user does.
     auto* sub = qobject_cast<QMdiSubWindow*>(designerFrame->Widget());
     ASSERT_NE(sub, nullptr);
-    QStyleOptionTitleBar bar;
-    bar.initFrom(sub);
-    bar.titleBarFlags = sub->windowFlags();
-    bar.subControls = QStyle::SC_TitleBarMaxButton;
-    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
-    const QRect maxButton = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarMaxButton, sub);
-    ClickAt(sub->mapToGlobal(maxButton.center()));
-    TTestHook::ProcessEvents();
+    ASSERT_TRUE(ClickTitleBarButton(*designerFrame, TitleBarButton::Maximise));
     ASSERT_TRUE(sub->isMaximized());
     ASSERT_NE(s.PlaceTextBox(view), nullptr);
     ASSERT_TRUE(s.OpenAttributeWindow());

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QWidget>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -141,28 +140,18 @@ void Pause(int ms)
     WaitUntil([] { return false; }, ms);
 }
 
-// A click on a button the child frame's title bar shows (close, minimise, ...).
-void ClickTitleBarButton(TWindow& frame, QStyle::SubControl button)
+// A click on a button the child frame's title bar shows, after a person's pause, with the
+// pointer come from inside the frame.
+void ClickFrameButton(TWindow& frame, TitleBarButton button)
 {
     QMdiSubWindow* sub = SubWindowOf(frame);
     ASSERT_NE(sub, nullptr);
-    QStyleOptionTitleBar opt;
-    opt.initFrom(sub);
-    opt.subControls = QStyle::SC_All;
-    opt.titleBarFlags = sub->windowFlags();
-    opt.titleBarState = sub->windowState();
-    opt.state |= QStyle::State_Active;
-    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
-    opt.rect = QRect(0, 0, sub->width(), titleHeight);
-    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, button, sub);
-    ASSERT_FALSE(box.isEmpty());
     Pause(QApplication::doubleClickInterval() + 100);
     MoveMouseTo(sub->mapToGlobal(sub->rect().center()));
-    ClickAt(sub->mapToGlobal(box.center()));
-    TTestHook::ProcessEvents();
+    ASSERT_TRUE(ClickTitleBarButton(frame, button));
 }
 
-void ClickCloseBox(TWindow& frame) { ClickTitleBarButton(frame, QStyle::SC_TitleBarCloseButton); }
+void ClickCloseBox(TWindow& frame) { ClickFrameButton(frame, TitleBarButton::Close); }
 
 // The frame's bottom right corner dragged so that its outer size becomes width x height.
 void DragFrameTo(TWindow& frame, int width, int height)
@@ -553,7 +542,7 @@ TEST(ViewsInShell, CascadedAndMinimisedFramesKeepTheirShape)
     std::sort(tops.begin(), tops.end());
     EXPECT_TRUE(std::adjacent_find(tops.begin(), tops.end()) == tops.end()) << "each title stays in reach";
 
-    for (TMDIChild* f : frames) ClickTitleBarButton(*f, QStyle::SC_TitleBarMinButton);
+    for (TMDIChild* f : frames) ClickFrameButton(*f, TitleBarButton::Minimise);
     ASSERT_TRUE(s.Choose(CM_ARRANGEICONS));
     const int iconHeight = SubWindowOf(*frames[2])->height();  // the curve's, drawn right
     for (TMDIChild* f : frames) {

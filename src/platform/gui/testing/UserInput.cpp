@@ -9,11 +9,14 @@
 #include <cstring>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSpontaneKeyEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -535,6 +538,28 @@ bool TakeQuitRequest()
     // One turn of the application's own loop clears the request when it returns.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+    return true;
+}
+
+bool ClickTitleBarButton(TWindow& frame, TitleBarButton button)
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = frame.Widget(); w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
+    if (!sub) return false;
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    opt.state |= QStyle::State_Active;
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QStyle::SubControl control = button == TitleBarButton::Close      ? QStyle::SC_TitleBarCloseButton
+                                       : button == TitleBarButton::Minimise ? QStyle::SC_TitleBarMinButton
+                                                                            : QStyle::SC_TitleBarMaxButton;
+    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, control, sub);
+    if (box.isEmpty()) return false;
+    ClickAt(sub->mapToGlobal(box.center()));
+    TTestHook::ProcessEvents();
     return true;
 }
 

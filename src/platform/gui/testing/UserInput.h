@@ -43,6 +43,10 @@ QWidget* ClickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton, Qt::Key
 QWidget* DoubleClickAt(QPoint global, Qt::KeyboardModifiers mods = {});
 // A press of the left button at one point, moves in a few steps and the release at another.
 QWidget* DragAt(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {});
+// A click on a button of an MDI child frame's title bar, where the frame's style draws it;
+// false when the frame is no child frame or shows no such button.
+enum class TitleBarButton { Close, Minimise, Maximise };
+bool ClickTitleBarButton(TWindow& frame, TitleBarButton button);
 // The wheel turned at the point (angle in eighths of a degree: 120 a notch, negative towards the user); true when taken.
 bool WheelAt(QPoint global, QPoint angleDelta, Qt::KeyboardModifiers mods = {});
 // The pointer rests at the point as a person's does, until Qt shows its tool tip (at most waitMs); the tip shown, or "".
