@@ -34,18 +34,6 @@ using namespace vyn;
 
 namespace hand_over_while_modal {
 
-// The folder of the running program's lock, made before the program and removed after it.
-struct LockFolder {
-    std::string dir;
-    LockFolder()
-    {
-        char tmpl[] = "/tmp/vyn-handmodal-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~LockFolder() { std::filesystem::remove_all(dir); }
-    std::string Channel() const { return HandOverNameFor(dir + "/vyn.lock"); }
-};
-
 // A settings file with an entry the program cannot use: the start-up tells it in a message.
 void SettingsWithAnUnusableEntry() { ProfileFile("VYN.INI").Write("Pages", "GlobalMode", "7"); }
 
@@ -139,7 +127,7 @@ TEST(HandOverWhileModalJourney, ANameHandedOverUnderAModalWindowOpensOnceItClose
 TEST(HandOverWhileModalJourney, ANameHandedOverUnderTheStartUpMessageOpensAfterIt)
 {
     TTestHook hook;
-    hm::LockFolder lock;
+    LockFolder lock;
     const std::string channel = lock.Channel();
     std::string a;
     bool sent = false, openedUnder = true;

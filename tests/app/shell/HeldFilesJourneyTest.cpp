@@ -345,23 +345,11 @@ TEST(HeldFilesJourney, EveryCommandNamingAFileRefusesOneAnotherWindowHolds)
 
 namespace held_files_journey {
 
-// The folder of the hand-over channel, made before the program and removed after it.
-struct ChannelFolder {
-    std::string dir;
-    ChannelFolder()
-    {
-        char tmpl[] = "/tmp/vyn-ownfiles-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~ChannelFolder() { std::filesystem::remove_all(dir); }
-    std::string Channel() const { return HandOverNameFor(dir + "/vyn.lock"); }
-};
-
 // The running program as a start leaves it: the instance lock held, the hand-over channel open
 // and the registry store written, besides what HeldShell opens.
-struct RunningShell : ChannelFolder, HeldShell {
+struct RunningShell : LockFolder, HeldShell {
     TInstanceLock running{DefaultInstanceLockPath()};
-    RunningShell() : HeldShell(ChannelFolder::Channel())
+    RunningShell() : HeldShell(LockFolder::Channel())
     {
         EXPECT_TRUE(running.Acquired());
         EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kSetupKey), ERROR_SUCCESS);

@@ -37,23 +37,12 @@ using namespace vyn;
 
 namespace {
 
-// The folder of the running program's lock, made before the program and removed after it.
-struct LockFolder {
-    std::string dir;
-    LockFolder()
-    {
-        char tmpl[] = "/tmp/vyn-onefile-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~LockFolder() { std::filesystem::remove_all(dir); }
-};
-
 // The running program with its main window on the screen, and a later start's hand-over channel.
 struct OneFileShell : LockFolder, ShellFixture {
     std::string channel;
-    OneFileShell() : ShellFixture(nullptr, "", HandOverNameFor(LockFolder::dir + "/vyn.lock"))
+    OneFileShell() : ShellFixture(nullptr, "", LockFolder::Channel())
     {
-        channel = HandOverNameFor(LockFolder::dir + "/vyn.lock");
+        channel = LockFolder::Channel();
         app->ShowMainWindow();
         TTestHook::ProcessEvents();
     }

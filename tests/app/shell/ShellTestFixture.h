@@ -9,6 +9,8 @@
 // it should not, or the test lost track of what the user sees.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,8 +22,24 @@
 #include "document/MethodPaths.h"
 #include "platform/gui/Command.h"
 #include "platform/gui/FileDialog.h"
+#include "platform/gui/HandOverChannel.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/UserInput.h"
+
+// A folder of its own for the running program's instance lock and hand-over channel, made
+// before the program and removed after it, so that a test's program meets no other one.
+struct LockFolder {
+    std::string dir;
+    LockFolder()
+    {
+        char tmpl[] = "/tmp/vyn-lock-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~LockFolder() { std::filesystem::remove_all(dir); }
+    LockFolder(const LockFolder&) = delete;
+    LockFolder& operator=(const LockFolder&) = delete;
+    std::string Channel() const { return vyn::HandOverNameFor(dir + "/vyn.lock"); }
+};
 
 struct ShellFixture {
     ShellEnv env;
