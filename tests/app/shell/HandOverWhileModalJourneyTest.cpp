@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PlateInput.h"
+#include "ModalWindowKinds.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
 #include "app/FileHandOver.h"
@@ -65,46 +66,13 @@ bool SecondStart(const std::string& channel, const std::string& file)
     return sent;
 }
 
-struct ModalWindowWhileHanding {
-    const char* name;
-    std::function<void(HandOverShell&, TTestHook&, const std::function<void()>&)> open;
-};
-
-const std::vector<ModalWindowWhileHanding>& ModalWindows()
-{
-    static const std::vector<ModalWindowWhileHanding> kinds = {
-        {"the \"save the changes?\" question",
-         [](HandOverShell& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             auto* view = dynamic_cast<QPView*>(gActiveView);
-             ASSERT_NE(view, nullptr);
-             TypeIntoWell(*view, 4, 4, "0.3");
-             hook.AnswerMessageBox(IDCANCEL, whileOpen);
-             ASSERT_TRUE(s.Choose(CM_FILECLOSE));
-         }},
-        {"Definition > Photometer",
-         [](HandOverShell& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             hook.AnswerDialog(2, IDCANCEL, [whileOpen](TDialog&) { whileOpen(); });
-             ASSERT_TRUE(s.Choose(CM_PHOTOMETER));
-         }},
-        {"File > Preview",
-         [](HandOverShell& s, TTestHook&, const std::function<void()>& whileOpen) {
-             WhenModalWindowRuns([whileOpen](TWindow& w) {
-                 whileOpen();
-                 if (auto* preview = dynamic_cast<TRwPreview*>(&w)) ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
-             });
-             ASSERT_TRUE(s.Choose(CM_PREVIEW));
-         }},
-    };
-    return kinds;
-}
-
 }  // namespace hand_over_while_modal
 
 namespace hm = hand_over_while_modal;
 
 TEST(HandOverWhileModalJourney, ANameHandedOverUnderAModalWindowOpensOnceItCloses)
 {
-    for (const hm::ModalWindowWhileHanding& kind : hm::ModalWindows()) {
+    for (const ModalWindowKind& kind : EveryKindOfModalWindow()) {
         SCOPED_TRACE(kind.name);
         TTestHook hook;
         hm::HandOverShell s;

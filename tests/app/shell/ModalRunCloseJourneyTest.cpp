@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PlateInput.h"
+#include "ModalWindowKinds.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
 #include "controls/QCalErrDlg.h"
@@ -40,64 +41,6 @@ struct DemoOnScreen : ShellFixture {
     std::size_t Documents() { return app->GetDocManager().GetDocuments().size(); }
 };
 
-// How the user opens a modal window over the program, and what is done while it stands open.
-struct ModalWindow {
-    const char* name;
-    std::function<void(DemoOnScreen&, TTestHook&, const std::function<void()>&)> open;
-};
-
-const std::vector<ModalWindow>& EveryKindOfModalWindow()
-{
-    static const std::vector<ModalWindow> kinds = {
-        {"Definition > Photometer",
-         [](DemoOnScreen& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             hook.AnswerDialog(2, IDCANCEL, [whileOpen](TDialog&) { whileOpen(); });
-             ASSERT_TRUE(s.Choose(CM_PHOTOMETER));
-         }},
-        {"Action > Measure",
-         [](DemoOnScreen& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             hook.AnswerDialog(1, IDCANCEL, [whileOpen](TDialog&) { whileOpen(); });
-             ASSERT_TRUE(s.Choose(CM_MEASURE));
-         }},
-        {"the Status dialog of Show status",
-         [](DemoOnScreen& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             hook.AnswerDialog(QCalErrDlg::kResId, IDOK, [whileOpen](TDialog&) { whileOpen(); });
-             ASSERT_TRUE(s.Choose(CM_SHOWSTATUS));
-         }},
-        {"the print dialog of File > Print",
-         [](DemoOnScreen& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [whileOpen](TDialog&) { whileOpen(); });
-             ASSERT_TRUE(s.Choose(CM_PRINT));
-         }},
-        {"the Save As file dialog",
-         [](DemoOnScreen& s, TTestHook&, const std::function<void()>& whileOpen) {
-             WhenFileDialogRuns([whileOpen] {
-                 whileOpen();
-                 CancelFileDialog();
-             });
-             ASSERT_TRUE(s.Choose(CM_FILESAVEAS));
-         }},
-        {"the \"save the changes?\" question",
-         [](DemoOnScreen& s, TTestHook& hook, const std::function<void()>& whileOpen) {
-             auto* view = dynamic_cast<QPView*>(gActiveView);
-             ASSERT_NE(view, nullptr);
-             TypeIntoWell(*view, 4, 4, "0.3");
-             ASSERT_TRUE(gCurrentDoc && gCurrentDoc->IsDirty());
-             hook.AnswerMessageBox(IDCANCEL, whileOpen);  // the plate stays open, unsaved
-             ASSERT_TRUE(s.Choose(CM_FILECLOSE));
-         }},
-        {"File > Preview",
-         [](DemoOnScreen& s, TTestHook&, const std::function<void()>& whileOpen) {
-             WhenModalWindowRuns([whileOpen](TWindow& w) {
-                 whileOpen();
-                 if (auto* preview = dynamic_cast<TRwPreview*>(&w)) ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
-             });
-             ASSERT_TRUE(s.Choose(CM_PREVIEW));
-         }},
-    };
-    return kinds;
-}
-
 }  // namespace modal_run_close
 
 namespace mrc = modal_run_close;
@@ -107,7 +50,7 @@ namespace mrc = modal_run_close;
 // keeps its documents and has not been asked to end; its own close request still ends it.
 TEST(ModalRunCloseJourney, TheMainWindowRefusesACloseWhileAModalWindowIsOpen)
 {
-    for (const mrc::ModalWindow& kind : mrc::EveryKindOfModalWindow()) {
+    for (const ModalWindowKind& kind : EveryKindOfModalWindow()) {
         SCOPED_TRACE(kind.name);
         TTestHook hook;
         mrc::DemoOnScreen s;
