@@ -74,24 +74,37 @@ void Stop(pid_t& pid)
     pid = -1;
 }
 
-class KeyboardComesBack : public ::testing::Test {
+// Every journey runs twice: on a bare X server, and under a window manager as every user has one.
+// A window manager reparents the program's windows into frames of its own, moves and activates
+// them, and sends its close as WM_DELETE_WINDOW; none of it happens on a bare server.
+class KeyboardComesBack : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
         xvfb_ = InPath("Xvfb");
         xdotool_ = InPath("xdotool");
-        if (xvfb_.empty() || xdotool_.empty()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+        xwininfo_ = InPath("xwininfo");
+        if (xvfb_.empty() || xdotool_.empty() || xwininfo_.empty())
+            GTEST_SKIP() << "Xvfb, xdotool and xwininfo are needed (scripts/install-deps.sh)";
+        if (UnderWindowManager()) {
+            wmName_ = InPath(GetParam());
+            wmctrl_ = InPath("wmctrl");
+            if (wmName_.empty() || wmctrl_.empty())
+                GTEST_SKIP() << GetParam() << " and wmctrl are needed (scripts/install-deps.sh)";
+        }
         char pattern[] = "/tmp/vyn-keyboard.XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
+        if (UnderWindowManager()) StartWindowManager();
     }
 
     void TearDown() override
     {
         Stop(vyn_);
+        Stop(wm_);
         Stop(server_);
         // A sanitizer build of the program reports its faults into its output.
         std::ifstream log(dir_ + "/vyn.log");
@@ -139,32 +152,7 @@ protected:
     std::string X(std::vector<std::string> args) const
     {
         args.insert(args.begin(), xdotool_);
-        std::vector<std::string> env = Environment();
-        int fds[2];
-        if (::pipe(fds) != 0) return {};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 2);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execve(args[0].c_str(), Pointers(args).data(), Pointers(env).data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
-        return out;
+        return Run(std::move(args));
     }
 
     // Keys pressed as a user presses them, to whatever window has the keyboard.
@@ -256,6 +244,69 @@ protected:
         ASSERT_TRUE(Gone(open)) << "the file dialog stayed";
     }
 
+    bool UnderWindowManager() const { return GetParam() != "bare"; }
+
+    // Where a window's inside stands on the screen and how large it is, read from the server:
+    // under a window manager the window's own position is relative to the frame it put it in.
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Place&) const = default;
+    };
+    Place Where(const std::string& window) const
+    {
+        std::stringstream info(Run({xwininfo_, "-id", window}));
+        Place at;
+        for (std::string line; std::getline(info, line);) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (line.find("Absolute upper-left X") != std::string::npos) at.x = value;
+            else if (line.find("Absolute upper-left Y") != std::string::npos) at.y = value;
+            else if (line.find("Width") != std::string::npos) at.width = value;
+            else if (line.find("Height") != std::string::npos) at.height = value;
+        }
+        return at;
+    }
+
+    // The window manager's close of a window, as its close button or Alt+F4 gives it: the
+    // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
+    void WindowManagerClose(const std::string& window) const
+    {
+        ASSERT_TRUE(UnderWindowManager()) << "no window manager to close a window";
+        Run({wmctrl_, "-i", "-c", window});
+    }
+
+    // A program with the arguments, on this test's display; what it printed, blanks trimmed.
+    std::string Run(std::vector<std::string> args) const
+    {
+        std::vector<std::string> env = Environment();
+        int fds[2];
+        if (::pipe(fds) != 0) return {};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execve(args[0].c_str(), Pointers(args).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        return out;
+    }
+
     std::string main_;
 
 private:
@@ -309,11 +360,29 @@ private:
         display_ = ":" + number;
     }
 
-    std::string xvfb_, xdotool_, dir_, display_;
-    pid_t server_ = -1, vyn_ = -1;
+    // The window manager on this test's display, once it manages the screen.
+    void StartWindowManager()
+    {
+        std::vector<std::string> argv{wmName_};
+        std::vector<std::string> env = Environment();
+        wm_ = ::fork();
+        if (wm_ == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        ASSERT_TRUE(Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) << GetParam() << " did not start";
+    }
+
+    std::string xvfb_, xdotool_, xwininfo_, wmctrl_, wmName_, dir_, display_;
+    pid_t server_ = -1, wm_ = -1, vyn_ = -1;
 };
 
-TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
+TEST_P(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
@@ -325,11 +394,8 @@ TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
         ASSERT_TRUE(HasKeyboard(preview));
         if (byButton) {
             // The close button is the first of the preview's bar, at its top left.
-            std::stringstream geometry(X({"getwindowgeometry", "--shell", preview}));
-            std::map<std::string, int> at;
-            for (std::string line; std::getline(geometry, line);)
-                if (const auto eq = line.find('='); eq != std::string::npos) at[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-            X({"mousemove", std::to_string(at["X"] + 12), std::to_string(at["Y"] + 12), "click", "1"});
+            const Place at = Where(preview);
+            X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
         } else {
             Keys({"Escape"});
         }
@@ -338,7 +404,7 @@ TEST_F(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
     }
 }
 
-TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
+TEST_P(KeyboardComesBack, AfterTheExpressionWizardInserted)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
@@ -365,7 +431,7 @@ TEST_F(KeyboardComesBack, AfterTheExpressionWizardInserted)
     ExpectAltFOpensTheFileMenu("the method sheet closed after the wizard");
 }
 
-TEST_F(KeyboardComesBack, AfterAFileDialogIsCancelled)
+TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
@@ -378,7 +444,7 @@ TEST_F(KeyboardComesBack, AfterAFileDialogIsCancelled)
     ExpectAltFOpensTheFileMenu("the file dialog cancelled");
 }
 
-TEST_F(KeyboardComesBack, AfterAMessageBox)
+TEST_P(KeyboardComesBack, AfterAMessageBox)
 {
     std::ofstream(Data("Bad.plt")) << "not a plate\r\n";
     ASSERT_TRUE(StartProgram());
@@ -397,7 +463,7 @@ TEST_F(KeyboardComesBack, AfterAMessageBox)
     ExpectAltFOpensTheFileMenu("the message box answered");
 }
 
-TEST_F(KeyboardComesBack, AfterADesignerDialog)
+TEST_P(KeyboardComesBack, AfterADesignerDialog)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
@@ -427,12 +493,15 @@ TEST_F(KeyboardComesBack, AfterADesignerDialog)
     ExpectAltFOpensTheFileMenu("the designer's sections dialog cancelled");
 }
 
-TEST_F(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
+TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
 {
     ASSERT_TRUE(StartProgram());
     ExpectAltFOpensTheFileMenu("the program started");
     OpenPlate("Demo.plt");
     ExpectAltFOpensTheFileMenu("the plate opened");
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace keyboard_comes_back
