@@ -1,10 +1,15 @@
 // One four-parameter fit of 16 standards (8 concentrations in duplicate) by the calibration's
 // quasi-Newton minimiser, and the same fit by cminpack's Levenberg-Marquardt for comparison.
-// The counters carry each method's sum of squares; the figure that matters is the time ratio.
+// The counters carry each method's sum of squares; the figure that matters is the time ratio,
+// printed after the runs (the medians of the repetitions when there are several).
 #include <benchmark/benchmark.h>
 #include <cminpack.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "calibration/QCalibr.h"
@@ -70,6 +75,46 @@ void BM_CminpackLmdif1(benchmark::State& state)
 }
 BENCHMARK(BM_CminpackLmdif1);
 
+// The console's reporter, keeping each benchmark's time per iteration of every repetition.
+class TimeKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median time of the benchmark, 0 when it did not run.
+    double Median(const std::string& name) const
+    {
+        const auto found = times_.find(name);
+        if (found == times_.end()) return 0;
+        std::vector<double> t = found->second;
+        std::sort(t.begin(), t.end());
+        const std::size_t k = t.size() / 2;
+        return t.size() % 2 ? t[k] : (t[k - 1] + t[k]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimeKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double ours = reporter.Median("BM_QCalibrFourParameter"),
+                 theirs = reporter.Median("BM_CminpackLmdif1");
+    // The fit must stay within 6.2 times lmdif1's time.
+    if (ours > 0 && theirs > 0)
+        std::printf("four-parameter fit: %.2f times the time of cminpack's lmdif1 (at most 6.2)\n",
+                    ours / theirs);
+    return 0;
+}

@@ -16,7 +16,8 @@ void FourParameterStart(const double x[], const double y[], int n, bool decreasi
                         double& B, double& C, double& D);
 
 // Sum of squared residuals at the transformed parameters p = {A, ln B, -B ln C, D}. A point where
-// the arithmetic fails (an overflow, a power outside its domain) is infinitely bad: NoValue.
+// the arithmetic fails (an overflow, a power outside its domain) is infinitely bad: NoValue. The
+// caller's fault flags (overflow, division by zero, invalid) stand as they stood.
 double FourParameterObjective(const FourParamData& data, const double p[4]);
 
 }  // namespace vyn

@@ -49,20 +49,45 @@ void FourParameterStart(const double x[], const double y[], int n, bool decreasi
     }
 }
 
-double FourParameterObjective(const FourParamData& data, const double p[4])
+namespace {
+
+// The sum of squared residuals; finite tells whether every step of it came out finite.
+double SumOfSquares(const FourParamData& data, const double p[4], bool& finite)
 {
-    std::fexcept_t saved;
-    std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
-    std::feclearexcept(CalFaultFlags());
     const double scale = std::exp(p[2]);
     const double power = std::exp(p[1]);
+    finite = std::isfinite(scale) && std::isfinite(power);
     double sum = 0.0;
     for (int i = 0; i < data.count; ++i) {
-        double r = (p[0] - p[3]) / (1.0 + scale * std::pow(data.x[i], power)) + p[3] - data.y[i];
+        const double term = scale * std::pow(data.x[i], power);
+        finite = finite && std::isfinite(term);
+        double r = (p[0] - p[3]) / (1.0 + term) + p[3] - data.y[i];
         sum += r * r;
     }
-    const bool fault = std::fetestexcept(CalFaultFlags()) != 0 || !std::isfinite(sum);
-    std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+    finite = finite && std::isfinite(sum);
+    return sum;
+}
+
+}  // namespace
+
+double FourParameterObjective(const FourParamData& data, const double p[4])
+{
+    // An overflow, a division by zero or a power outside its domain gives a value that is not
+    // finite. SumOfSquares sees every such value among the exponentials and the powers, and one
+    // further on carries into the sum (a residual's divisor is at least 1). So a sum whose steps
+    // all came out finite raised no fault, and the flags, slow to clear and to put back, are
+    // asked only about the rest: the sum is taken again under cleared flags, which then stand as
+    // the caller had them.
+    const int faults = CalFaultFlags();
+    std::fexcept_t before;
+    std::fegetexceptflag(&before, faults);
+    bool finite = false;
+    double sum = SumOfSquares(data, p, finite);
+    if (finite) return sum;
+    std::feclearexcept(faults);
+    sum = SumOfSquares(data, p, finite);
+    const bool fault = std::fetestexcept(faults) != 0 || !std::isfinite(sum);
+    std::fesetexceptflag(&before, faults);
     return fault ? NoValue : sum;
 }
 

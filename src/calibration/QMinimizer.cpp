@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -23,20 +24,25 @@ constexpr int kRestarts = 5;
 double QMinimizer::Objective(int n, const double* p, bool* bad)
 {
     ++evaluations_;
-    // The flags are looked at around the call alone; the caller's are put back beside whatever
-    // the objective raised, so that a fault of its own still shows after the run.
-    const int faults = CalFaultFlags();
-    std::fexcept_t before;
-    std::fegetexceptflag(&before, faults);
-    std::feclearexcept(faults);
     const double value = objective_(n, p);
-    const int raised = std::fetestexcept(faults);
-    std::fexcept_t after;
-    std::fegetexceptflag(&after, faults);
-    std::fesetexceptflag(&before, faults);
-    if (raised) std::fesetexceptflag(&after, raised);
-    if (bad) *bad = value == std::numeric_limits<double>::infinity() && raised == 0;
+    // Only +infinity can make a bad point, so the flags are looked at there alone: the objective
+    // is a function of p, and evaluated again with the faults cleared it shows whether it raised
+    // one itself. The flags are then put back as the first evaluation left them, the caller's
+    // beside whatever the objective raised, so that a fault of its own still shows after the run.
+    if (bad) *bad = value == std::numeric_limits<double>::infinity() && !RaisesFault(n, p);
     return value;
+}
+
+bool QMinimizer::RaisesFault(int n, const double* p)
+{
+    const int faults = CalFaultFlags();
+    std::fexcept_t left;
+    std::fegetexceptflag(&left, faults);
+    std::feclearexcept(faults);
+    static_cast<void>(objective_(n, p));
+    const bool raised = std::fetestexcept(faults) != 0;
+    std::fesetexceptflag(&left, faults);
+    return raised;
 }
 
 void QMinimizer::Gradient(int n, double* p, double f, double* g)

@@ -3,7 +3,8 @@
 
 namespace vyn {
 
-// The objective: a function of the n parameters p[0..n-1].
+// The objective: a function of the n parameters p[0..n-1], nothing else: the same p gives the same
+// value and raises the same floating-point flags.
 using MinObjective = std::function<double(int n, const double* p)>;
 // Its gradient: writes the n partial derivatives into g; f is the objective's value at p.
 using MinGradient = std::function<void(int n, const double* p, double f, double* g)>;
@@ -26,7 +27,8 @@ public:
 
     // The last run's result, as Minimize returned it.
     int Iterations() const { return iterations_; }
-    // Objective evaluations of the last run.
+    // Objective evaluations of the last run, one for each point looked at (a second look at a
+    // point where the objective answered +infinity is not counted).
     long Evaluations() const { return evaluations_; }
 
     // The building blocks, over the objective of the running (or last) minimisation.
@@ -48,6 +50,8 @@ private:
     // answered +infinity, its way of saying it cannot be computed there, without an arithmetic
     // fault of its own. A fault of its own leaves its flags raised and counts as before.
     double Objective(int n, const double* p, bool* bad = nullptr);
+    // Whether the objective raises an arithmetic fault at p; the flags stand as they stood.
+    bool RaisesFault(int n, const double* p);
     // LineValue, and whether p + t*xi is a bad point.
     double LinePoint(int n, double* p, const double* xi, double t, bool& bad);
     void Gradient(int n, double* p, double f, double* g);

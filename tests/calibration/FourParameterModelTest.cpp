@@ -330,18 +330,39 @@ TEST(FourParameterModel, GrowthWithoutPlateauKeepsTheCurveTheMinimiserStopsAt)
 
 TEST(FourParameterModel, ObjectiveFaultIsAnInfinitelyBadPoint)
 {
-    const double x[] = {1, 2}, y[] = {0.1, 0.2};
-    FourParamData data{x, y, 2};
-    const double overflow[4] = {1, 800, 0, 0};  // e^800 overflows
+    // Each point under cleared flags and under the caller's own overflow and invalid flags: the
+    // objective answers the same, and the caller's fault flags stand as they stood.
+    const double x[] = {1, 2}, xn[] = {-1, 2}, xl[] = {1, 10}, y[] = {0.1, 0.2};
+    struct Row {
+        const char* name;
+        const double* x;
+        double p[4];
+        double value;  // NoValue: a bad point
+    };
+    const Row rows[] = {
+        {"e^800 overflows", x, {1, 800, 0, 0}, NoValue},
+        {"(-1)^0.5", xn, {1, std::log(0.5), 0, 0}, NoValue},
+        // 10^400 overflows, and the residual's division by it gives a finite -0.2 all the same.
+        {"overflowing power behind a division", xl, {1, std::log(400.0), 0, 0}, NoValue},
+        {"e^-800 underflows to a flat curve", x, {0.1, 0, -800, 0.1}, 0.01},
+        {"fine", x, {0.1, 0, 0, 0.1}, 0.01},
+    };
+    const int faults = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const FourParamData data{r.x, y, 2};
+        for (const int callers : {0, FE_OVERFLOW | FE_INVALID}) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::feraiseexcept(callers);
+            const double value = FourParameterObjective(data, r.p);
+            EXPECT_EQ(std::fetestexcept(faults), callers);
+            if (r.value == NoValue)
+                EXPECT_EQ(value, NoValue);
+            else
+                EXPECT_NEAR(value, r.value, 1e-15);
+        }
+    }
     std::feclearexcept(FE_ALL_EXCEPT);
-    EXPECT_EQ(FourParameterObjective(data, overflow), NoValue);
-    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO), 0);
-    const double xn[] = {-1, 2};
-    FourParamData negative{xn, y, 2};
-    const double fractional[4] = {1, std::log(0.5), 0, 0};  // (-1)^0.5
-    EXPECT_EQ(FourParameterObjective(negative, fractional), NoValue);
-    const double fine[4] = {0.1, 0, 0, 0.1};
-    EXPECT_NEAR(FourParameterObjective(data, fine), 0.01, 1e-15);
 }
 
 TEST(CalibrationFit, NumericalFaultFailsTheFitAndLeavesTheCallersFlags)

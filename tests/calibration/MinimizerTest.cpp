@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "calibration/QMinimizer.h"
@@ -165,7 +166,8 @@ TEST(MinimizerParts, BadPointsBendNoParabola)
     // Lines with a wall where the objective answers +infinity (cannot be computed there): ahead
     // of the trial step, so that the bracket holds a bad end and Brent's parabolas would lean on
     // it, and behind the start, so that the bracketing starts from a bad point. The line minimum
-    // is found and no arithmetic fault is left behind.
+    // is found and no arithmetic fault is left behind, also when the caller's flags already hold
+    // one: those stand as they stood.
     const double inf = std::numeric_limits<double>::infinity();
     struct Row {
         const char* name;
@@ -175,20 +177,23 @@ TEST(MinimizerParts, BadPointsBendNoParabola)
         {"wall ahead", 0.5, inf, 0.3},
         {"wall behind", -inf, 0.0, 5.0},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        QMinimizer m;
-        m.SetObjective([&r, inf](int, const double* q) {
-            if (q[0] >= r.wallFrom && q[0] < r.wallTo) return inf;
-            return (q[0] - r.minimum) * (q[0] - r.minimum) + 1;
-        });
-        double p = 0, xi = 1, f = 0;
-        std::feclearexcept(FE_ALL_EXCEPT);
-        ASSERT_NO_THROW(m.LineMinimize(1, &p, &xi, f));
-        EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
-        EXPECT_NEAR(p, r.minimum, 1e-4);
-        EXPECT_NEAR(f, 1.0, 1e-8);
-    }
+    for (const Row& r : rows)
+        for (const int callers : {0, FE_OVERFLOW}) {
+            SCOPED_TRACE(std::string(r.name) + (callers ? ", caller's overflow" : ""));
+            QMinimizer m;
+            m.SetObjective([&r, inf](int, const double* q) {
+                if (q[0] >= r.wallFrom && q[0] < r.wallTo) return inf;
+                return (q[0] - r.minimum) * (q[0] - r.minimum) + 1;
+            });
+            double p = 0, xi = 1, f = 0;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::feraiseexcept(callers);
+            ASSERT_NO_THROW(m.LineMinimize(1, &p, &xi, f));
+            EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), callers);
+            EXPECT_NEAR(p, r.minimum, 1e-4);
+            EXPECT_NEAR(f, 1.0, 1e-8);
+        }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(MinimizerParts, OverflowOfTheObjectiveItselfStaysAFault)
