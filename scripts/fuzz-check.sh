@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target with clang and runs each once over its seed corpus: a target
-# that no longer compiles, or that trips over one of its own seeds, fails the run. Only the
-# fuzz targets and the libraries they need are built, lightly optimised and without debug
-# information, so the step stays short.
+# Builds every libFuzzer target with clang and runs each over its seed corpus, which the build
+# writes with the program's own writers, then fuzzes it for a few seconds beyond the seeds with
+# a fixed seed of the random generator, so that a run can be repeated. A target that no longer
+# compiles, trips over one of its seeds or over an input found in its seconds fails the run;
+# the input is kept as BUILD_DIR/fuzz/TARGET-crash-... (and its like) to be replayed with
+# "BUILD_DIR/fuzz/TARGET FILE". Only the fuzz targets and the libraries they need are built,
+# lightly optimised and without debug information, so the step stays short.
 #   scripts/fuzz-check.sh [BUILD_DIR]      (default build-fuzz-check)
-# Longer fuzzing of one target: fuzz/run.sh (see the README).
+# FUZZ_SECONDS (default 5) sets each target's time beyond its seeds, FUZZ_SEED (default 1)
+# the random generator's seed. Longer fuzzing of one target: fuzz/run.sh (see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,23 +21,32 @@ cmake --build "$builddir" -j "$jobs" --target fuzz_targets
 # Leaks are judged with the test suites' suppressions, as fuzz/run.sh does.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
-empty=$(mktemp -d)
-trap 'rm -rf "$empty"' EXIT
+seconds=${FUZZ_SECONDS:-5}
+seed=${FUZZ_SEED:-1}
+found=$(mktemp -d)
+trap 'rm -rf "$found"' EXIT
 passed=0
 failed=()
 for src in fuzz/fuzz_*.cpp; do
   target=$(basename "$src" .cpp)
   seeds="$builddir/fuzz/seeds/$target"
-  # A target without seeds of its own runs once on the empty input.
-  [ -d "$seeds" ] || seeds=$empty
-  args=(-runs=0 -timeout=60 "-artifact_prefix=$builddir/fuzz/$target-")
+  if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+    echo "fuzz target $target: FAILED (no seeds in $seeds)"
+    failed+=("$target")
+    continue
+  fi
+  # What the seconds find goes to a folder of its own: the seeds stay as the build wrote them.
+  mkdir -p "$found/$target"
+  args=(-seed="$seed" -max_total_time="$seconds" -timeout=60 -print_final_stats=1
+        "-artifact_prefix=$builddir/fuzz/$target-")
   [ -f "fuzz/$target.dict" ] && args+=("-dict=fuzz/$target.dict")
   log="$builddir/fuzz/$target.log"
-  if "$builddir/fuzz/$target" "${args[@]}" "$seeds" >"$log" 2>&1; then
-    echo "fuzz target $target: $(find "$seeds" -type f | wc -l) seeds, passed"
+  if "$builddir/fuzz/$target" "${args[@]}" "$found/$target" "$seeds" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "fuzz target $target: $(find "$seeds" -type f | wc -l) seeds and ${runs:-?} runs in ${seconds} s, passed"
     passed=$((passed + 1))
   else
-    echo "fuzz target $target: FAILED (its output follows)"
+    echo "fuzz target $target: FAILED (its output follows; repeat with -seed=$seed)"
     tail -n 60 "$log"
     failed+=("$target")
   fi

@@ -1,25 +1,27 @@
-// Writes seed corpora: report files, bare report streams and report libraries made by the
-// program's own writers, and the demo method library and plate that the program installs.
-// Without them a fuzzer starting from nothing must guess a file header, the stream offset it
-// names and the stream header behind it all at once, and never reaches the record readers.
+// Writes the seed corpora of every fuzz target, one folder per target: report files, bare report
+// streams, report libraries and clipboard blocks made by the program's own report writers here,
+// the rest by the writers in the other files of this folder (Seeds.h). Without them a fuzzer
+// starting from nothing must guess a file header, the stream offset it names and the stream
+// header behind it all at once, and never reaches the record readers.
 //
-//   make_fuzz_seeds OUTDIR DEMO_DIR  ->  OUTDIR/<target>/ for the targets that read these
+//   make_fuzz_seeds OUTDIR SOURCE_DIR  ->  OUTDIR/<target>/ for every target
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Seeds.h"
 #include "reports/CRepList.h"
 #include "reports/ByteIO.h"
 #include "reports/QRepDoc.h"
 #include "tests/reports/ReportFixtures.h"
 #include "tests/reports/WmfFixture.h"
 
-namespace fs = std::filesystem;
-using namespace vyn;
+namespace vyn::seeds {
 
 namespace {
 
@@ -68,41 +70,44 @@ std::vector<Seed> Reports()
     return seeds;
 }
 
+}  // namespace
+
+fs::path TargetFolder(const fs::path& out, const std::string& target)
+{
+    const fs::path dir = out / target;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
 void Put(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.empty()) {
-        std::fprintf(stderr, "make_fuzz_seeds: nothing written for %s\n", path.c_str());
-        std::exit(1);
-    }
+    if (bytes.empty()) Fail("nothing written for " + path.string());
     test::WriteAll(path.string(), bytes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void Put(const fs::path& path, const std::string& bytes)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds OUTDIR DEMO_DIR\n");
-        return 2;
-    }
-    const fs::path out = argv[1], demo = argv[2];
-    const fs::path docs = out / "fuzz_report_doc", streams = out / "fuzz_report_file",
-                   libraries = out / "fuzz_report_library", methods = out / "fuzz_method_library",
-                   plates = out / "fuzz_plate_file";
-    for (const auto& dir : {docs, streams, libraries, methods, plates}) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    const std::vector<std::uint8_t> methodLibrary = test::ReadAll((demo / "VYN.MTW").string()),
-                                    demoPlate = test::ReadAll((demo / "Demo.plt").string());
-    Put(methods / "VYN.MTW", methodLibrary);
-    // The plate target takes its first byte as the decimal character and sequential limit:
-    // 0 is '.' and 1 is ',', both with no limit.
-    for (const std::uint8_t first : {0, 1}) {
-        std::vector<std::uint8_t> plate(1, first);
-        plate.insert(plate.end(), demoPlate.begin(), demoPlate.end());
-        Put(plates / ("Demo-" + std::to_string(first) + ".plt"), demoPlate.empty() ? demoPlate : plate);
-    }
+    Put(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "make_fuzz_seeds: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    const std::vector<std::uint8_t> bytes = test::ReadAll(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteReportSeeds(const fs::path& out)
+{
+    const fs::path docs = TargetFolder(out, "fuzz_report_doc"), streams = TargetFolder(out, "fuzz_report_file"),
+                   libraries = TargetFolder(out, "fuzz_report_library"),
+                   clipboard = TargetFolder(out, "fuzz_report_clipboard");
     const std::vector<Seed> reports = Reports();
     for (const auto& [name, report] : reports) {
         Put(docs / (name + ".qrp"), QRepDoc::FileBytes(*report));
@@ -123,18 +128,48 @@ int main(int argc, char** argv)
         for (const auto& [name, report] : reports) {
             CRepList list(path.string());
             if (fs::exists(path)) list.Open(true);
-            if (list.Append(*report) != 0) {
-                std::fprintf(stderr, "make_fuzz_seeds: cannot append to %s\n", path.c_str());
-                return 1;
-            }
+            if (list.Append(*report) != 0) Fail("cannot append to " + path.string());
         }
     }
     CRepList list(edited.string());
     list.Open(true);
     if (list.status != lsOpen || !list.SetStrings(0, "Renamed", "A changed description") || list.Commit() != 1 ||
-        list.Replace(*reports[2].second, 1) != 0) {
-        std::fprintf(stderr, "make_fuzz_seeds: cannot edit %s\n", edited.c_str());
-        return 1;
+        list.Replace(*reports[2].second, 1) != 0)
+        Fail("cannot edit " + edited.string());
+
+    // The designer's clipboard: each report's objects copied as one block (a count, then the
+    // objects' records), and a placeable metafile as a picture.
+    for (const auto& [name, report] : reports) {
+        std::vector<std::uint8_t> block(4, 0);
+        std::uint32_t count = 0;
+        for (int band = bandPageHeader; band <= bandPageFooter; ++band)
+            for (const auto& object : report->Band(band).Objects()) {
+                const std::size_t at = block.size();
+                block.resize(at + static_cast<std::size_t>(object->Write(nullptr)));
+                object->Write(block.data() + at);
+                ++count;
+            }
+        PutU32(block.data(), count);
+        if (count > 0) Put(clipboard / (name + ".block"), block);
     }
+    Put(clipboard / "green.wmf", test::GreenRectangleWmf());
+}
+
+}  // namespace vyn::seeds
+
+int main(int argc, char** argv)
+{
+    using namespace vyn::seeds;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds OUTDIR SOURCE_DIR\n");
+        return 2;
+    }
+    const fs::path out = argv[1], source = argv[2], work = out / ".work";
+    fs::remove_all(work);
+    WriteReportSeeds(out);
+    WriteDocumentSeeds(out, source);
+    WriteSettingsSeeds(out, source, work / "settings");
+    WriteReaderSeeds(out, work / "readers");
+    fs::remove_all(work);
     return 0;
 }
