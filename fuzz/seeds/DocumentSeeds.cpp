@@ -9,9 +9,9 @@
 #include "document/PlateFile.h"
 #include "document/TextExchange.h"
 #include "evaluator/NumFormat.h"
-#include "method_editors/QWizzSettings.h"
 #include "plate/QPlate.h"
 #include "plate/TextFieldCodec.h"
+#include "tests/method_editors/WizardAnswers.h"
 
 namespace vyn::seeds {
 
@@ -21,12 +21,7 @@ namespace {
 std::vector<QWizzState> WizardAnswers()
 {
     std::vector<QWizzState> sets;
-    QWizzState s;
-    s.mode = 1;
-    s.thresholds = {"0.2", "caxmax/2", "", "", ""};
-    s.thresholdCount = 2;
-    s.valueToCompare = "conc";
-    s.categoryNames = {"neg", "grey", "pos", "", "", "", "?"};
+    QWizzState s = test::TwoThresholds();
     s.colours = {0x0000FF, -1, 0xFF8000, -1, -1, -1, -1};
     s.matrixNames = {"-", "", "+", "", "", "", ""};
     s.exportNames = {"", "", "", "", "", "", "miss"};

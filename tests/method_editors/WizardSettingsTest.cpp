@@ -3,25 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "MethodEditorsTestUtil.h"
+#include "WizardAnswers.h"
 #include "method_editors/QWizzSettings.h"
 
 using namespace vyn;
 using vyn::test::Dump;
-
-namespace {
-
-QWizzState TwoThresholds()
-{
-    QWizzState s;
-    s.mode = 1;
-    s.thresholds = {"0.2", "caxmax/2", "", "", ""};
-    s.thresholdCount = 2;
-    s.valueToCompare = "conc";
-    s.categoryNames = {"neg", "grey", "pos", "", "", "", "?"};
-    return s;
-}
-
-}  // namespace
+using vyn::test::TwoThresholds;
 
 TEST(WizardSettings, AnswerSetsGiveTheDefinitions)
 {
