@@ -75,20 +75,27 @@ void BM_CminpackLmdif1(benchmark::State& state)
 }
 BENCHMARK(BM_CminpackLmdif1);
 
-// The console's reporter, keeping each benchmark's time per iteration of every repetition.
+// The console's reporter, keeping each benchmark's CPU time per iteration of every repetition,
+// or its median when only the aggregates are reported. CPU time, so that other work on the
+// machine weighs on neither side of the ratio.
 class TimeKeeper : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+            else if (run.aggregate_name == "median")
+                medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // The median time of the benchmark, 0 when it did not run.
     double Median(const std::string& name) const
     {
+        if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
         const auto found = times_.find(name);
         if (found == times_.end()) return 0;
         std::vector<double> t = found->second;
@@ -99,6 +106,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -114,7 +122,7 @@ int main(int argc, char** argv)
                  theirs = reporter.Median("BM_CminpackLmdif1");
     // The fit must stay within 6.2 times lmdif1's time.
     if (ours > 0 && theirs > 0)
-        std::printf("four-parameter fit: %.2f times the time of cminpack's lmdif1 (at most 6.2)\n",
+        std::printf("four-parameter fit: %.2f times the CPU time of cminpack's lmdif1 (at most 6.2)\n",
                     ours / theirs);
     return 0;
 }
