@@ -501,6 +501,69 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
     ExpectAltFOpensTheFileMenu("the plate opened");
 }
 
+// --- the keyboard and what was typed after the wizard, the main window's place ---
+
+TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow)
+{
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    // A new report from Definition > Reports ..., New, OK.
+    Keys({"alt+d", "r", "r", "Return"});
+    ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
+    Keys({"alt+n"});
+    const std::string sections = WaitForWindow("^Report Sections$", 20000);
+    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(sections));
+    ASSERT_TRUE(HasKeyboard(main_));
+    const Place mainAt = Where(main_);
+    // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
+    // window, shows at the top of its view.
+    Keys({"alt+t", "t"});
+    const auto at = [&](int dx, int dy) { return std::vector<std::string>{std::to_string(mainAt.x + dx), std::to_string(mainAt.y + dy)}; };
+    X({"mousemove", at(406, 305)[0], at(406, 305)[1], "mousedown", "1"});
+    X({"mousemove", at(480, 320)[0], at(480, 320)[1]});
+    X({"mousemove", at(580, 340)[0], at(580, 340)[1], "mouseup", "1"});
+    // Tools > Attributes: the attribute window, captioned with the report's title, edits Contents.
+    Keys({"alt+t", "a"});
+    const std::string attributes = WaitForWindow("^Report1$", 20000);
+    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(attributes));
+    Keys({"shift+F10"});
+    const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
+    ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(wizard));
+    // The Report category, its item "method", inserted as "=method"; then the wizard's Close.
+    Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    const Place w = Where(wizard);
+    X({"mousemove", std::to_string(w.x + w.width - 47), std::to_string(w.y + w.height - 17), "click", "1"});
+    ASSERT_TRUE(Gone(wizard));
+    EXPECT_TRUE(HasKeyboard(attributes)) << "the attribute window has not got the keyboard back";
+    // Return writes Contents into the text box; the report saved from the designer holds it.
+    Keys({"Return"});
+    X({"mousemove", at(450, 420)[0], at(450, 420)[1], "click", "1"});
+    // A click gives a window the keyboard only where a window manager does so.
+    if (!UnderWindowManager()) X({"windowfocus", main_});
+    ASSERT_TRUE(HasKeyboard(main_));
+    Keys({"ctrl+s"});
+    const std::string save = WaitForWindow("^Save the report$", 20000);
+    ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(save));
+    X({"type", "--delay", "20", Data("Wizard.qrp")});
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(save));
+    std::string saved;
+    ASSERT_TRUE(Within(10000, [&] {
+        std::ifstream in(Data("Wizard.qrp"), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        saved = all.str();
+        return !saved.empty();
+    })) << "no report file";
+    EXPECT_NE(saved.find("=method"), std::string::npos) << "the insertion did not reach the text box";
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
