@@ -251,6 +251,10 @@ protected:
     struct Place {
         int x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Place&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Place& p)
+        {
+            return out << "(" << p.x << "," << p.y << ") " << p.width << "x" << p.height;
+        }
     };
     Place Where(const std::string& window) const
     {
@@ -386,21 +390,31 @@ TEST_P(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    for (const bool byButton : {false, true}) {
+    // The preview stands in for the main window while it shows; the main window comes back
+    // where it was, however the preview closed.
+    const Place mainAt = Where(main_);
+    enum class Close { Escape, Button, WindowManager };
+    for (const Close how : {Close::Escape, Close::Button, Close::WindowManager}) {
+        if (how == Close::WindowManager && !UnderWindowManager()) continue;
+        const char* way = how == Close::Escape ? "Escape" : how == Close::Button ? "the close button" : "the window manager's close";
+        SCOPED_TRACE(way);
         // File > Preview...: its letter is the second "e" of the menu.
         Keys({"alt+f", "e", "e", "Return"});
         const std::string preview = WaitForWindow("^Preview$", 20000);
         ASSERT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(preview));
-        if (byButton) {
+        if (how == Close::Button) {
             // The close button is the first of the preview's bar, at its top left.
             const Place at = Where(preview);
             X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
+        } else if (how == Close::WindowManager) {
+            WindowManagerClose(preview);
         } else {
             Keys({"Escape"});
         }
-        ASSERT_TRUE(Gone(preview)) << (byButton ? "the close button" : "Escape") << " left the preview open";
-        ExpectAltFOpensTheFileMenu(byButton ? "the preview closed by its button" : "the preview closed by Escape");
+        ASSERT_TRUE(Gone(preview)) << way << " left the preview open";
+        ExpectAltFOpensTheFileMenu(std::string("the preview closed by ") + way);
+        EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
     }
 }
 
