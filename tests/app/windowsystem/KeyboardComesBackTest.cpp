@@ -422,33 +422,46 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInserted)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    // Definition > Advanced calculations..., the Calculations page, its list, its edit.
+    const Place mainAt = Where(main_);
+    // Definition > Advanced calculations..., the Calculations page, its list, its edit, emptied.
     Keys({"alt+d", "v"});
     const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
     ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(sheet));
-    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
+    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "End", "shift+Home", "BackSpace", "shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wizard));
-    // An item of the first category, inserted with Return, then Close with Escape. The insertion
-    // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
-    // wizard; Escape follows once it has.
-    Keys({"Tab", "Down", "Return"});
+    // The first category (Controls), its second item "avg(BL)", inserted with Return, then Close
+    // with Escape. The insertion focuses the sheet's edit behind the wizard, which hands the
+    // keyboard straight back to the wizard; Escape follows once it has.
+    Keys({"Down", "Tab", "Down", "Down", "Return"});
     ASSERT_TRUE(HasKeyboard(wizard));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(wizard));
     EXPECT_TRUE(HasKeyboard(sheet)) << "the sheet has not got the keyboard back";
-    // Escape leaves the edit, Escape again cancels the sheet.
-    Keys({"Escape", "Escape"});
+    // Return ends the edit with what it holds, Return again is the sheet's OK.
+    Keys({"Return", "Return"});
     ASSERT_TRUE(Gone(sheet)) << "the keys after the wizard reached nothing";
     ExpectAltFOpensTheFileMenu("the method sheet closed after the wizard");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
+    // The plate saved holds the insertion as the calculation's formula.
+    Keys({"ctrl+s"});
+    std::string saved;
+    EXPECT_TRUE(Within(10000, [&] {
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        saved = all.str();
+        return saved.find("FDEF blank;'avg(BL)';") != std::string::npos;
+    })) << "the insertion did not reach the calculation; the plate holds:\n" << saved;
 }
 
 TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
+    const Place mainAt = Where(main_);
     Keys({"ctrl+o"});
     const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty()) << "shown:" << ShownTitles();
@@ -456,12 +469,14 @@ TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
     ExpectAltFOpensTheFileMenu("the file dialog cancelled");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, AfterAMessageBox)
 {
     std::ofstream(Data("Bad.plt")) << "not a plate\r\n";
     ASSERT_TRUE(StartProgram());
+    const Place mainAt = Where(main_);
     const std::set<std::string> before = Shown();
     OpenPlate("Bad.plt");
     // The message names the file's fault; its caption is the program's, as the main window's.
@@ -475,6 +490,7 @@ TEST_P(KeyboardComesBack, AfterAMessageBox)
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     ExpectAltFOpensTheFileMenu("the message box answered");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, AfterADesignerDialog)
@@ -494,6 +510,7 @@ TEST_P(KeyboardComesBack, AfterADesignerDialog)
     ASSERT_TRUE(Gone(sections));
     ASSERT_TRUE(Gone(list));
     ExpectAltFOpensTheFileMenu("the designer opened");
+    const Place mainAt = Where(main_);
     // Tools > Set sections layout ..., the item below Pointer, closed with Escape.
     const std::set<std::string> before = Shown();
     Keys({"alt+t"});
@@ -505,6 +522,7 @@ TEST_P(KeyboardComesBack, AfterADesignerDialog)
     Keys({"Escape"});
     ASSERT_TRUE(Gone(layout));
     ExpectAltFOpensTheFileMenu("the designer's sections dialog cancelled");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
@@ -515,7 +533,7 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
     ExpectAltFOpensTheFileMenu("the plate opened");
 }
 
-// --- the keyboard and what was typed after the wizard, the main window's place ---
+// --- the Expression Wizard over the designer's attribute window ---
 
 TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow)
 {
@@ -534,10 +552,11 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow
     // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
     // window, shows at the top of its view.
     Keys({"alt+t", "t"});
-    const auto at = [&](int dx, int dy) { return std::vector<std::string>{std::to_string(mainAt.x + dx), std::to_string(mainAt.y + dy)}; };
-    X({"mousemove", at(406, 305)[0], at(406, 305)[1], "mousedown", "1"});
-    X({"mousemove", at(480, 320)[0], at(480, 320)[1]});
-    X({"mousemove", at(580, 340)[0], at(580, 340)[1], "mouseup", "1"});
+    const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+    const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+    X({"mousemove", x(406), y(305), "mousedown", "1"});
+    X({"mousemove", x(480), y(320)});
+    X({"mousemove", x(580), y(340), "mouseup", "1"});
     // Tools > Attributes: the attribute window, captioned with the report's title, edits Contents.
     Keys({"alt+t", "a"});
     const std::string attributes = WaitForWindow("^Report1$", 20000);
@@ -547,7 +566,8 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wizard));
-    // The Report category, its item "method", inserted as "=method"; then the wizard's Close.
+    // The Report category, its item "method", inserted as "=method"; then the wizard's Close
+    // button, at its bottom right.
     Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     const Place w = Where(wizard);
     X({"mousemove", std::to_string(w.x + w.width - 47), std::to_string(w.y + w.height - 17), "click", "1"});
@@ -555,10 +575,14 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow
     EXPECT_TRUE(HasKeyboard(attributes)) << "the attribute window has not got the keyboard back";
     // Return writes Contents into the text box; the report saved from the designer holds it.
     Keys({"Return"});
-    X({"mousemove", at(450, 420)[0], at(450, 420)[1], "click", "1"});
-    // A click gives a window the keyboard only where a window manager does so.
-    if (!UnderWindowManager()) X({"windowfocus", main_});
-    ASSERT_TRUE(HasKeyboard(main_));
+    // A click in the designer's view gives the main window the keyboard, where a window manager
+    // does so. The attribute window begins its next row's edit once the program is idle and may
+    // take the keyboard back from a click that came first: the user clicks again.
+    ASSERT_TRUE(Within(20000, [&] {
+        X({"mousemove", x(450), y(420), "click", "1"});
+        if (!UnderWindowManager()) X({"windowfocus", main_});
+        return Within(2000, [&] { return Focus() == main_; });
+    })) << "the main window does not get the keyboard; it is with window " << X({"getwindowfocus"});
     Keys({"ctrl+s"});
     const std::string save = WaitForWindow("^Save the report$", 20000);
     ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
