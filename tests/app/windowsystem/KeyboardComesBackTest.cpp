@@ -272,6 +272,24 @@ protected:
         return at;
     }
 
+    // Whether the file comes to hold the text within the time: what a journey typed, saved.
+    bool FileHolds(const std::string& path, const std::string& text) const
+    {
+        return Within(10000, [&] {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str().find(text) != std::string::npos;
+        });
+    }
+
+    // A click on the Expression Wizard's Close button, at its bottom right.
+    void ClickWizardClose(const std::string& wizard) const
+    {
+        const Place at = Where(wizard);
+        X({"mousemove", std::to_string(at.x + at.width - 47), std::to_string(at.y + at.height - 17), "click", "1"});
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -447,14 +465,7 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInserted)
     EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
     // The plate saved holds the insertion as the calculation's formula.
     Keys({"ctrl+s"});
-    std::string saved;
-    EXPECT_TRUE(Within(10000, [&] {
-        std::ifstream in(Data("Demo.plt"), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        saved = all.str();
-        return saved.find("FDEF blank;'avg(BL)';") != std::string::npos;
-    })) << "the insertion did not reach the calculation; the plate holds:\n" << saved;
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'avg(BL)';")) << "the insertion did not reach the calculation";
 }
 
 TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
@@ -533,9 +544,9 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
     ExpectAltFOpensTheFileMenu("the plate opened");
 }
 
-// --- the Expression Wizard over the designer's attribute window ---
+// --- the Expression Wizard over the designer: its attribute window, a text box's own edit ---
 
-TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow)
+TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
@@ -566,11 +577,9 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wizard));
-    // The Report category, its item "method", inserted as "=method"; then the wizard's Close
-    // button, at its bottom right.
+    // The Report category, its item "method", inserted as "=method"; then the wizard's Close.
     Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-    const Place w = Where(wizard);
-    X({"mousemove", std::to_string(w.x + w.width - 47), std::to_string(w.y + w.height - 17), "click", "1"});
+    ClickWizardClose(wizard);
     ASSERT_TRUE(Gone(wizard));
     EXPECT_TRUE(HasKeyboard(attributes)) << "the attribute window has not got the keyboard back";
     // Return writes Contents into the text box; the report saved from the designer holds it.
@@ -590,15 +599,22 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheAttributeWindow
     X({"type", "--delay", "20", Data("Wizard.qrp")});
     Keys({"Return"});
     ASSERT_TRUE(Gone(save));
-    std::string saved;
-    ASSERT_TRUE(Within(10000, [&] {
-        std::ifstream in(Data("Wizard.qrp"), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        saved = all.str();
-        return !saved.empty();
-    })) << "no report file";
-    EXPECT_NE(saved.find("=method"), std::string::npos) << "the insertion did not reach the text box";
+    EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "=method")) << "the insertion did not reach the text box";
+    // The same in the text box's own in-place edit: the box clicked, Shift+F10 with the pointer
+    // resting on it, the item below "method", the wizard's Close; a click elsewhere in the view
+    // ends the edit, Ctrl+S saves.
+    X({"mousemove", x(493), y(322), "click", "1"});
+    Keys({"shift+F10"});
+    const std::string again = WaitForWindow("^Expression Wizard$", 20000);
+    ASSERT_FALSE(again.empty()) << "Shift+F10 on the text box opened no Expression Wizard; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(again));
+    Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ClickWizardClose(again);
+    ASSERT_TRUE(Gone(again));
+    EXPECT_TRUE(HasKeyboard(main_)) << "the main window has not got the keyboard back";
+    X({"mousemove", x(450), y(420), "click", "1"});
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "methodinfo")) << "the insertion did not reach the text box from its in-place edit";
     EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
