@@ -122,20 +122,35 @@ bool TRwPreview::Create()
     // The preview stands in for the main window while it is open.
     if (firstActivation) {
         firstActivation = 0;
-        if (owner_ && owner_->IsWindow() && owner_->IsWindowVisible()) {
-            ownerHidden_ = true;
-            owner_->ShowWindow(SW_HIDE);
-        }
+        HideOwner();
     }
     return true;
+}
+
+void TRwPreview::HideOwner()
+{
+    if (!owner_ || !owner_->IsWindow() || !owner_->IsWindowVisible()) return;
+    ownerPlace_ = owner_->GetWindowRect();
+    ownerHidden_ = true;
+    owner_->ShowWindow(SW_HIDE);
+}
+
+void TRwPreview::ShowOwner()
+{
+    if (!ownerHidden_) return;
+    ownerHidden_ = false;
+    if (!owner_ || !owner_->IsWindow()) return;
+    // A maximised or minimised owner comes back as it was without a place of its own.
+    const auto* frame = dynamic_cast<const TDecoratedFrame*>(owner_);
+    if (!ownerPlace_.IsEmpty() && !(frame && (frame->IsZoomed() || frame->IsIconic()))) owner_->MoveWindow(ownerPlace_);
+    owner_->ShowWindow(SW_SHOW);
 }
 
 void TRwPreview::Destroy(int retVal)
 {
     EndPreview();
     printDC.reset();
-    if (ownerHidden_ && owner_ && owner_->IsWindow()) owner_->ShowWindow(SW_SHOW);
-    ownerHidden_ = false;
+    ShowOwner();
     TDecoratedFrame::Destroy(retVal);
 }
 
@@ -265,8 +280,7 @@ void TRwPreview::EvGetMinMaxInfo(TMinMaxInfo& info)
 
 void TRwPreview::CmClose()
 {
-    if (ownerHidden_ && owner_ && owner_->IsWindow()) owner_->ShowWindow(SW_SHOW);
-    ownerHidden_ = false;
+    ShowOwner();
     if (running_) EndModal(kCloseResult);
 }
 

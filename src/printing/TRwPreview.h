@@ -86,6 +86,8 @@ private:
     void EndPreview();
     void MakePrintDC();
     void RepaintPage();
+    void HideOwner();
+    void ShowOwner();
 
     void CmClose();
     void CmPrev();
@@ -98,6 +100,9 @@ private:
 
     TWindow* owner_;
     TRect ownerRect_;
+    // Where the hidden owner stood: a window manager places a window shown again anew, where it
+    // sees room, unless the window names its place.
+    TRect ownerPlace_;
     bool ownerHidden_ = false;
     bool inLayout_ = false;
     bool running_ = false;

@@ -1,6 +1,7 @@
 #include "platform/gui/KeyboardReturn.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -42,6 +43,40 @@ bool Usable(const QWidget* w, const QWidget* leaving)
     return w && w != leaving && w->isWindow() && w->isVisible() && TakesActivation(w);
 }
 
+// The window the keyboard is being handed to, and the losses held meanwhile. A window manager
+// answers within a few tens of milliseconds; a loss that lasts longer is the user's.
+constexpr int kHandOverMs = 1000;
+struct HandOver {
+    QPointer<QWidget> window;
+    QElapsedTimer since;
+    std::vector<std::function<void()>> held;
+    unsigned serial = 0;
+};
+HandOver gHandOver;
+
+bool HandingTo(const QWidget* window)
+{
+    return window && gHandOver.window == window && gHandOver.since.isValid() && gHandOver.since.elapsed() < kHandOverMs;
+}
+
+void EndHandOver()
+{
+    gHandOver.window = nullptr;
+    gHandOver.since.invalidate();
+    gHandOver.held.clear();
+    ++gHandOver.serial;
+}
+
+// The hand-over is over: a loss held that still holds is told now.
+void SettleHandOver()
+{
+    const QPointer<QWidget> window = gHandOver.window;
+    std::vector<std::function<void()>> held = std::move(gHandOver.held);
+    EndHandOver();
+    if (!window || QApplication::activeWindow() == window) return;
+    for (const auto& tell : held) tell();
+}
+
 class Watch : public QObject {
 public:
     explicit Watch(QObject* parent) : QObject(parent) {}
@@ -73,6 +108,8 @@ private:
 
     void Shown(QWidget* w)
     {
+        // The window that the program shows is the one to have the keyboard now.
+        if (gHandOver.window && gHandOver.window != w) SettleHandOver();
         // A window shown anew while it is the active one itself (a modal run shows its window
         // again) keeps the one it came over.
         QWidget* active = QApplication::activeWindow();
@@ -136,6 +173,32 @@ void TKeyboardReturn::GiveTo(QWidget* window)
     // The control hears that it has the keyboard again, also when the toolkit saw no change.
     if (TWindow* back = TWindow::FromWidget(QApplication::focusWidget()); back && back->HasFocus())
         TWindowBridge::FocusBack(*back);
+    // The program counts the window active from here on; the window system follows.
+    EndHandOver();
+    gHandOver.window = window;
+    gHandOver.since.start();
+}
+
+bool TKeyboardReturn::HoldsLoss(QWidget* window, std::function<void()> tell)
+{
+    if (!HandingTo(window)) return false;
+    if (gHandOver.held.empty()) {
+        const unsigned serial = gHandOver.serial;
+        const int left = std::max<int>(0, kHandOverMs - static_cast<int>(gHandOver.since.elapsed()));
+        QTimer::singleShot(left, qApp, [serial] {
+            if (gHandOver.serial == serial) SettleHandOver();
+        });
+    }
+    gHandOver.held.push_back(std::move(tell));
+    return true;
+}
+
+bool TKeyboardReturn::UndoesHeldLoss(QWidget* window)
+{
+    if (!window || gHandOver.window != window) return false;
+    const bool held = !gHandOver.held.empty();
+    EndHandOver();
+    return held;
 }
 
 }  // namespace vyn

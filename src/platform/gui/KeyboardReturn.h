@@ -11,6 +11,8 @@
 //   while the window was open (a control focused from inside it, say);
 // - a window shown gets the keyboard when no other window of the program has it and no modal
 //   window keeps it.
+#include <functional>
+
 class QWidget;
 
 namespace vyn {
@@ -22,6 +24,17 @@ public:
     // The window takes the activation, from the window system as well as in the program's own
     // view, and its focused control hears that it has the keyboard.
     static void GiveTo(QWidget* window);
+
+    // While the keyboard is being handed to a window, the window system may give it first to
+    // another window (a window manager's own pick when a window goes) and only then to the one
+    // asked for. That passing loss is not the user's doing, and a window told of it would throw
+    // away what is being typed in it. Whether the window's loss (of the activation, or its
+    // control's of the keyboard with it) is held: tell is then called only if the loss lasts
+    // past the hand-over.
+    static bool HoldsLoss(QWidget* window, std::function<void()> tell);
+    // Whether the window's activation undoes a loss that was held: the window never lost it.
+    // Any activation of the window ends its hand-over.
+    static bool UndoesHeldLoss(QWidget* window);
 };
 
 }  // namespace vyn

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/Application.h"
@@ -288,6 +289,11 @@ bool TWindow::SetWindowPos(TWindow*, int x, int y, int cx, int cy, unsigned flag
     if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
     if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     widget_->setGeometry(g);
+    // A top-level window the program places names its place to the window system, so that a
+    // window manager keeps it there, also when the window is shown again after being hidden;
+    // without it a window manager places a window anew each time it is mapped.
+    if (widget_->isWindow() && !(flags & SWP_NOMOVE))
+        if (QWindow* native = widget_->windowHandle()) native->setGeometry(g);
     if (flags & SWP_SHOWWINDOW) widget_->show();
     if (flags & SWP_HIDEWINDOW) widget_->hide();
     return true;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -224,6 +225,20 @@ bool TWindowBridge::Mouse(QMouseEvent* m)
     return !window_->DispatchFromPlatform(msg, ModKeys(m->buttons(), m->modifiers()), PointParam(m->position()));
 }
 
+namespace {
+
+// The application names the new active window before the old one hears of it, so a window
+// losing the activation learns whether the program keeps it.
+void TellActivation(TWindow& window, bool active)
+{
+    const QWidget* w = window.Widget();
+    TWindow* other = active ? nullptr : TWindow::FromWidget(QApplication::activeWindow());
+    window.DispatchFromPlatform(WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, w && w->isMinimized() ? 1 : 0),
+                               reinterpret_cast<TParam2>(other));
+}
+
+}  // namespace
+
 bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
 {
     TWindow* win = window_;
@@ -249,9 +264,18 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
     case QEvent::FocusOut: {
-        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::PopupFocusReason) return false;
         TWindow* gets = TWindow::FromWidget(QApplication::focusWidget());
         if (gets == win) return false;
+        if (reason == Qt::ActiveWindowFocusReason &&
+            TKeyboardReturn::HoldsLoss(w->window(), [control = QPointer<QWidget>(w)] {
+                TWindow* lost = TWindow::FromWidget(control);
+                if (!lost || QApplication::focusWidget() == control) return;
+                if (gLastFocus == lost) gLastFocus = nullptr;
+                lost->DispatchFromPlatform(WM_KILLFOCUS, reinterpret_cast<TParam1>(TWindow::FromWidget(QApplication::focusWidget())), 0);
+            }))
+            return false;
         if (gLastFocus == win) gLastFocus = nullptr;
         win->DispatchFromPlatform(WM_KILLFOCUS, reinterpret_cast<TParam1>(gets), 0);
         return false;
@@ -274,12 +298,12 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
         if (!w->isWindow()) return false;
-        // The application names the new active window before the old one hears of it, so a
-        // window losing the activation learns whether the program keeps it.
         const bool active = e->type() == QEvent::WindowActivate;
-        TWindow* other = active ? nullptr : TWindow::FromWidget(QApplication::activeWindow());
-        win->DispatchFromPlatform(WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, w->isMinimized() ? 1 : 0),
-                                  reinterpret_cast<TParam2>(other));
+        if (active ? TKeyboardReturn::UndoesHeldLoss(w) : TKeyboardReturn::HoldsLoss(w, [window = QPointer<QWidget>(w)] {
+                if (TWindow* lost = TWindow::FromWidget(window)) TellActivation(*lost, false);
+            }))
+            return false;
+        TellActivation(*win, active);
         return false;
     }
     case QEvent::ContextMenu: {

@@ -251,6 +251,10 @@ protected:
     struct Place {
         int x = 0, y = 0, width = 0, height = 0;
         bool operator==(const Place&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Place& p)
+        {
+            return out << "(" << p.x << "," << p.y << ") " << p.width << "x" << p.height;
+        }
     };
     Place Where(const std::string& window) const
     {
@@ -266,6 +270,24 @@ protected:
             else if (line.find("Height") != std::string::npos) at.height = value;
         }
         return at;
+    }
+
+    // Whether the file comes to hold the text within the time: what a journey typed, saved.
+    bool FileHolds(const std::string& path, const std::string& text) const
+    {
+        return Within(10000, [&] {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str().find(text) != std::string::npos;
+        });
+    }
+
+    // A click on the Expression Wizard's Close button, at its bottom right.
+    void ClickWizardClose(const std::string& wizard) const
+    {
+        const Place at = Where(wizard);
+        X({"mousemove", std::to_string(at.x + at.width - 47), std::to_string(at.y + at.height - 17), "click", "1"});
     }
 
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
@@ -386,21 +408,31 @@ TEST_P(KeyboardComesBack, AfterThePreviewClosesByEscapeOrByItsCloseButton)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    for (const bool byButton : {false, true}) {
+    // The preview stands in for the main window while it shows; the main window comes back
+    // where it was, however the preview closed.
+    const Place mainAt = Where(main_);
+    enum class Close { Escape, Button, WindowManager };
+    for (const Close how : {Close::Escape, Close::Button, Close::WindowManager}) {
+        if (how == Close::WindowManager && !UnderWindowManager()) continue;
+        const char* way = how == Close::Escape ? "Escape" : how == Close::Button ? "the close button" : "the window manager's close";
+        SCOPED_TRACE(way);
         // File > Preview...: its letter is the second "e" of the menu.
         Keys({"alt+f", "e", "e", "Return"});
         const std::string preview = WaitForWindow("^Preview$", 20000);
         ASSERT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(preview));
-        if (byButton) {
+        if (how == Close::Button) {
             // The close button is the first of the preview's bar, at its top left.
             const Place at = Where(preview);
             X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
+        } else if (how == Close::WindowManager) {
+            WindowManagerClose(preview);
         } else {
             Keys({"Escape"});
         }
-        ASSERT_TRUE(Gone(preview)) << (byButton ? "the close button" : "Escape") << " left the preview open";
-        ExpectAltFOpensTheFileMenu(byButton ? "the preview closed by its button" : "the preview closed by Escape");
+        ASSERT_TRUE(Gone(preview)) << way << " left the preview open";
+        ExpectAltFOpensTheFileMenu(std::string("the preview closed by ") + way);
+        EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
     }
 }
 
@@ -408,33 +440,39 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInserted)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    // Definition > Advanced calculations..., the Calculations page, its list, its edit.
+    const Place mainAt = Where(main_);
+    // Definition > Advanced calculations..., the Calculations page, its list, its edit, emptied.
     Keys({"alt+d", "v"});
     const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
     ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(sheet));
-    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "shift+F10"});
+    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "F2", "End", "shift+Home", "BackSpace", "shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in the edit opened no Expression Wizard; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wizard));
-    // An item of the first category, inserted with Return, then Close with Escape. The insertion
-    // focuses the sheet's edit behind the wizard, which hands the keyboard straight back to the
-    // wizard; Escape follows once it has.
-    Keys({"Tab", "Down", "Return"});
+    // The first category (Controls), its second item "avg(BL)", inserted with Return, then Close
+    // with Escape. The insertion focuses the sheet's edit behind the wizard, which hands the
+    // keyboard straight back to the wizard; Escape follows once it has.
+    Keys({"Down", "Tab", "Down", "Down", "Return"});
     ASSERT_TRUE(HasKeyboard(wizard));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(wizard));
     EXPECT_TRUE(HasKeyboard(sheet)) << "the sheet has not got the keyboard back";
-    // Escape leaves the edit, Escape again cancels the sheet.
-    Keys({"Escape", "Escape"});
+    // Return ends the edit with what it holds, Return again is the sheet's OK.
+    Keys({"Return", "Return"});
     ASSERT_TRUE(Gone(sheet)) << "the keys after the wizard reached nothing";
     ExpectAltFOpensTheFileMenu("the method sheet closed after the wizard");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
+    // The plate saved holds the insertion as the calculation's formula.
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'avg(BL)';")) << "the insertion did not reach the calculation";
 }
 
 TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
+    const Place mainAt = Where(main_);
     Keys({"ctrl+o"});
     const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty()) << "shown:" << ShownTitles();
@@ -442,12 +480,14 @@ TEST_P(KeyboardComesBack, AfterAFileDialogIsCancelled)
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
     ExpectAltFOpensTheFileMenu("the file dialog cancelled");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, AfterAMessageBox)
 {
     std::ofstream(Data("Bad.plt")) << "not a plate\r\n";
     ASSERT_TRUE(StartProgram());
+    const Place mainAt = Where(main_);
     const std::set<std::string> before = Shown();
     OpenPlate("Bad.plt");
     // The message names the file's fault; its caption is the program's, as the main window's.
@@ -461,6 +501,7 @@ TEST_P(KeyboardComesBack, AfterAMessageBox)
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     ExpectAltFOpensTheFileMenu("the message box answered");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, AfterADesignerDialog)
@@ -480,6 +521,7 @@ TEST_P(KeyboardComesBack, AfterADesignerDialog)
     ASSERT_TRUE(Gone(sections));
     ASSERT_TRUE(Gone(list));
     ExpectAltFOpensTheFileMenu("the designer opened");
+    const Place mainAt = Where(main_);
     // Tools > Set sections layout ..., the item below Pointer, closed with Escape.
     const std::set<std::string> before = Shown();
     Keys({"alt+t"});
@@ -491,6 +533,7 @@ TEST_P(KeyboardComesBack, AfterADesignerDialog)
     Keys({"Escape"});
     ASSERT_TRUE(Gone(layout));
     ExpectAltFOpensTheFileMenu("the designer's sections dialog cancelled");
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
@@ -499,6 +542,80 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
     ExpectAltFOpensTheFileMenu("the program started");
     OpenPlate("Demo.plt");
     ExpectAltFOpensTheFileMenu("the plate opened");
+}
+
+// --- the Expression Wizard over the designer: its attribute window, a text box's own edit ---
+
+TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
+{
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    // A new report from Definition > Reports ..., New, OK.
+    Keys({"alt+d", "r", "r", "Return"});
+    ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
+    Keys({"alt+n"});
+    const std::string sections = WaitForWindow("^Report Sections$", 20000);
+    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(sections));
+    ASSERT_TRUE(HasKeyboard(main_));
+    const Place mainAt = Where(main_);
+    // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
+    // window, shows at the top of its view.
+    Keys({"alt+t", "t"});
+    const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+    const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+    X({"mousemove", x(406), y(305), "mousedown", "1"});
+    X({"mousemove", x(480), y(320)});
+    X({"mousemove", x(580), y(340), "mouseup", "1"});
+    // Tools > Attributes: the attribute window, captioned with the report's title, edits Contents.
+    Keys({"alt+t", "a"});
+    const std::string attributes = WaitForWindow("^Report1$", 20000);
+    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(attributes));
+    Keys({"shift+F10"});
+    const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
+    ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(wizard));
+    // The Report category, its item "method", inserted as "=method"; then the wizard's Close.
+    Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ClickWizardClose(wizard);
+    ASSERT_TRUE(Gone(wizard));
+    EXPECT_TRUE(HasKeyboard(attributes)) << "the attribute window has not got the keyboard back";
+    // Return writes Contents into the text box; the report saved from the designer holds it.
+    Keys({"Return"});
+    // A click in the designer's view gives the main window the keyboard, where a window manager
+    // does so. The attribute window begins its next row's edit once the program is idle and may
+    // take the keyboard back from a click that came first: the user clicks again.
+    ASSERT_TRUE(Within(20000, [&] {
+        X({"mousemove", x(450), y(420), "click", "1"});
+        if (!UnderWindowManager()) X({"windowfocus", main_});
+        return Within(2000, [&] { return Focus() == main_; });
+    })) << "the main window does not get the keyboard; it is with window " << X({"getwindowfocus"});
+    Keys({"ctrl+s"});
+    const std::string save = WaitForWindow("^Save the report$", 20000);
+    ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(save));
+    X({"type", "--delay", "20", Data("Wizard.qrp")});
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(save));
+    EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "=method")) << "the insertion did not reach the text box";
+    // The same in the text box's own in-place edit: the box clicked, Shift+F10 with the pointer
+    // resting on it, the item below "method", the wizard's Close; a click elsewhere in the view
+    // ends the edit, Ctrl+S saves.
+    X({"mousemove", x(493), y(322), "click", "1"});
+    Keys({"shift+F10"});
+    const std::string again = WaitForWindow("^Expression Wizard$", 20000);
+    ASSERT_FALSE(again.empty()) << "Shift+F10 on the text box opened no Expression Wizard; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(again));
+    Keys({"Down", "Tab", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    ClickWizardClose(again);
+    ASSERT_TRUE(Gone(again));
+    EXPECT_TRUE(HasKeyboard(main_)) << "the main window has not got the keyboard back";
+    X({"mousemove", x(450), y(420), "click", "1"});
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "methodinfo")) << "the insertion did not reach the text box from its in-place edit";
+    EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
