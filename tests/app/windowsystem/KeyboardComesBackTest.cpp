@@ -104,6 +104,7 @@ protected:
     void TearDown() override
     {
         Stop(vyn_);
+        if (ptyMaster_ >= 0) ::close(ptyMaster_);
         Stop(wm_);
         Stop(server_);
         // A sanitizer build of the program reports its faults into its output.
@@ -268,6 +269,60 @@ protected:
         return at;
     }
 
+    // The window's ancestor that is a child of the root window: a window manager's frame, or
+    // the window itself on a bare server.
+    std::string Outermost(std::string window) const
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            std::stringstream tree(Run({xwininfo_, "-id", window, "-tree"}));
+            std::string root, parent;
+            for (std::string line; std::getline(tree, line);) {
+                std::stringstream words(line);
+                std::string a, b, c, id;
+                words >> a >> b >> c >> id;
+                if (b == "window" && c == "id:" && a == "Root") root = id;
+                if (b == "window" && c == "id:" && a == "Parent") parent = id;
+            }
+            if (parent.empty() || parent == root || parent == "0x0") break;
+            window = std::to_string(std::stoul(parent, nullptr, 16));
+        }
+        return window;
+    }
+
+    // A serial port of this test's own for the reader, a pseudo-terminal named as COM1, with
+    // its lock file in this test's folder: the simulated reader opens the port and measures
+    // without an answer, and no other program shares it.
+    void OwnSerialPort()
+    {
+        ptyMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(ptyMaster_, 0);
+        ASSERT_EQ(::grantpt(ptyMaster_), 0);
+        ASSERT_EQ(::unlockpt(ptyMaster_), 0);
+        const char* slave = ::ptsname(ptyMaster_);
+        ASSERT_NE(slave, nullptr);
+        std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+    }
+
+    // A click at a point of a window's inside, given in parts of its width and height.
+    void ClickAt(const std::string& window, double across, double down) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + static_cast<int>(at.width * across)),
+           std::to_string(at.y + static_cast<int>(at.height * down)), "click", "1"});
+    }
+
+    // Whether the window lies in front at its middle: the window the pointer finds there is
+    // the window itself, or under a window manager its frame.
+    bool InFront(const std::string& window) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + at.width / 2), std::to_string(at.y + at.height / 2)});
+        std::stringstream shell(X({"getmouselocation", "--shell"}));
+        for (std::string line; std::getline(shell, line);)
+            if (line.rfind("WINDOW=", 0) == 0) return Outermost(line.substr(7)) == Outermost(window);
+        return false;
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -310,6 +365,7 @@ protected:
     std::string main_;
 
 private:
+    int ptyMaster_ = -1;
     std::vector<std::string> Environment() const
     {
         std::map<std::string, std::string> vars;
@@ -499,6 +555,64 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
     ExpectAltFOpensTheFileMenu("the program started");
     OpenPlate("Demo.plt");
     ExpectAltFOpensTheFileMenu("the plate opened");
+}
+
+// Windows destroyed by another client (xdotool windowclose), and the window manager's close.
+
+TEST_P(KeyboardComesBack, TheMainWindowDestroyedWhileHiddenBehindThePreviewComesBack)
+{
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(HasKeyboard(main_));
+    Keys({"alt+f", "e", "e", "Return"});
+    const std::string preview = WaitForWindow("^Preview$", 20000);
+    ASSERT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
+    ASSERT_TRUE(Gone(main_)) << "the main window stays on the screen beside the preview";
+    X({"windowclose", main_});
+    const Place at = Where(preview);
+    X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
+    ASSERT_TRUE(Gone(preview)) << "the preview's close button left it open";
+    main_ = WaitForWindow("^Vyn32$", 20000);
+    ASSERT_FALSE(main_.empty()) << "no main window came back; shown:" << ShownTitles();
+    ExpectAltFOpensTheFileMenu("the preview closed over a destroyed main window");
+}
+
+TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgressAndBlocked)
+{
+    OwnSerialPort();
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    // Action > Measure..., filter 405, Start: the simulated reader measures for about ten seconds.
+    Keys({"alt+a", "m"});
+    const std::string measure = WaitForWindow("^Measure - ", 20000);
+    ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(measure));
+    X({"type", "405"});
+    Keys({"Return"});
+    const std::string progress = WaitForWindow("^Progress", 20000);
+    ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(progress));
+    X({"windowclose", measure});
+    std::string rebuilt;
+    ASSERT_TRUE(Within(10000, [&] {
+        rebuilt = WaitForWindow("^Measure - ", 0);
+        return !rebuilt.empty() && rebuilt != measure;
+    })) << "the Measure dialog did not come back; shown:" << ShownTitles();
+    EXPECT_TRUE(HasKeyboard(progress)) << "the rebuilt dialog took the keyboard from Progress";
+    EXPECT_TRUE(InFront(progress)) << "the rebuilt dialog covers Progress";
+    // Its Cancel, beside Progress, does nothing while the measurement runs.
+    ClickAt(rebuilt, 213.0 / 226, 29.0 / 124);
+    EXPECT_FALSE(Gone(rebuilt, 1000)) << "Cancel closed the dialog while the measurement went on";
+    EXPECT_TRUE(HasKeyboard(progress));
+    // The measurement ends and closes the dialog as its OK; the processing then reports.
+    ASSERT_TRUE(Gone(progress, 30000));
+    ASSERT_TRUE(Gone(rebuilt)) << "the measurement did not end the Measure dialog";
+    const std::string status = WaitForWindow("^Status$", 20000);
+    ASSERT_FALSE(status.empty()) << "no processing after the measurement; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(status));
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(status));
+    ExpectAltFOpensTheFileMenu("the measurement ended");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
