@@ -26,6 +26,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../reports/ReportFixtures.h"
+#include "reports/QRepDoc.h"
+
 extern char** environ;
 
 namespace keyboard_comes_back {
@@ -301,6 +304,69 @@ protected:
         const char* slave = ::ptsname(ptyMaster_);
         ASSERT_NE(slave, nullptr);
         std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+    }
+
+    // A report in the data folder whose every sample fills a band with text: over the many
+    // samples the user asks for, printing it takes seconds.
+    std::string LongReport() const
+    {
+        using namespace vyn;
+        RPReport r;
+        r.SetName("Long");
+        r.Detail().StoreHeight(1000);
+        for (int i = 0; i < 32; ++i)
+            test::Add<RPObjectTextBox>(r, bandDetail, 100 + (i % 8) * 1200, 20 + (i / 8) * 240, 1100, 220)
+                ->StoreContents("Sample text");
+        test::WriteAll(Data("Long.qrp"), QRepDoc::FileBytes(r));
+        return "Long.qrp";
+    }
+
+    // From the active designer: File > Report preview... over 9999 simulated samples, then the
+    // preview's Print to job.pdf in the data folder. The preview and the job's abort window.
+    struct Job {
+        std::string preview, abort;
+    };
+    Job PrintLongReport()
+    {
+        Job job;
+        Keys({"alt+f", "v"});
+        // With a plate open, the report is printed as a definition, the first choice.
+        std::string mode = WaitForWindow("^Report Printout Mode$|^Sample Simulation$", 20000);
+        if (!mode.empty() && X({"getwindowname", mode}) == "Report Printout Mode") {
+            EXPECT_TRUE(HasKeyboard(mode));
+            Keys({"Return"});
+            mode = WaitForWindow("^Sample Simulation$", 20000);
+        }
+        EXPECT_FALSE(mode.empty()) << "no Sample Simulation; shown:" << ShownTitles();
+        if (mode.empty() || !HasKeyboard(mode)) return job;
+        Keys({"Tab"});
+        X({"type", "9999"});
+        Keys({"Return"});
+        const std::string preview = WaitForWindow("^Preview$", 20000);
+        EXPECT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
+        if (preview.empty() || !Gone(mode, 60000) || !HasKeyboard(preview)) return job;
+        // The print button, the eighth of the preview's bar.
+        const Place at = Where(preview);
+        X({"mousemove", std::to_string(at.x + 237), std::to_string(at.y + 12), "click", "1"});
+        const std::string print = WaitForWindow("^Print$", 20000);
+        EXPECT_FALSE(print.empty()) << "the preview's print button showed no print dialog; shown:" << ShownTitles();
+        if (print.empty() || !HasKeyboard(print)) return job;
+        Keys({"alt+n"});
+        X({"type", Data("job.pdf")});
+        Keys({"Return"});
+        job.abort = WaitForWindow("^Printing$", 20000);
+        EXPECT_FALSE(job.abort.empty()) << "no abort window; shown:" << ShownTitles();
+        job.preview = preview;
+        return job;
+    }
+
+    // The job's files in the data folder: its PDF and any temporary file beside it.
+    std::vector<std::string> JobFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ + "/data"))
+            if (e.path().filename().string().rfind("job", 0) == 0) names.push_back(e.path().filename().string());
+        return names;
     }
 
     // A click at a point of a window's inside, given in parts of its width and height.
@@ -613,6 +679,32 @@ TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgress
     Keys({"Escape"});
     ASSERT_TRUE(Gone(status));
     ExpectAltFOpensTheFileMenu("the measurement ended");
+}
+
+TEST_P(KeyboardComesBack, APreviewRebuiltDuringItsPrintJobStaysBehindTheAbortWindow)
+{
+    ASSERT_TRUE(StartProgram({LongReport()}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    const Job job = PrintLongReport();
+    ASSERT_FALSE(job.abort.empty());
+    ASSERT_TRUE(HasKeyboard(job.abort));
+    X({"windowclose", job.preview});
+    std::string rebuilt;
+    ASSERT_TRUE(Within(10000, [&] {
+        rebuilt = WaitForWindow("^Preview$", 0);
+        return !rebuilt.empty() && rebuilt != job.preview;
+    })) << "the preview did not come back; shown:" << ShownTitles();
+    EXPECT_TRUE(HasKeyboard(job.abort)) << "the rebuilt preview took the keyboard from the abort window";
+    EXPECT_TRUE(InFront(job.abort)) << "the rebuilt preview covers the abort window";
+    // Cancel, at the foot of the abort window, ends the job and leaves no file.
+    ClickAt(job.abort, 0.5, 73.0 / 90);
+    ASSERT_TRUE(Gone(job.abort, 10000)) << "Cancel in the abort window was out of reach";
+    EXPECT_EQ(JobFiles(), std::vector<std::string>{});
+    ASSERT_TRUE(HasKeyboard(rebuilt)) << "the preview has not got the keyboard back";
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(rebuilt));
+    main_ = WaitForWindow("^Vyn32$", 20000);
+    ExpectAltFOpensTheFileMenu("the preview closed after its job");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
