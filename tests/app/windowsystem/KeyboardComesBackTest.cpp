@@ -707,6 +707,94 @@ TEST_P(KeyboardComesBack, APreviewRebuiltDuringItsPrintJobStaysBehindTheAbortWin
     ExpectAltFOpensTheFileMenu("the preview closed after its job");
 }
 
+TEST_P(KeyboardComesBack, TheWindowManagersCloseActsAsEachWindowsOwnClose)
+{
+    if (!UnderWindowManager()) GTEST_SKIP() << "the window manager's close needs a window manager";
+    std::ofstream(Data("Bad.plt")) << "not a plate\r\n";
+    const std::string report = LongReport();
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    // The window each case opens, the window the window manager closes (the opened one unless
+    // named), and what must follow once it has closed (nothing further when it is refused).
+    struct Case {
+        const char* name;
+        std::function<std::string()> open;
+        bool closesMain = false;
+        std::function<void(const std::string& window)> after;
+    };
+    const auto newWindowTitled = [this](const std::set<std::string>& before, const std::string& title) {
+        std::string found;
+        Within(20000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && X({"getwindowname", id}) == title) found = id;
+            return !found.empty();
+        });
+        return found;
+    };
+    const std::vector<Case> cases{
+        {"the main window while a dialog is open",
+         [&] {
+             Keys({"ctrl+o"});
+             return WaitForWindow("^Open a plate$", 20000);
+         },
+         true, nullptr},
+        {"the preview",
+         [&] {
+             Keys({"alt+f", "e", "e", "Return"});
+             return WaitForWindow("^Preview$", 20000);
+         },
+         false, nullptr},
+        {"a dialog",
+         [&] {
+             Keys({"alt+d", "v"});
+             return WaitForWindow("^Calculation Definition$", 20000);
+         },
+         false, nullptr},
+        {"a message box",
+         [&] {
+             Keys({"ctrl+o"});
+             const std::string open = WaitForWindow("^Open a plate$", 20000);
+             if (open.empty() || !HasKeyboard(open)) return std::string();
+             const std::set<std::string> before = Shown();
+             X({"type", "--delay", "20", "Bad.plt"});
+             Keys({"Return"});
+             return newWindowTitled(before, "Vyn32");
+         },
+         false, nullptr},
+        {"the abort window of a print job",
+         [&] {
+             OpenPlate(report);
+             return PrintLongReport().abort;
+         },
+         false,
+         [&](const std::string&) {
+             // The job has ended as by Cancel: no file is left, and the preview is in front.
+             EXPECT_EQ(JobFiles(), std::vector<std::string>{});
+             const std::string preview = WaitForWindow("^Preview$", 10000);
+             ASSERT_TRUE(HasKeyboard(preview)) << "the preview has not got the keyboard back";
+             Keys({"Escape"});
+             ASSERT_TRUE(Gone(preview));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string window = c.open();
+        ASSERT_FALSE(window.empty()) << "it did not open; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(window));
+        WindowManagerClose(c.closesMain ? main_ : window);
+        if (c.closesMain) {
+            // Refused: the dialog stays in front with the keyboard, and Escape cancels it.
+            EXPECT_FALSE(Gone(main_, 2000)) << "the main window closed under its dialog";
+            EXPECT_TRUE(InFront(window));
+            EXPECT_TRUE(HasKeyboard(window));
+            Keys({"Escape"});
+        }
+        ASSERT_TRUE(Gone(window)) << "the window manager's close left it open";
+        if (c.after) c.after(window);
+        ExpectAltFOpensTheFileMenu(c.name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
