@@ -369,6 +369,19 @@ protected:
         return names;
     }
 
+    // Another client destroys the window (xdotool windowclose). The window of that title the
+    // program shows in its place within the time; empty if none.
+    std::string DestroyedAndShownAgain(const std::string& window, const std::string& title) const
+    {
+        X({"windowclose", window});
+        std::string again;
+        Within(10000, [&] {
+            again = WaitForWindow(title, 0);
+            return !again.empty() && again != window;
+        });
+        return again == window ? std::string() : again;
+    }
+
     // A click at a point of a window's inside, given in parts of its width and height.
     void ClickAt(const std::string& window, double across, double down) const
     {
@@ -658,12 +671,8 @@ TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgress
     const std::string progress = WaitForWindow("^Progress", 20000);
     ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(progress));
-    X({"windowclose", measure});
-    std::string rebuilt;
-    ASSERT_TRUE(Within(10000, [&] {
-        rebuilt = WaitForWindow("^Measure - ", 0);
-        return !rebuilt.empty() && rebuilt != measure;
-    })) << "the Measure dialog did not come back; shown:" << ShownTitles();
+    const std::string rebuilt = DestroyedAndShownAgain(measure, "^Measure - ");
+    ASSERT_FALSE(rebuilt.empty()) << "the Measure dialog did not come back; shown:" << ShownTitles();
     EXPECT_TRUE(HasKeyboard(progress)) << "the rebuilt dialog took the keyboard from Progress";
     EXPECT_TRUE(InFront(progress)) << "the rebuilt dialog covers Progress";
     // Its Cancel, beside Progress, does nothing while the measurement runs.
@@ -688,12 +697,8 @@ TEST_P(KeyboardComesBack, APreviewRebuiltDuringItsPrintJobStaysBehindTheAbortWin
     const Job job = PrintLongReport();
     ASSERT_FALSE(job.abort.empty());
     ASSERT_TRUE(HasKeyboard(job.abort));
-    X({"windowclose", job.preview});
-    std::string rebuilt;
-    ASSERT_TRUE(Within(10000, [&] {
-        rebuilt = WaitForWindow("^Preview$", 0);
-        return !rebuilt.empty() && rebuilt != job.preview;
-    })) << "the preview did not come back; shown:" << ShownTitles();
+    const std::string rebuilt = DestroyedAndShownAgain(job.preview, "^Preview$");
+    ASSERT_FALSE(rebuilt.empty()) << "the preview did not come back; shown:" << ShownTitles();
     EXPECT_TRUE(HasKeyboard(job.abort)) << "the rebuilt preview took the keyboard from the abort window";
     EXPECT_TRUE(InFront(job.abort)) << "the rebuilt preview covers the abort window";
     // Cancel, at the foot of the abort window, ends the job and leaves no file.
