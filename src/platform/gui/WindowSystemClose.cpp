@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/Window.h"
 
 namespace vyn {
@@ -70,7 +71,9 @@ public:
         std::memcpy(&window, bytes + 8, sizeof window);
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->internalWinId() || static_cast<std::uint32_t>(top->internalWinId()) != window) continue;
-            if (!top->isVisible()) return false;
+            // A hidden window (the main window while the preview shows) is not closed, but it
+            // too gets a native window again before it is shown: one mapped from a destroyed
+            // native window would never appear.
             QPointer<QWidget> w(top);
             if (!IsGone(top)) gGone.push_back(w);
             // Handled once Qt has taken in the event itself.
@@ -96,24 +99,37 @@ void ShowAgainIfGone(QWidget* window)
     if (!window) return;
     QWidget* top = window->window();
     if (!IsGone(top)) return;
+    Forget(top);
     if (!top->isVisible()) {
-        // Closed after all: a later show makes a native window of its own.
+        // Closed after all, or hidden: a later show makes a native window of its own.
         if (QWindow* h = top->windowHandle()) h->destroy();
-        Forget(top);
         return;
     }
-    Forget(top);
+    // A window that a running run blocks (a job, a measurement, a dialog over it) comes back
+    // behind the run's window and blocked until the run ends: shown without taking the
+    // activation, then the run's window is shown again above it.
+    QWidget* front = BlockedByModalRun(top) ? QApplication::activeModalWidget() : nullptr;
+    if (front == top) front = nullptr;
+    const bool withoutActivating = top->testAttribute(Qt::WA_ShowWithoutActivating);
+    if (front) top->setAttribute(Qt::WA_ShowWithoutActivating, true);
     const QRect geometry = top->geometry();
     const bool maximized = top->isMaximized();
-    top->hide();
+    // Only taken off the screen: a dialog's own hide would end its modal loop.
+    top->QWidget::setVisible(false);
     if (QWindow* h = top->windowHandle()) h->destroy();
     top->setGeometry(geometry);
     if (maximized) top->showMaximized();
     else top->show();
-    // A modal window above it stays in front.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top) {
-        modal->raise();
-        modal->activateWindow();
+    if (front) {
+        top->setAttribute(Qt::WA_ShowWithoutActivating, withoutActivating);
+        // Shown again, the run's window is again the front one of the modal windows, and the
+        // window system knows it as the new window's own: a window manager hands the keyboard
+        // to it when the user clicks the blocked window. Only a dialog's own hide would end
+        // its run.
+        front->QWidget::setVisible(false);
+        front->QWidget::setVisible(true);
+        front->raise();
+        front->activateWindow();
     }
 }
 

@@ -26,6 +26,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../reports/ReportFixtures.h"
+#include "reports/QRepDoc.h"
+
 extern char** environ;
 
 namespace keyboard_comes_back {
@@ -104,6 +107,7 @@ protected:
     void TearDown() override
     {
         Stop(vyn_);
+        if (ptyMaster_ >= 0) ::close(ptyMaster_);
         Stop(wm_);
         Stop(server_);
         // A sanitizer build of the program reports its faults into its output.
@@ -290,6 +294,136 @@ protected:
         X({"mousemove", std::to_string(at.x + at.width - 47), std::to_string(at.y + at.height - 17), "click", "1"});
     }
 
+    // The window's ancestor that is a child of the root window: a window manager's frame, or
+    // the window itself on a bare server.
+    std::string Outermost(std::string window) const
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            std::stringstream tree(Run({xwininfo_, "-id", window, "-tree"}));
+            std::string root, parent;
+            for (std::string line; std::getline(tree, line);) {
+                std::stringstream words(line);
+                std::string a, b, c, id;
+                words >> a >> b >> c >> id;
+                if (b == "window" && c == "id:" && a == "Root") root = id;
+                if (b == "window" && c == "id:" && a == "Parent") parent = id;
+            }
+            if (parent.empty() || parent == root || parent == "0x0") break;
+            window = std::to_string(std::stoul(parent, nullptr, 16));
+        }
+        return window;
+    }
+
+    // A serial port of this test's own for the reader, a pseudo-terminal named as COM1, with
+    // its lock file in this test's folder: the simulated reader opens the port and measures
+    // without an answer, and no other program shares it.
+    void OwnSerialPort()
+    {
+        ptyMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(ptyMaster_, 0);
+        ASSERT_EQ(::grantpt(ptyMaster_), 0);
+        ASSERT_EQ(::unlockpt(ptyMaster_), 0);
+        const char* slave = ::ptsname(ptyMaster_);
+        ASSERT_NE(slave, nullptr);
+        std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+    }
+
+    // A report in the data folder whose every sample fills a band with text: over the many
+    // samples the user asks for, printing it takes seconds.
+    std::string LongReport() const
+    {
+        using namespace vyn;
+        RPReport r;
+        r.SetName("Long");
+        r.Detail().StoreHeight(1000);
+        for (int i = 0; i < 32; ++i)
+            test::Add<RPObjectTextBox>(r, bandDetail, 100 + (i % 8) * 1200, 20 + (i / 8) * 240, 1100, 220)
+                ->StoreContents("Sample text");
+        test::WriteAll(Data("Long.qrp"), QRepDoc::FileBytes(r));
+        return "Long.qrp";
+    }
+
+    // From the active designer: File > Report preview... over 9999 simulated samples, then the
+    // preview's Print to job.pdf in the data folder. The preview and the job's abort window.
+    struct Job {
+        std::string preview, abort;
+    };
+    Job PrintLongReport()
+    {
+        Job job;
+        Keys({"alt+f", "v"});
+        // With a plate open, the report is printed as a definition, the first choice.
+        std::string mode = WaitForWindow("^Report Printout Mode$|^Sample Simulation$", 20000);
+        if (!mode.empty() && X({"getwindowname", mode}) == "Report Printout Mode") {
+            EXPECT_TRUE(HasKeyboard(mode));
+            Keys({"Return"});
+            mode = WaitForWindow("^Sample Simulation$", 20000);
+        }
+        EXPECT_FALSE(mode.empty()) << "no Sample Simulation; shown:" << ShownTitles();
+        if (mode.empty() || !HasKeyboard(mode)) return job;
+        Keys({"Tab"});
+        X({"type", "9999"});
+        Keys({"Return"});
+        const std::string preview = WaitForWindow("^Preview$", 20000);
+        EXPECT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
+        if (preview.empty() || !Gone(mode, 60000) || !HasKeyboard(preview)) return job;
+        // The print button, the eighth of the preview's bar.
+        const Place at = Where(preview);
+        X({"mousemove", std::to_string(at.x + 237), std::to_string(at.y + 12), "click", "1"});
+        const std::string print = WaitForWindow("^Print$", 20000);
+        EXPECT_FALSE(print.empty()) << "the preview's print button showed no print dialog; shown:" << ShownTitles();
+        if (print.empty() || !HasKeyboard(print)) return job;
+        Keys({"alt+n"});
+        X({"type", Data("job.pdf")});
+        Keys({"Return"});
+        job.abort = WaitForWindow("^Printing$", 20000);
+        EXPECT_FALSE(job.abort.empty()) << "no abort window; shown:" << ShownTitles();
+        job.preview = preview;
+        return job;
+    }
+
+    // The job's files in the data folder: its PDF and any temporary file beside it.
+    std::vector<std::string> JobFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ + "/data"))
+            if (e.path().filename().string().rfind("job", 0) == 0) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    // Another client destroys the window (xdotool windowclose). The window of that title the
+    // program shows in its place within the time; empty if none.
+    std::string DestroyedAndShownAgain(const std::string& window, const std::string& title) const
+    {
+        X({"windowclose", window});
+        std::string again;
+        Within(10000, [&] {
+            again = WaitForWindow(title, 0);
+            return !again.empty() && again != window;
+        });
+        return again == window ? std::string() : again;
+    }
+
+    // A click at a point of a window's inside, given in parts of its width and height.
+    void ClickAt(const std::string& window, double across, double down) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + static_cast<int>(at.width * across)),
+           std::to_string(at.y + static_cast<int>(at.height * down)), "click", "1"});
+    }
+
+    // Whether the window lies in front at its middle: the window the pointer finds there is
+    // the window itself, or under a window manager its frame.
+    bool InFront(const std::string& window) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + at.width / 2), std::to_string(at.y + at.height / 2)});
+        std::stringstream shell(X({"getmouselocation", "--shell"}));
+        for (std::string line; std::getline(shell, line);)
+            if (line.rfind("WINDOW=", 0) == 0) return Outermost(line.substr(7)) == Outermost(window);
+        return false;
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -332,6 +466,7 @@ protected:
     std::string main_;
 
 private:
+    int ptyMaster_ = -1;
     std::vector<std::string> Environment() const
     {
         std::map<std::string, std::string> vars;
@@ -616,6 +751,170 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "methodinfo")) << "the insertion did not reach the text box from its in-place edit";
     EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
+}
+
+// Windows destroyed by another client (xdotool windowclose), and the window manager's close.
+
+TEST_P(KeyboardComesBack, TheMainWindowDestroyedWhileHiddenBehindThePreviewComesBack)
+{
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(HasKeyboard(main_));
+    Keys({"alt+f", "e", "e", "Return"});
+    const std::string preview = WaitForWindow("^Preview$", 20000);
+    ASSERT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
+    ASSERT_TRUE(Gone(main_)) << "the main window stays on the screen beside the preview";
+    X({"windowclose", main_});
+    const Place at = Where(preview);
+    X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
+    ASSERT_TRUE(Gone(preview)) << "the preview's close button left it open";
+    main_ = WaitForWindow("^Vyn32$", 20000);
+    ASSERT_FALSE(main_.empty()) << "no main window came back; shown:" << ShownTitles();
+    ExpectAltFOpensTheFileMenu("the preview closed over a destroyed main window");
+}
+
+TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgressAndBlocked)
+{
+    OwnSerialPort();
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    // Action > Measure..., filter 405, Start: the simulated reader measures for about ten seconds.
+    Keys({"alt+a", "m"});
+    const std::string measure = WaitForWindow("^Measure - ", 20000);
+    ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(measure));
+    X({"type", "405"});
+    Keys({"Return"});
+    const std::string progress = WaitForWindow("^Progress", 20000);
+    ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(progress));
+    const std::string rebuilt = DestroyedAndShownAgain(measure, "^Measure - ");
+    ASSERT_FALSE(rebuilt.empty()) << "the Measure dialog did not come back; shown:" << ShownTitles();
+    EXPECT_TRUE(HasKeyboard(progress)) << "the rebuilt dialog took the keyboard from Progress";
+    EXPECT_TRUE(InFront(progress)) << "the rebuilt dialog covers Progress";
+    // Its Cancel, beside Progress, does nothing while the measurement runs.
+    ClickAt(rebuilt, 213.0 / 226, 29.0 / 124);
+    EXPECT_FALSE(Gone(rebuilt, 1000)) << "Cancel closed the dialog while the measurement went on";
+    EXPECT_TRUE(HasKeyboard(progress));
+    // The measurement ends and closes the dialog as its OK; the processing then reports.
+    ASSERT_TRUE(Gone(progress, 30000));
+    ASSERT_TRUE(Gone(rebuilt)) << "the measurement did not end the Measure dialog";
+    const std::string status = WaitForWindow("^Status$", 20000);
+    ASSERT_FALSE(status.empty()) << "no processing after the measurement; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(status));
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(status));
+    ExpectAltFOpensTheFileMenu("the measurement ended");
+}
+
+TEST_P(KeyboardComesBack, APreviewRebuiltDuringItsPrintJobStaysBehindTheAbortWindow)
+{
+    ASSERT_TRUE(StartProgram({LongReport()}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    const Job job = PrintLongReport();
+    ASSERT_FALSE(job.abort.empty());
+    ASSERT_TRUE(HasKeyboard(job.abort));
+    const std::string rebuilt = DestroyedAndShownAgain(job.preview, "^Preview$");
+    ASSERT_FALSE(rebuilt.empty()) << "the preview did not come back; shown:" << ShownTitles();
+    EXPECT_TRUE(HasKeyboard(job.abort)) << "the rebuilt preview took the keyboard from the abort window";
+    EXPECT_TRUE(InFront(job.abort)) << "the rebuilt preview covers the abort window";
+    // Cancel, at the foot of the abort window, ends the job and leaves no file.
+    ClickAt(job.abort, 0.5, 73.0 / 90);
+    ASSERT_TRUE(Gone(job.abort, 10000)) << "Cancel in the abort window was out of reach";
+    EXPECT_EQ(JobFiles(), std::vector<std::string>{});
+    ASSERT_TRUE(HasKeyboard(rebuilt)) << "the preview has not got the keyboard back";
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(rebuilt));
+    main_ = WaitForWindow("^Vyn32$", 20000);
+    ExpectAltFOpensTheFileMenu("the preview closed after its job");
+}
+
+TEST_P(KeyboardComesBack, TheWindowManagersCloseActsAsEachWindowsOwnClose)
+{
+    if (!UnderWindowManager()) GTEST_SKIP() << "the window manager's close needs a window manager";
+    std::ofstream(Data("Bad.plt")) << "not a plate\r\n";
+    const std::string report = LongReport();
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    // The window each case opens, the window the window manager closes (the opened one unless
+    // named), and what must follow once it has closed (nothing further when it is refused).
+    struct Case {
+        const char* name;
+        std::function<std::string()> open;
+        bool closesMain = false;
+        std::function<void(const std::string& window)> after;
+    };
+    const auto newWindowTitled = [this](const std::set<std::string>& before, const std::string& title) {
+        std::string found;
+        Within(20000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && X({"getwindowname", id}) == title) found = id;
+            return !found.empty();
+        });
+        return found;
+    };
+    const std::vector<Case> cases{
+        {"the main window while a dialog is open",
+         [&] {
+             Keys({"ctrl+o"});
+             return WaitForWindow("^Open a plate$", 20000);
+         },
+         true, nullptr},
+        {"the preview",
+         [&] {
+             Keys({"alt+f", "e", "e", "Return"});
+             return WaitForWindow("^Preview$", 20000);
+         },
+         false, nullptr},
+        {"a dialog",
+         [&] {
+             Keys({"alt+d", "v"});
+             return WaitForWindow("^Calculation Definition$", 20000);
+         },
+         false, nullptr},
+        {"a message box",
+         [&] {
+             Keys({"ctrl+o"});
+             const std::string open = WaitForWindow("^Open a plate$", 20000);
+             if (open.empty() || !HasKeyboard(open)) return std::string();
+             const std::set<std::string> before = Shown();
+             X({"type", "--delay", "20", "Bad.plt"});
+             Keys({"Return"});
+             return newWindowTitled(before, "Vyn32");
+         },
+         false, nullptr},
+        {"the abort window of a print job",
+         [&] {
+             OpenPlate(report);
+             return PrintLongReport().abort;
+         },
+         false,
+         [&](const std::string&) {
+             // The job has ended as by Cancel: no file is left, and the preview is in front.
+             EXPECT_EQ(JobFiles(), std::vector<std::string>{});
+             const std::string preview = WaitForWindow("^Preview$", 10000);
+             ASSERT_TRUE(HasKeyboard(preview)) << "the preview has not got the keyboard back";
+             Keys({"Escape"});
+             ASSERT_TRUE(Gone(preview));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string window = c.open();
+        ASSERT_FALSE(window.empty()) << "it did not open; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(window));
+        WindowManagerClose(c.closesMain ? main_ : window);
+        if (c.closesMain) {
+            // Refused: the dialog stays in front with the keyboard, and Escape cancels it.
+            EXPECT_FALSE(Gone(main_, 2000)) << "the main window closed under its dialog";
+            EXPECT_TRUE(InFront(window));
+            EXPECT_TRUE(HasKeyboard(window));
+            Keys({"Escape"});
+        }
+        ASSERT_TRUE(Gone(window)) << "the window manager's close left it open";
+        if (c.after) c.after(window);
+        ExpectAltFOpensTheFileMenu(c.name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
