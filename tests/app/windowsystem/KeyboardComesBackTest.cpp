@@ -289,6 +289,16 @@ protected:
         return tip.empty() ? Place{} : Where(tip);
     }
 
+    // Whether the program has ended on its own within the time, with success: the end a user
+    // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
+    bool Ended(int ms)
+    {
+        int status = -1;
+        if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) return false;
+        vyn_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -578,8 +588,15 @@ TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
     Keys({"Return"});
     ASSERT_TRUE(Gone(sections));
     const int toolX = main.x + 15, toolY = main.y + 99;
-    SCOPED_TRACE("the designer palette's Text Box tool");
-    expectNearThePointer(ToolTipAfterRestingOn(toolX, toolY), toolX, toolY);
+    {
+        SCOPED_TRACE("the designer palette's Text Box tool");
+        expectNearThePointer(ToolTipAfterRestingOn(toolX, toolY), toolX, toolY);
+    }
+
+    // Alt+F4, the program's own exit (the window manager's close under one): nothing changed,
+    // so it ends with no question.
+    Keys({"alt+F4"});
+    EXPECT_TRUE(Ended(30000)) << "the program did not end, or ended with a failure; shown:" << ShownTitles();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
