@@ -70,7 +70,11 @@ public:
         std::uint32_t window = 0;
         std::memcpy(&window, bytes + 8, sizeof window);
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->internalWinId() || static_cast<std::uint32_t>(top->internalWinId()) != window) continue;
+            // The native window the widget has now: the toolkit makes a new one in place of the
+            // old when a shown window needs it (a tool tip on each show), and the widget's own
+            // id still names the old one, whose DestroyNotify comes after.
+            const QWindow* handle = top->windowHandle();
+            if (!handle || !handle->handle() || static_cast<std::uint32_t>(handle->winId()) != window) continue;
             // A hidden window (the main window while the preview shows) is not closed, but it
             // too gets a native window again before it is shown: one mapped from a destroyed
             // native window would never appear.

@@ -6,6 +6,7 @@
 // tests cannot see: they post their keys to the widgets themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -422,6 +423,36 @@ protected:
         for (std::string line; std::getline(shell, line);)
             if (line.rfind("WINDOW=", 0) == 0) return Outermost(line.substr(7)) == Outermost(window);
         return false;
+    }
+
+    // Rests the pointer on a point of the screen, coming from a little aside as a hand does,
+    // and answers the place of the tool-tip window the program then shows: a window of its own,
+    // not on the screen before, that tells the window system it is a tool tip. The place has no
+    // size when none came within the seconds a user waits.
+    Place ToolTipAfterRestingOn(int x, int y)
+    {
+        X({"mousemove", std::to_string(x + 40), std::to_string(y + 40)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::set<std::string> before = Shown();
+        X({"mousemove", std::to_string(x - 3), std::to_string(y - 2)});
+        X({"mousemove", std::to_string(x), std::to_string(y)});
+        std::string tip;
+        Within(5000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && Run({xwininfo_, "-id", id, "-wm"}).find("Tooltip") != std::string::npos) tip = id;
+            return !tip.empty();
+        });
+        return tip.empty() ? Place{} : Where(tip);
+    }
+
+    // Whether the program has ended on its own within the time, with success: the end a user
+    // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
+    bool Ended(int ms)
+    {
+        int status = -1;
+        if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) return false;
+        vyn_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
@@ -915,6 +946,73 @@ TEST_P(KeyboardComesBack, TheWindowManagersCloseActsAsEachWindowsOwnClose)
         if (c.after) c.after(window);
         ExpectAltFOpensTheFileMenu(c.name);
     }
+}
+
+// Tool tips.
+
+TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
+{
+    // A plate whose curve cannot be fitted: its model is declared falling over rising
+    // standards, and a validation condition asks for a verdict.
+    std::ofstream(Data("Falling.plt"), std::ios::binary)
+        << "MNAM 'Falling';'';\r\nDSEP '.';\r\nDESC G;BL;32768;'Blank';\r\nDESC SP;ST;16744448;'Standard';\r\n"
+           "BLNK 1;'avg(BL)';'';\r\nVALI cond1;'avg(BL) < 0.1';\r\nCALJ 0;5;0;0;0;0;1;5;10;20;40;80;160;\r\n"
+           "QUAN 1;\r\nSMGL '';2;BL;0;BL;1;\r\nSMST '';4;ST;2;0;ST;3;1;ST;4;2;ST;5;3;\r\n"
+           "DM96 0.05;0.05;0.1;0.2;0.4;0.8;\r\nQEND \r\n";
+    ASSERT_TRUE(StartProgram());
+    const Place main = Where(main_);
+    // A tool tip stands just beside the pointer that called it, not somewhere else on the screen.
+    auto expectNearThePointer = [](const Place& tip, int x, int y) {
+        ASSERT_GT(tip.width, 0) << "no tool-tip window after the pointer rested at " << x << "," << y;
+        const int dx = x < tip.x ? tip.x - x : std::max(0, x - (tip.x + tip.width - 1));
+        const int dy = y < tip.y ? tip.y - y : std::max(0, y - (tip.y + tip.height - 1));
+        EXPECT_TRUE(dx <= 32 && dy <= 32)
+            << "the tip at " << tip.x << "," << tip.y << " is far from the pointer at " << x << "," << y;
+    };
+
+    // The tool bar's Open button, the second from the left.
+    const int openX = main.x + 43, openY = main.y + 33;
+    const Place open = ToolTipAfterRestingOn(openX, openY);
+    {
+        SCOPED_TRACE("the tool bar's Open button");
+        expectNearThePointer(open, openX, openY);
+    }
+
+    // The plate's calibration stops at the curve's error; the run goes on to its end.
+    OpenPlate("Falling.plt");
+    const std::string status = WaitForWindow("^Status$", 20000);
+    ASSERT_FALSE(status.empty()) << "the curve's error was not reported; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(status));
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(status));
+    // The verdict gadget, the last of the status bar: its tip is the reason, a sentence, far
+    // wider than the one word on the Open button.
+    const int verdictX = main.x + main.width - 35, verdictY = main.y + main.height - 13;
+    const Place verdict = ToolTipAfterRestingOn(verdictX, verdictY);
+    {
+        SCOPED_TRACE("the verdict of a plate whose curve failed");
+        expectNearThePointer(verdict, verdictX, verdictY);
+        EXPECT_GT(verdict.width, 4 * open.width) << "the tip is too narrow for the reason";
+    }
+
+    // The report designer's palette: Definition > Reports ..., New, OK; its Text Box tool.
+    Keys({"alt+d", "r", "r", "Return"});
+    ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
+    Keys({"alt+n"});
+    const std::string sections = WaitForWindow("^Report Sections$", 20000);
+    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(sections));
+    const int toolX = main.x + 15, toolY = main.y + 99;
+    {
+        SCOPED_TRACE("the designer palette's Text Box tool");
+        expectNearThePointer(ToolTipAfterRestingOn(toolX, toolY), toolX, toolY);
+    }
+
+    // Alt+F4, the program's own exit (the window manager's close under one): nothing changed,
+    // so it ends with no question.
+    Keys({"alt+F4"});
+    EXPECT_TRUE(Ended(30000)) << "the program did not end, or ended with a failure; shown:" << ShownTitles();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),

@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QToolTip>
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
@@ -21,6 +18,7 @@
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/TestHook.h"
+#include "platform/gui/testing/UserInput.h"
 
 namespace vyn {
 namespace {
@@ -49,25 +47,15 @@ TEST(GadgetHints, ToolTipAndStatusHintComeFromTheStringTable)
     frame.ShowWindow(SW_SHOW);
     status->SetText("Method A");
 
-    QWidget* w = bar->Widget();
+    // The mouse rests on a gadget as a user's does: the toolkit's own timer asks for the tip.
     auto at = [&](int index) {
         const TRect r = bar->Gadgets()[static_cast<std::size_t>(index)]->GetBounds();
-        return QPoint(r.left + r.Width() / 2, r.top + r.Height() / 2);
+        return ScreenPoint(*bar, r.left + r.Width() / 2, r.top + r.Height() / 2);
     };
-    QHelpEvent none(QEvent::ToolTip, at(1), w->mapToGlobal(at(1)));
-    QApplication::sendEvent(w, &none);
-    EXPECT_FALSE(QToolTip::isVisible()) << "an id of 32767 has no tool tip";
-    QHelpEvent tip(QEvent::ToolTip, at(0), w->mapToGlobal(at(0)));
-    QApplication::sendEvent(w, &tip);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text().toStdString(), "Confirm") << "the part after the line break";
-
-    QMouseEvent move(QEvent::MouseMove, QPointF(at(0)), QPointF(w->mapToGlobal(at(0))), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
+    EXPECT_EQ(HoverAt(at(1), 1500), "") << "an id of 32767 has no tool tip";
+    EXPECT_EQ(HoverAt(at(0)), "Confirm") << "the part after the line break";
     EXPECT_EQ(status->GetText(), "Confirm entry") << "the hint while the mouse is on the gadget: the part before it";
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w, &leave);
+    MoveMouseTo(ScreenPoint(frame));
     EXPECT_EQ(status->GetText(), "Method A") << "the earlier text is back when it leaves";
 }
 
