@@ -45,6 +45,17 @@ std::string ResultText(const TStackVal& value)
     return CutUtf8(FormatValueText(value), kResultTextLimit);
 }
 
+// A report that shows nothing and answers every error with "Ignor all".
+class QuietReport : public IStatusReport {
+public:
+    void SetTitle(const std::string&) override {}
+    void AddEntry(const std::string&, const std::string&) override {}
+    void AddErrorDetail(const std::string&, const std::string&, const std::string&) override {}
+    void AddMessage(const std::string&) override {}
+    void AddBlankLine() override {}
+    int Run() override { return kStatusIgnoreAll; }
+};
+
 }  // namespace
 
 void QDoc::NotifyChanges()
@@ -234,6 +245,19 @@ int QDoc::CalculatePlate(IStatusReport* given)
 
     NotifyChanges();
     return 1;
+}
+
+bool QDoc::RecalculateResults()
+{
+    QPlate& p = fPlate;
+    if (p.calculations.ResultCount() == 0 && p.samplesWithResults == 0 && p.validations.ResultCount() == 0)
+        return false;
+    const bool dirty = GetDirtyFlag();
+    p.InvalidateCalculations();
+    QuietReport quiet;
+    CalculatePlate(&quiet);
+    SetDirty(dirty);
+    return true;
 }
 
 int QDoc::CalculateBlanking(IStatusReport* given)
