@@ -49,17 +49,6 @@ std::string ResultText(const TStackVal& value)
     return CutUtf8(FormatValueText(value), kResultTextLimit);
 }
 
-// A report that shows nothing and answers every error with "Ignor all".
-class QuietReport : public IStatusReport {
-public:
-    void SetTitle(const std::string&) override {}
-    void AddEntry(const std::string&, const std::string&) override {}
-    void AddErrorDetail(const std::string&, const std::string&, const std::string&) override {}
-    void AddMessage(const std::string&) override {}
-    void AddBlankLine() override {}
-    int Run() override { return kStatusIgnoreAll; }
-};
-
 }  // namespace
 
 void QDoc::NotifyChanges()
@@ -267,13 +256,13 @@ bool QDoc::RecalculateResults()
     }
     const bool dirty = GetDirtyFlag();
     p.InvalidateCalculations();
-    QuietReport quiet;
-    CalculatePlate(&quiet);
+    const std::unique_ptr<IStatusReport> quiet = MakeSilentStatusReport();
+    CalculatePlate(quiet.get());
     // Sample by sample, as the user excluded them: the samples after one take its new results.
     for (const auto& [index, flags] : excluded) {
         const auto* s = dynamic_cast<const QNSample*>(p.GetSample(index));
         if (!s || s->PointCount() != static_cast<int>(flags.size())) continue;
-        if (SetSamplePointFlags(index, flags)) CalculatePlate(&quiet);
+        if (SetSamplePointFlags(index, flags)) CalculatePlate(quiet.get());
     }
     SetDirty(dirty);
     return true;

@@ -61,8 +61,8 @@ std::string ExportedResults(ShownDemo& demo, const std::string& file)
     return chosen ? FileText(file) : std::string();
 }
 
-// Every row or line that holds the sample's concentration text: a digit, the decimal character,
-// a digit.
+// The texts that hold a number written with the decimal character: a digit, the character, a
+// digit.
 std::vector<std::string> WithDecimal(const std::vector<std::string>& lines, char decimal)
 {
     std::vector<std::string> found;
@@ -74,19 +74,6 @@ std::vector<std::string> WithDecimal(const std::vector<std::string>& lines, char
                 break;
             }
     return found;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
 }
 
 TEST(DecimalCharacterJourney, TextResultsOfEveryOpenPlateFollowAtOnce)
@@ -119,7 +106,7 @@ TEST(DecimalCharacterJourney, TextResultsOfEveryOpenPlateFollowAtOnce)
     const std::vector<std::string> after = ShownSampleList(demo);
     EXPECT_EQ(WithDecimal(after, '.').size(), WithDecimal(before, ',').size());
     EXPECT_TRUE(WithDecimal(after, ',').empty()) << "old text results left";
-    const std::vector<std::string> exported = Lines(ExportedResults(demo, demo.shell.env.root + "/results.txt"));
+    const std::vector<std::string> exported = {ExportedResults(demo, demo.shell.env.root + "/results.txt")};
     EXPECT_FALSE(WithDecimal(exported, '.').empty());
     EXPECT_TRUE(WithDecimal(exported, ',').empty()) << "old text results exported";
 
