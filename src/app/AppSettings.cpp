@@ -134,6 +134,12 @@ void LoadAppSettings(AppSettings& s, int& showState)
     ApplyExchangeSettings(s);
 }
 
+bool WritesResultsDifferently(const AppSettings& a, char decimalA, const AppSettings& b, char decimalB)
+{
+    return decimalA != decimalB || a.expFormat != b.expFormat || a.cellFormat != b.cellFormat ||
+           a.expIdLen != b.expIdLen || a.expResLen != b.expResLen || a.cellValLen != b.cellValLen;
+}
+
 void ApplyExchangeSettings(const AppSettings& s)
 {
     QPlateSettings& ps = PlateSettings();

@@ -46,6 +46,11 @@ void LoadAppSettings(AppSettings& s, int& showState);
 // False when the settings file could not be written.
 bool SaveAppSettings(const AppSettings& s, int showState);
 
+// Whether going from settings a (with decimal character decimalA) to b changes how results are
+// written: the decimal character, the number formats (mode, digits, rounding) or the field
+// widths. Text results hold numbers as they were written, so they must be calculated again.
+bool WritesResultsDifferently(const AppSettings& a, char decimalA, const AppSettings& b, char decimalB);
+
 // The text exchange and the text field codec work from copies of these settings: hand them
 // over after loading or after the options dialog saved, take them back before saving.
 void ApplyExchangeSettings(const AppSettings& s);

@@ -931,15 +931,21 @@ void vynwApp::CmApplication()
     QAppDlg dlg(frame_);
     dlg.FromSettings(s, gDecimalChar);
     if (dlg.Execute() != IDOK) return;
+    const AppSettings before = s;
+    const char decimalBefore = gDecimalChar;
     dlg.ToSettings(s);
     gDecimalChar = dlg.DecimalChar == ',' ? ',' : '.';
     ApplyExchangeSettings(s);
     // The settings file takes the change at once: a crash later loses nothing of it.
     if (!SaveAppSettings(s, showState)) TellSettingsNotKept(frame_);
-    // Values on screen follow the new decimal character and texts.
-    for (TDocument* d : docManager_->GetDocuments())
+    // Results written the old way are written again at once, so that screen, exports and
+    // printouts agree; other values on screen follow the new decimal character and texts.
+    const bool rewrite = WritesResultsDifferently(before, decimalBefore, s, gDecimalChar);
+    for (TDocument* d : docManager_->GetDocuments()) {
+        if (auto* plate = dynamic_cast<QDoc*>(d); plate && rewrite) plate->RecalculateResults();
         for (TView* v = d->NextView(nullptr); v; v = d->NextView(v))
             if (auto* w = dynamic_cast<TWindow*>(v)) w->Invalidate(false);
+    }
 }
 
 void vynwApp::CmCalibration()

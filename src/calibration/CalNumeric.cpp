@@ -1,5 +1,6 @@
 #include "calibration/CalNumeric.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,20 @@ namespace vyn {
 int CalFaultFlags()
 {
     return FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+}
+
+bool SignalsVary(const double y[], int n)
+{
+    // Far above the few rounding steps that arithmetic on the signals leaves, far below any
+    // difference a reader can measure.
+    constexpr double kRoundingSpread = 1e-12;
+    if (n <= 0) return false;
+    double lo = y[0], hi = y[0];
+    for (int i = 1; i < n; ++i) {
+        lo = std::min(lo, y[i]);
+        hi = std::max(hi, y[i]);
+    }
+    return hi - lo > kRoundingSpread * std::max(std::fabs(lo), std::fabs(hi));
 }
 
 std::string FormatGeneral(double value, int precision)

@@ -14,6 +14,11 @@ public:
 // The floating-point exceptions that count as faults of a computation.
 int CalFaultFlags();
 
+// Whether the n signals vary by more than rounding can make them: equal signals, and signals
+// that differ only in their last bits (left by averaging replicates or subtracting blanks), hold
+// no trend that a curve could follow.
+bool SignalsVary(const double y[], int n);
+
 // printf-style "%.<precision>g" text of a double, independent of the process locale.
 std::string FormatGeneral(double value, int precision = 6);
 

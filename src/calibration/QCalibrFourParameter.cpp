@@ -101,7 +101,7 @@ void QCalibr::FitFourParameter(std::vector<double>& x, std::vector<double>& y, i
     double A, B, C, D;
     FourParameterStart(x.data(), y.data(), n, decreasing != 0, A, B, C, D);
     const double first = x[0], last = x[n - 1];
-    if (A == D) {
+    if (A == D || !SignalsVary(y.data(), n)) {
         results[crDrawLo] = first;
         results[crDrawHi] = last;
         Fail(1632);

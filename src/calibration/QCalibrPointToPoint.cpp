@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "calibration/CalNumeric.h"
 #include "calibration/CurveNodes.h"
 #include "calibration/QCalibr.h"
 #include "evaluator/NoValue.h"
@@ -43,7 +44,9 @@ void QCalibr::FitPointToPoint(std::vector<double>& x, std::vector<double>& y, in
     const bool rising = decreasing == 0;
     double best = 0.0, runSum = 0.0;
     int bestS = 0, bestE = 0, runStart = -1;
-    for (int j = 1; j < m; ++j) {
+    // Segments between signals that do not vary rise or fall by rounding noise alone.
+    const bool vary = SignalsVary(y.data(), n);
+    for (int j = 1; vary && j < m; ++j) {
         double p = (Y[j] - Y[j - 1]) * (X[j] - X[j - 1]);
         if (rising ? p > 0.0 : p < 0.0) {
             if (runStart < 0) {

@@ -79,13 +79,8 @@ void QCalibr::FitPolynomial(std::vector<double>& x, std::vector<double>& y, int 
         // leaves rounding noise for equal signals, which would pass as a trend.
         const double mean = sy / n;
         double ssy = 0.0;
-        double ymin = y[0], ymax = y[0];
-        for (int i = 0; i < n; ++i) {
-            ssy += (y[i] - mean) * (y[i] - mean);
-            ymin = std::min(ymin, y[i]);
-            ymax = std::max(ymax, y[i]);
-        }
-        if (ssy < kNoVariation || ymin == ymax) {
+        for (int i = 0; i < n; ++i) ssy += (y[i] - mean) * (y[i] - mean);
+        if (ssy < kNoVariation || !SignalsVary(y.data(), n)) {
             // No step 9: results stay empty and fitInts holds 0, so nothing is drawn.
             Fail(1631);
             return;

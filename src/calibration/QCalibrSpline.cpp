@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "calibration/CalNumeric.h"
 #include "calibration/CurveNodes.h"
 #include "calibration/PolyFit.h"
 #include "calibration/QCalibr.h"
@@ -45,9 +46,11 @@ void QCalibr::FitSpline(std::vector<double>& x, std::vector<double>& y, int n, i
         results[crParams + 2 * m + j] = y2[j];
     }
 
+    // Over signals that do not vary the end slopes, and so every derivative, are rounding noise
+    // whose sign says nothing of a trend.
     double lo = 0.0, hi = 0.0;
-    const bool found =
-        SplineMonotoneRange(lo, hi, X.data(), Y.data(), y2.data(), m, decreasing == 0);
+    const bool found = SignalsVary(y.data(), n) &&
+                       SplineMonotoneRange(lo, hi, X.data(), Y.data(), y2.data(), m, decreasing == 0);
     results[crFullLo] = results[crRangeLo] = lo;
     results[crFullHi] = results[crRangeHi] = hi;
     state = found ? csValid : csFailed;

@@ -54,7 +54,9 @@ std::unique_ptr<IStatusReport> MakeStatusReport()
     if (GetDocShell().makeStatusReport) {
         if (auto report = GetDocShell().makeStatusReport()) return report;
     }
-    return std::make_unique<SilentStatusReport>();
+    return MakeSilentStatusReport();
 }
+
+std::unique_ptr<IStatusReport> MakeSilentStatusReport() { return std::make_unique<SilentStatusReport>(); }
 
 }  // namespace vyn

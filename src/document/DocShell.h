@@ -59,5 +59,7 @@ void ClearLastDocMessage();
 
 // A status report built by the shell's factory, or the silent one.
 std::unique_ptr<IStatusReport> MakeStatusReport();
+// A report that shows nothing and lets the run go on past every error.
+std::unique_ptr<IStatusReport> MakeSilentStatusReport();
 
 }  // namespace vyn

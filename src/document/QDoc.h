@@ -111,6 +111,13 @@ public:
     int CalculatePlate(IStatusReport* report = nullptr);
     // Blanking and transformation alone. Answers 1.
     int CalculateBlanking(IStatusReport* report = nullptr);
+    // The plate's results written again, after the way numbers are written changed (a text
+    // result holds its numbers as they were written): the calculations, sample results and
+    // validations are thrown away and calculated at once, keeping the data values, the curve
+    // and the points the user excluded from it and from the sample graphs. Their errors were
+    // reported when they were first calculated, so the run asks nothing; nothing the plate file
+    // keeps changes, so neither does the dirty flag. False when the plate had no results.
+    bool RecalculateResults();
 
     // --- definition commands ---
     // Each runs its dialog on copies; only OK copies back what differs, invalidates what the

@@ -1,10 +1,14 @@
 // Recalculation of the plate: the passes in their order, each only when its inputs are there
 // and its results are missing, every error shown in the "Status" report, where the user
 // skips it, skips all further errors or aborts the run.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "document/QDoc.h"
 #include "evaluator/FormatValueText.h"
+#include "plate/QNSample.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {
@@ -234,6 +238,34 @@ int QDoc::CalculatePlate(IStatusReport* given)
 
     NotifyChanges();
     return 1;
+}
+
+bool QDoc::RecalculateResults()
+{
+    QPlate& p = fPlate;
+    if (p.calculations.ResultCount() == 0 && p.samplesWithResults == 0 && p.validations.ResultCount() == 0)
+        return false;
+    // The points the user excluded in the sample graphs, to be excluded again.
+    std::vector<std::pair<int, std::vector<int>>> excluded;
+    for (int i = 0; i < p.sampleCount; ++i) {
+        const auto* s = dynamic_cast<const QNSample*>(p.GetSample(i));
+        if (!s || !s->HasResults()) continue;
+        const std::vector<int> flags(s->flags.begin(), s->flags.begin() + s->PointCount());
+        if (std::any_of(flags.begin(), flags.end(), [](int f) { return (f & pfExcluded) != 0; }))
+            excluded.emplace_back(i, flags);
+    }
+    const bool dirty = GetDirtyFlag();
+    p.InvalidateCalculations();
+    const std::unique_ptr<IStatusReport> quiet = MakeSilentStatusReport();
+    CalculatePlate(quiet.get());
+    // Sample by sample, as the user excluded them: the samples after one take its new results.
+    for (const auto& [index, flags] : excluded) {
+        const auto* s = dynamic_cast<const QNSample*>(p.GetSample(index));
+        if (!s || s->PointCount() != static_cast<int>(flags.size())) continue;
+        if (SetSamplePointFlags(index, flags)) CalculatePlate(quiet.get());
+    }
+    SetDirty(dirty);
+    return true;
 }
 
 int QDoc::CalculateBlanking(IStatusReport* given)

@@ -42,7 +42,8 @@ enum QPlateValidity : int {
 struct QPlateVerdict {
     int validity = pvNotValidated;  // QPlateValidity
     // Set when the verdict is an error for a reason no condition shows: "Calibration error."
-    // and the failed curve's message. Empty otherwise.
+    // and why the curve is missing (the failed curve's message, or "Calibration not
+    // available."). Empty otherwise.
     std::string reason;
 };
 
@@ -110,7 +111,8 @@ public:
     int CalcCalculations();                     // 0 nothing to do, 1 all good, -1 some failed
     int CalcValidation();                       // the same
     // The verdict: the validity of the last validation pass, except that a plate that needs
-    // its calibration curve and whose curve failed is never valid (nor merely invalid).
+    // its calibration curve and has none (it failed, or was never calculated) is never valid
+    // (nor merely invalid).
     QPlateVerdict Verdict() const;
     // The plate's concentrations come from the curve: it has standards or quantitative samples.
     bool NeedsCalibration() const;

@@ -16,6 +16,7 @@ constexpr int kErrIsText = 1441;
 constexpr int kErrNonValue = 1442;
 constexpr int kErrDefinitionMissing = 1443;
 constexpr int kCalibrationError = 1454;
+constexpr int kCalibrationNotAvailable = 1616;
 
 // Sets the plate-level flag for exactly one evaluation, also when it ends in an exception.
 class PlateLevelScope {
@@ -245,10 +246,14 @@ QPlateVerdict QPlate::Verdict() const
     verdict.validity = validity;
     // Without its curve every concentration is missing, and a comparison with a missing value
     // holds, so conditions on concentrations would all pass. The conditions keep their values
-    // (stored methods rely on that rule); the test they would pass is an error.
-    if (validity != pvNotValidated && calibr.state == csFailed && NeedsCalibration()) {
+    // (stored methods rely on that rule); the test they would pass is an error, whether the
+    // curve failed or was never there (no standards and no stored curve).
+    if (validity != pvNotValidated && calibr.state != csValid && NeedsCalibration()) {
         verdict.validity = pvError;
-        verdict.reason = GetResStringStd(kCalibrationError) + " " + calibr.message;
+        const std::string why = calibr.state == csFailed ? calibr.message
+                                                         : GetResStringStd(kCalibrationNotAvailable);
+        verdict.reason = GetResStringStd(kCalibrationError);
+        if (!why.empty()) verdict.reason += " " + why;
     }
     return verdict;
 }

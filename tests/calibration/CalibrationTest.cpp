@@ -260,6 +260,46 @@ TEST(CalibrationModels, NamesAndFormulas)
     EXPECT_EQ(cal.message, "uknown model");
 }
 
+// Standards whose signals do not vary carry no curve, whatever the model: no model may offer one
+// (its samples would get concentrations from rounding noise), each refuses with its own words.
+TEST(CalibrationModels, FlatStandardsAreRefusedByEveryModel)
+{
+    const std::vector<double> x = {1, 1, 5, 5, 25, 25, 125, 125, 625, 625};
+    const double up = std::nextafter(0.5, 1.0);
+    const struct {
+        const char* name;
+        std::vector<double> y;
+    } standards[] = {
+        {"every signal 0.5", std::vector<double>(10, 0.5)},
+        {"signals one rounding step apart", {0.5, up, 0.5, 0.5, up, 0.5, 0.5, 0.5, up, up}},
+        {"signals of 1000 a rounding step apart",
+         {1000, 1000, std::nextafter(1000.0, 0.0), 1000, 1000, 1000, 1000, 1000, 1000, 1000}},
+    };
+    const struct {
+        int model;
+        const char* message;
+    } models[] = {
+        {cmLinear, "No trend in data."},
+        {cmParabole, "No trend in data."},
+        {cmCubicParabole, "No trend in data."},
+        {cmPointToPoint, "Trend conficts with definition."},
+        {cmSpline, "Trend conficts with definition."},
+        {cmFourParameter, "Trend conficts with definition."},
+    };
+    for (const auto& s : standards)
+        for (const auto& m : models)
+            for (int decreasing : {0, 1}) {
+                SCOPED_TRACE(std::string(QCalibr::ModelName(m.model)) + ", " + s.name +
+                             (decreasing ? ", decreasing" : ", increasing"));
+                QCalibr cal = FitPoints(m.model, x, s.y, decreasing);
+                EXPECT_EQ(cal.state, csFailed);
+                EXPECT_EQ(cal.message, m.message);
+                double y = s.y[0];
+                EXPECT_EQ(cal.XFromY(y), -1);
+                EXPECT_EQ(cal.TestY(s.y[0]), 0);
+            }
+}
+
 // A stored calibration read from a file: what the operations would read must be there.
 TEST(CalibrationRestore, RefusesLayoutsThatPointPastTheResults)
 {

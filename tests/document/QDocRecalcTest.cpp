@@ -53,6 +53,44 @@ TEST(QDocRecalc, AFullRunComputesEveryPassAndNotifiesOnce)
     EXPECT_TRUE(f.doc.IsDirty()) << "every run marks the document";
 }
 
+// After the way numbers are written changed: every text result is written again, while the
+// curve and the points the user excluded from it and from a sample graph stay as they were,
+// and nothing the file keeps changes.
+TEST(QDocRecalc, ResultsWrittenAgainKeepTheCurveAndTheExcludedPoints)
+{
+    RecalcPlate f;
+    EXPECT_FALSE(f.doc.RecalculateResults()) << "nothing calculated, nothing to write again";
+    EXPECT_EQ(f.p.samplesWithResults, 0);
+
+    f.p.calculations.definitions.push_back({"txt", "str(gblank * 3, 3)"});
+    ScriptedReport report;
+    f.doc.CalculatePlate(&report);
+    ASSERT_TRUE(f.doc.SetPointFlags({0, 0, 1, 0}));
+    f.doc.CalculatePlate(&report);
+    ASSERT_TRUE(f.doc.SetSamplePointFlags(1, {1}));
+    ASSERT_EQ(f.p.calculations.results[1].Text(), "0.15");
+    f.doc.SetDirty(false);
+    f.Take();
+
+    const char saved = gDecimalChar;
+    gDecimalChar = ',';
+    EXPECT_TRUE(f.doc.RecalculateResults());
+    const std::string txt = f.p.calculations.results[1].Text();
+    gDecimalChar = saved;
+    EXPECT_EQ(txt, "0,15");
+    EXPECT_EQ(f.p.calibr.pointExcluded, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_NEAR(f.Conc(0), 30.0, 1e-9);
+    auto* excluded = dynamic_cast<QNSample*>(f.p.GetSample(1));
+    ASSERT_NE(excluded, nullptr);
+    EXPECT_EQ(excluded->flags[0] & pfExcluded, pfExcluded);
+    EXPECT_EQ(excluded->errorTexts[0], "All points excluded.");
+    EXPECT_EQ(f.p.samplesWithResults, 3);
+    EXPECT_EQ(f.p.validity, pvValid);
+    EXPECT_TRUE(report.shown.empty());
+    EXPECT_FALSE(f.doc.IsDirty());
+    EXPECT_FALSE(f.Take().empty()) << "the views hear of the new results";
+}
+
 TEST(QDocRecalc, APlateWithoutValuesRunsNoPass)
 {
     test::DocFixture f;

@@ -76,7 +76,8 @@ TEST(SummaryTexts, StatesOfEachPart)
         "blanking    : *ERROR*", "",
         "calibration : not calculated", "",
         "calculation : not calculated", "",
-        "validation  : calculation error", "v0 | No", "v1 | Yes", "v2 | *ERROR*", "",
+        "validation  : calculation error", "              Calibration error. Calibration not available.",
+        "v0 | No", "v1 | Yes", "v2 | *ERROR*", "",
     };
     ASSERT_GE(lines.size(), 4 + expect.size());
     EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 4 + static_cast<long>(expect.size())), expect);

@@ -206,47 +206,66 @@ TEST_F(PassPlate, ValidationVerdicts)
     EXPECT_EQ(p.validations.errorPositions[0], 0);
 }
 
-// The verdict every display shows: a plate whose concentrations come from a curve that failed
-// is never valid, while its conditions keep the values the language gives them.
-TEST_F(PassPlate, VerdictOfAPlateWhoseCurveFailed)
+// The verdict every display shows: a plate whose concentrations come from a curve it does not
+// have (the curve failed, or there never was one) is never valid, while its conditions keep the
+// values the language gives them.
+TEST_F(PassPlate, VerdictOfAPlateWithoutItsCurve)
 {
-    enum Needs { nothing, standards, quantitative, qualitativeOnly };
+    enum Needs { nothing, standards, quantitative, standardsAndQuantitative, qualitativeOnly };
+    const char* const failed = "Calibration error. Not enough points.";
+    const char* const missing = "Calibration error. Calibration not available.";
     const struct {
         const char* name;
         Needs needs;
         int curve;
         int validity;
         int verdict;
-        bool reason;
+        const char* reason;
     } rows[] = {
-        {"standards, failed curve, conditions hold", standards, csFailed, pvValid, pvError, true},
-        {"standards, failed curve, a condition fails", standards, csFailed, pvInvalid, pvError, true},
-        {"standards, failed curve, a condition in error", standards, csFailed, pvError, pvError, true},
-        {"standards, failed curve, not validated", standards, csFailed, pvNotValidated, pvNotValidated, false},
-        {"standards, curve fitted", standards, csValid, pvValid, pvValid, false},
-        {"quantitative sample, failed curve", quantitative, csFailed, pvValid, pvError, true},
-        {"qualitative sample only, failed curve", qualitativeOnly, csFailed, pvValid, pvValid, false},
-        {"nothing that needs a curve, failed curve", nothing, csFailed, pvInvalid, pvInvalid, false},
+        {"standards, failed curve, conditions hold", standards, csFailed, pvValid, pvError, failed},
+        {"standards, failed curve, a condition fails", standards, csFailed, pvInvalid, pvError, failed},
+        {"standards, failed curve, a condition in error", standards, csFailed, pvError, pvError, failed},
+        {"standards, failed curve, not validated", standards, csFailed, pvNotValidated, pvNotValidated, ""},
+        {"standards, curve fitted", standards, csValid, pvValid, pvValid, ""},
+        {"standards, curve never calculated", standards, csNotCalculated, pvValid, pvError, missing},
+        {"quantitative sample, failed curve", quantitative, csFailed, pvValid, pvError, failed},
+        {"quantitative sample, no curve", quantitative, csNotCalculated, pvValid, pvError, missing},
+        {"quantitative sample, no curve, a condition fails", quantitative, csNotCalculated, pvInvalid,
+         pvError, missing},
+        {"quantitative sample, no curve, not validated", quantitative, csNotCalculated, pvNotValidated,
+         pvNotValidated, ""},
+        {"quantitative sample, curve fitted", quantitative, csValid, pvInvalid, pvInvalid, ""},
+        {"standards and quantitative sample, failed curve", standardsAndQuantitative, csFailed, pvValid,
+         pvError, failed},
+        {"standards and quantitative sample, no curve", standardsAndQuantitative, csNotCalculated,
+         pvValid, pvError, missing},
+        {"standards and quantitative sample, curve fitted", standardsAndQuantitative, csValid, pvValid,
+         pvValid, ""},
+        {"qualitative sample only, failed curve", qualitativeOnly, csFailed, pvValid, pvValid, ""},
+        {"qualitative sample only, no curve", qualitativeOnly, csNotCalculated, pvValid, pvValid, ""},
+        {"nothing that needs a curve, failed curve", nothing, csFailed, pvInvalid, pvInvalid, ""},
+        {"nothing that needs a curve, no curve", nothing, csNotCalculated, pvValid, pvValid, ""},
     };
     for (const auto& r : rows) {
         QPlate plate;
         plate.SetMeasuredValues(std::vector<double>(96, 0.5));
-        if (r.needs == standards) plate.stdInUse = &plate.stdSample;
-        if (r.needs == quantitative || r.needs == qualitativeOnly) {
-            QDesc* d = test::AddDesc(plate, r.needs == quantitative ? skQuantitative : skQualitative, "X");
+        if (r.needs == standards || r.needs == standardsAndQuantitative) plate.stdInUse = &plate.stdSample;
+        if (r.needs == quantitative || r.needs == standardsAndQuantitative || r.needs == qualitativeOnly) {
+            const bool quant = r.needs != qualitativeOnly;
+            QDesc* d = test::AddDesc(plate, quant ? skQuantitative : skQualitative, "X");
             std::unique_ptr<QSample> s;
-            if (r.needs == quantitative) s = std::make_unique<QNSample>(&plate);
+            if (quant) s = std::make_unique<QNSample>(&plate);
             else s = std::make_unique<QQSample>(&plate);
             test::Lay(*s, d, {{0, 0}});
             s->LinkWells();
             ASSERT_EQ(plate.InsertSample(std::move(s), 0, false), 0) << r.name;
         }
         plate.calibr.state = r.curve;
-        plate.calibr.message = "Not enough points.";
+        if (r.curve == csFailed) plate.calibr.message = "Not enough points.";
         plate.validity = r.validity;
         const QPlateVerdict v = plate.Verdict();
         EXPECT_EQ(v.validity, r.verdict) << r.name;
-        EXPECT_EQ(v.reason, r.reason ? "Calibration error. Not enough points." : "") << r.name;
+        EXPECT_EQ(v.reason, r.reason) << r.name;
     }
 
     // The conditions on concentrations hold, as a comparison with a missing value does.

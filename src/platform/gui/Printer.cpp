@@ -183,11 +183,14 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
     return dev;
 }
 
-bool TPrinter::ExecPrintDialog(TWindow* parent)
+bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr); }
+
+bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor)
 {
     std::string name = printerName_;
     TPrintDialog dlg(parent, data_, name);
     dlg.SetContextHelpId(printDialogHelpId_);
+    if (pagesFor) dlg.SetPageCounter(pagesFor);
     if (dlg.Execute() != IDOK) return false;
     if (!data_.printToFile && !name.empty()) printerName_ = name;
     return true;
@@ -244,12 +247,17 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
 
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
-    std::unique_ptr<TDC> info = MakeInfoDC();
-    {
-        // A long layout keeps the user waiting, with the wait cursor.
-        const TWaitRun layout(nullptr, true);
-        printout.SetPrintParams(info.get(), info->DeviceSize());
-    }
+    std::unique_ptr<TDC> info;
+    auto layOut = [this, &printout, &info] {
+        std::unique_ptr<TDC> dc = MakeInfoDC();
+        {
+            // A long layout keeps the user waiting, with the wait cursor.
+            const TWaitRun layout(nullptr, true);
+            printout.SetPrintParams(dc.get(), dc->DeviceSize());
+        }
+        info = std::move(dc);
+    };
+    layOut();
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -258,7 +266,18 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     data_.fromPage = selFrom > 0 ? selFrom : data_.minPage;
     data_.toPage = selFrom > 0 ? std::max(selFrom, selTo) : data_.maxPage;
     const bool countKnown = maxPage != kUnknownPageCount;
-    if (prompt && !ExecPrintDialog(parent)) return false;
+    // Paper turned in the dialog lays the printout out on it again, so that the range the
+    // dialog offers and checks is that of the pages that will be printed.
+    auto pagesFor = [this, &layOut, &printout](bool landscape) {
+        const bool chosen = data_.landscape;
+        data_.landscape = landscape;
+        layOut();
+        data_.landscape = chosen;
+        int lo = 1, hi = 1, from = 0, to = 0;
+        printout.GetDialogInfo(lo, hi, from, to);
+        return hi;
+    };
+    if (prompt && !RunPrintDialog(parent, pagesFor)) return false;
 
     if (data_.printToFile ? data_.fileName.empty() : printerName_.empty()) {
         lastJobError_ = peNoPrinter;

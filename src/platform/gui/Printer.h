@@ -6,6 +6,7 @@
 // (ModalLoop.h): only its abort window takes input until it ends, and no second job starts. A PDF file is written
 // beside its final name and renamed over it only when the job ends well, so a failed or
 // cancelled job never leaves half a file.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,8 @@ protected:
 private:
     struct Device;
     std::unique_ptr<Device> OpenDevice() const;
+    // The print dialog, its page range following the paper through pagesFor when given.
+    bool RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor);
 
     std::string printerName_;
     TPrintDialogData data_;

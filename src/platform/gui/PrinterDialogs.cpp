@@ -51,6 +51,8 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     portrait_ = new TRadioButton(this, kPortrait);
     landscape_ = new TRadioButton(this, kLandscape);
     OnNotify(kToFile, BN_CLICKED, [this] { UpdateFileState(); });
+    OnNotify(kPortrait, BN_CLICKED, [this] { FollowOrientation(); });
+    OnNotify(kLandscape, BN_CLICKED, [this] { FollowOrientation(); });
 }
 
 void TPrintDialog::SetupWindow()
@@ -70,7 +72,20 @@ void TPrintDialog::SetupWindow()
     to_->SetWindowText(std::to_string(data_.toPage));
     copies_->SetWindowText(std::to_string(std::max(1, data_.copies)));
     (data_.landscape ? landscape_ : portrait_)->Check();
+    maxPage_ = data_.maxPage;
+    countedLandscape_ = data_.landscape;
     UpdateFileState();
+}
+
+void TPrintDialog::FollowOrientation()
+{
+    const bool landscape = landscape_->GetCheck() == TCheckBox::BF_CHECKED;
+    if (!pageCounter_ || landscape == countedLandscape_) return;
+    const int oldMax = maxPage_;
+    maxPage_ = std::max(data_.minPage, pageCounter_(landscape));
+    countedLandscape_ = landscape;
+    // A last page that was the old end of the printout becomes its new end.
+    if (to_->GetWindowText() == std::to_string(oldMax)) to_->SetWindowText(std::to_string(maxPage_));
 }
 
 void TPrintDialog::UpdateFileState()
@@ -91,15 +106,17 @@ void TPrintDialog::CmOk()
         fileName_->SetFocus();
         return;
     }
+    // The orientation may have been changed with the keyboard alone.
+    FollowOrientation();
     const bool range = pages_->GetCheck() == TCheckBox::BF_CHECKED;
-    int from = data_.minPage, to = data_.maxPage;
+    int from = data_.minPage, to = maxPage_;
     if (range) {
-        const WholeField pages{data_.minPage, data_.maxPage};
+        const WholeField pages{data_.minPage, maxPage_};
         if (!TakeWholeEdit(*this, kFrom, pages, from, GetResString(kCaption)) ||
             !TakeWholeEdit(*this, kTo, pages, to, GetResString(kCaption)))
             return;
         if (from > to) {
-            MessageBox(this, FormatResString(23853, (std::to_string(data_.minPage) + "-" + std::to_string(data_.maxPage)).c_str()),
+            MessageBox(this, FormatResString(23853, (std::to_string(data_.minPage) + "-" + std::to_string(maxPage_)).c_str()),
                        GetResString(kCaption), MB_OK | MB_ICONEXCLAMATION);
             from_->SetFocus();
             return;
@@ -118,6 +135,7 @@ void TPrintDialog::CmOk()
     data_.printToFile = toFile;
     data_.fileName = file;
     data_.pageRange = range;
+    data_.maxPage = maxPage_;
     data_.fromPage = from;
     data_.toPage = to;
     data_.copies = copies;

@@ -1,6 +1,7 @@
 #pragma once
 // The two dialogs of the printer object: the modal print dialog (printer, print to file, page
 // range, copies, orientation) and the modeless abort dialog that stands while a job runs.
+#include <functional>
 #include <string>
 
 #include "platform/gui/Dialog.h"
@@ -25,12 +26,19 @@ public:
     // chosen (empty when the system has no printers).
     TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string& printer);
 
+    // The last page of the printout laid out on paper of the orientation asked for (true:
+    // landscape). With it, the range the dialog offers and checks follows the paper chosen.
+    using PageCounter = std::function<int(bool landscape)>;
+    void SetPageCounter(PageCounter counter) { pageCounter_ = std::move(counter); }
+
 protected:
     void SetupWindow() override;
     void CmOk() override;
 
 private:
     void UpdateFileState();
+    // The pages counted again when the paper chosen is not the one they were counted on.
+    void FollowOrientation();
 
     TPrintDialogData& data_;
     std::string& printer_;
@@ -44,6 +52,9 @@ private:
     TEdit* copies_;
     TRadioButton* portrait_;
     TRadioButton* landscape_;
+    PageCounter pageCounter_;
+    int maxPage_ = 1;             // the last page on the paper counted on
+    bool countedLandscape_ = false;
 };
 
 class TPrinterAbortDlg : public TDialog {

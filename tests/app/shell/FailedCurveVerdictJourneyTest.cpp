@@ -1,7 +1,8 @@
-// A plate whose four-parameter curve fails, with a validation on the samples' concentration:
-// every concentration is missing and a comparison with a missing value holds, so the condition
-// itself passes; the verdict the user reads in the status bar, in Show status and on paper is
-// an error that names the calibration's failure, never VALID.
+// Plates whose samples need a curve they do not have: one whose four-parameter curve fails, with
+// a validation on the samples' concentration (every concentration is missing and a comparison
+// with a missing value holds, so the condition itself passes), and one whose quantitative
+// samples have no standards and no stored curve at all. The verdict the user reads in the
+// status bar, in Show status and on paper is an error that names why, never VALID.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,24 +32,58 @@ using namespace vyn;
 
 namespace {
 
-const char* const kReason = "Calibration error. Trend conficts with definition.";
+std::string VerdictDemoPath()
+{
+    return std::string(std::getenv("VYN_DATA_DIR")) + "/Demo.plt";
+}
+
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
 
 // The demo plate with the "4 Parameter" model declared falling over its rising standards, so
 // that the fit fails, and a validation that asks the first sample's concentration to lie
 // between 180 and 260.
 void FailingCurveWithConcentrationCondition()
 {
-    const std::string path = std::string(std::getenv("VYN_DATA_DIR")) + "/Demo.plt";
-    std::string text = FileText(path);
-    auto replace = [&text](const std::string& from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    };
-    replace("CALJ 1;0;", "CALJ 0;5;");
-    replace("VALI cond1;'blank < 0.1';", "VALI range;'catox(avg(C1C2)) >= 180 & catox(avg(C1C2)) <= 260';");
-    std::ofstream(path, std::ios::binary) << text;
+    std::string text = FileText(VerdictDemoPath());
+    ReplaceOnce(text, "CALJ 1;0;", "CALJ 0;5;");
+    ReplaceOnce(text, "VALI cond1;'blank < 0.1';", "VALI range;'catox(avg(C1C2)) >= 180 & catox(avg(C1C2)) <= 260';");
+    std::ofstream(VerdictDemoPath(), std::ios::binary) << text;
 }
+
+// The demo plate without its standards sample: its quantitative samples have no curve to read
+// their concentrations from, and its one condition, on the blank, holds.
+void QuantitativeSamplesWithoutCurve()
+{
+    std::string text = FileText(VerdictDemoPath());
+    const std::size_t from = text.find("SMST ");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("SMNS ", from);
+    ASSERT_NE(to, std::string::npos);
+    text.erase(from, to - from);
+    std::ofstream(VerdictDemoPath(), std::ios::binary) << text;
+}
+
+struct VerdictCase {
+    const char* name;
+    void (*prepare)();
+    const char* runError;  // in the run's report when the plate is opened
+    const char* reason;
+    const char* condition;  // the validation, still listed in Show status
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
+const VerdictCase kVerdictCases[] = {
+    {"FailedCurve", FailingCurveWithConcentrationCondition, "Trend conficts with definition.",
+     "Calibration error. Trend conficts with definition.", "range"},
+    {"NoCurve", QuantitativeSamplesWithoutCurve, "Calibration not available.",
+     "Calibration error. Calibration not available.", "cond1"},
+};
 
 bool HasTool(const char* tool)
 {
@@ -78,11 +113,15 @@ std::string Joined(const std::vector<std::string>& lines)
 
 }  // namespace
 
-TEST(FailedCurveVerdictJourney, TheVerdictIsAnErrorNamingTheCurveInTheStatusBarShowStatusAndOnPaper)
+class FailedCurveVerdictJourney : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(FailedCurveVerdictJourney, TheVerdictIsAnErrorNamingTheCurveInTheStatusBarShowStatusAndOnPaper)
 {
     if (!HasTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const VerdictCase& c = GetParam();
+    const std::string kReason = c.reason;
     TTestHook hook;
-    ShellFixture shell(FailingCurveWithConcentrationCondition);
+    ShellFixture shell(c.prepare);
     shell.Main().MoveWindow(0, 0, 1100, 800);
     shell.Main().ShowWindow(SW_SHOW);
     TTestHook::ProcessEvents();
@@ -96,7 +135,7 @@ TEST(FailedCurveVerdictJourney, TheVerdictIsAnErrorNamingTheCurveInTheStatusBarS
     });
     ASSERT_TRUE(shell.OpenByMenu(shell.env.data + "/Demo.plt"));
     ASSERT_NE(gCurrentDoc, nullptr);
-    EXPECT_TRUE(AnyLineHas(runReport, "Trend conficts with definition.")) << Joined(runReport);
+    EXPECT_TRUE(AnyLineHas(runReport, c.runError)) << Joined(runReport);
 
     // The status bar: "ERROR", and the reason under the resting mouse.
     shell.app->IdleAction(0);
@@ -125,7 +164,7 @@ TEST(FailedCurveVerdictJourney, TheVerdictIsAnErrorNamingTheCurveInTheStatusBarS
     EXPECT_TRUE(AnyLineHas(status, "validation  : calculation error")) << Joined(status);
     EXPECT_FALSE(AnyLineHas(status, "valid test")) << Joined(status);
     EXPECT_TRUE(AnyLineHas(status, kReason)) << Joined(status);
-    EXPECT_TRUE(AnyLineHas(status, "range")) << "the condition is still listed: " << Joined(status);
+    EXPECT_TRUE(AnyLineHas(status, c.condition)) << "the condition is still listed: " << Joined(status);
 
     // File > Print of the plate to a file: the header's validity row.
     const std::string pdf = shell.env.root + "/verdict.pdf";
@@ -143,3 +182,6 @@ TEST(FailedCurveVerdictJourney, TheVerdictIsAnErrorNamingTheCurveInTheStatusBarS
     EXPECT_EQ(hook.DialogsRun(), (std::vector<int>{QCalErrDlg::kResId, QCalErrDlg::kResId, TPrintDialog::kResId}));
     EXPECT_TRUE(hook.MessageTexts().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Curves, FailedCurveVerdictJourney, testing::ValuesIn(kVerdictCases),
+                         [](const testing::TestParamInfo<VerdictCase>& i) { return std::string(i.param.name); });

@@ -336,10 +336,11 @@ TEST(PrintJobJourney, ANameHandedOverWhileAJobPrintsLeavesTheJobWhole)
     }
 }
 
-// The report's own "Status" dialog, when the job lays the report out again for paper turned in
-// the print dialog: the job's abort window owns it and steps aside while it is open, and is in
-// front again, the program's one modal window, for the pages that follow.
-TEST(PrintJobJourney, TheReportRunsStatusDialogInAJobIsOwnedByTheAbortWindow)
+// The report's own "Status" dialog, when the report is laid out again for paper turned in the
+// print dialog: it comes while the dialog stands, so that the dialog offers the turned pages, and
+// the job prints that layout without asking again; its abort window is the program's one modal
+// window while the pages go out, and counts the turned pages.
+TEST(PrintJobJourney, TheReportRunsStatusDialogComesWhenThePaperIsTurnedNotInTheJob)
 {
     TTestHook hook;
     JobShell s("");
@@ -380,14 +381,12 @@ TEST(PrintJobJourney, TheReportRunsStatusDialogInAJobIsOwnedByTheAbortWindow)
     });
     ASSERT_TRUE(s.Choose(cmRepPrint));
 
-    ASSERT_EQ(shown.size(), 2u) << "laid out for the dialog, then again for the turned paper";
+    ASSERT_EQ(shown.size(), 2u) << "laid out for the dialog, then again for the paper turned in it";
     EXPECT_EQ(shown[0].job, nullptr) << "before the job";
     EXPECT_EQ(shown[0].owner, &s.Main());
-    ASSERT_NE(shown[1].job, nullptr) << "in the job";
-    EXPECT_EQ(shown[1].owner, shown[1].job) << "owned by the abort window";
-    EXPECT_FALSE(shown[1].jobShown) << "which steps aside";
-    EXPECT_TRUE(inFront) << "and is in front again for the next pages";
-    EXPECT_EQ(abortWindow, shown[1].job);
+    EXPECT_EQ(shown[1].job, nullptr) << "while the print dialog counts the turned pages, not in the job";
+    EXPECT_TRUE(inFront) << "the abort window is in front for the pages";
+    EXPECT_NE(abortWindow, nullptr);
     const auto bytes = ReadAll(s.target);
     EXPECT_TRUE(WholePdf(bytes));
     EXPECT_EQ(countShown, PdfPages(bytes)) << "the count of the pages on the turned paper";

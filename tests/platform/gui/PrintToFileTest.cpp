@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/StringTable.h"
+#include "platform/core/TypedNumbers.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Dialog.h"
@@ -33,6 +34,26 @@ public:
     ThreePages() : TPrintout("Three") {}
     bool HasPage(int page) override { return page >= 1 && page <= 3; }
     void PrintPage(int page, TRect&, unsigned) override { DC->TextOut(200, 200, "page " + std::to_string(page)); }
+};
+
+// Laid out on the paper it is given, as the plate and report printouts are: three pages upright,
+// five on the page turned; it tells the dialog how many.
+class PagesByPaper : public TPrintout {
+public:
+    PagesByPaper() : TPrintout("By paper") {}
+    void SetPrintParams(TDC* dc, TSize size) override
+    {
+        TPrintout::SetPrintParams(dc, size);
+        pages = size.cx > size.cy ? 5 : 3;
+    }
+    void GetDialogInfo(int& minPage, int& maxPage, int& selFrom, int& selTo) override
+    {
+        TPrintout::GetDialogInfo(minPage, maxPage, selFrom, selTo);
+        maxPage = pages;
+    }
+    bool HasPage(int page) override { return page >= 1 && page <= pages; }
+    void PrintPage(int page, TRect&, unsigned) override { DC->TextOut(200, 200, "page " + std::to_string(page)); }
+    int pages = 0;
 };
 
 std::string CommandOutput(const std::string& command)
@@ -193,6 +214,45 @@ TEST_F(PrintToFile, LandscapePaperAndNoCopiesForAFile)
     });
     EXPECT_FALSE(printer.Print(nullptr, printout, true));
     EXPECT_TRUE(landscapeShown);
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
+}
+
+// The range the dialog offers and checks is that of the paper it will print on: turned, the
+// printout has five pages, and the last two of them can be chosen; turned back, they cannot.
+TEST_F(PrintToFile, ThePageRangeFollowsThePaperTurned)
+{
+    PagesByPaper byPaper;
+    const std::string pdf = Path("turned-range.pdf");
+    std::string offeredUpright, offeredTurned;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        offeredUpright = d.GetDlgItemText(TPrintDialog::kTo);
+        ClickAt(ScreenPoint(Item(d, TPrintDialog::kLandscape)));
+        offeredTurned = d.GetDlgItemText(TPrintDialog::kTo);
+        AskForFile(d, pdf, 4, 5);
+        PressOk(d);
+        EXPECT_TRUE(d.HasEnded()) << "pages 4-5 of the turned paper refused";
+    });
+    ASSERT_TRUE(printer.Print(nullptr, byPaper, true));
+    EXPECT_EQ(offeredUpright, "3");
+    EXPECT_EQ(offeredTurned, "5");
+    EXPECT_EQ(PdfInfo(pdf, "Pages:"), "2");
+    const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("page 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("page 5"), std::string::npos) << text;
+
+    // Upright again, pages 4 and 5 are past the end, and the message names the upright range.
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(TPrintDialog::kResId, 0, [&](TDialog& d) {
+        ClickAt(ScreenPoint(Item(d, TPrintDialog::kPortrait)));
+        EXPECT_EQ(d.GetDlgItemText(TPrintDialog::kTo), "3") << "the end of the printout follows the paper";
+        AskForFile(d, pdf, 4, 5);
+        PressOk(d);
+        EXPECT_FALSE(d.HasEnded());
+        ClickAt(ScreenPoint(Item(d, IDCANCEL)));
+    });
+    EXPECT_FALSE(printer.Print(nullptr, byPaper, true));
+    ASSERT_EQ(hook.MessageTexts().size(), 1u);
+    EXPECT_EQ(hook.MessageTexts()[0], NotAWholeNumberText("4", {1, 3}));
     EXPECT_EQ(hook.UnansweredBoxes(), 0);
 }
 
