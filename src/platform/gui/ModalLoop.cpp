@@ -38,7 +38,8 @@ int gBusyRuns = 0;
 TWaitRun* gInnermostWait = nullptr;
 
 // Draws the windows again at once, so that a window just hidden goes from the screen while the
-// operation keeps the program busy. Nothing queued runs here: a message posted before the
+// operation keeps the program busy, and the cursor set just before shows with them: drawing
+// hands both to the window system. Nothing queued runs here: a message posted before the
 // operation keeps its turn.
 void DrawOwedScreen()
 {
@@ -177,6 +178,9 @@ TWaitRun::TWaitRun(TWindow* window, bool busy)
     if (busy_ && qApp) {
         ++gBusyRuns;
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        // The user sees at once that the program is busy, not a window left over from the
+        // command that started the operation.
+        DrawOwedScreen();
     }
 }
 
@@ -222,7 +226,12 @@ TDialogInBusyRun::~TDialogInBusyRun()
 
 void TDialogInBusyRun::DialogGone()
 {
-    if (busy_) DrawOwedScreen();
+    if (!busy_) return;
+    // The wait cursor is back before the screen is drawn, or the run would go on under the
+    // normal one until the next time the program draws.
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+    DrawOwedScreen();
 }
 
 }  // namespace vyn
