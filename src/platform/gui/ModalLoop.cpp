@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -35,6 +37,8 @@ QWidget* MainWidget()
 void QueueFlush(int delayMs);
 
 int gBusyRuns = 0;
+// How long a window manager may take to remove a closed dialog's frame.
+constexpr int kFrameGoneMs = 150;
 TWaitRun* gInnermostWait = nullptr;
 
 // Draws the windows again at once, so that a window just hidden goes from the screen while the
@@ -232,6 +236,15 @@ void TDialogInBusyRun::DialogGone()
     QApplication::restoreOverrideCursor();
     busy_ = false;
     DrawOwedScreen();
+    // A window manager takes the dialog's frame away a moment later, and the window system
+    // leaves the frame's picture where it stood until the program draws what it uncovered:
+    // the drawing the window system asks for meanwhile is done, input waits. The dialog ran
+    // a loop of its own, so nothing runs here out of its turn that could not have run there.
+    QDeadlineTimer settled(kFrameGoneMs);
+    while (!settled.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }
 
 }  // namespace vyn
