@@ -282,14 +282,23 @@ protected:
     {
         const std::set<std::string> before = Shown();
         Keys({"alt+f"});
-        std::string menu;
-        ASSERT_TRUE(Within(10000, [&] {
-            for (const std::string& id : Shown())
-                if (!before.count(id)) menu = id;
-            return !menu.empty();
-        })) << "Alt+F opened no menu";
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
         Keys({"Escape", "Escape"});
         ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+    }
+
+    // A window of the program shown since then, with that title when one is given, within ten
+    // seconds; empty if none.
+    std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "") const
+    {
+        std::string found;
+        Within(10000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title)) found = id;
+            return !found.empty();
+        });
+        return found;
     }
 
     // A report file of one text box in the detail band, in the data folder.
@@ -588,13 +597,8 @@ TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
     HandledSoFar();
     const std::set<std::string> before = Shown();
     Keys({"ctrl+v", "ctrl+F4"});
-    std::string box;
-    EXPECT_TRUE(Within(10000, [&] {
-        for (const std::string& id : Shown())
-            if (!before.count(id) && X({"getwindowname", id}) == "Vyn32") box = id;
-        return !box.empty();
-    })) << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
-    if (box.empty()) return;
+    const std::string box = NewWindowSince(before, "Vyn32");
+    ASSERT_FALSE(box.empty()) << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
     ASSERT_TRUE(HasKeyboard(box));
     Keys({"n"});
     ASSERT_TRUE(Gone(box));
