@@ -38,8 +38,9 @@ public:
     virtual bool IsDirty();
     // True when the children agree and the document is clean, or its changes were saved or
     // deliberately discarded through the document manager's question. The edits open in its
-    // views are ended first, so that what was typed in them is among the changes asked about. A dirty document
-    // outside any manager cannot ask and refuses, so that no change is lost silently.
+    // views are ended first, so that what was typed in them is among the changes asked about.
+    // A dirty document outside any manager cannot ask and refuses, so that no change is lost
+    // silently.
     virtual bool CanClose();
 
     void SetDirty(bool dirty = true) { dirty_ = dirty; }
