@@ -111,11 +111,7 @@ bool TRwPreview::Create()
     MakePrintDC();
     desk->Layout();
     UpdateWindow();
-    {
-        // Laying out a long printout takes a while: the user waits, with the wait cursor.
-        const TWaitRun layout(nullptr, true);
-        BeginPreview();
-    }
+    BeginPreview();
     UpdateCounter();
     Relayout();
     UpdateBar();
@@ -175,6 +171,9 @@ void TRwPreview::BeginPreview()
 {
     pageCount = currentPage = 0;
     if (!printDC || !printout) return;
+    // Laying out a long printout takes a while, each time the preview does it (on opening,
+    // after Repaginate, after printing from it): the user waits, with the wait cursor.
+    const TWaitRun layout(nullptr, true);
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout->GetDialogInfo(minPage, maxPage, selFrom, selTo);
     printout->SetPrintParams(printDC.get(), pageSize);

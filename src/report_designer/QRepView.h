@@ -102,6 +102,8 @@ public:
     // --- framework ---
     const char* GetViewName() override { return "QRepView"; }
     bool CanClose() override;
+    // Text typed in place is taken as a click elsewhere in the view takes it.
+    void EndOpenEdit() override { CommitTextEdit(true); }
     TWindow* GetWindow() { return this; }
     int GetViewMenu() const { return 140; }
     TResult EvCommand(unsigned id, TWindow* control, unsigned notifyCode) override;

@@ -75,6 +75,7 @@ bool TDocument::CanClose()
 {
     for (TDocument* child : children_)
         if (!child->CanClose()) return false;
+    for (TView* view : std::vector<TView*>(views_)) view->EndOpenEdit();
     if (!IsDirty()) return true;
     return manager_ ? manager_->FlushDoc(*this) : false;
 }
@@ -146,6 +147,7 @@ bool TView::VnNotify(int /*event*/, long /*item*/)
 
 bool TView::CanClose()
 {
+    EndOpenEdit();
     return doc_->GetViewCount() > 1 || doc_->CanClose();
 }
 

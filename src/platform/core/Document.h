@@ -37,8 +37,10 @@ public:
     // The own dirty flag, any dirty child document or any dirty view.
     virtual bool IsDirty();
     // True when the children agree and the document is clean, or its changes were saved or
-    // deliberately discarded through the document manager's question. A dirty document
-    // outside any manager cannot ask and refuses, so that no change is lost silently.
+    // deliberately discarded through the document manager's question. The edits open in its
+    // views are ended first, so that what was typed in them is among the changes asked about.
+    // A dirty document outside any manager cannot ask and refuses, so that no change is lost
+    // silently.
     virtual bool CanClose();
 
     void SetDirty(bool dirty = true) { dirty_ = dirty; }
@@ -106,7 +108,11 @@ public:
     // The document's notification handler; true means the view has no objection.
     virtual bool VnNotify(int event, long item);
     // A view may close when another view stays with the document or the document agrees.
+    // Either way an edit open in the view is ended first.
     virtual bool CanClose();
+    // Ends an edit the view holds open (text typed and not yet taken) as leaving it would, so
+    // that what was typed is a change of the document before anyone asks whether it may close.
+    virtual void EndOpenEdit() {}
     virtual bool IsDirty() { return false; }
     // The menu resource its frame shows in the main window while the view is active (0: the
     // main window's own).

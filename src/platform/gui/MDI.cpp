@@ -130,12 +130,9 @@ void TMDIClient::KeepActiveChild()
     // main window for a dialog may have moved it into another child or let it go: it goes
     // back into the active child (a bar keeps it).
     QWidget* focus = Area()->window()->focusWidget();
-    if (focus && active_->sub_->isAncestorOf(focus)) return;
     bool elsewhere = !focus;
-    for (TMDIChild* c : children_) elsewhere = elsewhere || (c->sub_ && c->sub_->isAncestorOf(focus));
-    if (!elsewhere) return;
-    QWidget* inner = active_->sub_->focusWidget() ? active_->sub_->focusWidget() : active_->sub_->widget();
-    if (inner) inner->setFocus(Qt::OtherFocusReason);
+    for (TMDIChild* c : children_) elsewhere = elsewhere || (c->sub_ && (c->sub_ == focus || c->sub_->isAncestorOf(focus)));
+    if (elsewhere) active_->KeyboardIntoView();
 }
 
 void TMDIClient::ActivateNextChild()
@@ -167,8 +164,9 @@ void TMDIClient::SubWindowActivated(QMdiSubWindow* sub)
     // the active child stays active for the program's commands until another one is chosen.
     if (!sub) return;
     for (TMDIChild* c : children_)
-        if (c->sub_ == sub && c != active_) {
-            EvMDIActivate(c);
+        if (c->sub_ == sub) {
+            if (c != active_) EvMDIActivate(c);
+            c->KeyboardIntoView();
             return;
         }
 }
@@ -209,6 +207,9 @@ void TMDIClient::ActivateChild(TMDIChild& child)
     if (child.IsIconic()) child.Restore();
     if (Area() && child.sub_) Area()->setActiveSubWindow(child.sub_);
     if (active_ != &child) EvMDIActivate(&child);
+    // However it was activated (made, chosen from the Windows menu, a name handed over, the
+    // one before it closed), the child takes the keys at once.
+    if (active_ == &child) child.KeyboardIntoView();
 }
 
 void TMDIClient::CascadeChildren()
@@ -424,5 +425,22 @@ void TMDIChild::DeleteLater()
 void TMDIChild::EvClose() { CloseWindow(); }
 
 void TMDIChild::EvMDIActivate(bool) {}
+
+void TMDIChild::KeyboardIntoView()
+{
+    QWidget* inner = sub_ ? sub_->widget() : nullptr;
+    if (!inner || sub_->isHidden()) return;
+    auto* viewWnd = dynamic_cast<TWindow*>(GetView());
+    QWidget* view = viewWnd && viewWnd->Widget() && inner->isAncestorOf(viewWnd->Widget()) ? viewWnd->Widget() : inner;
+    // A control of the client area the user chose (a ruler beside the view) keeps it; the
+    // area around a view does nothing with a key.
+    QWidget* focus = sub_->window()->focusWidget();
+    if (focus && inner->isAncestorOf(focus) && focus->isVisible() && (focus != inner || view == inner)) return;
+    QWidget* target = view->focusWidget();
+    if (!target || (target != view && !view->isAncestorOf(target)) || !target->isVisible() || !target->isEnabled())
+        target = view;
+    if (target->focusProxy()) target = target->focusProxy();
+    target->setFocus(Qt::OtherFocusReason);
+}
 
 }  // namespace vyn

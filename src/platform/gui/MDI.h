@@ -108,6 +108,10 @@ public:
 
     // Activation as the MDI client reports it (active true) or the loss of it.
     virtual void EvMDIActivate(bool active);
+    // The child being the active one, the keyboard goes into it: a control inside its client
+    // area that has it keeps it; otherwise the one inside the view that had it last, else the
+    // view itself. Never the frame, where every key would be lost until the user clicks.
+    void KeyboardIntoView();
     // The main frame itself was activated or lost the activation while this child is its
     // active one (the arguments of WM_ACTIVATE).
     virtual void EvFrameActivate(unsigned, bool, TWindow*) {}

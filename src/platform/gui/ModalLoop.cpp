@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -35,10 +37,13 @@ QWidget* MainWidget()
 void QueueFlush(int delayMs);
 
 int gBusyRuns = 0;
+// How long a window manager may take to remove a closed dialog's frame.
+constexpr int kFrameGoneMs = 150;
 TWaitRun* gInnermostWait = nullptr;
 
 // Draws the windows again at once, so that a window just hidden goes from the screen while the
-// operation keeps the program busy. Nothing queued runs here: a message posted before the
+// operation keeps the program busy, and the cursor set just before shows with them: drawing
+// hands both to the window system. Nothing queued runs here: a message posted before the
 // operation keeps its turn.
 void DrawOwedScreen()
 {
@@ -177,6 +182,9 @@ TWaitRun::TWaitRun(TWindow* window, bool busy)
     if (busy_ && qApp) {
         ++gBusyRuns;
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        // The user sees at once that the program is busy, not a window left over from the
+        // command that started the operation.
+        DrawOwedScreen();
     }
 }
 
@@ -222,7 +230,21 @@ TDialogInBusyRun::~TDialogInBusyRun()
 
 void TDialogInBusyRun::DialogGone()
 {
-    if (busy_) DrawOwedScreen();
+    if (!busy_) return;
+    // The wait cursor is back before the screen is drawn, or the run would go on under the
+    // normal one until the next time the program draws.
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+    DrawOwedScreen();
+    // A window manager takes the dialog's frame away a moment later, and the window system
+    // leaves the frame's picture where it stood until the program draws what it uncovered:
+    // the drawing the window system asks for meanwhile is done, input waits. The dialog ran
+    // a loop of its own, so nothing runs here out of its turn that could not have run there.
+    QDeadlineTimer settled(kFrameGoneMs);
+    while (!settled.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
 }
 
 }  // namespace vyn

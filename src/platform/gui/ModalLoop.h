@@ -48,7 +48,8 @@ void WhenModalRunsEnd(std::function<void()> action);
 // An operation that lets events run while the user waits for it (a print job, a long layout),
 // held for its duration: a modal run of its own. With a window (a print job's abort window)
 // that window is shown in front, application-modal, and is the only one that takes input;
-// without one, the program's windows take none. With busy, the wait cursor shows meanwhile.
+// without one, the program's windows take none. With busy (every long layout), the screen is
+// drawn at once with the wait cursor, which shows meanwhile.
 class TWaitRun {
 public:
     explicit TWaitRun(TWindow* window, bool busy = false);
@@ -73,7 +74,8 @@ private:
 };
 
 // A modal dialog shown while a busy run waits, held while the dialog is up: the normal cursor
-// over the dialog, and the screen drawn again once the dialog has gone.
+// over the dialog, and once the dialog has gone the wait cursor again and the screen drawn
+// without it.
 class TDialogInBusyRun {
 public:
     TDialogInBusyRun();

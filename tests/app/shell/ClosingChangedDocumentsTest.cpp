@@ -1,10 +1,12 @@
 // Closing several windows or documents at once, as a user does it: Windows > Close all,
 // File > Close of a plate with several views, File > Exit and the main window's close box.
 // Each changed document is asked about once; Yes writes it, No leaves its file as it was, and
-// Cancel at any point keeps every window open. A changed report is saved as a report.
+// Cancel at any point keeps every window open. A changed report is saved as a report, and text
+// typed into a report in place is part of its changes whichever way the designer is closed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -494,4 +496,62 @@ TEST(ClosingChangedDocuments, ANewPlateThatCouldNotBeWrittenStaysUnnamed)
     ASSERT_TRUE(s.Choose(CM_CLOSECHILDREN));
     EXPECT_EQ(s.Frames(), 0u);
     EXPECT_EQ(hook.UnansweredBoxes(), 0);
+}
+
+// A saved report with text typed into a text box in place, the editor still open, closed by
+// each way a user has with the editor open: the edit ends as a click elsewhere ends it, the
+// question comes, and Yes writes the typed text.
+TEST(ClosingChangedDocuments, ADesignerClosedWhileTypingInPlaceAsksAndKeepsTheText)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ClosingShell&, TMDIChild&)> close;
+        bool ends;  // the program ends with it
+    };
+    const Row rows[] = {
+        {"Ctrl+F4", [](ClosingShell&, TMDIChild&) { PressShortcut("Ctrl+F4"); }, false},
+        {"the frame's close box", [](ClosingShell&, TMDIChild& f) { EXPECT_TRUE(ClickTitleBarButton(f, TitleBarButton::Close)); }, false},
+        {"the main window's close", [](ClosingShell& s, TMDIChild&) { RequestClose(s.Main()); }, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TTestHook hook;
+        ClosingShell s;
+        RPReport report;
+        report.SetName("Typed");
+        test::Add<RPObjectTextBox>(report, bandDetail, 100, 50, 3000, 400)->StoreContents("Sample");
+        const std::string path = s.env.data + "/typed.qrp";
+        test::WriteAll(path, QRepDoc::FileBytes(report));
+        ASSERT_TRUE(s.OpenByMenu(path));
+        QRepView* view = ActiveReportView(*s.app);
+        ASSERT_NE(view, nullptr);
+        TMDIChild* frame = s.app->GetMDIClient()->GetActiveMDIChild();
+        ASSERT_NE(frame, nullptr);
+        auto* box = dynamic_cast<RPObjectTextBox*>(view->Report().Band(bandDetail).Objects().at(0).get());
+        ASSERT_NE(box, nullptr);
+        // One click selects the box, the next one opens its text where it lands.
+        const RPPixelGeometry& g = box->Pixels();
+        const int x = g.x + g.width / 2 - view->ScrollX(), y = box->Owner()->BodyTop() + g.y + g.height / 2;
+        MouseOver(*view, x, y);
+        ASSERT_TRUE(ClickReaches(*view, x, y));
+        ASSERT_TRUE(ClickReaches(*view, x, y));
+        TTestHook::ProcessEvents();
+        ASSERT_TRUE(view->Editing());
+        TypeText("QQQ");
+
+        hook.AnswerMessageBox(IDYES);
+        r.close(s, *frame);
+        TTestHook::ProcessEvents();
+        EXPECT_EQ(AskedAbout(hook, {path}), std::vector<std::string>{path});
+        EXPECT_EQ(s.Frames(), 0u);
+        QRepDoc again;
+        again.SetDocPath(path);
+        ASSERT_TRUE(again.ReadFile());
+        ASSERT_EQ(again.Report().Band(bandDetail).Objects().size(), 1u);
+        const auto* kept = dynamic_cast<const RPObjectTextBox*>(again.Report().Band(bandDetail).Objects()[0].get());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(kept->GetContents().find("QQQ"), std::string::npos) << kept->GetContents();
+        EXPECT_EQ(TakeQuitRequest(), r.ends);
+        EXPECT_EQ(hook.UnansweredBoxes(), 0);
+    }
 }

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -390,4 +392,57 @@ TEST(PrintJobJourney, TheReportRunsStatusDialogComesWhenThePaperIsTurnedNotInThe
     const auto bytes = ReadAll(s.target);
     EXPECT_TRUE(WholePdf(bytes));
     EXPECT_EQ(countShown, PdfPages(bytes)) << "the count of the pages on the turned paper";
+}
+
+// A report without a plate is laid out over the samples the Sample Simulation dialog asks for,
+// in the middle of the layout, for the print dialog as for the preview. Each time the screen is
+// drawn again after the question, while the layout goes on, the dialog is gone and the cursor
+// is the wait cursor: the user never sees a dead dialog or a cursor that says nothing is going on.
+TEST(PrintJobJourney, TheScreenAfterTheSampleQuestionShowsTheWaitCursorWhileTheLayoutGoesOn)
+{
+    struct Row {
+        const char* name;
+        unsigned command;
+    };
+    for (const Row& r : {Row{"File > Report print", cmRepPrint}, Row{"File > Report preview", cmRepPreview}}) {
+        SCOPED_TRACE(r.name);
+        TTestHook hook;
+        JobShell s("");
+        ASSERT_TRUE(s.OpenByMenu(s.report));
+        ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        QPointer<QWidget> question;
+        bool asked = false;
+        hook.AnswerDialog(idQRFakeSmpls, IDOK, [&question, &asked](TDialog& d) {
+            question = d.Widget();
+            asked = true;
+            EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(102), "300"));
+        });
+        // Every drawing of a window once the question was asked and has gone, while the layout
+        // still keeps the program busy: the cursor it was drawn under.
+        struct PaintWatch : QObject {
+            QPointer<QWidget>* question = nullptr;
+            std::vector<Qt::CursorShape> drawnUnder;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && TWaitRun::Busy() && !question->isNull() && !(*question)->isVisible()) {
+                    const QCursor* c = QApplication::overrideCursor();
+                    drawnUnder.push_back(c ? c->shape() : Qt::ArrowCursor);
+                }
+                return QObject::eventFilter(o, e);
+            }
+        } watch;
+        watch.question = &question;
+        const std::vector<Qt::CursorShape>& drawnUnder = watch.drawnUnder;
+        if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
+        else WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
+        qApp->installEventFilter(&watch);
+        const bool chosen = s.Choose(r.command);
+        qApp->removeEventFilter(&watch);
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(asked) << "no question for the samples";
+        EXPECT_FALSE(drawnUnder.empty()) << "the screen was not drawn again after the question before the layout ended";
+        EXPECT_EQ(std::count(drawnUnder.begin(), drawnUnder.end(), Qt::WaitCursor), static_cast<long>(drawnUnder.size()))
+            << "drawn again under another cursor than the wait cursor";
+        EXPECT_EQ(hook.UnansweredDialogs(), 0);
+    }
 }

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -29,6 +31,9 @@
 
 #include "../../reports/ReportFixtures.h"
 #include "reports/QRepDoc.h"
+#include "reports/RPObjectTextBox.h"
+#include "reports/RPReport.h"
+#include "reports/RPSection.h"
 
 extern char** environ;
 
@@ -453,6 +458,58 @@ protected:
         if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) return false;
         vyn_ = -1;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Returns once the program has handled every key and click before: the File menu that Alt+F
+    // opens comes up only then. Escape closes the menu, a second one leaves the menu bar, and
+    // the keyboard is where it was.
+    void HandledSoFar()
+    {
+        const std::set<std::string> before = Shown();
+        Keys({"alt+f"});
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+        Keys({"Escape", "Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+    }
+
+    // A window of the program shown since then, with that title when one is given, within ten
+    // seconds; empty if none.
+    std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "") const
+    {
+        std::string found;
+        Within(10000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title)) found = id;
+            return !found.empty();
+        });
+        return found;
+    }
+
+    // A report file of one text box in the detail band, in the data folder.
+    void WriteReport(const std::string& name) const
+    {
+        vyn::RPReport report;
+        report.SetName("Keys");
+        auto box = std::make_unique<vyn::RPObjectTextBox>();
+        box->PlaceTwips(100, 50, 3000, 400);
+        box->StoreContents("Sample");
+        report.Band(vyn::bandDetail).AddObject(std::move(box));
+        const std::vector<std::uint8_t> bytes = vyn::QRepDoc::FileBytes(report);
+        std::ofstream(Data(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The objects of the report file, in all its bands; -1 when it cannot be read.
+    int ReportObjects(const std::string& name) const
+    {
+        vyn::QRepDoc doc;
+        doc.SetDocPath(Data(name));
+        if (!doc.ReadFile()) return -1;
+        std::size_t n = 0;
+        for (int band = vyn::bandPageHeader; band <= vyn::bandPageFooter; ++band)
+            n += doc.Report().Band(band).Objects().size();
+        return static_cast<int>(n);
     }
 
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
@@ -1013,6 +1070,51 @@ TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
     // so it ends with no question.
     Keys({"alt+F4"});
     EXPECT_TRUE(Ended(30000)) << "the program did not end, or ended with a failure; shown:" << ShownTitles();
+}
+
+// ---- designer: a window opened inside the main window takes the keys at once
+
+// A report opened by File > Open: Tab goes through the three bands above its text box and then
+// selects it, Ctrl+C and Ctrl+V copy it, Ctrl+S saves two boxes, with no click into the
+// designer first.
+TEST_P(KeyboardComesBack, ADesignerOpenedByFileOpenTakesTheKeysAtOnce)
+{
+    WriteReport("Keys.qrp");
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Keys.qrp");
+    HandledSoFar();
+    Keys({"Tab", "Tab", "Tab", "Tab", "ctrl+c", "ctrl+v", "ctrl+s"});
+    EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
+        << "the keys did not reach the designer; the file holds " << ReportObjects("Keys.qrp") << " objects";
+}
+
+// A plate opened by File > Open copies its values with Ctrl+C; a plate without values handed
+// over by a second start takes them with Ctrl+V, which changes it: closing it asks about it.
+TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
+{
+    ASSERT_TRUE(StartProgram());
+    {
+        // The demo plate, which the first start installed, as it is before it is measured.
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t from = text.find("DM96"), to = text.find("QEND");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+        text.erase(from, to - from);
+        std::ofstream(Data("Empty.plt"), std::ios::binary) << text;
+    }
+    OpenPlate("Demo.plt");
+    HandledSoFar();
+    Keys({"ctrl+c"});
+    EXPECT_EQ(Run({VYN_PROGRAM, Data("Empty.plt")}), "") << "the second start handed its name over";
+    HandledSoFar();
+    const std::set<std::string> before = Shown();
+    Keys({"ctrl+v", "ctrl+F4"});
+    const std::string box = NewWindowSince(before, "Vyn32");
+    ASSERT_FALSE(box.empty()) << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
+    ASSERT_TRUE(HasKeyboard(box));
+    Keys({"n"});
+    ASSERT_TRUE(Gone(box));
+    ExpectAltFOpensTheFileMenu("the plate handed over closed");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
