@@ -30,6 +30,12 @@ int TComm::Open()
         errorCode_ = idsPortInUse;
         break;
     case SerialPort::OpenResult::SystemError: RecordSystemError(code); break;
+    case SerialPort::OpenResult::LockRefused:
+        errorKind_ = kText;
+        errorCode_ = 0;
+        errorText_ = FormatWithArg(GetResString(idsLockNameRefused), SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex)).c_str()) +
+                     " " + port_.LockFaultText();
+        break;
     }
     Close();
     return 1;
@@ -115,6 +121,7 @@ int TComm::LineErrorMessageId(unsigned bits)
 std::string TComm::LastErrorText() const
 {
     if (errorKind_ == kSystemCode) return SerialPort::SystemErrorText(static_cast<int>(errorCode_));
+    if (errorKind_ == kText) return errorText_;
     return GetResStringStd(static_cast<int>(errorCode_));
 }
 

@@ -27,7 +27,8 @@ public:
 // leaves the port closed with the reason recorded, so later calls transfer nothing.
 class TComm {
 public:
-    enum ErrorKind : std::uint8_t { kStringId = 0, kSystemCode = 1 };
+    // kText: a message made for the case, in LastErrorText.
+    enum ErrorKind : std::uint8_t { kStringId = 0, kSystemCode = 1, kText = 2 };
 
     TComm() = default;
     ~TComm() { Close(); }
@@ -78,6 +79,7 @@ private:
     CommLink* link_ = nullptr;
     ErrorKind errorKind_ = kStringId;
     std::uint32_t errorCode_ = 0;
+    std::string errorText_;
     unsigned readTimeout_ = 800;
 };
 
