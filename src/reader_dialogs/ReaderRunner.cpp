@@ -228,6 +228,12 @@ void QRunnerDlg::OpenAttempt()
             QFoto::SetErrorId(idsPortInUse);
         else
             QFoto::SetErrorFromPort(job.port);
+        // What stands at the lock's name does not go away by itself: the user hears what it
+        // is, in full, and the port is not tried again.
+        if (!busy && !job.port.LockRefusalText().empty()) {
+            MessageBox(this, job.port.LockRefusalText(), "Vyn32", MB_OK | MB_ICONEXCLAMATION);
+            attempts_ = 0;
+        }
         if (attempts_ > 0)
             SetTimer(kTimerOpen, kOpenRetryMs);
         else

@@ -167,8 +167,6 @@ void QFoto::SetErrorFromPort(const TComm& port)
 {
     if (port.LastErrorKind() == TComm::kSystemCode)
         SetSystemError(static_cast<int>(port.LastErrorCode()));
-    else if (port.LastErrorKind() == TComm::kText)
-        SetErrorText(port.LastErrorText());
     else
         SetErrorId(static_cast<int>(port.LastErrorCode()));
 }

@@ -13,6 +13,7 @@ TComm gComm;
 int TComm::Open()
 {
     Close();
+    lockRefusal_.clear();
     SerialParams params;
     params.baud = gCommSettings.baud;
     params.dataBits = gCommSettings.dataBits == 0 ? 7 : 8;
@@ -31,10 +32,10 @@ int TComm::Open()
         break;
     case SerialPort::OpenResult::SystemError: RecordSystemError(code); break;
     case SerialPort::OpenResult::LockRefused:
-        errorKind_ = kText;
-        errorCode_ = 0;
-        errorText_ = FormatWithArg(GetResString(idsLockNameRefused), SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex)).c_str()) +
-                     " " + port_.LockFaultText();
+        errorKind_ = kStringId;
+        errorCode_ = idsLockNameUnusable;
+        lockRefusal_ = FormatWithArg(GetResString(idsLockNameRefused), SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex)).c_str()) +
+                       " " + port_.LockFaultText();
         break;
     }
     Close();
@@ -121,7 +122,6 @@ int TComm::LineErrorMessageId(unsigned bits)
 std::string TComm::LastErrorText() const
 {
     if (errorKind_ == kSystemCode) return SerialPort::SystemErrorText(static_cast<int>(errorCode_));
-    if (errorKind_ == kText) return errorText_;
     return GetResStringStd(static_cast<int>(errorCode_));
 }
 

@@ -89,7 +89,7 @@ pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error)
         fd = OpenLockName(path, false, fault, error);
     }
     if (fd < 0) {
-        if (fault == LockNameFault::CannotOpen && error == ENOENT) fault = LockNameFault::None;
+        if (fault == LockNameFault::CannotOpen && (error == ENOENT || error == ENOTDIR)) fault = LockNameFault::None;
         return 0;
     }
     char buf[32] = {};
