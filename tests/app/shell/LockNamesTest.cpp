@@ -115,18 +115,20 @@ std::string Standing(const std::string& at)
     return out;
 }
 
-// Opens the FIFO for writing once the time is up, which frees a reader stuck opening it; fired
-// tells that it had to.
+// Once the time is up, opens the FIFO for writing again and again until the step is over,
+// which frees every reader stuck opening it; fired tells that it had to.
 class Watchdog {
 public:
     Watchdog(std::string at, int ms)
         : thread_([this, at = std::move(at), ms] {
               const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
               while (!done_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              if (done_) return;
-              fired_ = true;
-              const int fd = ::open(at.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-              if (fd >= 0) ::close(fd);
+              while (!done_) {
+                  fired_ = true;
+                  const int fd = ::open(at.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
           })
     {
     }
