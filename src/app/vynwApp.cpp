@@ -520,8 +520,7 @@ bool vynwApp::CanCloseAll() { return docManager_->CloseAll(); }
 vynwApp::EndResult vynwApp::EndProgram()
 {
     if (ending_) return EndResult::Stayed;
-    auto handOverUnderWay = [this] { return !pending_.empty() || (server_ && server_->InFlight()); };
-    if (handOverUnderWay()) {
+    if (!pending_.empty() || (server_ && server_->InFlight())) {
         // A sender that stalls between the program's answer and its confirmation is waited for
         // as long as a sender waits for the program, no longer.
         if (server_ && server_->InFlight() && ++endWaits_ * kEndRetryMs >= kHandOverTimeoutMs) server_->SettleInFlight();
@@ -532,13 +531,9 @@ vynwApp::EndResult vynwApp::EndProgram()
     if (server_) server_->Refuse(true);
     bool end = CanCloseAll();
     // Names a start handed over just before the question were confirmed while it stood: they
-    // are opened, and the program stays.
+    // open once it has been answered (their end record asked for that), and the program stays.
     if (end && server_) server_->SettleInFlight();
-    if (end && !pending_.empty()) {
-        end = false;
-        if (frame_) frame_->PostCommand(CM_OPENPENDINGFILES);
-    }
-    if (!end) {
+    if (!end || !pending_.empty()) {
         ending_ = false;
         if (server_) server_->Refuse(false);
         return EndResult::Stayed;
