@@ -17,6 +17,8 @@ inline constexpr std::uint32_t kHandOverEnd = 0x0004AB45;
 inline constexpr int kHandOverTimeoutMs = 10000;
 // Told on its terminal by a second start whose names the running program did not take.
 inline constexpr int kMsgHandOverLost = 21102;
+// The same, when the running program answered that it is ending and takes no names.
+inline constexpr int kMsgHandOverRefused = 21104;
 
 // The records of a command line: the begin record with the whole line, one name record per
 // name on it, in order, then the end record. Names are separated by blanks (only the blank

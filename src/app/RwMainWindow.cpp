@@ -37,9 +37,21 @@ void RwMainWindow::Destroy(int retVal)
 
 void RwMainWindow::EvClose()
 {
-    if (gApp && !gApp->CanCloseAll()) return;
-    Destroy();
-    if (gApp) gApp->Quit(0);
+    if (!gApp) {
+        Destroy();
+        return;
+    }
+    if (gApp->EndProgram() == vynwApp::EndResult::Later) SetTimer(kTimerEndLater, kEndRetryMs);
+}
+
+void RwMainWindow::EvTimer(unsigned id)
+{
+    if (id != kTimerEndLater) {
+        TMDIFrame::EvTimer(id);
+        return;
+    }
+    KillTimer(kTimerEndLater);
+    EvClose();
 }
 
 TResult RwMainWindow::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)

@@ -26,8 +26,11 @@ protected:
     void CleanupWindow() override;
     TResult EvCommand(unsigned id, TWindow* control, unsigned notifyCode) override;
     void EvClose() override;
+    void EvTimer(unsigned id) override;
 
 private:
+    // The end asked again while hand-overs are under way.
+    static constexpr unsigned kTimerEndLater = 0x7E1;
     bool openingFiles_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {
@@ -20,6 +21,13 @@ bool SettingsFolderUsable()
     // is written as every settings file is, and dropped before it takes the probe's name.
     AtomicFile probe(dir + "/.vyn-probe");
     return probe.Open() && probe.Write("ok") && probe.Finish();
+}
+
+std::string InstanceLockProblem(const TInstanceLock& lock, bool settingsUsable)
+{
+    // A settings folder that takes no file at all has its own message: nothing is kept there.
+    if (lock.Acquired() || lock.HeldElsewhere() || !settingsUsable) return {};
+    return FormatWithArg(GetResString(kMsgInstanceLockUnusable), lock.Path().c_str()) + "\n\n" + lock.FaultText();
 }
 
 std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible)

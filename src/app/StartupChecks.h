@@ -8,9 +8,16 @@
 namespace vyn {
 
 inline constexpr int kMsgNoHandOverId = 21099;
+inline constexpr int kMsgInstanceLockUnusable = 21103;
+
+class TInstanceLock;
 
 // True when the settings folder exists (made when needed) and takes a new file.
 bool SettingsFolderUsable();
+// Why this start must not run: the instance lock could neither be taken nor found held by a
+// running program, in a settings folder that is otherwise usable, so a second program could
+// start beside this one unseen. Empty when the start may run.
+std::string InstanceLockProblem(const TInstanceLock& lock, bool settingsUsable);
 // The messages, in the order to show them. demoResult is InstallDemoData's answer;
 // handOverPossible: later starts have a safe place to hand their files over.
 std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible);

@@ -11,6 +11,7 @@
 #include "platform/core/InstanceLock.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/HandOverChannel.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MsgBox.h"
 
 int main(int argc, char** argv)
@@ -21,24 +22,33 @@ int main(int argc, char** argv)
     const std::string channel = HandOverNameFor(lock.Path());
     if (lock.HeldElsewhere()) {
         const std::vector<THandOverRecord> records = SecondStartRecords(commandLine);
-        if (SendHandOver(channel, records, kHandOverTimeoutMs)) return 0;
-        // The running program did not take the names: this start says which were not opened,
-        // rather than ending as if they had been.
+        bool refused = false;
+        if (SendHandOver(channel, records, kHandOverTimeoutMs, &refused)) return 0;
+        // The running program did not take the names (it is ending, or it did not answer in
+        // time): this start says which were not opened, rather than ending as if they had been.
         const std::vector<std::string> lost = HandedNames(records);
         if (lost.empty()) return 0;
-        std::string text = GetResStringStd(kMsgHandOverLost);
+        std::string text = GetResStringStd(refused ? kMsgHandOverRefused : kMsgHandOverLost);
         for (const std::string& name : lost) text += "\n  " + name;
         std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
     const bool settingsUsable = SettingsFolderUsable();
+    if (const std::string problem = InstanceLockProblem(lock, settingsUsable); !problem.empty()) {
+        // Said on the terminal too: a start from a script has no one at the screen.
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        TApplication shell(argc, argv);
+        MessageBox(nullptr, problem, GetResStringStd(21090), MB_OK | MB_ICONSTOP);
+        return 1;
+    }
     InitAppPaths();
     const int demo = InstallDemoData();
     InstallFpeHandler();
     int code = 0;
     {
-        vynwApp app(GetResStringStd(21090), argc, argv, commandLine, lock.Acquired() ? channel : std::string());
-        for (const std::string& text : StartupProblems(demo, settingsUsable, !channel.empty()))
+        const bool handOver = lock.Acquired() && !channel.empty();
+        vynwApp app(GetResStringStd(21090), argc, argv, commandLine, handOver ? channel : std::string());
+        for (const std::string& text : StartupProblems(demo, settingsUsable, handOver))
             MessageBox(nullptr, text, GetResStringStd(21090), MB_OK | MB_ICONEXCLAMATION);
         code = app.Run();
         SaveIniDataDir();

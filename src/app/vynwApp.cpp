@@ -157,6 +157,14 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     : TApplication(argc, argv), showState(show), name_(name), commandLine_(commandLine), handOverName_(handOverName)
 {
     gApp = this;
+    // A request from outside to end goes the way the user's Exit goes, once no modal window
+    // stands.
+    OnTerminationRequest([this] {
+        WhenModalRunsEnd([this] {
+            if (gApp == this && frame_ && frame_->IsWindow()) frame_->PostMessage(WM_CLOSE);
+            else if (gApp == this && !frame_) Quit(0);
+        });
+    });
     LoadAppSettings(GetAppSettings(), showState);
     docManager_ = std::make_unique<TDocManager>();
     RegisterTemplates();
@@ -293,6 +301,7 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
 
 vynwApp::~vynwApp()
 {
+    OnTerminationRequest(nullptr);
     server_.reset();
     SetWriteNameCheck(nullptr);
     // The views go before the frame: the plate views' boxes live on its tool bar.
@@ -507,6 +516,33 @@ TDocument* vynwApp::OpenPlate(const std::string& path)
 }
 
 bool vynwApp::CanCloseAll() { return docManager_->CloseAll(); }
+
+vynwApp::EndResult vynwApp::EndProgram()
+{
+    if (ending_) return EndResult::Stayed;
+    if (!pending_.empty() || (server_ && server_->InFlight())) {
+        // A sender that stalls between the program's answer and its confirmation is waited for
+        // as long as a sender waits for the program, no longer.
+        if (server_ && server_->InFlight() && ++endWaits_ * kEndRetryMs >= kHandOverTimeoutMs) server_->SettleInFlight();
+        return EndResult::Later;
+    }
+    endWaits_ = 0;
+    ending_ = true;
+    if (server_) server_->Refuse(true);
+    bool end = CanCloseAll();
+    // Names a start handed over just before the question were confirmed while it stood: they
+    // open once it has been answered (their end record asked for that), and the program stays.
+    if (end && server_) server_->SettleInFlight();
+    if (!end || !pending_.empty()) {
+        ending_ = false;
+        if (server_) server_->Refuse(false);
+        return EndResult::Stayed;
+    }
+    if (server_) server_->Close();
+    if (frame_) frame_->Destroy();
+    Quit(0);
+    return EndResult::Ended;
+}
 
 void vynwApp::NoteCommandDocument()
 {

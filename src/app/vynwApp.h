@@ -35,6 +35,8 @@ inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 211
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;
 inline constexpr int kMsgHandedNoKind = 21101;
+// How often an end waiting for hand-overs under way asks again.
+inline constexpr unsigned kEndRetryMs = 50;
 
 class vynwApp : public TApplication {
 public:
@@ -70,6 +72,13 @@ public:
     void NoteCommandDocument();
     // Asks every open document; true when all may close.
     bool CanCloseAll();
+    // The one way the program ends, whatever asked for it (File > Exit, the main window's
+    // close, a request from outside): names a later start was told were taken are opened
+    // first; from the question about changed documents on, later starts are told that no name
+    // is taken. Later: hand-overs are still under way, ask again shortly; Stayed: the user
+    // kept the program (or names taken meanwhile were opened instead).
+    enum class EndResult { Ended, Stayed, Later };
+    EndResult EndProgram();
 
     bool IdleAction(long idleCount) override;
     // F1 on a menu item opens the item's help; on a window its context, or the contents when it
@@ -144,6 +153,8 @@ private:
     std::vector<std::string> settingsNotUsed_;
     std::string handOverName_;
     std::unique_ptr<THandOverServer> server_;
+    bool ending_ = false;
+    int endWaits_ = 0;  // times the end waited for hand-overs under way
     // While a handed-over name is being opened: the document's messages, kept to be shown
     // with the name when the file is not opened.
     bool collectMessages_ = false;

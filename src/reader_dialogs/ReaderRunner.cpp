@@ -37,9 +37,9 @@ enum RunnerReport : unsigned { rrEnded = 3, rrStringId = 4, rrCount = 5, rrText 
 
 const TColor kRed(255, 0, 0);
 
-// A lock taken over is said in the main window's status line for the run that took it; the
-// next run puts back what the line showed before, so the note never outlives its run (a run
-// that fails to open the port, in particular, says nothing of a lock).
+// A lock taken over is said in the main window's status line while the run that took it goes
+// on; when the run ends the line shows again what it showed before, so the note never outlives
+// its run (a run that fails to open the port, in particular, says nothing of a lock).
 struct LockNote {
     std::string text;
     std::string before;
@@ -228,6 +228,12 @@ void QRunnerDlg::OpenAttempt()
             QFoto::SetErrorId(idsPortInUse);
         else
             QFoto::SetErrorFromPort(job.port);
+        // What stands at the lock's name does not go away by itself: the user hears what it
+        // is, in full, and the port is not tried again.
+        if (!busy && !job.port.LockRefusalText().empty()) {
+            MessageBox(this, job.port.LockRefusalText(), "Vyn32", MB_OK | MB_ICONEXCLAMATION);
+            attempts_ = 0;
+        }
         if (attempts_ > 0)
             SetTimer(kTimerOpen, kOpenRetryMs);
         else
@@ -410,6 +416,8 @@ int RunReaderJob(QFoto& driver, TWindow* parent, ReaderOperation op, std::functi
         shownResult = dlg.Execute();
     }
     const int status = gRunStatus;
+    // The note of a lock taken over belongs to its run.
+    TakeBackLockNote();
     // A job still held here ended in time (or never started a worker): its results count.
     if (std::shared_ptr<ReaderJob> job = std::move(gRun.job)) {
         job->port.Close();

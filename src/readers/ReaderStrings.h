@@ -6,6 +6,8 @@ namespace vyn {
 enum ReaderStringId : int {
     idsDefaultPortText = 6002,   // settings text when the stored one is missing or rejected
     idsDefaultFilters = 6005,    // filter list used when the settings hold none
+    idsLockNameRefused = 6006,   // the lock's name holds no lock file of its own (its path)
+    idsLockNameUnusable = 6019,  // the same, short, for the progress and measure windows
     idsPortNotLocked = 6007,     // no lock file could be made (the lock folder as argument)
     idsLockTakenFromEnded = 6008,  // a lock of an ended process taken over (its pid)
     idsLockTakenFromNobody = 6009, // a lock file naming no program taken over (its path)

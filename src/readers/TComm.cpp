@@ -13,6 +13,7 @@ TComm gComm;
 int TComm::Open()
 {
     Close();
+    lockRefusal_.clear();
     SerialParams params;
     params.baud = gCommSettings.baud;
     params.dataBits = gCommSettings.dataBits == 0 ? 7 : 8;
@@ -30,6 +31,12 @@ int TComm::Open()
         errorCode_ = idsPortInUse;
         break;
     case SerialPort::OpenResult::SystemError: RecordSystemError(code); break;
+    case SerialPort::OpenResult::LockRefused:
+        errorKind_ = kStringId;
+        errorCode_ = idsLockNameUnusable;
+        lockRefusal_ = FormatWithArg(GetResString(idsLockNameRefused), SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex)).c_str()) +
+                       " " + port_.LockFaultText();
+        break;
     }
     Close();
     return 1;

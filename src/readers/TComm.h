@@ -55,6 +55,9 @@ public:
     // empty when the lock is held as usual (or the port is a link in memory).
     SerialPort::LockState LockState() const { return link_ ? SerialPort::LockState::Held : port_.GetLockState(); }
     std::string LockText() const;
+    // After an Open that failed because something that is no lock file stands at the lock's
+    // name: what stands there, for a message before the port is tried again; else empty.
+    const std::string& LockRefusalText() const { return lockRefusal_; }
 
     ErrorKind LastErrorKind() const { return errorKind_; }
     std::uint32_t LastErrorCode() const { return errorCode_; }
@@ -78,6 +81,7 @@ private:
     CommLink* link_ = nullptr;
     ErrorKind errorKind_ = kStringId;
     std::uint32_t errorCode_ = 0;
+    std::string lockRefusal_;
     unsigned readTimeout_ = 800;
 };
 

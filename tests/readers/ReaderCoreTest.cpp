@@ -173,8 +173,8 @@ TEST_F(SerialPortOpen, LockFileOfTheDevice)
 // Names planted in the lock folder are never written through: a hard link or a symbolic link
 // under the temporary lock's name leaves the file it leads to as it was, and the lock is made
 // under another name; when no name is left, or the folder cannot be used, the port opens
-// without a lock and says so. A lock file naming nobody, or one that is a link, is taken over
-// without touching what it leads to.
+// without a lock and says so. A lock file that is a link is no lock of a program: the port is
+// not used, and what it leads to stays as it was.
 TEST_F(SerialPortOpen, PlantedNamesInTheLockFolderAreNeverWrittenThrough)
 {
     const std::string locks = dir.Path() + "/locks";
@@ -242,16 +242,18 @@ TEST_F(SerialPortOpen, PlantedNamesInTheLockFolderAreNeverWrittenThrough)
         unplantAll();
     }
 
-    // The lock file itself planted as a link: it names nobody, so it is taken over; only the
-    // name goes, the files it leads to stay.
+    // The lock file itself planted as a link: no lock of a program, so the port is not used;
+    // the name and the files it leads to stay as they were.
     for (bool hard : {true, false}) {
         ASSERT_EQ(hard ? ::link(precious.c_str(), lock.c_str()) : ::symlink(elsewhere.c_str(), lock.c_str()), 0);
-        ASSERT_EQ(gComm.Open(), 0) << gComm.LastErrorText();
-        EXPECT_EQ(gComm.LockState(), SerialPort::LockState::TakenOver) << hard;
-        EXPECT_EQ(gComm.LockText(), "The serial port's lock file " + lock + " named no running program and was taken over.");
-        gComm.Close();
+        EXPECT_EQ(gComm.Open(), 1) << hard;
+        EXPECT_EQ(gComm.LockRefusalText().rfind("The serial port is not used: its lock file " + lock, 0), 0u) << gComm.LockRefusalText();
+        EXPECT_FALSE(gComm.IsOpen());
+        struct stat st {};
+        EXPECT_EQ(::lstat(lock.c_str(), &st), 0) << hard;
         EXPECT_EQ(content(precious), kept) << hard;
         EXPECT_EQ(content(elsewhere), kept) << hard;
+        ::unlink(lock.c_str());
     }
 
     // A lock folder that is no folder: the port opens unlocked and says so.

@@ -55,13 +55,17 @@ TEST_F(SltReader, FramedDialectSubtractsTheReference)
     s.refPlate[1] = emu::kNoReading;
     s.refPlate[2] = 1250;           // a reference above the reading gives a negative value
     QFoto* d = Start(s, 1, 0);
-    EXPECT_EQ(Measure(d, 405, 620, true, "SHAKE 20 6"), fsDone) << ErrorText();
-    EXPECT_TRUE(static_cast<QFotoSlt*>(d)->IsFramed());
     std::array<int, 96> expected;
     for (int i = 0; i < 96; ++i) expected[i] = s.plate[i] - s.refPlate[i];
     expected[0] = emu::kNoReading;
     expected[1] = emu::kNoReading;
-    ExpectPlate(expected, "framed dialect");
+    // The reader serves each measurement alike, the second one of a session too.
+    for (const char* run : {"framed dialect, first measurement", "framed dialect, second measurement"}) {
+        ASSERT_EQ(gComm.Open(), 0) << gComm.LastErrorText();  // as the runner opens it for each operation
+        EXPECT_EQ(Measure(d, 405, 620, true, "SHAKE 20 6"), fsDone) << run << ": " << ErrorText();
+        EXPECT_TRUE(static_cast<QFotoSlt*>(d)->IsFramed());
+        ExpectPlate(expected, run);
+    }
     EXPECT_TRUE(emu->Received("SW405"));
     EXPECT_TRUE(emu->Received("SW620"));
     // Outside shaking: no carrier move before it, milliseconds on the wire.

@@ -126,6 +126,9 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
         const std::vector<int> nothing;
 
         if (text == "!") {
+            // Every operation of the program begins by asking who is there: the next
+            // measurement is the first of its operation again.
+            pass = 0;
             reply(s.framed ? "SPECTRA" : "SU");
         } else if (text == "?" || text == "??") {
             reply(status());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/core/StringTable.h"
 
 namespace vyn {
 
@@ -311,7 +314,9 @@ bool FileAppend::Open()
         result_ = {FileStep::Open, e};
         return false;
     }
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, newMode_);
+    // Whatever stands at the name is opened without waiting (a pipe) and without side effects
+    // (a terminal), and refused below unless it is a regular file.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode_);
     if (fd_ < 0) {
         result_ = {FileStep::Open, errno};
         return false;
@@ -401,7 +406,7 @@ bool FileAppend::Commit()
     }
     // What a failed close left on disk is unknown: open again to cut back to the old length.
     result_ = {FileStep::Close, closeErr};
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ >= 0) {
         Rollback();
         ::close(fd_);
@@ -500,8 +505,14 @@ FileLock::FileLock(const std::string& path)
 {
     // Writers reaching one file through different links share one lock.
     const std::string lockPath = ResolveWriteTarget(path) + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     int rc;
     do {
         rc = ::flock(fd_, LOCK_EX);
@@ -515,6 +526,54 @@ FileLock::FileLock(const std::string& path)
 FileLock::~FileLock()
 {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error)
+{
+    fault = LockNameFault::None;
+    error = 0;
+    auto refuse = [&fault](LockNameFault why) {
+        fault = why;
+        return -1;
+    };
+    // Asked by name first, so that a device is never opened and a link never followed.
+    struct stat named {};
+    const bool exists = ::lstat(path.c_str(), &named) == 0;
+    if (exists) {
+        if (S_ISDIR(named.st_mode)) return refuse(LockNameFault::Folder);
+        if (S_ISLNK(named.st_mode)) return refuse(LockNameFault::Link);
+        if (!S_ISREG(named.st_mode)) return refuse(LockNameFault::NotPlainFile);
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = errno;
+        // Something took the name between the look and the open.
+        if (error == ELOOP) return refuse(LockNameFault::Link);
+        if (error == EISDIR) return refuse(LockNameFault::Folder);
+        return refuse(LockNameFault::CannotOpen);
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+        ::close(fd);
+        return refuse(S_ISREG(opened.st_mode) ? LockNameFault::MoreNames : LockNameFault::NotPlainFile);
+    }
+    return fd;
+}
+
+std::string LockNameFaultText(LockNameFault fault, int error)
+{
+    switch (fault) {
+    case LockNameFault::None: return {};
+    case LockNameFault::Folder: return GetResStringStd(21140);
+    case LockNameFault::Link: return GetResStringStd(21141);
+    case LockNameFault::NotPlainFile: return GetResStringStd(21142);
+    case LockNameFault::MoreNames: return GetResStringStd(21143);
+    case LockNameFault::CannotOpen: break;
+    }
+    return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
 }
 
 // ---------------------------------------------------------------- FileHold

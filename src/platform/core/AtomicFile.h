@@ -194,6 +194,19 @@ std::string FilePathIdentity(const std::string& path);
 // compares them; a folder that ignores case is still caught by the inode.
 bool SameFile(const std::string& a, const std::string& b);
 
+// What stands at the name of a lock the program keeps beside others' files (the instance lock,
+// a serial device's lock file): a lock is only ever a regular file of its own, with this one
+// name. Anything else there was placed by somebody and is never opened, followed or waited on.
+enum class LockNameFault { None, Folder, Link, NotPlainFile, MoreNames, CannotOpen };
+
+// Opens the lock file at path without ever waiting or following a link: made (mode 0600) when
+// create is set and nothing stands there, else only an existing one. A descriptor for reading,
+// or -1 with fault set (error: the errno of a failed open; ENOENT for a missing file that was
+// not to be made, with fault CannotOpen).
+int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error);
+// The user's sentence for a fault ("It is a folder.", ...).
+std::string LockNameFaultText(LockNameFault fault, int error);
+
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
 // destruction. The kernel drops it when the process dies, so no stale lock survives.
 class FileLock {

@@ -1,7 +1,6 @@
 #include "platform/core/InstanceLock.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -13,10 +12,14 @@ TInstanceLock::TInstanceLock(const std::string& path) : path_(path)
 {
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OpenLockName(path, true, fault_, error_);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         heldElsewhere_ = errno == EWOULDBLOCK;
+        if (!heldElsewhere_) {
+            fault_ = LockNameFault::CannotOpen;
+            error_ = errno;
+        }
         ::close(fd);
         return;
     }

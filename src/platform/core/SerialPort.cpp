@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/ProfileFile.h"
 
 namespace vyn {
@@ -75,11 +76,22 @@ std::string LockFilePath(const std::string& lockDir, const std::string& devicePa
 }
 
 // The owner written in a lock file: ten characters of decimal pid and a line end, or, in
-// files of older programs, the pid as four binary bytes. 0 when there is none to read.
-pid_t LockOwner(const std::string& path)
+// files of older programs, the pid as four binary bytes. 0 when there is none to read. The
+// name is never followed, opened as anything but a plain file of its own, or waited on; what
+// else stands there is told in fault (a missing file is no fault).
+pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return 0;
+    int fd = OpenLockName(path, false, fault, error);
+    // Another program making its lock the same way links it into place and then removes its
+    // temporary name: for that moment the lock has two names.
+    if (fd < 0 && fault == LockNameFault::MoreNames) {
+        ::usleep(20000);
+        fd = OpenLockName(path, false, fault, error);
+    }
+    if (fd < 0) {
+        if (fault == LockNameFault::CannotOpen && (error == ENOENT || error == ENOTDIR)) fault = LockNameFault::None;
+        return 0;
+    }
     char buf[32] = {};
     const ssize_t n = ::read(fd, buf, sizeof buf - 1);
     ::close(fd);
@@ -95,7 +107,7 @@ pid_t LockOwner(const std::string& path)
 
 bool OwnerAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
-enum class LockFileResult { Taken, TakenFromDead, TakenFromGarbage, Busy, Unavailable };
+enum class LockFileResult { Taken, TakenFromDead, TakenFromGarbage, Busy, Unavailable, Refused };
 
 // Temporary names tried before the lock folder counts as unusable: names there that are not
 // ours (planted or left behind) are stepped over, never written through.
@@ -129,13 +141,18 @@ std::string WriteTempLock(const std::string& lockDir)
 // and linked into place, so that nobody ever reads half a pid; a lock whose owner is gone, or
 // that names nobody, is removed and taken. Unavailable: no lock could be made here (the folder
 // cannot be written, or all temporary names are taken), and nobody else holds the lock.
-LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path, pid_t& previousOwner)
+LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path, pid_t& previousOwner,
+                            LockNameFault& fault, int& error)
 {
     previousOwner = 0;
     bool removed = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::string tmp = WriteTempLock(lockDir);
-        if (tmp.empty()) return OwnerAlive(LockOwner(path)) ? LockFileResult::Busy : LockFileResult::Unavailable;
+        if (tmp.empty()) {
+            const pid_t owner = LockOwner(path, fault, error);
+            if (fault != LockNameFault::None) return LockFileResult::Refused;
+            return OwnerAlive(owner) ? LockFileResult::Busy : LockFileResult::Unavailable;
+        }
         const int linked = ::link(tmp.c_str(), path.c_str());
         const int linkErr = errno;
         ::unlink(tmp.c_str());
@@ -144,7 +161,10 @@ LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path,
             return previousOwner > 0 ? LockFileResult::TakenFromDead : LockFileResult::TakenFromGarbage;
         }
         if (linkErr != EEXIST) return LockFileResult::Unavailable;
-        const pid_t owner = LockOwner(path);
+        // Whatever else stands at the lock's name was put there by somebody: it is neither
+        // taken over nor removed, and the port is not used.
+        const pid_t owner = LockOwner(path, fault, error);
+        if (fault != LockNameFault::None) return LockFileResult::Refused;
         if (OwnerAlive(owner)) return LockFileResult::Busy;
         // Stale: its owner has died, or it names nobody. Only the name goes; a file it may be
         // a link to stays as it is.
@@ -185,10 +205,13 @@ SerialPort::OpenResult SerialPort::Open(const std::string& devicePath, const Ser
     const std::string lockPath = LockFilePath(lockDir, devicePath);
     lockState_ = LockState::Held;
     pid_t previousOwner = 0;
-    const LockFileResult lock = TakeLockFile(lockDir, lockPath, previousOwner);
+    lockFault_ = LockNameFault::None;
+    lockFaultError_ = 0;
+    const LockFileResult lock = TakeLockFile(lockDir, lockPath, previousOwner, lockFault_, lockFaultError_);
     lockPrevOwner_ = static_cast<int>(previousOwner);
     switch (lock) {
     case LockFileResult::Busy: errorCode = EBUSY; return OpenResult::InUse;
+    case LockFileResult::Refused: errorCode = EINVAL; return OpenResult::LockRefused;
     case LockFileResult::Taken: lockPath_ = lockPath; break;
     case LockFileResult::TakenFromDead:
     case LockFileResult::TakenFromGarbage:
@@ -285,7 +308,9 @@ void SerialPort::ReleaseLockFile()
 {
     if (lockPath_.empty()) return;
     // Only a lock that is still ours goes.
-    if (LockOwner(lockPath_) == ::getpid()) ::unlink(lockPath_.c_str());
+    LockNameFault fault = LockNameFault::None;
+    int error = 0;
+    if (LockOwner(lockPath_, fault, error) == ::getpid()) ::unlink(lockPath_.c_str());
     lockPath_.clear();
 }
 

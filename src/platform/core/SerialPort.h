@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/AtomicFile.h"
+
 namespace vyn {
 
 // Line parameters of a serial port.
@@ -29,7 +31,9 @@ enum SerialLineError : unsigned {
 // readers were written for. Not thread-safe: one thread uses an open port at a time.
 class SerialPort {
 public:
-    enum class OpenResult { Ok, NotFound, InUse, SystemError };
+    // LockRefused: something that is not a lock file of its own stands at the device's lock
+    // name (LockFault says what); the device was not opened.
+    enum class OpenResult { Ok, NotFound, InUse, SystemError, LockRefused };
 
     SerialPort() = default;
     ~SerialPort() { Close(); }
@@ -53,6 +57,8 @@ public:
     int LockPreviousOwner() const { return lockPrevOwner_; }
     // The lock file this port holds; empty when it holds none.
     const std::string& LockFile() const { return lockPath_; }
+    // After LockRefused: what stands at the lock's name, as the user's sentence.
+    std::string LockFaultText() const { return LockNameFaultText(lockFault_, lockFaultError_); }
 
     // Reads up to count bytes; waits at most timeoutMs for the first byte and takes whatever
     // has arrived with it. False with errorCode on a device failure (a vanished device, a
@@ -88,6 +94,8 @@ private:
     std::string lockPath_;  // the lock file this port took, if any
     LockState lockState_ = LockState::Held;
     int lockPrevOwner_ = 0;
+    LockNameFault lockFault_ = LockNameFault::None;
+    int lockFaultError_ = 0;
     // Counters of the last TakeLineErrors, to report only what is new.
     std::uint32_t lastOverrun_ = 0, lastBufOverrun_ = 0, lastParity_ = 0, lastFrame_ = 0, lastBrk_ = 0;
 };

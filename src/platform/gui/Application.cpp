@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Fonts.h"
@@ -64,6 +69,49 @@ TApplication::~TApplication()
 }
 
 TApplication* TApplication::Current() { return gApp; }
+
+namespace {
+
+// The signal handler only writes a byte; the main thread reads it in its message loop, where
+// the program may ask the user and close its documents.
+int gTermPipe[2] = {-1, -1};
+std::function<void()> gTermAction;
+std::unique_ptr<QSocketNotifier> gTermNotifier;
+
+void TermHandler(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gTermPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void TApplication::OnTerminationRequest(std::function<void()> action)
+{
+    gTermAction = std::move(action);
+    if (!gTermAction) {
+        std::signal(SIGTERM, SIG_DFL);
+        gTermNotifier.reset();
+        return;
+    }
+    if (gTermPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gTermPipe) != 0) return;
+    if (!gTermNotifier) {
+        gTermNotifier = std::make_unique<QSocketNotifier>(gTermPipe[0], QSocketNotifier::Read);
+        QObject::connect(gTermNotifier.get(), &QSocketNotifier::activated, [] {
+            char buf[16];
+            while (::read(gTermPipe[0], buf, sizeof buf) > 0) {
+            }
+            if (gTermAction) gTermAction();
+        });
+    }
+    struct sigaction sa {};
+    sa.sa_handler = TermHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
 
 void TApplication::SetProgramIcon()
 {

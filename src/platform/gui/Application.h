@@ -64,6 +64,10 @@ public:
     void OnCommand(unsigned id, std::function<void()> fn) { table_.AddCommand(id, std::move(fn)); }
     void OnCommandEnable(unsigned id, std::function<void(TCommandEnabler&)> fn) { table_.AddEnabler(id, std::move(fn)); }
 
+    // A request from outside to end (SIGTERM) runs the action on the main thread, from the
+    // message loop; an empty action puts the system's default back.
+    static void OnTerminationRequest(std::function<void()> action);
+
 protected:
     virtual void InitMainWindow() {}
     static void SetProgramIcon();

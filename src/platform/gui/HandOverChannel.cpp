@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <map>
 
 namespace vyn {
 
@@ -68,12 +69,25 @@ bool DecodeHandOver(std::string& buffer, std::vector<THandOverRecord>& records)
     return true;
 }
 
+// Answers of the receiver: the number of records it holds, or that it takes none. The sender's
+// confirmation is a record of its own that no sender of names ever sends.
+constexpr std::uint32_t kAnswerRefused = 0xFFFFFFFFu;
+constexpr std::uint32_t kConfirmWord = 0xFFFFFFFFu;
+
+bool IsConfirm(const THandOverRecord& r) { return r.data == kConfirmWord && !r.hasPayload; }
+
 class THandOverServerImpl : public QObject {
 public:
     THandOverServerImpl(std::string name, std::function<void(const THandOverRecord&)> onRecord)
         : name_(std::move(name)), onRecord_(std::move(onRecord))
     {
         QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+    }
+    ~THandOverServerImpl() override
+    {
+        // The connections go with the server, after this object's own members: they must
+        // not report their end to it.
+        for (QLocalSocket* s : server_.findChildren<QLocalSocket*>()) s->disconnect(this);
     }
 
     bool Listen()
@@ -84,41 +98,97 @@ public:
         return server_.listen(QString::fromStdString(name_));
     }
 
+    bool InFlight() const
+    {
+        for (const auto& [socket, held] : held_)
+            if (!held.empty()) return true;
+        return false;
+    }
+
+    void SettleInFlight()
+    {
+        std::vector<QLocalSocket*> open;
+        for (const auto& [socket, held] : held_) open.push_back(socket);
+        for (QLocalSocket* s : open) {
+            // What the sender wrote before this moment is read first: a confirmation among it
+            // was the sender's last word, and it has ended as having handed its names over.
+            s->waitForReadyRead(0);
+            Take(s);
+            Drop(s);
+            s->abort();
+        }
+    }
+
     QLocalServer server_;
+    bool refuse_ = false;
 
 private:
     void Accept()
     {
         while (QLocalSocket* s = server_.nextPendingConnection()) {
-            auto buffer = std::make_shared<std::string>();
-            auto taken = std::make_shared<std::uint32_t>(0);
-            QObject::connect(s, &QLocalSocket::readyRead, this, [this, s, buffer, taken] {
-                QByteArray bytes = s->readAll();
-                buffer->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-                std::vector<THandOverRecord> records;
-                if (!DecodeHandOver(*buffer, records)) {
-                    buffer->clear();
-                    s->abort();
-                    return;
-                }
-                for (const auto& r : records)
-                    if (onRecord_) onRecord_(r);
-                // The sender learns how many records are in the program's hands: only then
-                // may it end as having handed them over.
-                *taken += static_cast<std::uint32_t>(records.size());
-                if (!records.empty()) {
-                    std::string ack;
-                    PutU32(ack, *taken);
-                    s->write(ack.data(), static_cast<qint64>(ack.size()));
-                    s->flush();
-                }
+            held_[s];
+            QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { Take(s); });
+            QObject::connect(s, &QLocalSocket::disconnected, this, [this, s] {
+                // Gone without confirming: the sender gave up, so nothing is done. What it
+                // wrote last is read first.
+                Take(s);
+                Drop(s);
+                s->deleteLater();
             });
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
+    }
+
+    void Drop(QLocalSocket* s)
+    {
+        held_.erase(s);
+        buffers_.erase(s);
+    }
+
+    void Take(QLocalSocket* s)
+    {
+        auto it = held_.find(s);
+        if (it == held_.end()) return;
+        std::string& buffer = buffers_[s];
+        const QByteArray bytes = s->readAll();
+        buffer.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        std::vector<THandOverRecord> records;
+        if (!DecodeHandOver(buffer, records)) {
+            Drop(s);
+            s->abort();
+            return;
+        }
+        bool more = false;
+        for (THandOverRecord& r : records) {
+            if (!IsConfirm(r)) {
+                it->second.push_back(std::move(r));
+                more = true;
+                continue;
+            }
+            std::vector<THandOverRecord> confirmed;
+            confirmed.swap(it->second);
+            for (const THandOverRecord& c : confirmed)
+                if (onRecord_) onRecord_(c);
+        }
+        if (!more) return;
+        // The sender learns how many records this side holds, or that it takes none; it
+        // confirms only the first.
+        std::string answer;
+        if (refuse_) {
+            it->second.clear();
+            PutU32(answer, kAnswerRefused);
+        } else {
+            PutU32(answer, static_cast<std::uint32_t>(it->second.size()));
+        }
+        s->write(answer.data(), static_cast<qint64>(answer.size()));
+        s->flush();
     }
 
     std::string name_;
     std::function<void(const THandOverRecord&)> onRecord_;
+    // Per connection: the records held until the sender confirms, and the bytes not yet read
+    // as a whole record.
+    std::map<QLocalSocket*, std::vector<THandOverRecord>> held_;
+    std::map<QLocalSocket*, std::string> buffers_;
 };
 
 THandOverServer::THandOverServer(std::string name, std::function<void(const THandOverRecord&)> onRecord)
@@ -131,9 +201,13 @@ THandOverServer::~THandOverServer() = default;
 bool THandOverServer::Listen() { return impl_->Listen(); }
 bool THandOverServer::IsListening() const { return impl_->server_.isListening(); }
 void THandOverServer::Close() { impl_->server_.close(); }
+void THandOverServer::Refuse(bool refuse) { impl_->refuse_ = refuse; }
+bool THandOverServer::InFlight() const { return impl_->InFlight(); }
+void THandOverServer::SettleInFlight() { impl_->SettleInFlight(); }
 
-bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs)
+bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs, bool* refused)
 {
+    if (refused) *refused = false;
     // A second start hands over before it builds any window; the socket needs an application.
     std::unique_ptr<QCoreApplication> core;
     static int argc = 1;
@@ -161,10 +235,25 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
                 }
                 const QByteArray got = socket.readAll();
                 answer.append(got.constData(), static_cast<std::size_t>(got.size()));
-                while (answer.size() >= 4) {
+                while (ok && answer.size() >= 4) {
                     taken = GetU32(answer, 0);
                     answer.erase(0, 4);
+                    if (taken == kAnswerRefused) {
+                        if (refused) *refused = true;
+                        ok = false;
+                    }
                 }
+            }
+            // This is where the hand-over is decided: the program acts on the names once it
+            // reads the confirmation, and only then. Past the time-out none is sent, and the
+            // records it holds are dropped when the connection ends.
+            if (ok && clock.elapsed() < timeoutMs) {
+                const std::string confirm = EncodeHandOver({{kConfirmWord, false, {}}});
+                ok = socket.write(confirm.data(), static_cast<qint64>(confirm.size())) == static_cast<qint64>(confirm.size());
+                socket.flush();
+                ok = ok && (socket.bytesToWrite() == 0 || socket.waitForBytesWritten(rest()));
+            } else {
+                ok = false;
             }
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);

@@ -3,6 +3,12 @@
 // to the running instance as a sequence of records (a 32-bit data word and an optional text),
 // the way one window sends another a data copy. The receiver handles every record on the
 // main thread, in order.
+//
+// A hand-over is a two-step commit, so that the second start and the running program never
+// disagree about whether the names were taken: the receiver answers that it holds the records
+// (or that it takes none), and acts on them only once the sender has confirmed. A sender that
+// gave up before confirming (the program stalled past its time-out) has said on its terminal
+// that the names were not taken; its records are dropped when its connection ends.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,16 +37,24 @@ public:
     bool Listen();
     bool IsListening() const;
     void Close();
+    // While set, every hand-over is answered that no name is taken (the program is ending).
+    void Refuse(bool refuse);
+    // Hand-overs whose records this side holds and whose sender has not confirmed yet.
+    bool InFlight() const;
+    // Ends every hand-over that has not been confirmed: a confirmation already sent is still
+    // acted on, the others are dropped (their senders learn that nothing was taken).
+    void SettleInFlight();
 
 private:
     std::unique_ptr<THandOverServerImpl> impl_;
 };
 
 // Sends the records to the instance listening on the name, trying to connect until the
-// time-out has passed (the running instance may still be setting up its main window), and
-// waits until the instance answers that it holds every record. False when nobody took them
-// all in time.
-bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs);
+// time-out has passed (the running instance may still be setting up its main window), waits
+// until the instance answers that it holds every record, and confirms. False when nobody took
+// them all in time; refused (when given) tells that the instance answered it takes none.
+bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs,
+                  bool* refused = nullptr);
 
 // The socket path that belongs to a lock file, so that each configuration has its own. It lies
 // in a folder only the user can enter; empty when there is none.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "setup/core/SetupText.h"
@@ -29,9 +30,15 @@ bool SetupLog::Open() { return OpenAt(TempFolder() + "vst1.tmp"); }
 bool SetupLog::OpenAt(const std::string& path)
 {
     Close();
-    // The temporary folder is shared with other users: never follow a link planted there.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The temporary folder is shared with other users: never follow a link planted there, and
+    // never wait on a pipe or write into a device placed under the name.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd_, 0) != 0) {
+        Close();
+        return false;
+    }
     path_ = path;
     if (!WriteAll("Vyn setup logging information.\r\n")) {
         Close();

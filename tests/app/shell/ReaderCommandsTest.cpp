@@ -3,6 +3,7 @@
 // "Communication" with the port settings, and the port text kept across a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,8 +131,9 @@ TEST(ReaderCommands, MeasureFromTheMenuTwiceWithTheDefaultPortText)
 // taken by a hard link to a file of the folder or by a symbolic link to a file elsewhere. The
 // measurement tells the user that the port cannot be locked before it starts, measures, and
 // leaves the linked files as they were; the next time a lock file that names nobody is in
-// place of the lock, it is taken over and the status bar says so. A later measurement that
-// fails takes the note away: the status bar shows the method name again.
+// place of the lock, it is taken over and the status bar says so while the measurement runs;
+// once it has ended, and after a later measurement that fails, the status bar shows the method
+// name again.
 TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
 {
     TTestHook hook;
@@ -159,15 +161,24 @@ TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
     }
     ASSERT_NE(s.app->OpenPlate(s.env.data + "/Demo.plt"), nullptr);
     TWindow& frame = *s.app->GetMainFrame();
+    // The status lines shown while the progress window stood.
+    std::vector<std::string> linesDuringRun;
     auto measure = [&] {
         gCurrentDoc->GetPlate().measuredCount = 0;
+        linesDuringRun.clear();
         hook.AnswerDialog(1, 0, [](TDialog& d) {
             TypeInto(d, 102, "405");
             auto& autoBox = dynamic_cast<TCheckBox&>(*d.GetDlgItem(111));
             if (autoBox.GetCheck() == TCheckBox::BF_CHECKED) ClickReaches(autoBox, 6, autoBox.GetClientRect().Height() / 2);
             Press(d, IDOK);
         });
-        hook.AnswerDialog(4, 0, [](TDialog& d) { EXPECT_TRUE(WaitFor([&] { return d.HasEnded(); }, 8000)); });
+        hook.AnswerDialog(4, 0, [&](TDialog& d) {
+            EXPECT_TRUE(WaitFor([&] {
+                const std::string line = StatusLineText(*gStatusBar);
+                if (linesDuringRun.empty() || linesDuringRun.back() != line) linesDuringRun.push_back(line);
+                return d.HasEnded();
+            }, 8000));
+        });
         ASSERT_TRUE(Choose(frame, "Measure..."));
     };
 
@@ -188,7 +199,10 @@ TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
     EXPECT_EQ(methodLine, gCurrentDoc->GetPlate().methodName);
     measure();
     EXPECT_EQ(hook.Messages().size(), 1u) << "no box for a lock taken over";
-    EXPECT_EQ(StatusLineText(*gStatusBar), "The serial port's lock file " + lock + " named no running program and was taken over.");
+    const std::string note = "The serial port's lock file " + lock + " named no running program and was taken over.";
+    EXPECT_NE(std::find(linesDuringRun.begin(), linesDuringRun.end(), note), linesDuringRun.end()) << "said while it ran";
+    s.app->IdleAction(0);
+    EXPECT_EQ(StatusLineText(*gStatusBar), methodLine) << "the note went with its run";
     EXPECT_EQ(gCurrentDoc->GetPlate().measuredCount, 96);
     EXPECT_FALSE(std::filesystem::exists(lock)) << "the lock went with the port";
 
