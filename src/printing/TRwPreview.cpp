@@ -107,6 +107,7 @@ bool TRwPreview::Create()
     if (!TDecoratedFrame::Create()) return false;
     if (!ownerRect_.IsEmpty()) MoveWindow(ownerRect_);
     const auto* ownerFrame = dynamic_cast<const TDecoratedFrame*>(owner_);
+    ShownModalFromTheStart(*this);
     ShowWindow(ownerFrame && ownerFrame->IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOW);
     MakePrintDC();
     desk->Layout();

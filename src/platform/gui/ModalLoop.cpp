@@ -51,10 +51,16 @@ void DrawOwedScreen()
         if (w->isVisible()) w->repaint();
 }
 
-// Modality only takes effect on a window that is shown after it is set.
+// Modality only takes effect on a window that is shown after it is set. A window shown modal
+// from the start is left on the screen: hidden and shown again at once, a window that a window
+// manager holds in its frame can stay unmapped for good, as the window manager may take the
+// new map request while it is still releasing the window from the hide.
 void ShowModal(QWidget* w)
 {
-    if (w->isVisible()) w->hide();
+    if (w->isVisible()) {
+        if (w->windowModality() == Qt::ApplicationModal) return;
+        w->hide();
+    }
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
 }
@@ -136,6 +142,12 @@ void WhenModalRunsEnd(std::function<void()> action)
     }
     gWaiting.push_back(std::move(action));
     if (gRuns.empty()) QueueFlush(100);
+}
+
+void ShownModalFromTheStart(TWindow& window)
+{
+    QWidget* w = window.Widget();
+    if (w && !w->isVisible()) w->setWindowModality(Qt::ApplicationModal);
 }
 
 int BeginModal(TWindow& window)

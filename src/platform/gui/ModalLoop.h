@@ -18,6 +18,10 @@ class TWindow;
 // Shows the window, runs the loop until EndModal and answers the result given there. The
 // window is hidden when the loop has ended; its creator destroys or shows it again.
 int BeginModal(TWindow& window);
+// For a window that shows before its modal loop begins (the preview lays itself out on the
+// screen first): makes it modal from its first showing, so the loop need not show it anew.
+// Call it before the window is shown.
+void ShownModalFromTheStart(TWindow& window);
 // Ends the innermost running loop with the result; nothing happens when none runs.
 void EndModal(int result);
 bool InModalLoop();
