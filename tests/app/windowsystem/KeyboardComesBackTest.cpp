@@ -512,6 +512,18 @@ protected:
         return static_cast<int>(n);
     }
 
+    // A new report in the designer: Definition > Reports ..., New, OK in its sections dialog.
+    void NewReport()
+    {
+        Keys({"alt+d", "r", "r", "Return"});
+        ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
+        Keys({"alt+n"});
+        const std::string sections = WaitForWindow("^Report Sections$", 20000);
+        ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(sections));
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -773,14 +785,7 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
 {
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    // A new report from Definition > Reports ..., New, OK.
-    Keys({"alt+d", "r", "r", "Return"});
-    ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
-    Keys({"alt+n"});
-    const std::string sections = WaitForWindow("^Report Sections$", 20000);
-    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(sections));
+    ASSERT_NO_FATAL_FAILURE(NewReport());
     ASSERT_TRUE(HasKeyboard(main_));
     const Place mainAt = Where(main_);
     // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
@@ -1052,14 +1057,8 @@ TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
         EXPECT_GT(verdict.width, 4 * open.width) << "the tip is too narrow for the reason";
     }
 
-    // The report designer's palette: Definition > Reports ..., New, OK; its Text Box tool.
-    Keys({"alt+d", "r", "r", "Return"});
-    ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
-    Keys({"alt+n"});
-    const std::string sections = WaitForWindow("^Report Sections$", 20000);
-    ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(sections));
+    // The report designer's palette: its Text Box tool.
+    ASSERT_NO_FATAL_FAILURE(NewReport());
     const int toolX = main.x + 15, toolY = main.y + 99;
     {
         SCOPED_TRACE("the designer palette's Text Box tool");
