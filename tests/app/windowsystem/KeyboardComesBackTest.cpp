@@ -107,6 +107,15 @@ protected:
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
+        // A server that named its display but takes no client (seen once on a loaded machine,
+        // with several servers starting and ending at the same time) is started again, once:
+        // a fault of the test's X server, not of the program.
+        if (!Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); })) {
+            Stop(server_);
+            StartServer();
+        }
+        ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
+            << "the X server on " << display_ << " takes no client";
         if (UnderWindowManager()) StartWindowManager();
     }
 
