@@ -1,6 +1,6 @@
 // Shows the installer's wizard with the shipped INF under a real X server, turns to the page
 // named on the command line and saves what the screen shows as a PNG.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" setup_screenshot 1 OUT.png
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" setup_screenshot 1 OUT.png
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // Shows a named dialog with sample content and saves what the screen shows as a PNG.
-//   xvfb-run -a -s "-screen 0 1280x1024x24" vyn_screenshot status-dialog OUT.png
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" vyn_screenshot status-dialog OUT.png
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>

@@ -1,6 +1,6 @@
 // Pictures of the window layer as the user sees it, taken in a real X server:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" vyn_window_shots plate-scrolled OUT.png [PLATE]
-//   xvfb-run -a -s "-screen 0 1280x1024x24" vyn_window_shots mnemonics OUT.png
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" vyn_window_shots plate-scrolled OUT.png [PLATE]
+//   xvfb-run -a -s "-noreset -screen 0 1280x1024x24" vyn_window_shots mnemonics OUT.png
 // plate-scrolled: a plate view too small for its plate, scrolled by the mouse wheel and by the
 // horizontal scroll bar's arrow. mnemonics: the measure dialog's template with its marked letters.
 #include <QApplication>

@@ -107,13 +107,6 @@ protected:
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
-        // A server that named its display but takes no client (seen once on a loaded machine,
-        // with several servers starting and ending at the same time) is started again, once:
-        // a fault of the test's X server, not of the program.
-        if (!Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); })) {
-            Stop(server_);
-            StartServer();
-        }
         ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
             << "the X server on " << display_ << " takes no client";
         if (UnderWindowManager()) StartWindowManager();
@@ -595,7 +588,10 @@ private:
         return env;
     }
 
-    // Xvfb on the first free display, which it names on a pipe once it takes connections.
+    // Xvfb on the first free display, which it names on a pipe once it takes connections. It
+    // never resets: a server resets when its last client leaves and refuses whoever connects
+    // meanwhile, and the fixture's own short-lived checks (xdotool, wmctrl) are such clients,
+    // so on a busy machine the program or the window manager would be refused at random.
     void StartServer()
     {
         int fds[2];
@@ -608,7 +604,7 @@ private:
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
-            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
             ::execv(argv[0].c_str(), Pointers(argv).data());
             ::_exit(127);
         }
