@@ -84,7 +84,12 @@ TWindow::~TWindow()
         delete c;
     }
     if (parent_) parent_->RemoveChild(this);
+    // Nothing the window layer keeps points at a window that is gone: a message box shown at
+    // the program's end, after the main window, hands the keyboard back to whatever the
+    // application names as its main window.
     if (gCapture == this) gCapture = nullptr;
+    if (TApplication* app = TApplication::Current(); app && app->GetMainWindow() == this) app->SetMainWindow(nullptr);
+    TWindowBridge::WindowGone(this);
 }
 
 void TWindow::AddChild(TWindow* child) { children_.push_back(child); }

@@ -123,6 +123,11 @@ void TWindowBridge::FocusBack(TWindow& window)
     window.DispatchFromPlatform(WM_SETFOCUS, reinterpret_cast<TParam1>(lost), 0);
 }
 
+void TWindowBridge::WindowGone(const TWindow* window)
+{
+    if (gLastFocus == window) gLastFocus = nullptr;
+}
+
 bool TWindowBridge::KeyPress(QWidget* w, QKeyEvent* e)
 {
     TWindow* win = window_;

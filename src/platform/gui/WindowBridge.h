@@ -44,6 +44,8 @@ public:
     // does not always report focus that merely stays where it was: the window hears WM_SETFOCUS
     // unless it heard it already.
     static void FocusBack(TWindow& window);
+    // The window is being freed: the bridges forget it.
+    static void WindowGone(const TWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

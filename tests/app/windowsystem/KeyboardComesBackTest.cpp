@@ -3,7 +3,8 @@
 // after an insert, a file dialog, a message box, a designer dialog) the keyboard is back in the
 // program, so that Alt+F opens the File menu with no click; a plate opened from an empty main
 // window has it too. Which window the window system gives the keyboard to is what the in-process
-// tests cannot see: they post their keys to the widgets themselves.
+// tests cannot see: they post their keys to the widgets themselves. The message a real box shows
+// at the program's end, after the main window has gone, is answered the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -130,15 +133,36 @@ protected:
     }
 
     std::string Data(const std::string& name) const { return dir_ + "/data/" + name; }
+    std::string Config(const std::string& name) const { return dir_ + "/config/" + name; }
+
+    // Who starts the program: the test's own user, or one without privileges, for whom file
+    // modes hold as they do not for root.
+    enum class User { Own, Unprivileged };
 
     // The program as a user starts it, in its data folder, with these arguments; true once its
-    // main window shows.
-    bool StartProgram(const std::vector<std::string>& args = {})
+    // main window shows. Started by an unprivileged user, the test's folders become that user's;
+    // a test that is no root runs it as itself, for whom the modes hold already.
+    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own)
     {
         std::vector<std::string> argv{VYN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = Environment();
         const std::string log = dir_ + "/vyn.log";
+        uid_t uid = 0;
+        gid_t gid = 0;
+        const bool drop = user == User::Unprivileged && ::geteuid() == 0;
+        if (drop) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody) {
+                ADD_FAILURE() << "no user \"nobody\" to start the program as";
+                return false;
+            }
+            uid = nobody->pw_uid;
+            gid = nobody->pw_gid;
+            ::chmod(dir_.c_str(), 0755);
+            for (const auto& e : fs::recursive_directory_iterator(dir_))
+                if (::lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot hand over " << e.path();
+        }
         vyn_ = ::fork();
         if (vyn_ == 0) {
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -146,6 +170,7 @@ protected:
                 ::dup2(out, 1);
                 ::dup2(out, 2);
             }
+            if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
             if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
@@ -454,13 +479,20 @@ protected:
 
     // Whether the program has ended on its own within the time, with success: the end a user
     // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
+    // How it ended is kept for a failure's message.
     bool Ended(int ms)
     {
         int status = -1;
-        if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) return false;
+        if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) {
+            endedHow_ = "it has not ended";
+            return false;
+        }
         vyn_ = -1;
+        endedHow_ = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                                      : "it ended by signal " + std::to_string(WTERMSIG(status));
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    std::string endedHow_;
 
     // Returns once the program has handled every key and click before: the File menu that Alt+F
     // opens comes up only then. Escape closes the menu, a second one leaves the menu bar, and
@@ -1119,6 +1151,29 @@ TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
     Keys({"n"});
     ASSERT_TRUE(Gone(box));
     ExpectAltFOpensTheFileMenu("the plate handed over closed");
+}
+
+// The settings file is read-only for the user who runs the program: its end says that the
+// settings were not kept, in a message box that stands after the main window has gone, and a
+// key answers it. The program then ends with success, and the file is as it was.
+TEST_P(KeyboardComesBack, TheEndsMessageAboutSettingsNotKeptIsAnsweredAndTheProgramEnds)
+{
+    const std::string ini = Config("VYN.INI"), kept = "[application]\ncomma=0\n";
+    std::ofstream(ini) << kept;
+    ASSERT_EQ(::chmod(ini.c_str(), 0444), 0);
+    ASSERT_TRUE(StartProgram({}, User::Unprivileged));
+    HandledSoFar();
+    Keys({"alt+f", "x"});
+    ASSERT_TRUE(Gone(main_)) << "File > Exit left the main window; shown:" << ShownTitles();
+    const std::string box = WaitForWindow("^Vyn32$", 20000);
+    ASSERT_FALSE(box.empty()) << "no message about the settings; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(box));
+    Keys({"Return"});
+    EXPECT_TRUE(Ended(20000)) << "answered, the message did not end the program with success: " << endedHow_;
+    std::ifstream in(ini);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str(), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),

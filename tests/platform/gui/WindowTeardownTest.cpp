@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/gui/Application.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dialog.h"
@@ -107,6 +108,42 @@ TEST(WindowTeardown, ModelessDialogDeletedWhileShown)
         TTestHook::ProcessEvents();
     }
     TTestHook::ProcessEvents();
+}
+
+// The main window freed while the application names it and while it has the keyboard, as the
+// end of the program frees it before its last message: the application names no main window
+// from then on, a window that hides afterwards (that message) hands the keyboard to none, and
+// the next window to get the keyboard hears of no window that lost it.
+TEST(WindowTeardown, AFreedMainWindowIsNamedNoMore)
+{
+    struct Focused : TWindow {
+        using TWindow::TWindow;
+        void EvSetFocus(TWindow* lost) override
+        {
+            heard = true;
+            lostFocus = lost;
+        }
+        bool heard = false;
+        TWindow* lostFocus = nullptr;
+    };
+    TApplication app;
+    auto* main = new Focused(nullptr, 0, "main");
+    ASSERT_TRUE(main->Create());
+    app.SetMainWindow(main);
+    main->ShowWindow(SW_SHOW);
+    main->SetFocus();
+    TTestHook::ProcessEvents();
+    ASSERT_TRUE(main->heard) << "the main window had the keyboard";
+    delete main;
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    Focused next(nullptr, 0, "next");
+    ASSERT_TRUE(next.Create());
+    next.ShowWindow(SW_SHOW);
+    next.SetFocus();
+    TTestHook::ProcessEvents();
+    next.ShowWindow(SW_HIDE);
+    TTestHook::ProcessEvents();
+    EXPECT_EQ(next.lostFocus, nullptr);
 }
 
 }  // namespace
