@@ -29,7 +29,7 @@ protected:
     void EvTimer(unsigned id) override;
 
 private:
-    // The end asked again while hand-overs are under way.
+    // The end asked again while a modal run stands or hand-overs are under way.
     static constexpr unsigned kTimerEndLater = 0x7E1;
     bool openingFiles_ = false;
 };

@@ -157,13 +157,13 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     : TApplication(argc, argv), showState(show), name_(name), commandLine_(commandLine), handOverName_(handOverName)
 {
     gApp = this;
-    // A request from outside to end goes the way the user's Exit goes, once no modal window
-    // stands.
+    // A request from outside to end goes the way the user's Exit goes, at once: the end itself
+    // waits for the modal runs that stand, and later starts hear from now on that the program
+    // is ending.
     OnTerminationRequest([this] {
-        WhenModalRunsEnd([this] {
-            if (gApp == this && frame_ && frame_->IsWindow()) frame_->PostMessage(WM_CLOSE);
-            else if (gApp == this && !frame_) Quit(0);
-        });
+        if (gApp != this) return;
+        if (frame_ && frame_->IsWindow()) frame_->SendMessage(WM_CLOSE);
+        else if (!frame_) Quit(0);
     });
     LoadAppSettings(GetAppSettings(), showState);
     docManager_ = std::make_unique<TDocManager>();
@@ -520,6 +520,11 @@ bool vynwApp::CanCloseAll() { return docManager_->CloseAll(); }
 vynwApp::EndResult vynwApp::EndProgram()
 {
     if (ending_) return EndResult::Stayed;
+    // Asked to end, the program takes no more names, also while the end waits.
+    if (server_) server_->Refuse(true);
+    // A modal run stands (a dialog, a message box, a document's calculation waiting in its
+    // Status dialog): its answer comes first, and no document is closed under it.
+    if (ModalRunActive()) return EndResult::Later;
     if (!pending_.empty() || (server_ && server_->InFlight())) {
         // A sender that stalls between the program's answer and its confirmation is waited for
         // as long as a sender waits for the program, no longer.
@@ -528,10 +533,10 @@ vynwApp::EndResult vynwApp::EndProgram()
     }
     endWaits_ = 0;
     ending_ = true;
-    if (server_) server_->Refuse(true);
     bool end = CanCloseAll();
-    // Names a start handed over just before the question were confirmed while it stood: they
-    // open once it has been answered (their end record asked for that), and the program stays.
+    // Names a start handed over just before the end was asked for were confirmed meanwhile:
+    // they open once the question has been answered (their end record asked for that), and
+    // the program stays.
     if (end && server_) server_->SettleInFlight();
     if (!end || !pending_.empty()) {
         ending_ = false;

@@ -73,10 +73,11 @@ public:
     // Asks every open document; true when all may close.
     bool CanCloseAll();
     // The one way the program ends, whatever asked for it (File > Exit, the main window's
-    // close, a request from outside): names a later start was told were taken are opened
-    // first; from the question about changed documents on, later starts are told that no name
-    // is taken. Later: hand-overs are still under way, ask again shortly; Stayed: the user
-    // kept the program (or names taken meanwhile were opened instead).
+    // close, a request from outside): modal runs that stand are answered and names a later
+    // start was told were taken are opened first; from the request on, later starts are told
+    // that no name is taken. Later: a modal run stands or hand-overs are still under way, ask
+    // again shortly; Stayed: the user kept the program (or names taken meanwhile were opened
+    // instead).
     enum class EndResult { Ended, Stayed, Later };
     EndResult EndProgram();
 

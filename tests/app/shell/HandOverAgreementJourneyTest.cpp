@@ -1,8 +1,8 @@
 // What a second start says about its names and what the running program does with them agree,
 // whatever the running program is doing: a second start made while the program asks about
-// changed documents on its way out (File > Exit, the main window's close, SIGTERM) is told that
-// the program is ending, says so and ends with 1, and its file never opens, whatever the user
-// answers; one made during the question of Windows > Close all is taken and its file opens. A
+// changed documents on its way out (File > Exit, the main window's close, SIGTERM), or while a
+// SIGTERM waits for a modal run to end, is told that the program is ending, says so and ends
+// with 1, and its file never opens, whatever the user answers; one made during the question of Windows > Close all is taken and its file opens. A
 // running program that stalls past the second start's time-out never opens the names that
 // start has reported as not opened.
 #include <gtest/gtest.h>
@@ -13,13 +13,18 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "ModalWindowKinds.h"
 #include "PlateInput.h"
 #include "ShellTestFixture.h"
+#include "ShownDemo.h"
 #include "app/AppGlobals.h"
 #include "app/FileHandOver.h"
+#include "controls/QCalErrDlg.h"
+#include "document/DocShell.h"
 #include "document/QDoc.h"
 #include "platform/gui/MDI.h"
 #include "platform/core/InstanceLock.h"
@@ -58,14 +63,15 @@ struct RunningWithChangedPlate : LockFolder, ShellFixture {
         int status = -1;
         std::string said;
     };
-    Second StartSecond()
+    Second StartSecond() { return StartSecond(b); }
+    Second StartSecond(const std::string& file)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("VYN_CONFIG_DIR"), QString::fromStdString(dir));
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VYN_PROGRAM), {QString::fromStdString(b)});
+        p.start(QStringLiteral(VYN_PROGRAM), {QString::fromStdString(file)});
         Second out;
         if (!WaitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
             p.kill();
@@ -117,6 +123,89 @@ TEST(HandOverAgreementJourney, ASecondStartDuringTheExitsQuestionIsToldTheProgra
         const ha::RunningWithChangedPlate::Second again = s.StartSecond();
         EXPECT_EQ(again.status, 0) << again.said;
         EXPECT_TRUE(WaitUntil([&] { return s.IsOpen(s.b); }));
+    }
+}
+
+// A SIGTERM that comes while a modal run stands (each kind of modal window the user can open,
+// and the Status dialog of a calculation, the plate's own or that of a plate a second start
+// handed over before the signal): the end waits for the run's answer and closes no document
+// under it, yet from the signal on a second start is told that the program is ending, ends with
+// 1 and its file never opens. Once the run has ended, the end goes as File > Exit does.
+TEST(HandOverAgreementJourney, ASigtermUnderAModalRunWaitsForItAndTakesNoNamesMeanwhile)
+{
+    // The demo plate as C.plt, whose validation does not parse: every calculation of it stops
+    // in the Status dialog.
+    auto unparsable = [](ha::RunningWithChangedPlate& s) {
+        const std::string c = s.env.data + "/C.plt";
+        std::string text = FileText(s.env.data + "/Demo.plt");
+        const std::string from = "VALI cond1;'blank < 0.1';";
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) text.replace(at, from.size(), "VALI cond1;'blank <';");
+        std::ofstream(c, std::ios::binary) << text;
+        return c;
+    };
+    struct Row {
+        ModalWindowKind kind;
+        int questions;  // changed plates the end asks about once the run has ended
+    };
+    std::vector<Row> rows;
+    for (const ModalWindowKind& kind : EveryKindOfModalWindow()) rows.push_back({kind, 1});
+    rows.push_back({{"the Status dialog of F9's calculation",
+                     [unparsable](ShellFixture& shell, TTestHook& hook, const std::function<void()>& whileOpen) {
+                         auto& s = static_cast<ha::RunningWithChangedPlate&>(shell);
+                         hook.AnswerDialog(QCalErrDlg::kResId, kStatusIgnoreAll);
+                         ASSERT_TRUE(s.OpenByMenu(unparsable(s)));
+                         auto* view = dynamic_cast<QPView*>(gActiveView);
+                         ASSERT_NE(view, nullptr);
+                         TypeIntoWell(*view, 4, 4, "0.3");
+                         hook.AnswerDialog(QCalErrDlg::kResId, kStatusIgnoreAll, [whileOpen](TDialog&) { whileOpen(); });
+                         ASSERT_TRUE(s.Choose(CM_CALCULATE));
+                     }},
+                    2});
+    // The Status dialog comes after the signal: the plate was handed over while the question of
+    // File > Close stood, the signal came, and Cancel let the plate open.
+    rows.push_back({{"the Status dialog of a plate handed over before the signal",
+                     [unparsable](ShellFixture& shell, TTestHook& hook, const std::function<void()>& whileOpen) {
+                         auto& s = static_cast<ha::RunningWithChangedPlate&>(shell);
+                         const std::string c = unparsable(s);
+                         hook.AnswerMessageBox(IDCANCEL, [&s, c] {
+                             const ha::RunningWithChangedPlate::Second first = s.StartSecond(c);
+                             EXPECT_EQ(first.status, 0) << "taken before the signal: " << first.said;
+                             std::raise(SIGTERM);
+                             WaitUntil([] { return false; }, 300);  // the signal is taken while the question stands
+                         });
+                         hook.AnswerDialog(QCalErrDlg::kResId, kStatusIgnoreAll, [whileOpen](TDialog&) { whileOpen(); });
+                         ASSERT_TRUE(s.Choose(CM_FILECLOSE));
+                         WaitUntil([&hook] { return hook.DialogsRun().size() == 1; }, 10000);
+                     }},
+                    1});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind.name);
+        TTestHook hook;
+        ha::RunningWithChangedPlate s;
+        bool endedUnder = true, askedUnder = true, openAtTheEnd = true;
+        ha::RunningWithChangedPlate::Second second;
+        ASSERT_NO_FATAL_FAILURE(row.kind.open(s, hook, [&] {
+            const std::size_t asked = hook.Messages().size();
+            std::raise(SIGTERM);
+            WaitUntil([] { return false; }, 300);  // time for a wrong end to begin
+            second = s.StartSecond();
+            askedUnder = hook.Messages().size() != asked;
+            endedUnder = !s.Main().IsWindow();
+            // The end's first question stands while every document is still open.
+            hook.AnswerMessageBox(IDNO, [&] { openAtTheEnd = s.IsOpen(s.b); });
+            for (int i = 1; i < row.questions; ++i) hook.AnswerMessageBox(IDNO);
+        }));
+        EXPECT_FALSE(askedUnder) << "the end asked about changed plates under the modal run";
+        EXPECT_FALSE(endedUnder);
+        EXPECT_EQ(second.status, 1) << second.said;
+        EXPECT_NE(second.said.find(GetResStringStd(kMsgHandOverRefused)), std::string::npos) << second.said;
+        EXPECT_TRUE(WaitUntil([&] { return !s.Main().IsWindow(); }, 10000)) << "the end came once the run had ended";
+        EXPECT_TRUE(TakeQuitRequest());
+        EXPECT_EQ(hook.PendingBoxAnswers(), 0u) << "the end asked about every changed plate";
+        EXPECT_EQ(hook.UnansweredDialogs(), 0);
+        EXPECT_FALSE(openAtTheEnd) << "reported as not opened, and not opened";
     }
 }
 
