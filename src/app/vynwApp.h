@@ -35,7 +35,7 @@ inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 211
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;
 inline constexpr int kMsgHandedNoKind = 21101;
-// How often an end waiting for hand-overs under way asks again.
+// How often an end waiting for a modal run or for hand-overs under way asks again.
 inline constexpr unsigned kEndRetryMs = 50;
 
 class vynwApp : public TApplication {
