@@ -104,4 +104,26 @@ std::string WithoutUnstorableControls(std::string_view text)
     return out;
 }
 
+std::string OneLineShown(std::string_view name)
+{
+    constexpr char32_t kControlPictures = 0x2400, kDeletePicture = 0x2421, kNewlinePicture = 0x2424;
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 32) {
+            AppendUtf8(out, kControlPictures + c);
+        } else if (c == 127) {
+            AppendUtf8(out, kDeletePicture);
+        } else if (name.compare(i, 3, "\xE2\x80\xA8") == 0 || name.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            // U+2028 and U+2029 break the line of every text Qt lays out.
+            AppendUtf8(out, kNewlinePicture);
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace vyn
