@@ -39,7 +39,7 @@ struct NamedWindowsFixture {
     }
 };
 
-const std::string kTab = "\xE2\x90\x89", kLineFeed = "\xE2\x90\x8A";
+const std::string kTab = "\xE2\x86\x92", kLineFeed = "\xE2\x86\xB5";  // "→", "↵"
 
 TEST(ShownNames, WindowsMenuAndTitleBarsShowNamesAsTheyAre)
 {
