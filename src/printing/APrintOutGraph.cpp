@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "evaluator/NoValue.h"
+#include "evaluator/NumFormat.h"
 #include "platform/gui/Dc.h"
 #include "printing/PageSettings.h"
 
@@ -37,10 +38,19 @@ TSize APrintOutGraph::PointSize(const TDC& dc, int pts) const
     return TSize(MulDiv(pts, dc.GetDeviceCaps(LOGPIXELSX), 72), MulDiv(pts, dc.GetDeviceCaps(LOGPIXELSY), 72));
 }
 
+namespace {
+// A tick label shows the decimal character every other number of the program shows.
+std::string WithDecimalChar(std::string label)
+{
+    std::replace(label.begin(), label.end(), '.', gDecimalChar);
+    return label;
+}
+}  // namespace
+
 std::string APrintOutGraph::DecadeLabel(int e)
 {
     static const char* const kNear[] = {"0.01", "0.1", "1", "10", "100"};
-    if (e >= -2 && e <= 2) return kNear[e + 2];
+    if (e >= -2 && e <= 2) return WithDecimalChar(kNear[e + 2]);
     return "1e" + std::to_string(e);
 }
 
@@ -49,7 +59,7 @@ std::string APrintOutGraph::ValueLabel(double v)
     if (v == 0.0) v = 0.0;  // no "-0"
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
+    return WithDecimalChar(std::string(buf, r.ptr));
 }
 
 void APrintOutGraph::Paginate()

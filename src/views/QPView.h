@@ -206,6 +206,9 @@ public:
     void ClampCursor();
     void EvScroll(int bar, unsigned code, int thumb);
     bool ScrollTo(int col, int row);
+    // Scrolls the grid so that it shows the cell fully (as far as the scroll maxima allow),
+    // whether or not a cell cursor is shown; whether it scrolled.
+    bool ScrollToShow(int col, int row);
     // The caret's picture and place as the view keeps it; visible means drawn on the image.
     bool CaretExists() const { return caretExists_; }
     bool CaretVisible() const { return caretVisible_; }

@@ -179,6 +179,11 @@ int FirstToShow(int first, int lastFully, int i)
 }
 }  // namespace
 
+bool QPView::ScrollToShow(int col, int row)
+{
+    return ScrollTo(FirstToShow(FirstCol, LastColShown(true), col), FirstToShow(FirstRow, LastRowShown(true), row));
+}
+
 void QPView::MoveCursorTo(int col, int row)
 {
     if (!CursorShown) return;
@@ -187,7 +192,7 @@ void QPView::MoveCursorTo(int col, int row)
         return;
     }
     HideCursor();
-    ScrollTo(FirstToShow(FirstCol, LastColShown(true), col), FirstToShow(FirstRow, LastRowShown(true), row));
+    ScrollToShow(col, row);
     PlaceCursor(col, row);
     ShowCursor();
 }
@@ -196,8 +201,7 @@ bool QPView::MoveCursorVisible(int col, int row)
 {
     if (!CursorShown || (col == CurCol && row == CurRow) || IsCursorCellVisible(col, row)) return false;
     HideCursor();
-    const bool scrolled =
-        ScrollTo(FirstToShow(FirstCol, LastColShown(true), col), FirstToShow(FirstRow, LastRowShown(true), row));
+    const bool scrolled = ScrollToShow(col, row);
     PlaceCursor(col, row);
     ShowCursor();
     return scrolled;
@@ -207,8 +211,7 @@ bool QPView::ScrollToCursor()
 {
     if (!CursorShown || IsCursorCellVisible(CurCol, CurRow)) return false;
     HideCursor();
-    const bool scrolled = ScrollTo(FirstToShow(FirstCol, LastColShown(true), CurCol),
-                                   FirstToShow(FirstRow, LastRowShown(true), CurRow));
+    const bool scrolled = ScrollToShow(CurCol, CurRow);
     PlaceCursor(kKeep, kKeep);
     ShowCursor();
     return scrolled;

@@ -165,15 +165,8 @@ void QPView::ExtendDrag(int col, int row, bool scrollFirst)
     // Whatever the drag draws goes before any other drawing into the window.
     const bool frame = PickKind >= 2 && PickKind <= 4;
     if (frame) EraseDragFrame();
-    if (scrollFirst && !IsCursorCellVisible(col, row)) {
-        const int lastCol = LastColShown(true), lastRow = LastRowShown(true);
-        int fc = FirstCol, fr = FirstRow;
-        if (lastCol < FirstCol || col < FirstCol) fc = col;
-        else if (col > lastCol) fc += col - lastCol;
-        if (lastRow < FirstRow || row < FirstRow) fr = row;
-        else if (row > lastRow) fr += row - lastRow;
-        ScrollTo(fc, fr);
-    }
+    // The grid, not the cell cursor, decides: a mouse drag in layout editing shows no cursor.
+    if (scrollFirst) ScrollToShow(col, row);
 
     if (frame) {
         switch (sDragState) {

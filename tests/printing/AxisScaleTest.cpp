@@ -1,6 +1,7 @@
 // Nice axis scales against hand-worked ranges, and the decade and value labels.
 #include <gtest/gtest.h>
 
+#include "evaluator/NumFormat.h"
 #include "printing/AxisScale.h"
 
 namespace vyn {
@@ -43,6 +44,18 @@ TEST(AxisScale, NiceScalesOfHandWorkedRanges)
     EXPECT_EQ(AxisDecadeLabel(-3), "1e-3");
     EXPECT_EQ(AxisValueLabel(0.1 + 0.2), "0.3");
     EXPECT_EQ(AxisValueLabel(1e6), "1e+06");
+}
+
+// Under the decimal comma the labels write it, decades below 1 included; exponents stay as they are.
+TEST(AxisScale, LabelsTakeTheDecimalCharacter)
+{
+    const char saved = gDecimalChar;
+    gDecimalChar = ',';
+    EXPECT_EQ(AxisDecadeLabel(-2), "0,01");
+    EXPECT_EQ(AxisDecadeLabel(-3), "1e-3");
+    EXPECT_EQ(AxisValueLabel(0.1 + 0.2), "0,3");
+    EXPECT_EQ(AxisValueLabel(-2.5e-7), "-2,5e-07");
+    gDecimalChar = saved;
 }
 
 }  // namespace

@@ -104,4 +104,28 @@ std::string WithoutUnstorableControls(std::string_view text)
     return out;
 }
 
+std::string OneLineShown(std::string_view name)
+{
+    constexpr char32_t kTabMark = 0x2192, kBreakMark = 0x21B5, kControlMark = 0xFFFD;
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '\t') {
+            AppendUtf8(out, kTabMark);
+        } else if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            AppendUtf8(out, kBreakMark);
+        } else if (c < 32 || c == 127) {
+            AppendUtf8(out, kControlMark);
+        } else if (name.compare(i, 3, "\xE2\x80\xA8") == 0 || name.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            // U+2028 and U+2029 break the line of every text Qt lays out.
+            AppendUtf8(out, kBreakMark);
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace vyn

@@ -34,4 +34,10 @@ inline bool IsUnstorableControl(unsigned char c) { return c < 32 && c != '\t'; }
 // text without those bytes.
 std::string WithoutUnstorableControls(std::string_view text);
 
+// A name (a file's, a document's) on one line as a caption or a menu item shows it: a tabulator
+// becomes "→", a line break of any kind "↵" and every other control character "�", marks that the
+// usual desktop fonts draw, so that nothing of the name moves to another line or column or goes
+// unseen.
+std::string OneLineShown(std::string_view name);
+
 }  // namespace vyn

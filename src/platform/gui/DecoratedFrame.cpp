@@ -386,7 +386,7 @@ void TMDIFrame::FillWindowMenu(QMenu& menu)
     for (TMDIChild* child : c->Children()) {
         ++n;
         QString number = n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
-        auto* a = new QAction(number + QString::fromStdString(child->GetWindowText()), &menu);
+        auto* a = new QAction(number + QString::fromStdString(MenuItemName(child->GetWindowText())), &menu);
         a->setCheckable(true);
         a->setChecked(child == c->GetActiveMDIChild());
         QObject::connect(a, &QAction::triggered, a, [c, child] {

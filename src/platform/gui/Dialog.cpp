@@ -109,7 +109,7 @@ QWidget* TDialog::MakeWidget(QWidget* parentWidget)
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (tmpl_->style & dlgstyle::SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     d->setWindowFlags(flags);
-    d->setWindowTitle(QString::fromUtf8(tmpl_->caption));
+    ShowWindowTitle(*d, tmpl_->caption);
     d->setSizeGripEnabled(false);
     LoadShippedFonts();
     TLogFont lf = DialogLogFont(tmpl_->fontFace, tmpl_->pointSize);

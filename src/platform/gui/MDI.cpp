@@ -309,7 +309,7 @@ QWidget* TMDIChild::MakeWidget(QWidget*)
                     a->setText(a->text().section('\t', 0, 0) + "\tCtrl+F4");
                 a->setShortcuts({});
             }
-    sub_->setWindowTitle(QString::fromStdString(GetWindowText()));
+    ShowWindowTitle(*sub_, GetWindowText());
     if (ownArea_) {
         area_ = new TMDIChildArea(this);
         sub_->setWidget(area_);
@@ -368,7 +368,7 @@ void TMDIChild::SetMenuDescr(const TMenuDescr& menu)
 void TMDIChild::SetWindowText(const std::string& text)
 {
     TWindow::SetWindowText(text);
-    if (sub_) sub_->setWindowTitle(QString::fromStdString(text));
+    if (sub_) ShowWindowTitle(*sub_, text);
 }
 
 bool TMDIChild::IsIconic() const { return sub_ && sub_->isMinimized(); }

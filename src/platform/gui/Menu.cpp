@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <vector>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Command.h"
 #include "platform/gui/MenuTemplate.h"
 
@@ -20,6 +21,16 @@ const TMenuTemplate* FindMenuTemplate(int id)
 }
 
 bool TMenuDescr::IsValid() const { return FindMenuTemplate(resId_) != nullptr; }
+
+std::string MenuItemName(const std::string& name)
+{
+    std::string out;
+    for (const char ch : OneLineShown(name)) {
+        if (ch == '&') out += '&';
+        out += ch;
+    }
+    return out;
+}
 
 namespace {
 

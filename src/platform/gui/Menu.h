@@ -28,6 +28,9 @@ private:
 // enable(ce) answers an item's enabler. False (an empty bar) when there is no such resource.
 bool BuildMenuBar(QMenuBar& bar, int resId, std::function<void(unsigned)> send,
                   std::function<void(TCommandEnabler&)> enable);
+// A name (a window's, a file's) as the text of a menu item shows it whole: on one line, none of
+// it in the accelerator column, no letter of it taken as the item's mnemonic.
+std::string MenuItemName(const std::string& name);
 // Asks the enabler of every item of the bar again.
 void UpdateMenuBar(QMenuBar& bar);
 // Fills the bar's popup at this position with the items of the menu resource's first popup

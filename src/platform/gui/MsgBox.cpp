@@ -39,7 +39,7 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
     if (TTestHook::Active()) return TTestHook::ShowMessage(text, caption, flags, buttons[def].id);
 
     QMessageBox box(parent ? parent->Widget() : QApplication::activeWindow());
-    box.setWindowTitle(QString::fromStdString(caption));
+    ShowWindowTitle(box, caption);
     box.setText(QString::fromStdString(text));
     switch (flags & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Fonts.h"
@@ -21,6 +22,12 @@
 #include "platform/gui/WindowPost.h"
 
 namespace vyn {
+
+void ShowWindowTitle(QWidget& window, const std::string& text)
+{
+    // Qt takes an odd run of "[*]" for the changed mark and shows a doubled one as one.
+    window.setWindowTitle(QString::fromStdString(OneLineShown(text)).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
 
 namespace {
 const char* const kWindowProperty = "vynWindow";
@@ -138,7 +145,7 @@ void TWindow::AttachWidget(QWidget* w)
     widget_->installEventFilter(bridge_);
     // A scroll area (a list, a multi-line edit) takes the mouse in its viewport.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) area->viewport()->installEventFilter(bridge_);
-    if (!title_.empty() && widget_->isWindow()) widget_->setWindowTitle(QString::fromStdString(title_));
+    if (!title_.empty() && widget_->isWindow()) ShowWindowTitle(*widget_, title_);
     // Scroll ranges set before the window existed.
     SyncBar(SB_HORZ);
     SyncBar(SB_VERT);
@@ -210,7 +217,7 @@ std::string TWindow::GetWindowText() const
 void TWindow::SetWindowText(const std::string& text)
 {
     title_ = text;
-    if (widget_ && widget_->isWindow()) widget_->setWindowTitle(QString::fromStdString(text));
+    if (widget_ && widget_->isWindow()) ShowWindowTitle(*widget_, text);
     else if (widget_) Invalidate();
 }
 

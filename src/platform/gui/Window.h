@@ -27,6 +27,10 @@ class TDC;
 class TFont;
 class TWindowBridge;
 
+// Puts the text on the title bar of a window (a top-level window, an MDI child frame) as it is:
+// on one line, and no part of it taken as the mark of a changed document ("[*]").
+void ShowWindowTitle(QWidget& window, const std::string& text);
+
 enum class TCursorShape { Arrow, Cross, IBeam, Wait, SizeWE, SizeNS, Hand, None };
 
 class TWindow {

@@ -3,11 +3,13 @@
 // list and in the export of results of each plate, with no F9 and nothing new to save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ListRowInput.h"
 #include "ShownDemo.h"
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
@@ -19,6 +21,8 @@
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
+#include "printing/TPgWin.h"
+#include "printing/TRwPreview.h"
 #include "views/QLView.h"
 
 using namespace vyn;
@@ -121,6 +125,75 @@ TEST(DecimalCharacterJourney, TextResultsOfEveryOpenPlateFollowAtOnce)
 
     EXPECT_TRUE(demo.hook.MessageTexts().empty());
     QAppDlg::ResetLastPage();
+}
+
+// The texts the window paints, one by one.
+std::vector<std::string> PaintedTexts(TWindow& window)
+{
+    std::vector<std::string> out;
+    for (const TShownText& t : ShownTexts(window)) out.push_back(t.text);
+    return out;
+}
+
+// File > Print preview of the active view: the texts its page shows.
+std::vector<std::string> PreviewedTexts(ShownDemo& demo)
+{
+    std::vector<std::string> shown;
+    WhenModalWindowRuns([&](TWindow& w) {
+        auto* preview = dynamic_cast<TRwPreview*>(&w);
+        ASSERT_NE(preview, nullptr);
+        TTestHook::ProcessEvents();
+        shown = PaintedTexts(preview->GetPageWindow());
+        ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
+    });
+    EXPECT_TRUE(ChooseMenuItem(demo.Main(), CM_PREVIEW));
+    TTestHook::ProcessEvents();
+    return shown;
+}
+
+// Under the decimal comma the axes of the calibration curve and of a sample graph are numbered
+// with it, on the screen and on the page of the print preview (the demo's signal axis runs 0 to 1
+// in steps of 0.2).
+TEST(DecimalCharacterJourney, AxisTickLabelsFollowOnScreenAndOnPaper)
+{
+    ShownDemo demo([] { ProfileWriteInt(kAppSection, "comma", 1); });
+    ASSERT_NE(demo.doc, nullptr);
+    demo.shell.app->IdleAction(0);
+    PressShortcut("F9");
+    TTestHook::ProcessEvents();
+    auto ticksShown = [](const std::vector<std::string>& texts, char decimal) {
+        int n = 0;
+        for (const char* tick : {"0?2", "0?4", "0?6", "0?8"}) {
+            std::string t = tick;
+            t[1] = decimal;
+            n += std::count(texts.begin(), texts.end(), t) > 0;
+        }
+        return n;
+    };
+    auto expectComma = [&](const std::vector<std::string>& texts, const std::string& where) {
+        EXPECT_EQ(ticksShown(texts, ','), 4) << where << ": " << testing::PrintToString(texts);
+        EXPECT_EQ(ticksShown(texts, '.'), 0) << where << ": " << testing::PrintToString(texts);
+    };
+
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), 2226));  // Windows > Calibration curve
+    TTestHook::ProcessEvents();
+    ASSERT_NE(dynamic_cast<TWindow*>(gActiveView), nullptr);
+    expectComma(PaintedTexts(*dynamic_cast<TWindow*>(gActiveView)), "curve on screen");
+    expectComma(PreviewedTexts(demo), "curve in the preview");
+
+    // The sample graph of the first unknown sample, picked in the sample list.
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), 2225));
+    TTestHook::ProcessEvents();
+    auto* list = dynamic_cast<QLView*>(gActiveView);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickListRow(*list, 2));
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), 2227));  // Windows > Sample graph
+    TTestHook::ProcessEvents();
+    ASSERT_NE(dynamic_cast<TWindow*>(gActiveView), nullptr);
+    ASSERT_EQ(dynamic_cast<QLView*>(gActiveView), nullptr);
+    expectComma(PaintedTexts(*dynamic_cast<TWindow*>(gActiveView)), "sample graph on screen");
+    expectComma(PreviewedTexts(demo), "sample graph in the preview");
+    EXPECT_TRUE(demo.hook.MessageTexts().empty());
 }
 
 }  // namespace decimal_journey

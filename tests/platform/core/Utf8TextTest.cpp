@@ -43,3 +43,21 @@ TEST(Utf8Text, LegacyBytesBecomeTheirCharactersAndUtf8StaysAsItIs)
         EXPECT_TRUE(IsValidUtf8(TextFromFile(c.bytes))) << c.what;
     }
 }
+
+// A name shown on one line: every character that would break the line or hide keeps a visible
+// mark; everything else, UTF-8 included, stays.
+TEST(Utf8Text, OneLineShownMarksLineBreakersAndControls)
+{
+    const std::string tab = "\xE2\x86\x92", brk = "\xE2\x86\xB5", ctl = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string name, shown;
+    } rows[] = {
+        {"plain and UTF-8 kept", "R&D \xC2\xB5g [*].plt", "R&D \xC2\xB5g [*].plt"},
+        {"tabulator", "a\tb", "a" + tab + "b"},
+        {"CR LF", "a\r\nb", "a" + brk + brk + "b"},
+        {"escape and delete", "\x1B\x7F", ctl + ctl},
+        {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a" + brk + "b" + brk},
+    };
+    for (const auto& r : rows) EXPECT_EQ(OneLineShown(r.name), r.shown) << r.what;
+}

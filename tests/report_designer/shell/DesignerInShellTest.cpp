@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
 
@@ -1069,3 +1070,24 @@ TEST(DesignerInShell, TheAttributeWindowKeepsItsKeysAfterAMenuCommandAndAfterThe
 }
 
 }  // namespace
+
+// A rubber band dragged past the lower edge of the view and held there: the view scrolls by
+// itself, on its own timer, as long as the pointer stays outside.
+TEST(DesignerInShell, HoldingADragBelowTheViewScrollsIt)
+{
+    TTestHook hook;
+    DesignerShell s;
+    QRepView& view = s.OpenDesigner();
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : view.Widget()->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible() && b->maximum() > 0) bar = b;
+    ASSERT_NE(bar, nullptr) << "the report is taller than the view";
+    ASSERT_EQ(bar->value(), 0);
+    const int top = view.Report().Band(bandDetail).BodyTop();
+    const TRect client = view.GetClientRect();
+    EXPECT_TRUE(HoldDragAt(ScreenPoint(view, 400, top + 30), ScreenPoint(view, 400, client.bottom + 40),
+                           [bar] { return bar->value() > 0; }));
+    TTestHook::ProcessEvents();
+    EXPECT_GT(view.ScrollY(), 0);
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
+}

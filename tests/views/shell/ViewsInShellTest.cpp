@@ -841,3 +841,66 @@ TEST(ViewsInShell, TheCalibrationInformationOpensAtItsFirstLine)
 }
 
 }  // namespace
+
+// A selection dragged past the edge of a plate window too small for the plate: held there, the
+// grid scrolls one cell at a time until the plate's edge is shown, and the selection grows with
+// it. Layout editing shows no cell cursor, so nothing but the drag asks for the scrolling.
+TEST(ViewsInShell, HoldingASelectionDragPastTheEdgeScrollsThePlate)
+{
+    TTestHook hook;
+    ViewsShell s;
+    QPView* view = s.Active<QPView>();
+    ASSERT_NE(view, nullptr);
+    TMDIChild* frame = s.app->GetMDIClient()->GetActiveMDIChild();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(s.Choose(2473));  // Tools > Layout
+    const int outerW = frame->GetWindowRect().Width() - view->GetClientRect().Width();
+    const int outerH = frame->GetWindowRect().Height() - view->GetClientRect().Height();
+    DragFrameTo(*frame, outerW + view->HeaderWidth + 5 * view->CellWidth, outerH + view->HeaderHeight + 4 * view->CellHeight);
+    auto bar = [view](Qt::Orientation o) -> QScrollBar* {
+        for (QScrollBar* b : view->Widget()->findChildren<QScrollBar*>())
+            if (b->orientation() == o && b->isVisible() && b->maximum() > 0) return b;
+        return nullptr;
+    };
+    // A few pixels of a cell as the screen shows them (selected cells have a background of their
+    // own); none when the cell is not in sight.
+    auto cellPicture = [view](int col, int row) {
+        const TRect r = view->CellRect(col, row), client = view->GetClientRect();
+        if (r.left < view->HeaderWidth || r.right > client.right) return QImage();
+        return GrabPicture(*view, QRect(r.left + 1, r.top + 1, 3, 3));
+    };
+    const QImage plainStandard = cellPicture(1, 1);  // B2, a standard, not selected yet
+
+    // Demo.plt holds standards in the whole of row B, nothing below row C.
+    struct Row {
+        const char* name;
+        Qt::Orientation scrolled;
+        int dx, dy;  // where the pointer is held, from the view's bottom right corner
+    } rows[] = {
+        {"below the view", Qt::Vertical, -view->CellWidth * 2, 30},
+        {"right of the view", Qt::Horizontal, 30, -view->CellHeight * 2},
+    };
+    for (const Row& r : rows) {
+        QScrollBar* b = bar(r.scrolled);
+        ASSERT_NE(b, nullptr) << r.name << ": the window is too small for the plate";
+        // Back to the first cell by the keys: the first Home shows the cell cursor, the second moves it.
+        PressKeys(VK_HOME);
+        PressKeys(VK_HOME);
+        PressKeys(VK_ESCAPE);
+        TTestHook::ProcessEvents();
+        ASSERT_EQ(b->value(), 0) << r.name;
+        const TRect client = view->GetClientRect();
+        const TRect b2 = view->CellRect(1, 1);
+        const bool held = HoldDragAt(ScreenPoint(*view, (b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2),
+                                     ScreenPoint(*view, client.right + r.dx, client.bottom + r.dy),
+                                     [b] { return b->value() == b->maximum(); }, 5000);
+        EXPECT_TRUE(held) << r.name << ": the plate scrolled to " << b->value() << " of " << b->maximum();
+        TTestHook::ProcessEvents();
+    }
+    // The last two standards of row B came into sight and show themselves selected.
+    for (int col : {10, 11}) {
+        const QImage shown = cellPicture(col, 1);
+        EXPECT_FALSE(shown.isNull()) << "B" << col + 1 << " is not in sight";
+        EXPECT_NE(shown, plainStandard) << "B" << col + 1 << " shows no selection";
+    }
+}

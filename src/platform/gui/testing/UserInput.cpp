@@ -272,7 +272,10 @@ QWidget* DoubleClickAt(QPoint global, Qt::KeyboardModifiers mods)
     return PressAt(global, [&](QWindow* handle, QPoint local) { QTest::mouseDClick(handle, Qt::LeftButton, mods, local); });
 }
 
-QWidget* DragAt(QPoint from, QPoint to, Qt::KeyboardModifiers mods)
+namespace {
+
+// A press at one point, moves in a few steps to another, held there while held() runs, and the release.
+QWidget* DragHeld(QPoint from, QPoint to, Qt::KeyboardModifiers mods, const std::function<void()>& held)
 {
     return PressAt(from, [&](QWindow* handle, QPoint local) {
         QTest::mousePress(handle, Qt::LeftButton, mods, local);
@@ -280,8 +283,20 @@ QWidget* DragAt(QPoint from, QPoint to, Qt::KeyboardModifiers mods)
         constexpr int kSteps = 4;
         for (int i = 1; i <= kSteps && from != to; ++i)
             QTest::mouseMove(handle, handle->mapFromGlobal(from + (to - from) * i / kSteps));
+        if (held) held();
         QTest::mouseRelease(handle, Qt::LeftButton, mods, handle->mapFromGlobal(to));
     });
+}
+
+}  // namespace
+
+QWidget* DragAt(QPoint from, QPoint to, Qt::KeyboardModifiers mods) { return DragHeld(from, to, mods, {}); }
+
+bool HoldDragAt(QPoint from, QPoint to, const std::function<bool()>& until, int waitMs)
+{
+    bool held = false;
+    DragHeld(from, to, {}, [&] { held = WaitUntil(until, waitMs); });
+    return held;
 }
 
 bool WheelAt(QPoint global, QPoint angleDelta, Qt::KeyboardModifiers mods)

@@ -43,6 +43,10 @@ QWidget* ClickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton, Qt::Key
 QWidget* DoubleClickAt(QPoint global, Qt::KeyboardModifiers mods = {});
 // A press of the left button at one point, moves in a few steps and the release at another.
 QWidget* DragAt(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {});
+// The same drag, the pointer held still at the other point (outside the window, too) while the
+// events run, until the condition holds or waitMs passed; then the release there. Whether the
+// condition held.
+bool HoldDragAt(QPoint from, QPoint to, const std::function<bool()>& until, int waitMs = 2000);
 // A click on a button of an MDI child frame's title bar, where the frame's style draws it;
 // false when the frame is no child frame or shows no such button.
 enum class TitleBarButton { Close, Minimise, Maximise };
