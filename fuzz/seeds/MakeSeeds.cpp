@@ -136,6 +136,11 @@ void WriteReportSeeds(const fs::path& out)
     if (list.status != lsOpen || !list.SetStrings(0, "Renamed", "A changed description") || list.Commit() != 1 ||
         list.Replace(*reports[2].second, 1) != 0)
         Fail("cannot edit " + edited.string());
+    // The whole library cut short in its last report, its headers still whole: it lists and is
+    // never written.
+    std::vector<std::uint8_t> cut = test::ReadAll(all.string());
+    cut.resize(cut.size() - 312);
+    Put(libraries / "cut.mrw", cut);
 
     // The designer's clipboard: each report's objects copied as one block (a count, then the
     // objects' records), and a placeable metafile as a picture.

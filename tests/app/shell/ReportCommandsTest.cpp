@@ -425,6 +425,72 @@ TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead
     EXPECT_EQ(list.GetDescr(0).name, "Kept");
 }
 
+// A library damaged in its last entry, or counting more entries than it holds, still shows its
+// reports: the first one opens, the one cut short says it cannot be read, and "Save in report
+// list" still refuses to write over the damaged file.
+TEST(ReportCommands, ADamagedLibraryShowsTheReportsItCanReadAndStaysAsItWas)
+{
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut short" : "count 253");
+        TTestHook hook;
+        Shell s;
+        for (const char* n : {"first", "second"}) {
+            RPReport r;
+            test::BuildRichReport(r);
+            r.SetName(n);
+            AppendToLibrary(r);
+        }
+        Bytes damaged = ReadAll(ReportLibraryPath());
+        if (cut) damaged.resize(damaged.size() - 312);
+        else PutU32(damaged.data() + 12, 253);
+        WriteAll(ReportLibraryPath(), damaged);
+
+        // The details say why the library is not written to.
+        hook.AnswerDialog(kDlgRepDetails, IDCANCEL, [](TDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(302), "File structure error (wrong version or not our file).");
+        });
+        hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(201), "2");
+            Click(d, 108);
+            SelectRow(d, "second");
+            Click(d, 105);
+        });
+        if (cut) hook.AnswerMessageBox(IDOK);
+        const std::size_t before = hook.Messages().size();
+        s.Command(CM_REPORTS);
+        if (cut) {
+            ASSERT_EQ(hook.Messages().size(), before + 1);
+            EXPECT_EQ(hook.Messages().back().text, "CANNOT READ FILE");
+            EXPECT_EQ(ActiveReportView(*s.app), nullptr);
+        } else {
+            EXPECT_EQ(hook.Messages().size(), before);
+            ASSERT_NE(ActiveReportView(*s.app), nullptr);
+            EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "second");
+        }
+
+        hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
+            SelectRow(d, "first");
+            Click(d, 105);
+        });
+        s.Command(CM_REPORTS);
+        QRepView* view = ActiveReportView(*s.app);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Report().Name(), "first");
+
+        hook.AnswerDialog(kDlgRepAdd, 103, [](TDialog& d) {
+            EXPECT_EQ(List(d).GetCount(), 2);
+            d.SetDlgItemText(121, "first again");
+        });
+        hook.AnswerMessageBox(IDOK);
+        s.Command(cmRepSaveInList);
+        ASSERT_FALSE(hook.Messages().empty());
+        EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
+        EXPECT_EQ(ReadAll(ReportLibraryPath()), damaged);
+        EXPECT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+        EXPECT_EQ(hook.UnansweredDialogs(), 0);
+    }
+}
+
 // A library that holds its 1024 entries takes no further report: the designer says that the
 // list is full and how to make room, keeps the report open and leaves the file as it was.
 TEST(ReportCommands, SavingIntoAFullLibrarySaysItIsFullAndHowToMakeRoom)
