@@ -160,6 +160,21 @@ void WriteReportSeeds(const fs::path& out)
     Put(clipboard / "green.wmf", test::GreenRectangleWmf());
 }
 
+// Text files as other programs write them begin with a byte-order mark: each target that reads
+// such a text gets every one of its seeds once more with the mark before it.
+void AddByteOrderMarkSeeds(const fs::path& out)
+{
+    for (const char* target : {"fuzz_text_import", "fuzz_plate_file", "fuzz_tagged_lines", "fuzz_method_library",
+                               "fuzz_profile", "fuzz_filter_table", "fuzz_page_settings", "fuzz_inf", "fuzz_registry"}) {
+        const fs::path folder = out / target;
+        if (!fs::is_directory(folder)) Fail("no seeds for " + folder.string());
+        std::vector<fs::path> seeds;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file()) seeds.push_back(e.path());
+        for (const fs::path& seed : seeds) Put(folder / ("bom-" + seed.filename().string()), "\xEF\xBB\xBF" + ReadBytes(seed));
+    }
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -175,6 +190,7 @@ int main(int argc, char** argv)
     WriteDocumentSeeds(out, source);
     WriteSettingsSeeds(out, source, work / "settings");
     WriteReaderSeeds(out, work / "readers");
+    AddByteOrderMarkSeeds(out);
     fs::remove_all(work);
     return 0;
 }
