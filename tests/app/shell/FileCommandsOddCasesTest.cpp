@@ -83,6 +83,22 @@ private:
     std::thread thread_;
 };
 
+// A new folder of the test's own; the folder the test was in is current again afterwards.
+struct ScratchFolder {
+    explicit ScratchFolder(const char* prefix)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~ScratchFolder()
+    {
+        std::filesystem::current_path(before);
+        std::filesystem::remove_all(path);
+    }
+    std::string path;
+    std::filesystem::path before = std::filesystem::current_path();
+};
+
 }  // namespace
 
 TEST(FileCommandsOddCases, EmptyBeforeAnyMethodWasChosenMakesAnEmptyPlate)
@@ -235,16 +251,13 @@ TEST(FileCommandsOddCases, FileDialogsListAFolderWithoutOpeningItsFiles)
 // names the pattern once.
 TEST(FileCommandsOddCases, ImportListsTextFilesWhateverTheCaseOfTheirEnding)
 {
-    const std::string tmpl = (std::filesystem::temp_directory_path() / "vyn-import-XXXXXX").string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const std::string dir = ::mkdtemp(name.data());
+    const ScratchFolder folder("vyn-import");
+    const std::string& dir = folder.path;
     for (const char* file : {"UPPER.TXT", "lower.txt", "Mixed.Txt", "other.dat"}) {
         const int fd = ::open((dir + "/" + file).c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const std::filesystem::path before = std::filesystem::current_path();
     {
         TTestHook hook;
         Shell s;
@@ -268,8 +281,6 @@ TEST(FileCommandsOddCases, ImportListsTextFilesWhateverTheCaseOfTheirEnding)
         EXPECT_FALSE(listed("other.dat")) << "the filter still filters";
         EXPECT_EQ(type, "Text (*.TXT)") << "the type shows its pattern once";
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -288,11 +299,8 @@ std::set<std::string> FolderNames(const std::string& dir)
 // ending goes to a name without one.
 TEST(FileCommandsOddCases, SaveAsWritesTheNameTypedWhole)
 {
-    const std::string tmpl = (std::filesystem::temp_directory_path() / "vyn-typed-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const std::string dir = ::mkdtemp(buf.data());
-    const std::filesystem::path before = std::filesystem::current_path();
+    const ScratchFolder folder("vyn-typed");
+    const std::string& dir = folder.path;
     {
         TTestHook hook;
         Shell s;
@@ -328,20 +336,15 @@ TEST(FileCommandsOddCases, SaveAsWritesTheNameTypedWhole)
             EXPECT_EQ(gCurrentDoc->GetDocPath(), dir + "/" + written);
         }
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(dir);
 }
 
 // Open takes a typed name holding a quote whole; a name that is not there is said so, and the
 // dialog waits for another.
 TEST(FileCommandsOddCases, OpenFindsTheNameTypedWhole)
 {
-    const std::string tmpl = (std::filesystem::temp_directory_path() / "vyn-typed-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const std::string dir = ::mkdtemp(buf.data());
+    const ScratchFolder folder("vyn-typed");
+    const std::string& dir = folder.path;
     const std::string name = "q'uo\"te.plt";
-    const std::filesystem::path before = std::filesystem::current_path();
     {
         TTestHook hook;
         Shell s;
@@ -368,6 +371,4 @@ TEST(FileCommandsOddCases, OpenFindsTheNameTypedWhole)
         ASSERT_EQ(s.Documents(), 1u);
         EXPECT_EQ(s.app->GetDocManager().GetDocuments().front()->GetDocPath(), dir + "/" + name);
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(dir);
 }

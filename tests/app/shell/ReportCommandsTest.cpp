@@ -387,6 +387,24 @@ TEST(ReportCommands, ReportListManagerWriteFailuresLoseNothing)
     EXPECT_NE(ReadAll(ReportLibraryPath()), before) << "finally written";
 }
 
+// "Save in report list" from the active designer over a library it must not write: the designer
+// says so, stays open, and the file is as it was.
+void SavingInTheListIsRefused(Shell& s, TTestHook& hook, int listed, const Bytes& library)
+{
+    QRepView* view = ActiveReportView(*s.app);
+    ASSERT_NE(view, nullptr);
+    hook.AnswerDialog(kDlgRepAdd, 103, [listed](TDialog& d) {
+        EXPECT_EQ(List(d).GetCount(), listed);
+        d.SetDlgItemText(121, "Kept");
+    });
+    hook.AnswerMessageBox(IDOK);
+    s.Command(cmRepSaveInList);
+    ASSERT_FALSE(hook.Messages().empty());
+    EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
+    EXPECT_EQ(ReadAll(ReportLibraryPath()), library);
+    ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+}
+
 TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead)
 {
     TTestHook hook;
@@ -400,18 +418,8 @@ TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead
     TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
     ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
     TTestHook::ProcessEvents();
-    QRepView* view = ActiveReportView(*s.app);
-    ASSERT_NE(view, nullptr);
-    hook.AnswerDialog(kDlgRepAdd, 103, [](TDialog& d) {
-        EXPECT_EQ(List(d).GetCount(), 0) << "nothing listed from a library that cannot be read";
-        d.SetDlgItemText(121, "Kept");
-    });
-    hook.AnswerMessageBox(IDOK);
-    s.Command(cmRepSaveInList);
-    ASSERT_FALSE(hook.Messages().empty());
-    EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
-    EXPECT_EQ(ReadAll(ReportLibraryPath()), newer);
-    ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+    // Nothing listed from a library that cannot be read.
+    ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, 0, newer));
 
     // A missing library is created by the first report saved into it; the designer closes.
     std::remove(ReportLibraryPath().c_str());
@@ -473,20 +481,9 @@ TEST(ReportCommands, ADamagedLibraryShowsTheReportsItCanReadAndStaysAsItWas)
             Click(d, 105);
         });
         s.Command(CM_REPORTS);
-        QRepView* view = ActiveReportView(*s.app);
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Report().Name(), "first");
-
-        hook.AnswerDialog(kDlgRepAdd, 103, [](TDialog& d) {
-            EXPECT_EQ(List(d).GetCount(), 2);
-            d.SetDlgItemText(121, "first again");
-        });
-        hook.AnswerMessageBox(IDOK);
-        s.Command(cmRepSaveInList);
-        ASSERT_FALSE(hook.Messages().empty());
-        EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
-        EXPECT_EQ(ReadAll(ReportLibraryPath()), damaged);
-        EXPECT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+        ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "first");
+        ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, 2, damaged));
         EXPECT_EQ(hook.UnansweredDialogs(), 0);
     }
 }
