@@ -1,6 +1,7 @@
-// A report library file as found on disk: opening lists it or refuses it; every listed report
-// reads or is refused; a changed name is committed; consolidating keeps every entry that was
-// not deleted, and the library it leaves opens again with those entries.
+// A report library file as found on disk: opening lists it or refuses it (a damaged one lists
+// what it can read and is never written); every listed report reads or is refused; a changed
+// name is committed; consolidating keeps every entry that was not deleted, and the library it
+// leaves opens again with those entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CRepList list(path);
     list.Open(true);
     if (list.status != lsOpen) return 0;
+    if (list.damaged) {
+        // What could be read is listed; nothing is ever written over a damaged library.
+        for (int i = 0; i < list.Count(); ++i) {
+            RPReport report;
+            (void)list.ReadReport(i, report);
+        }
+        RPReport added;
+        if (list.Count() > 0 && list.SetStrings(0, "fuzz", "renamed") && list.Commit() == 1) std::abort();
+        if (list.Append(added) == 0) std::abort();
+        if (fuzz::ReadFile(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+        return 0;
+    }
     std::vector<std::string> kept;
     for (int i = 0; i < list.Count(); ++i) {
         RPReport report;

@@ -136,6 +136,11 @@ void WriteReportSeeds(const fs::path& out)
     if (list.status != lsOpen || !list.SetStrings(0, "Renamed", "A changed description") || list.Commit() != 1 ||
         list.Replace(*reports[2].second, 1) != 0)
         Fail("cannot edit " + edited.string());
+    // The whole library cut short in its last report, its headers still whole: it lists and is
+    // never written.
+    std::vector<std::uint8_t> cut = test::ReadAll(all.string());
+    cut.resize(cut.size() - 312);
+    Put(libraries / "cut.mrw", cut);
 
     // The designer's clipboard: each report's objects copied as one block (a count, then the
     // objects' records), and a placeable metafile as a picture.
@@ -155,6 +160,21 @@ void WriteReportSeeds(const fs::path& out)
     Put(clipboard / "green.wmf", test::GreenRectangleWmf());
 }
 
+// Text files as other programs write them begin with a byte-order mark: each target that reads
+// such a text gets every one of its seeds once more with the mark before it.
+void AddByteOrderMarkSeeds(const fs::path& out)
+{
+    for (const char* target : {"fuzz_text_import", "fuzz_plate_file", "fuzz_tagged_lines", "fuzz_method_library",
+                               "fuzz_profile", "fuzz_filter_table", "fuzz_page_settings", "fuzz_inf", "fuzz_registry"}) {
+        const fs::path folder = out / target;
+        if (!fs::is_directory(folder)) Fail("no seeds for " + folder.string());
+        std::vector<fs::path> seeds;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file()) seeds.push_back(e.path());
+        for (const fs::path& seed : seeds) Put(folder / ("bom-" + seed.filename().string()), "\xEF\xBB\xBF" + ReadBytes(seed));
+    }
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -170,6 +190,7 @@ int main(int argc, char** argv)
     WriteDocumentSeeds(out, source);
     WriteSettingsSeeds(out, source, work / "settings");
     WriteReaderSeeds(out, work / "readers");
+    AddByteOrderMarkSeeds(out);
     fs::remove_all(work);
     return 0;
 }

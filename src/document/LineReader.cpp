@@ -1,6 +1,7 @@
 #include "document/LineReader.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Utf8Text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,7 +125,8 @@ bool LineReader::FillBuffer()
     }
     filePos_ += n;
     length_ = static_cast<int>(n);
-    cursor_ = 0;
+    // A byte-order mark that another program wrote before the first line is no part of it.
+    cursor_ = bufferOffset_ == 0 ? static_cast<int>(ByteOrderMarkLength(std::string_view(buffer_, static_cast<std::size_t>(n)))) : 0;
     lastChunk_ = n < kChunk;
     return true;
 }
@@ -133,6 +135,9 @@ template <class Store>
 std::size_t LineReader::ReadInto(Store store, std::size_t maxLength)
 {
     if (atEnd_) return 0;
+    // The buffer is filled before the line's offset is taken, so that the first line begins
+    // after a byte-order mark.
+    if (cursor_ >= length_ && !lastChunk_ && !FillBuffer()) return 0;
     auto atFileEnd = [this] {
         return cursor_ < length_ ? buffer_[cursor_] == kCtrlZ : lastChunk_;
     };

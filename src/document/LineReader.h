@@ -1,7 +1,8 @@
 #pragma once
 // Reads a text file line by line through a buffer of its own and can go back to the start
 // of the line just read. Lines end with LF (a CR anywhere is dropped); a Ctrl-Z (byte 26)
-// ends the file as its real end does. Every other byte, NUL included, is line content.
+// ends the file as its real end does; a UTF-8 byte-order mark at the start of the file is
+// skipped. Every other byte, NUL included, is line content.
 #include <cstddef>
 #include <string>
 

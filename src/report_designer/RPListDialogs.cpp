@@ -452,6 +452,11 @@ void RPManMoreDlg::SetupWindow()
     switch (list_.status) {
     case lsMissing: state = TemplateText(*this, 401, 63); break;
     case lsOpen: {
+        // A damaged library lists what it could read; its state says why it is not written.
+        if (list_.damaged) {
+            state = TemplateText(*this, 405, 63);
+            break;
+        }
         state = TemplateText(*this, 402, 55);
         const auto at = state.find("%d");
         if (at != std::string::npos) state.replace(at, 2, std::to_string(list_.skippedCount));

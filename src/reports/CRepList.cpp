@@ -68,6 +68,7 @@ void CRepList::Close()
     listed_.clear();
     descrs_.clear();
     status = deletedCount = pendingCount = changedCount = skippedCount = 0;
+    damaged = false;
 }
 
 const SRepDescr& CRepList::GetDescr(int index) const
@@ -105,15 +106,20 @@ int CRepList::Open(bool includeDeleted)
     if (!CheckHeader(b)) return bad();
     const std::uint32_t count = GetU32(b.data() + 12);
     std::uint64_t pos = GetU32(b.data() + 8);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (pos > b.size() || b.size() - pos < kEntryHeaderSize + kStreamHeaderSize) return bad();
+    std::uint32_t read = 0;
+    // Every entry whose own headers can be read is listed. One that cannot be, or whose size does
+    // not lead on to the next entry, ends the walk: the reports before it stay within reach, and
+    // only the reading of a report cut short fails.
+    for (std::uint32_t i = 0; i < count && !damaged; ++i) {
+        damaged = true;
+        if (pos > b.size() || b.size() - pos < kEntryHeaderSize + kStreamHeaderSize) break;
         const std::uint8_t* e = b.data() + pos;
         const std::uint32_t size = GetU32(e);
         // An entry must hold its own header and its report's header: a shorter one would
         // never move the walk on, or would lend its name to the next entry's bytes.
-        if (size < kEntryHeaderSize + kStreamHeaderSize || size > b.size() - pos) return bad();
+        if (size < kEntryHeaderSize + kStreamHeaderSize) break;
         SRepDescr d;
-        if (!ParseStreamHeader(e + kEntryHeaderSize, d.name, d.description)) return bad();
+        if (!ParseStreamHeader(e + kEntryHeaderSize, d.name, d.description)) break;
         d.deleted = (GetU32(e + 4) & kEntryDeleted) ? 1 : 0;
         d.offset = static_cast<std::uint32_t>(pos);
         if (d.deleted && !includeDeleted) {
@@ -122,17 +128,20 @@ int CRepList::Open(bool includeDeleted)
             if (d.deleted) ++deletedCount;
             descrs_.push_back(std::move(d));
         }
+        ++read;
+        damaged = size > b.size() - pos;
         pos += size;
     }
+    if (damaged && read == 0) return bad();
     status = lsOpen;
     return 0;
 }
 
 const std::uint8_t* CRepList::StreamOf(const SRepDescr& d, std::size_t& size) const
 {
-    // Open checked every listed entry's size against the bytes.
+    // Open saw every listed entry's headers; the last one of a damaged library may end early.
     const std::uint8_t* e = listed_.data() + d.offset;
-    size = GetU32(e) - kEntryHeaderSize;
+    size = std::min<std::size_t>(GetU32(e), listed_.size() - d.offset) - kEntryHeaderSize;
     return e + kEntryHeaderSize;
 }
 
@@ -259,6 +268,7 @@ bool CRepList::Rewrite(const std::vector<std::uint8_t>& bytes, bool create)
 int CRepList::Commit()
 {
     if (!hold_.IsHeld() || pendingCount + changedCount == 0) return 0;
+    if (damaged) return -1;
     if (!Unchanged()) {
         Reload();
         return kListChanged;
@@ -323,7 +333,7 @@ int CRepList::Append(const RPReport& report)
         // Nothing the user chose depends on the list here: a library another writer changed
         // meanwhile is added to as it is now.
         if (!Unchanged()) Reload();
-        if (status == lsOpen) b = listed_;
+        if (status == lsOpen && !damaged) b = listed_;
     }
     std::uint32_t oldEnd = 0;
     const int appended = b.empty() ? -1 : AppendBytes(b, report, oldEnd);
@@ -342,7 +352,7 @@ int CRepList::Append(const RPReport& report)
 
 int CRepList::Replace(const RPReport& report, int index)
 {
-    if (status != lsOpen || index < 0 || index >= Count()) return -1;
+    if (status != lsOpen || damaged || index < 0 || index >= Count()) return -1;
     // The entry chosen is the one listed: it is replaced only while it still stands there.
     if (!Unchanged()) {
         Reload();
@@ -372,6 +382,10 @@ int CRepList::Replace(const RPReport& report, int index)
 int CRepList::Consolidate()
 {
     if (!hold_.IsHeld()) return -1;
+    if (damaged) {
+        Close();
+        return -1;
+    }
     // What is dropped for good is what the user was shown as deleted.
     if (!Unchanged()) {
         Reload();

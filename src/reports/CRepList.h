@@ -79,6 +79,10 @@ public:
     int pendingCount = 0;
     int changedCount = 0;
     int skippedCount = 0;
+    // The library is open, but its walk ended at an entry it could not follow (the file cut
+    // short, or counting more entries than it holds): what could be read is listed, and nothing
+    // is ever written over such a library.
+    bool damaged = false;
 
 private:
     // The library as listed is still what stands on disk; otherwise the list is read again with

@@ -185,26 +185,32 @@ TEST(ReportLibrary, HostileLibraries)
     LibDir d;
     MakeLibrary(d);
     const Bytes good = d.Read();
+    // A damaged library lists the entries before the one it could not follow; one that cannot
+    // even show its first entry is a bad file.
     struct Row {
         const char* name;
         void (*apply)(Bytes&);
         int status;
+        int listed;
+        bool damaged;
     };
     const std::vector<Row> rows = {
-        {"bad magic", [](Bytes& b) { b[0] = 'X'; }, lsBadFile},
-        {"version 0x20000", [](Bytes& b) { PutU32(b.data() + 4, 0x20000); }, lsBadFile},
-        {"count 1025", [](Bytes& b) { PutU32(b.data() + 12, 1025); }, lsBadFile},
-        {"count past the entries", [](Bytes& b) { PutU32(b.data() + 12, 4); }, lsBadFile},
-        {"truncated header", [](Bytes& b) { b.resize(30); }, lsBadFile},
-        {"truncated entry", [](Bytes& b) { b.resize(200); }, lsBadFile},
-        {"first entry past the end", [](Bytes& b) { PutU32(b.data() + 8, 0x7FFFFFF0); }, lsBadFile},
-        {"entry size 0", [](Bytes& b) { PutU32(b.data() + 64, 0); }, lsBadFile},
+        {"bad magic", [](Bytes& b) { b[0] = 'X'; }, lsBadFile, 0, false},
+        {"version 0x20000", [](Bytes& b) { PutU32(b.data() + 4, 0x20000); }, lsBadFile, 0, false},
+        {"count 1025", [](Bytes& b) { PutU32(b.data() + 12, 1025); }, lsBadFile, 0, false},
+        {"count past the entries", [](Bytes& b) { PutU32(b.data() + 12, 4); }, lsOpen, 3, true},
+        {"truncated header", [](Bytes& b) { b.resize(30); }, lsBadFile, 0, false},
+        {"truncated entry", [](Bytes& b) { b.resize(200); }, lsBadFile, 0, false},
+        {"first entry past the end", [](Bytes& b) { PutU32(b.data() + 8, 0x7FFFFFF0); }, lsBadFile, 0, false},
+        {"entry size 0", [](Bytes& b) { PutU32(b.data() + 64, 0); }, lsBadFile, 0, false},
         // Found by fuzzing: an entry no longer than its own header took its report's name from
         // the next entry, and renaming it wrote into that entry.
-        {"entry without room for its report", [](Bytes& b) { PutU32(b.data() + 64, 64); }, lsBadFile},
-        {"entry size past the end", [](Bytes& b) { PutU32(b.data() + 64, 0x7FFFFFF0); }, lsBadFile},
-        {"name not terminated", [](Bytes& b) { b[64 + 64 + 66] = 'z'; }, lsBadFile},
-        {"untouched", [](Bytes&) {}, lsOpen},
+        {"entry without room for its report", [](Bytes& b) { PutU32(b.data() + 64, 64); }, lsBadFile, 0, false},
+        {"entry size past the end", [](Bytes& b) { PutU32(b.data() + 64, 0x7FFFFFF0); }, lsOpen, 1, true},
+        {"name not terminated", [](Bytes& b) { b[64 + 64 + 66] = 'z'; }, lsBadFile, 0, false},
+        {"second entry's name not terminated",
+         [](Bytes& b) { b[64 + GetU32(b.data() + 64) + 64 + 66] = 'z'; }, lsOpen, 1, true},
+        {"untouched", [](Bytes&) {}, lsOpen, 3, false},
     };
     for (const Row& row : rows) {
         Bytes b = good;
@@ -213,6 +219,77 @@ TEST(ReportLibrary, HostileLibraries)
         CRepList list(d.path);
         list.Open(true);
         EXPECT_EQ(list.status, row.status) << row.name;
+        EXPECT_EQ(list.Count(), row.listed) << row.name;
+        EXPECT_EQ(list.damaged, row.damaged) << row.name;
+    }
+}
+
+// A library cut short in its last report, or counting more entries than it holds, still lists
+// every report whose headers are whole; the first report reads, the one cut short does not, and
+// no change of any kind is written over the damaged file.
+TEST(ReportLibrary, ADamagedLibraryListsWhatItCanReadAndIsNeverWritten)
+{
+    LibDir d;
+    for (const char* n : {"first", "second"}) {
+        CRepList list(d.path);
+        list.Open(false);
+        RPReport r;
+        test::BuildRichReport(r);
+        Named(r, n);
+        ASSERT_EQ(list.Append(r), 0);
+    }
+    const Bytes good = d.Read();
+    const std::uint32_t second = 64 + GetU32(good.data() + 64);
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        bool secondReads;
+    };
+    Bytes cut(good.begin(), good.end() - 312);
+    ASSERT_GT(cut.size(), second + 64 + 196) << "the second report's headers are still whole";
+    Bytes counted = good;
+    PutU32(counted.data() + 12, 253);
+    for (const Row& row : {Row{"cut short", cut, false}, Row{"count 253", counted, true}}) {
+        SCOPED_TRACE(row.name);
+        d.Write(row.bytes);
+        auto open = [](CRepList& list) {
+            ASSERT_EQ(list.Open(false), 0);
+            ASSERT_EQ(list.status, lsOpen);
+            ASSERT_EQ(list.Count(), 2);
+            EXPECT_TRUE(list.damaged);
+        };
+        {
+            CRepList list(d.path);
+            open(list);
+            EXPECT_EQ(list.GetDescr(0).name, "first");
+            EXPECT_EQ(list.GetDescr(1).name, "second");
+            RPReport one, two;
+            ASSERT_EQ(list.ReadReport(0, one), 0);
+            EXPECT_EQ(one.Name(), "first");
+            EXPECT_EQ(list.ReadReport(1, two) == 0, row.secondReads);
+            EXPECT_EQ(list.EntryOf(1).offset, second);
+            list.ToggleMark(0);
+            list.SetStrings(1, "renamed", "");
+            EXPECT_EQ(list.Commit(), -1);
+        }
+        RPReport r;
+        Named(r, "new");
+        {
+            CRepList list(d.path);
+            open(list);
+            EXPECT_NE(list.Append(r), 0);
+        }
+        {
+            CRepList list(d.path);
+            open(list);
+            EXPECT_NE(list.Replace(r, 1), 0);
+        }
+        {
+            CRepList list(d.path);
+            ASSERT_EQ(list.Open(true), 0);
+            EXPECT_NE(list.Consolidate(), 0);
+        }
+        EXPECT_EQ(d.Read(), row.bytes) << "the damaged library stays as it was";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/AsciiText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
@@ -37,6 +38,7 @@ struct Line {
 };
 
 struct Document {
+    std::string bom;  // a byte-order mark the file began with, kept for its rewrite
     std::vector<Line> lines;
     std::string eol = "\n";
     bool finalEol = true;
@@ -65,16 +67,19 @@ Line ParseLine(const std::string& text)
     return line;
 }
 
-Document Parse(const std::string& content)
+Document Parse(const std::string& whole)
 {
     Document doc;
-    if (content.find("\r\n") != std::string::npos) doc.eol = "\r\n";
+    // A byte-order mark before the first section is no part of its header.
+    const std::string_view content = WithoutByteOrderMark(whole);
+    doc.bom = whole.substr(0, whole.size() - content.size());
+    if (content.find("\r\n") != std::string_view::npos) doc.eol = "\r\n";
     doc.finalEol = content.empty() || content.back() == '\n';
     std::size_t pos = 0;
     while (pos < content.size()) {
         std::size_t nl = content.find('\n', pos);
-        if (nl == std::string::npos) nl = content.size();
-        std::string text = content.substr(pos, nl - pos);
+        if (nl == std::string_view::npos) nl = content.size();
+        std::string text(content.substr(pos, nl - pos));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         doc.lines.push_back(ParseLine(text));
         pos = nl + 1;
@@ -84,7 +89,7 @@ Document Parse(const std::string& content)
 
 std::string Serialize(const Document& doc)
 {
-    std::string out;
+    std::string out = doc.bom;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
         out += doc.lines[i].text;
         if (i + 1 < doc.lines.size() || doc.finalEol) out += doc.eol;

@@ -7,6 +7,7 @@
 #include "platform/core/AsciiText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
@@ -261,6 +262,8 @@ long Load(RegRoot root, Store& s)
     bool exists = false;
     s.keys.clear();
     if (!ReadWholeFile(RegistryFilePath(root), content, &exists)) return exists ? ERROR_BADDB : ERROR_SUCCESS;
+    // A store saved by an editor may begin with a byte-order mark.
+    content.erase(0, ByteOrderMarkLength(content));
     if (content.empty()) return ERROR_SUCCESS;
     return Parse(content, s) ? ERROR_SUCCESS : ERROR_BADDB;
 }

@@ -20,6 +20,15 @@ void AppendUtf8(std::string& out, char32_t cp);
 // so that nothing is lost.
 char32_t Cp1252CodePoint(unsigned char byte);
 
+// The UTF-8 byte-order mark that spreadsheets, editors and laboratory systems often put at the
+// start of a text file they write: it names the encoding and is no part of the text. Every reader
+// of a text file that other programs may write takes the text after it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+// 3 when bytes begin with the mark, else 0.
+inline std::size_t ByteOrderMarkLength(std::string_view bytes) { return bytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0; }
+// bytes without a leading mark.
+inline std::string_view WithoutByteOrderMark(std::string_view bytes) { return bytes.substr(ByteOrderMarkLength(bytes)); }
+
 // A whole text: kept when it is UTF-8, otherwise read byte by byte as Windows-1252.
 std::string TextFromFile(const std::string& text);
 

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPushButton>
 #include <QStringList>
 #include <sys/stat.h>
 
@@ -66,48 +69,130 @@ public:
     }
 };
 
-// Our own widgets, so that the listing is ours too (a dialog of the desktop would guess types
-// from contents again), listing by names from the start: even a file selected before the
-// dialog shows is looked up in the list.
-void ListByNames(QFileDialog& dlg, NameOnlyIconProvider& icons)
-{
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setIconProvider(&icons);
-    // The program's files come from systems that do not tell "TXT" from "txt": a filter
-    // matches an ending in any case.
-    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
-}
-
-// The save dialog: its own replace question is left out, for the program's check of the name
-// must come first, and both come before the dialog takes the name.
-class SaveDialog final : public QFileDialog {
+// The dialog of every file name the program asks for, opened or saved: our own widgets, so that
+// the listing is ours too (a dialog of the desktop would guess types from contents again),
+// listing by names from the start: even a file selected before the dialog shows is looked up in
+// the list.
+//
+// The name is the name field's text, whole. The toolkit's own reading (selectedFiles) takes
+// quotes as the marks of several names and splits the text at them, so that a name holding a
+// quote became another name, written or opened without a word; no dialog here takes several
+// names, so a quote is just a character of the name.
+//
+// The save dialog's own replace question is left out, for the program's check of the name must
+// come first, and both come before the dialog takes the name.
+class NameDialog final : public QFileDialog {
 public:
-    SaveDialog(QWidget* owner, const QString& title, const QString& filter, const TDocument* saving)
-        : QFileDialog(owner, title, QDir::currentPath(), filter), saving_(saving)
+    NameDialog(QWidget* owner, const QString& title, const QString& nameFilter, bool save, const TDocument* saving,
+               NameOnlyIconProvider& icons)
+        : QFileDialog(owner, title, QDir::currentPath(), nameFilter), saving_(saving)
     {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(&icons);
+        // The program's files come from systems that do not tell "TXT" from "txt": a filter
+        // matches an ending in any case.
+        setFilter(filter() & ~QDir::CaseSensitive);
         setOption(QFileDialog::DontConfirmOverwrite);
+        setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     }
+
+    std::string Chosen() const { return chosen_; }
+
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        // A folder named is opened by the dialog, not taken.
-        if (!files.isEmpty() && !QFileInfo(files.first()).isDir() &&
-            !MayWriteChosenFile(nullptr, files.first().toStdString(), saving_, windowTitle().toStdString())) {
-            // The name not taken is there to be typed over.
-            if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                name->setFocus();
-                name->selectAll();
-            }
+        QLineEdit* field = NameField();
+        const QString typed = field ? field->text() : QString();
+        if (typed.isEmpty()) return;
+        const QString path = TypedPath(typed);
+        const QFileInfo info(path);
+        // A folder named is opened, not taken.
+        if (info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            field->clear();
             return;
         }
-        QFileDialog::accept();
+        const bool taken = acceptMode() == QFileDialog::AcceptSave
+                               ? MayWriteChosenFile(nullptr, path.toStdString(), saving_, windowTitle().toStdString())
+                               : OpenedNameStands(info);
+        if (!taken) {
+            // The name not taken is there to be typed over.
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
+        chosen_ = path.toStdString();
+        QDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The toolkit greys the button for a name it split into names that are not there; the
+        // name as typed decides.
+        if (!watching_) {
+            watching_ = true;
+            if (QPushButton* button = AcceptButton()) button->installEventFilter(this);
+            if (QLineEdit* field = NameField())
+                connect(field, &QLineEdit::textChanged, this, [this] { KeepButtonForWholeName(); });
+        }
+        QFileDialog::showEvent(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && watched == AcceptButton()) KeepButtonForWholeName();
+        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
+    QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QPushButton* AcceptButton() const
+    {
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!buttons) return nullptr;
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
+        return nullptr;
+    }
+
+    void KeepButtonForWholeName()
+    {
+        QLineEdit* field = NameField();
+        QPushButton* button = AcceptButton();
+        if (field && button && !button->isEnabled() && field->text().contains(u'"')) button->setEnabled(true);
+    }
+
+    // The name as the user typed it, in the folder the dialog shows: a leading "~" is the home
+    // folder (unless a file of that name is there), and the default ending is added to a name
+    // that has none, as the toolkit's own reading does.
+    QString TypedPath(const QString& typed) const
+    {
+        const QDir folder = directory();
+        QString path = QDir::isAbsolutePath(typed) ? typed : folder.absoluteFilePath(typed);
+        if ((typed == u"~" || typed.startsWith(u"~/")) && !QFileInfo::exists(path))
+            path = QDir::homePath() + typed.mid(1);
+        const QFileInfo info(path);
+        if (!defaultSuffix().isEmpty() && !info.isDir() && !info.fileName().contains(u'.'))
+            path += u'.' + defaultSuffix();
+        return path;
+    }
+
+    // A file opened must be there; the user is told when it is not.
+    bool OpenedNameStands(const QFileInfo& info) const
+    {
+        if (info.exists()) return true;
+        const QString text = QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.");
+        MessageBox(nullptr, text.arg(info.fileName()).toStdString(), windowTitle().toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
     const TDocument* saving_;
+    std::string chosen_;
+    bool watching_ = false;
 };
 
-bool RunDialog(QFileDialog& dlg, std::string& path)
+bool RunDialog(NameDialog& dlg, std::string& path)
 {
     bool accepted = false;
     {
@@ -115,8 +200,8 @@ bool RunDialog(QFileDialog& dlg, std::string& path)
         accepted = dlg.exec() == QDialog::Accepted;
         dlg.hide();
     }
-    if (!accepted || dlg.selectedFiles().isEmpty()) return false;
-    path = dlg.selectedFiles().first().toStdString();
+    if (!accepted || dlg.Chosen().empty()) return false;
+    path = dlg.Chosen();
     return true;
 }
 }  // namespace
@@ -140,10 +225,7 @@ bool GetOpenFileName(TWindow* parent, const std::string& title, const std::strin
         return !path.empty();
     }
     NameOnlyIconProvider icons;
-    QFileDialog dlg(Owner(parent), QString::fromStdString(title), QDir::currentPath(), QtFilter(filter));
-    ListByNames(dlg, icons);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    NameDialog dlg(Owner(parent), QString::fromStdString(title), QtFilter(filter), false, nullptr, icons);
     return RunDialog(dlg, path);
 }
 
@@ -157,9 +239,7 @@ bool GetSaveFileName(TWindow* parent, const std::string& title, const std::strin
         return !path.empty() && MayWriteChosenFile(nullptr, path, saving, title);
     }
     NameOnlyIconProvider icons;
-    SaveDialog dlg(Owner(parent), QString::fromStdString(title), QtFilter(filter), saving);
-    ListByNames(dlg, icons);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    NameDialog dlg(Owner(parent), QString::fromStdString(title), QtFilter(filter), true, saving, icons);
     dlg.setDefaultSuffix(QString::fromStdString(defaultExt));
     if (!path.empty()) dlg.selectFile(QString::fromStdString(path));
     return RunDialog(dlg, path);

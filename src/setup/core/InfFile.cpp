@@ -78,7 +78,7 @@ bool InfFile::Parse(std::string_view bytes, const std::string& name)
     errorId_ = 0;
     error_.clear();
     if (bytes.size() > kMaxFileSize) return Fail(kIdsInfTooLarge, name_);
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    bytes = WithoutByteOrderMark(bytes);
 
     InfSection* current = nullptr;
     std::string logical;

@@ -6,6 +6,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "setup/core/SetupContext.h"
 #include "setup/core/SetupRegistry.h"
 #include "setup/core/SetupResIds.h"
@@ -140,7 +141,9 @@ long ApplyRegistryDirectives(const InfFile& inf, const std::string& section)
 bool ReadProgramVersion(const std::string& versionFile, std::string& text, unsigned char bin[8])
 {
     std::string content;
-    if (versionFile.empty() || !ReadWholeFile(versionFile, content) || content.empty() || content.size() >= 4096) return false;
+    if (versionFile.empty() || !ReadWholeFile(versionFile, content)) return false;
+    content.erase(0, ByteOrderMarkLength(content));
+    if (content.empty() || content.size() >= 4096) return false;
     std::size_t end = content.find_first_of("\r\n");
     text = content.substr(0, end);
     TrimSpaces(text);

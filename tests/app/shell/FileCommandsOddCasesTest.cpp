@@ -1,6 +1,7 @@
 // The File menu on what a new user may well give it: "Empty" in "Select a method" before any
 // method was chosen in the run, "Close" while a report designer is active, a pipe or a device
-// typed as the name of a plate, and the file dialogs listing a folder.
+// typed as the name of a plate, the file dialogs listing a folder, and names typed into them
+// that hold quotes and other characters a shell or the toolkit would read.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -79,6 +81,22 @@ private:
     bool finished_ = false;
     bool fired_ = false;
     std::thread thread_;
+};
+
+// A new folder of the test's own; the folder the test was in is current again afterwards.
+struct ScratchFolder {
+    explicit ScratchFolder(const char* prefix)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~ScratchFolder()
+    {
+        std::filesystem::current_path(before);
+        std::filesystem::remove_all(path);
+    }
+    std::string path;
+    std::filesystem::path before = std::filesystem::current_path();
 };
 
 }  // namespace
@@ -233,16 +251,13 @@ TEST(FileCommandsOddCases, FileDialogsListAFolderWithoutOpeningItsFiles)
 // names the pattern once.
 TEST(FileCommandsOddCases, ImportListsTextFilesWhateverTheCaseOfTheirEnding)
 {
-    const std::string tmpl = (std::filesystem::temp_directory_path() / "vyn-import-XXXXXX").string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const std::string dir = ::mkdtemp(name.data());
+    const ScratchFolder folder("vyn-import");
+    const std::string& dir = folder.path;
     for (const char* file : {"UPPER.TXT", "lower.txt", "Mixed.Txt", "other.dat"}) {
         const int fd = ::open((dir + "/" + file).c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const std::filesystem::path before = std::filesystem::current_path();
     {
         TTestHook hook;
         Shell s;
@@ -266,6 +281,94 @@ TEST(FileCommandsOddCases, ImportListsTextFilesWhateverTheCaseOfTheirEnding)
         EXPECT_FALSE(listed("other.dat")) << "the filter still filters";
         EXPECT_EQ(type, "Text (*.TXT)") << "the type shows its pattern once";
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::set<std::string> FolderNames(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// A name typed into the real save dialog is the name written: quotes (the toolkit's marks of
+// several names), "$", ";", blanks and letters beyond ASCII are all part of it; the default
+// ending goes to a name without one.
+TEST(FileCommandsOddCases, SaveAsWritesTheNameTypedWhole)
+{
+    const ScratchFolder folder("vyn-typed");
+    const std::string& dir = folder.path;
+    {
+        TTestHook hook;
+        Shell s;
+        std::filesystem::copy_file(s.env.data + "/Demo.plt", dir + "/Demo.plt");
+        ASSERT_NE(s.app->OpenPlate(dir + "/Demo.plt"), nullptr);
+        TTestHook::ProcessEvents();
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        std::set<std::string> expected = {"Demo.plt"};
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {"a\"b.plt", "a\"b.plt"},
+            {"sa $x;\"q\" \u00fc", "sa $x;\"q\" \u00fc.plt"},
+            {"q'uo\"te.plt", "q'uo\"te.plt"},
+            {"\"quoted\" \"twice\".plt", "\"quoted\" \"twice\".plt"},
+            {"$HOME", "$HOME.plt"},
+            {"semi;colon and blanks", "semi;colon and blanks.plt"},
+        };
+        for (const auto& [typed, written] : rows) {
+            SCOPED_TRACE(typed);
+            std::vector<std::string> boxes;
+            bool stayed = true;
+            WhenFileDialogRuns([&] {
+                boxes = AcceptFileName(typed);
+                stayed = FileDialogOpen();
+                if (stayed) CancelFileDialog();
+            });
+            EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILESAVEAS));
+            TTestHook::ProcessEvents();
+            EXPECT_FALSE(stayed) << "the name was taken";
+            EXPECT_TRUE(boxes.empty());
+            expected.insert(written);
+            EXPECT_EQ(FolderNames(dir), expected) << "the file written has the name typed, and no other was";
+            ASSERT_NE(gCurrentDoc, nullptr);
+            EXPECT_EQ(gCurrentDoc->GetDocPath(), dir + "/" + written);
+        }
+    }
+}
+
+// Open takes a typed name holding a quote whole; a name that is not there is said so, and the
+// dialog waits for another.
+TEST(FileCommandsOddCases, OpenFindsTheNameTypedWhole)
+{
+    const ScratchFolder folder("vyn-typed");
+    const std::string& dir = folder.path;
+    const std::string name = "q'uo\"te.plt";
+    {
+        TTestHook hook;
+        Shell s;
+        std::filesystem::copy_file(s.env.data + "/Demo.plt", dir + "/" + name);
+        std::filesystem::copy_file(s.env.data + "/Demo.plt", dir + "/te.plt");
+        ASSERT_EQ(::chdir(dir.c_str()), 0);
+        std::vector<std::string> boxes;
+        bool stayedForMissing = false, stayed = true;
+        WhenFileDialogRuns([&] {
+            boxes = AcceptFileName("no\"such.plt");
+            stayedForMissing = FileDialogOpen();
+            for (const std::string& b : AcceptFileName(name)) boxes.push_back(b);
+            stayed = FileDialogOpen();
+            if (stayed) CancelFileDialog();
+        });
+        hook.AnswerMessageBox(IDOK);
+        EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILEOPEN));
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(boxes.empty()) << "no box of the toolkit's own";
+        EXPECT_EQ(hook.MessageTexts(),
+                  std::vector<std::string>{"no\"such.plt\nFile not found.\nPlease verify the correct file name was given."});
+        EXPECT_TRUE(stayedForMissing);
+        EXPECT_FALSE(stayed);
+        ASSERT_EQ(s.Documents(), 1u);
+        EXPECT_EQ(s.app->GetDocManager().GetDocuments().front()->GetDocPath(), dir + "/" + name);
+    }
 }

@@ -387,6 +387,24 @@ TEST(ReportCommands, ReportListManagerWriteFailuresLoseNothing)
     EXPECT_NE(ReadAll(ReportLibraryPath()), before) << "finally written";
 }
 
+// "Save in report list" from the active designer over a library it must not write: the designer
+// says so, stays open, and the file is as it was.
+void SavingInTheListIsRefused(Shell& s, TTestHook& hook, int listed, const Bytes& library)
+{
+    QRepView* view = ActiveReportView(*s.app);
+    ASSERT_NE(view, nullptr);
+    hook.AnswerDialog(kDlgRepAdd, 103, [listed](TDialog& d) {
+        EXPECT_EQ(List(d).GetCount(), listed);
+        d.SetDlgItemText(121, "Kept");
+    });
+    hook.AnswerMessageBox(IDOK);
+    s.Command(cmRepSaveInList);
+    ASSERT_FALSE(hook.Messages().empty());
+    EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
+    EXPECT_EQ(ReadAll(ReportLibraryPath()), library);
+    ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+}
+
 TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead)
 {
     TTestHook hook;
@@ -400,18 +418,8 @@ TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead
     TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
     ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
     TTestHook::ProcessEvents();
-    QRepView* view = ActiveReportView(*s.app);
-    ASSERT_NE(view, nullptr);
-    hook.AnswerDialog(kDlgRepAdd, 103, [](TDialog& d) {
-        EXPECT_EQ(List(d).GetCount(), 0) << "nothing listed from a library that cannot be read";
-        d.SetDlgItemText(121, "Kept");
-    });
-    hook.AnswerMessageBox(IDOK);
-    s.Command(cmRepSaveInList);
-    ASSERT_FALSE(hook.Messages().empty());
-    EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
-    EXPECT_EQ(ReadAll(ReportLibraryPath()), newer);
-    ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
+    // Nothing listed from a library that cannot be read.
+    ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, 0, newer));
 
     // A missing library is created by the first report saved into it; the designer closes.
     std::remove(ReportLibraryPath().c_str());
@@ -423,6 +431,61 @@ TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead
     list.Open(false);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetDescr(0).name, "Kept");
+}
+
+// A library damaged in its last entry, or counting more entries than it holds, still shows its
+// reports: the first one opens, the one cut short says it cannot be read, and "Save in report
+// list" still refuses to write over the damaged file.
+TEST(ReportCommands, ADamagedLibraryShowsTheReportsItCanReadAndStaysAsItWas)
+{
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut short" : "count 253");
+        TTestHook hook;
+        Shell s;
+        for (const char* n : {"first", "second"}) {
+            RPReport r;
+            test::BuildRichReport(r);
+            r.SetName(n);
+            AppendToLibrary(r);
+        }
+        Bytes damaged = ReadAll(ReportLibraryPath());
+        if (cut) damaged.resize(damaged.size() - 312);
+        else PutU32(damaged.data() + 12, 253);
+        WriteAll(ReportLibraryPath(), damaged);
+
+        // The details say why the library is not written to.
+        hook.AnswerDialog(kDlgRepDetails, IDCANCEL, [](TDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(302), "File structure error (wrong version or not our file).");
+        });
+        hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(201), "2");
+            Click(d, 108);
+            SelectRow(d, "second");
+            Click(d, 105);
+        });
+        if (cut) hook.AnswerMessageBox(IDOK);
+        const std::size_t before = hook.Messages().size();
+        s.Command(CM_REPORTS);
+        if (cut) {
+            ASSERT_EQ(hook.Messages().size(), before + 1);
+            EXPECT_EQ(hook.Messages().back().text, "CANNOT READ FILE");
+            EXPECT_EQ(ActiveReportView(*s.app), nullptr);
+        } else {
+            EXPECT_EQ(hook.Messages().size(), before);
+            ASSERT_NE(ActiveReportView(*s.app), nullptr);
+            EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "second");
+        }
+
+        hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
+            SelectRow(d, "first");
+            Click(d, 105);
+        });
+        s.Command(CM_REPORTS);
+        ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "first");
+        ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, 2, damaged));
+        EXPECT_EQ(hook.UnansweredDialogs(), 0);
+    }
 }
 
 // A library that holds its 1024 entries takes no further report: the designer says that the

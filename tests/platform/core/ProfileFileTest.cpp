@@ -95,6 +95,16 @@ TEST_F(ProfileFileTest, RewriteKeepsOrderCommentsAndLineEnds)
     EXPECT_EQ(ProfileFile("VYN.INI").Sections(), (std::vector<std::string>{"a", "c"}));
 }
 
+// A file an editor saved with a byte-order mark: its first section is read, and a rewrite keeps
+// the mark and everything else as the editor left it.
+TEST_F(ProfileFileTest, ByteOrderMarkIsReadPastAndKept)
+{
+    WriteText(Path(), "\xEF\xBB\xBF[a]\r\nx=1\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("a", "x", 0, "VYN.INI"), 1);
+    ASSERT_TRUE(WritePrivateProfileString("a", "y", "2", "VYN.INI"));
+    EXPECT_EQ(FileText(Path()), "\xEF\xBB\xBF[a]\r\nx=1\r\ny=2\r\n");
+}
+
 TEST_F(ProfileFileTest, ValueWithLineBreakStaysOneLine)
 {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "one\ntwo", "VYN.INI"));

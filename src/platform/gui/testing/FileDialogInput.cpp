@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/gui/testing/UserInput.h"
+
 namespace vyn {
 
 namespace {
@@ -99,7 +101,8 @@ std::vector<std::string> AcceptFileName(const std::string& name)
     QApplication::setActiveWindow(dlg);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, QString::fromStdString(name));
+    // Key by key as the keyboard gives them, letters beyond ASCII too.
+    TypeText(name);
     // The name's completion list may hold Enter for itself; the dialog's own button does not.
     auto* buttons = dlg->findChild<QDialogButtonBox*>("buttonBox");
     QPushButton* accept = buttons ? qobject_cast<QPushButton*>(buttons->buttons().value(0)) : nullptr;
