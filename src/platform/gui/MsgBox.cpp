@@ -40,6 +40,9 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
 
     QMessageBox box(parent ? parent->Widget() : QApplication::activeWindow());
     ShowWindowTitle(box, caption);
+    // A message is plain text, as the program writes it: a file name that looks like markup is
+    // shown as it is, not obeyed.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (flags & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

@@ -8,10 +8,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/DecoratedFrame.h"
 #include "platform/gui/MDI.h"
+#include "platform/gui/MsgBox.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
@@ -90,6 +94,28 @@ TEST(ShownNames, TopLevelTitleShowsTheNameOnOneLine)
     f.frame.ShowWindow(SW_SHOW);
     f.frame.SetWindowText("R&D [*]\tnew\nline");
     EXPECT_EQ(ShownCaption(f.frame), "R&D [*]" + kTab + "new" + kLineFeed + "line");
+}
+
+// A message names a file as it is: markup in the name is neither obeyed nor hidden. The box is a
+// real one (no test hook), read as it paints and answered with the keyboard.
+TEST(ShownNames, AMessageBoxShowsANameWithMarkupAsItIs)
+{
+    TApplication app;
+    const std::string name = "/data/<b>R&D</b> <i>x</i>.plt";
+    std::vector<std::string> lines;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        WaitUntil([&box] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            return box != nullptr;
+        });
+        if (!box) return;
+        lines = ShownLines(box);
+        ClickAt(ScreenPoint(box->button(QMessageBox::Ok)));
+    });
+    EXPECT_EQ(MessageBox(nullptr, name + "\nFile not found.", "Vyn", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << ::testing::PrintToString(lines);
 }
 
 }  // namespace
