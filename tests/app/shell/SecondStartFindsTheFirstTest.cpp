@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuiltProgram.h"
 #include "app/FileHandOver.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/StringTable.h"
@@ -65,39 +65,25 @@ struct Session {
         return e;
     }
 
+    // The first program, started without names; true once it has installed the demo plate.
     bool StartFirst(const std::string& runtime)
     {
         first.setProcessEnvironment(Environment(runtime));
         first.setWorkingDirectory(QString::fromStdString(data));
         first.setProcessChannelMode(QProcess::MergedChannels);
         first.start(QStringLiteral(VYN_PROGRAM), {});
-        return first.waitForStarted(10000);
+        return first.waitForStarted(10000) &&
+               WaitUntil([&] { return std::filesystem::exists(data + "/Demo.plt"); }, 10000);
     }
 
-    struct Outcome {
-        int status = -1;  // -1: still running after 15 s (and ended by the test)
-        std::string said;
-    };
+    using Outcome = BuiltProgramRun;
     // "vyn <plate>" from a shell; the plate is made from the demo plate the first start installed.
     Outcome Second(const std::string& runtime, const std::string& plate) const
     {
         const std::string path = data + "/" + plate;
         std::error_code ec;
         std::filesystem::copy_file(data + "/Demo.plt", path, std::filesystem::copy_options::overwrite_existing, ec);
-        QProcess p;
-        p.setProcessEnvironment(Environment(runtime));
-        p.setWorkingDirectory(QString::fromStdString(data));
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VYN_PROGRAM), {QString::fromStdString(path)});
-        Outcome out;
-        if (!p.waitForFinished(15000)) {
-            p.kill();
-            p.waitForFinished();
-            return out;
-        }
-        out.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        out.said = p.readAll().toStdString();
-        return out;
+        return RunBuiltProgram(Environment(runtime), {path}, data);
     }
 };
 
@@ -123,8 +109,6 @@ TEST(SecondStartFindsTheFirst, WhateverTheRuntimeFolderOfEither)
         int n = 0;
         for (const Start& second : starts) {
             SCOPED_TRACE(std::string("second started with ") + second.name);
-            // The first start installs the demo plate; a second start waits for its channel.
-            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(s.data + "/Demo.plt"); }, 10000));
             const ss::Session::Outcome o = s.Second(second.runtime(s), "X" + std::to_string(++n) + ".plt");
             EXPECT_EQ(o.status, 0) << o.said;
             EXPECT_EQ(o.said, "");
@@ -137,7 +121,6 @@ TEST(SecondStartFindsTheFirst, WhenItsInstanceLockWasRemoved)
 {
     ss::Session s;
     ASSERT_TRUE(s.StartFirst(s.runA));
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(s.data + "/Demo.plt"); }, 10000));
     ASSERT_EQ(s.Second(s.runA, "A.plt").status, 0) << "the first program runs and takes names";
     ASSERT_TRUE(std::filesystem::remove(s.config + "/vyn.lock"));
     for (const char* plate : {"B.plt", "C.plt"}) {
