@@ -19,6 +19,8 @@ inline constexpr int kHandOverTimeoutMs = 10000;
 inline constexpr int kMsgHandOverLost = 21102;
 // The same, when the running program answered that it is ending and takes no names.
 inline constexpr int kMsgHandOverRefused = 21104;
+// Said first when the channel's name cannot be the running program's channel; the reason follows.
+inline constexpr int kMsgChannelUnreachable = 21109;
 
 // The records of a command line: the begin record with the whole line, one name record per
 // name on it, in order, then the end record. Names are separated by blanks (only the blank

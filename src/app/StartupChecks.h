@@ -8,6 +8,8 @@
 namespace vyn {
 
 inline constexpr int kMsgNoHandOverId = 21099;
+// Follows 21099 when the channel could not be opened; the reason follows it.
+inline constexpr int kMsgChannelUnusable = 21108;
 inline constexpr int kMsgInstanceLockUnusable = 21103;
 
 class TInstanceLock;

@@ -1,6 +1,7 @@
 // The program's entry: one running instance per configuration. A second start hands its file
 // names to the running instance and ends; the first sets up its folders and runs.
 #include <cstdio>
+#include <optional>
 
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
@@ -18,21 +19,28 @@ int main(int argc, char** argv)
 {
     using namespace vyn;
     const std::string commandLine = JoinArguments(argc, argv, CurrentDirectory());
-    TInstanceLock lock(DefaultInstanceLockPath());
-    const std::string channel = HandOverNameFor(lock.Path());
-    if (lock.HeldElsewhere()) {
+    const std::string channel = HandOverNameFor(DefaultInstanceLockPath());
+    // A running program is looked for on its channel before the lock is taken: the lock's file
+    // may have been removed under it, and a fresh lock would let this start run beside it.
+    std::optional<TInstanceLock> held;
+    if (!HandOverAnswers(channel)) held.emplace(DefaultInstanceLockPath());
+    if (!held || held->HeldElsewhere()) {
         const std::vector<THandOverRecord> records = SecondStartRecords(commandLine);
         bool refused = false;
-        if (SendHandOver(channel, records, kHandOverTimeoutMs, &refused)) return 0;
+        std::string fault;
+        if (SendHandOver(channel, records, kHandOverTimeoutMs, &refused, &fault)) return 0;
         // The running program did not take the names (it is ending, or it did not answer in
         // time): this start says which were not opened, rather than ending as if they had been.
         const std::vector<std::string> lost = HandedNames(records);
         if (lost.empty()) return 0;
-        std::string text = GetResStringStd(refused ? kMsgHandOverRefused : kMsgHandOverLost);
+        std::string text;
+        if (!fault.empty()) text = FormatWithArg(GetResString(kMsgChannelUnreachable), channel.c_str()) + "\n" + fault + "\n";
+        text += GetResStringStd(refused ? kMsgHandOverRefused : kMsgHandOverLost);
         for (const std::string& name : lost) text += "\n  " + name;
         std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
+    const TInstanceLock& lock = *held;
     const bool settingsUsable = SettingsFolderUsable();
     if (const std::string problem = InstanceLockProblem(lock, settingsUsable); !problem.empty()) {
         // Said on the terminal too: a start from a script has no one at the screen.

@@ -449,7 +449,11 @@ void vynwApp::HandOverReady()
             frame_->EvCopyData(r);
         });
         // A later start could not hand its files over: the user hears it now, not then.
-        if (!server_->Listen()) MessageBox(frame_, GetResStringStd(kMsgNoHandOverId), name_, MB_OK | MB_ICONEXCLAMATION);
+        if (!server_->Listen())
+            MessageBox(frame_,
+                       GetResStringStd(kMsgNoHandOverId) + "\n\n" +
+                           FormatWithArg(GetResString(kMsgChannelUnusable), handOverName_.c_str()) + " " + server_->FaultText(),
+                       name_, MB_OK | MB_ICONEXCLAMATION);
     }
     // Settings of the file that could not be used are told once, when the window stands.
     if (!settingsNotUsed_.empty() && frame_) {

@@ -5,12 +5,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cstdlib>
+#include <fcntl.h>
 #include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/core/StringTable.h"
 
 namespace vyn {
 
@@ -76,6 +80,123 @@ constexpr std::uint32_t kConfirmWord = 0xFFFFFFFFu;
 
 bool IsConfirm(const THandOverRecord& r) { return r.data == kConfirmWord && !r.hasPayload; }
 
+namespace {
+
+// Why the channel's name cannot be used.
+enum class ChannelFault { None, Folder, Link, NotSocket, OtherUser, Listened, CannotOpen };
+
+std::string ChannelFaultText(ChannelFault fault, int error)
+{
+    switch (fault) {
+    case ChannelFault::None: return {};
+    case ChannelFault::Folder: return GetResStringStd(21140);
+    case ChannelFault::Link: return GetResStringStd(21141);
+    case ChannelFault::NotSocket: return GetResStringStd(21145);
+    case ChannelFault::OtherUser: return GetResStringStd(21146);
+    case ChannelFault::Listened: return GetResStringStd(21147);
+    case ChannelFault::CannotOpen: break;
+    }
+    return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
+}
+
+// The channel's folder, held open while the socket in it is reached, and the socket's address:
+// its own path when that fits an address (107 bytes), else the path through the held folder,
+// which always does, however deep the settings folder lies.
+class ChannelPlace {
+public:
+    explicit ChannelPlace(const std::string& name)
+    {
+        const std::size_t slash = name.find_last_of('/');
+        leaf_ = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+        do {
+            dir_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        } while (dir_ < 0 && errno == EINTR);
+        error_ = dir_ < 0 ? errno : 0;
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        const std::string path =
+            name.size() < sizeof address_.sun_path ? name : "/proc/self/fd/" + std::to_string(dir_) + "/" + leaf_;
+        if (path.size() < sizeof address_.sun_path) std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+    }
+    ~ChannelPlace()
+    {
+        if (dir_ >= 0) ::close(dir_);
+    }
+    ChannelPlace(const ChannelPlace&) = delete;
+    ChannelPlace& operator=(const ChannelPlace&) = delete;
+
+    int Dir() const { return dir_; }
+    int Error() const { return error_; }
+    const char* Leaf() const { return leaf_.c_str(); }
+    const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t AddressSize() const { return sizeof address_; }
+
+private:
+    int dir_ = -1;
+    int error_ = 0;
+    std::string leaf_;
+    sockaddr_un address_;
+};
+
+// What stands at the channel's name: nothing (present false), a socket of this user's, or
+// something that is never used. Every use of the name asks here first.
+ChannelFault ExamineChannel(const ChannelPlace& place, bool& present, int& error)
+{
+    present = false;
+    error = 0;
+    if (place.Dir() < 0) {
+        error = place.Error();
+        return ChannelFault::CannotOpen;
+    }
+    struct stat st {};
+    if (::fstatat(place.Dir(), place.Leaf(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return ChannelFault::None;
+        error = errno;
+        return ChannelFault::CannotOpen;
+    }
+    present = true;
+    if (S_ISDIR(st.st_mode)) return ChannelFault::Folder;
+    if (S_ISLNK(st.st_mode)) return ChannelFault::Link;
+    if (!S_ISSOCK(st.st_mode)) return ChannelFault::NotSocket;
+    if (st.st_uid != ::geteuid()) return ChannelFault::OtherUser;
+    return ChannelFault::None;
+}
+
+// Connects to the program listening on the channel without ever waiting: a connected socket
+// when a program of this user's took the connection; -1 with the fault when the name cannot be
+// used, or without one when nobody listens there (yet). busy: a listener whose queue is full.
+int ConnectChannel(const ChannelPlace& place, ChannelFault& fault, int& error, bool* busy = nullptr)
+{
+    if (busy) *busy = false;
+    bool present = false;
+    fault = ExamineChannel(place, present, error);
+    if (fault != ChannelFault::None || !present) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno;
+        fault = ChannelFault::CannotOpen;
+        return -1;
+    }
+    if (::connect(fd, place.Address(), place.AddressSize()) != 0) {
+        if (busy) *busy = errno == EAGAIN;
+        ::close(fd);
+        return -1;
+    }
+    // The name was looked at before; whoever answers now is asked who they are, so that a
+    // socket put in its place meanwhile gets no names.
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        fault = ChannelFault::OtherUser;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 class THandOverServerImpl : public QObject {
 public:
     THandOverServerImpl(std::string name, std::function<void(const THandOverRecord&)> onRecord)
@@ -93,9 +214,44 @@ public:
     bool Listen()
     {
         if (server_.isListening()) return true;
-        QLocalServer::removeServer(QString::fromStdString(name_));
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        return server_.listen(QString::fromStdString(name_));
+        fault_ = ChannelFault::None;
+        error_ = 0;
+        place_ = std::make_unique<ChannelPlace>(name_);
+        bool present = false;
+        if (const ChannelFault f = ExamineChannel(*place_, present, error_); f != ChannelFault::None) return Refuse(f);
+        if (present) {
+            // A socket of this user's: a running program's, which keeps it, or one left by a
+            // program that ended without removing it, which goes.
+            bool busy = false;
+            ChannelFault f = ChannelFault::None;
+            if (const int other = ConnectChannel(*place_, f, error_, &busy); other >= 0 || busy) {
+                if (other >= 0) ::close(other);
+                return Refuse(ChannelFault::Listened);
+            }
+            if (f != ChannelFault::None) return Refuse(f);
+            if (::unlinkat(place_->Dir(), place_->Leaf(), 0) != 0 && errno != ENOENT) return Refuse(ChannelFault::CannotOpen, errno);
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return Refuse(ChannelFault::CannotOpen, errno);
+        // The socket's mode becomes its name's: only this user can connect.
+        ::fchmod(fd, 0600);
+        if (::bind(fd, place_->Address(), place_->AddressSize()) != 0 || ::listen(fd, 50) != 0) {
+            const int why = errno;
+            ::close(fd);
+            return Refuse(ChannelFault::CannotOpen, why);
+        }
+        if (!server_.listen(fd)) {
+            ::close(fd);
+            return Refuse(ChannelFault::CannotOpen, EIO);
+        }
+        return true;
+    }
+
+    bool Refuse(ChannelFault fault, int error = -1)
+    {
+        fault_ = fault;
+        if (error >= 0) error_ = error;
+        return false;
     }
 
     bool InFlight() const
@@ -119,8 +275,13 @@ public:
         }
     }
 
+    // Declared before the server: the server removes its socket when it closes, through the
+    // held folder when the settings folder lies too deep for an address.
+    std::unique_ptr<ChannelPlace> place_;
     QLocalServer server_;
     bool refuse_ = false;
+    ChannelFault fault_ = ChannelFault::None;
+    int error_ = 0;
 
 private:
     void Accept()
@@ -199,15 +360,18 @@ THandOverServer::THandOverServer(std::string name, std::function<void(const THan
 THandOverServer::~THandOverServer() = default;
 
 bool THandOverServer::Listen() { return impl_->Listen(); }
+std::string THandOverServer::FaultText() const { return ChannelFaultText(impl_->fault_, impl_->error_); }
 bool THandOverServer::IsListening() const { return impl_->server_.isListening(); }
 void THandOverServer::Close() { impl_->server_.close(); }
 void THandOverServer::Refuse(bool refuse) { impl_->refuse_ = refuse; }
 bool THandOverServer::InFlight() const { return impl_->InFlight(); }
 void THandOverServer::SettleInFlight() { impl_->SettleInFlight(); }
 
-bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs, bool* refused)
+bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs, bool* refused,
+                  std::string* fault)
 {
     if (refused) *refused = false;
+    if (fault) fault->clear();
     // A second start hands over before it builds any window; the socket needs an application.
     std::unique_ptr<QCoreApplication> core;
     static int argc = 1;
@@ -218,10 +382,18 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
     clock.start();
     const std::string bytes = EncodeHandOver(records);
     while (true) {
+        const ChannelPlace place(name);
+        ChannelFault why = ChannelFault::None;
+        int error = 0;
+        const int fd = ConnectChannel(place, why, error);
+        if (why != ChannelFault::None) {
+            // Nothing is waited on at a name that cannot be the running program's channel.
+            if (fault) *fault = ChannelFaultText(why, error);
+            return false;
+        }
         QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(name));
-        const int left = std::max(1, timeoutMs - static_cast<int>(clock.elapsed()));
-        if (socket.waitForConnected(left)) {
+        if (fd >= 0 && !socket.setSocketDescriptor(fd)) ::close(fd);
+        if (socket.state() == QLocalSocket::ConnectedState) {
             socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
             auto rest = [&clock, timeoutMs] { return std::max(1, timeoutMs - static_cast<int>(clock.elapsed())); };
             bool ok = bytes.empty() || socket.waitForBytesWritten(rest());
@@ -264,31 +436,22 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
     }
 }
 
-namespace {
-
-// A folder that only this user can enter, so nobody else can put a socket of the expected name
-// in place before the program listens.
-bool PrivateFolder(const std::string& dir)
+bool HandOverAnswers(const std::string& name)
 {
-    struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    const ChannelPlace place(name);
+    ChannelFault fault = ChannelFault::None;
+    int error = 0;
+    bool busy = false;
+    const int fd = ConnectChannel(place, fault, error, &busy);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 || busy;
 }
-
-}  // namespace
 
 std::string HandOverNameFor(const std::string& lockPath)
 {
-    // A hash of the lock path keeps configurations apart.
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : lockPath) h = (h ^ c) * 1099511628211ull;
-    char name[40];
-    std::snprintf(name, sizeof name, "/vyn-%016llx", static_cast<unsigned long long>(h));
-    // The user's runtime folder; without one, a folder of the user's own in the temporary one.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && PrivateFolder(runtime))
-        return runtime + std::string(name);
-    const std::string own = "/tmp/vyn-" + std::to_string(::getuid());
-    ::mkdir(own.c_str(), 0700);
-    return PrivateFolder(own) ? own + name : std::string();
+    const std::string lock = ".lock";
+    const bool named = lockPath.size() >= lock.size() && lockPath.compare(lockPath.size() - lock.size(), lock.size(), lock) == 0;
+    return (named ? lockPath.substr(0, lockPath.size() - lock.size()) : lockPath) + ".sock";
 }
 
 }  // namespace vyn

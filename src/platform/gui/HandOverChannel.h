@@ -9,6 +9,10 @@
 // (or that it takes none), and acts on them only once the sender has confirmed. A sender that
 // gave up before confirming (the program stalled past its time-out) has said on its terminal
 // that the names were not taken; its records are dropped when its connection ends.
+//
+// The socket lies in the settings folder, where others may be able to write. Only a socket of
+// this user's is ever used at its name, and only a program of this user's is talked to on it:
+// anything else standing there is refused with its reason, never followed, removed or waited on.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,8 +37,11 @@ public:
     THandOverServer(const THandOverServer&) = delete;
     THandOverServer& operator=(const THandOverServer&) = delete;
 
-    // Starts taking connections (a stale socket of a dead instance is removed first).
+    // Starts taking connections (a stale socket of a dead instance is removed first). False
+    // when something else stands at the name, or a program already listens there; FaultText
+    // then says which.
     bool Listen();
+    std::string FaultText() const;
     bool IsListening() const;
     void Close();
     // While set, every hand-over is answered that no name is taken (the program is ending).
@@ -52,12 +59,19 @@ private:
 // Sends the records to the instance listening on the name, trying to connect until the
 // time-out has passed (the running instance may still be setting up its main window), waits
 // until the instance answers that it holds every record, and confirms. False when nobody took
-// them all in time; refused (when given) tells that the instance answered it takes none.
+// them all in time; refused (when given) tells that the instance answered it takes none; fault
+// (when given) says why the name cannot be used, when that ended the hand-over at once.
 bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& records, int timeoutMs,
-                  bool* refused = nullptr);
+                  bool* refused = nullptr, std::string* fault = nullptr);
 
-// The socket path that belongs to a lock file, so that each configuration has its own. It lies
-// in a folder only the user can enter; empty when there is none.
+// True when a program of this user's listens on the channel now. Never waits: it is asked
+// before the instance lock is taken, since the lock's file may have been removed under a
+// running program.
+bool HandOverAnswers(const std::string& name);
+
+// The socket path that belongs to a lock file: beside it in the same folder ("vyn.lock" has
+// "vyn.sock"), so that every start on one settings folder meets the same channel whatever its
+// session's variables say.
 std::string HandOverNameFor(const std::string& lockPath);
 
 // The wire form of records and its reading; a record whose text would exceed the limit ends

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "BuiltProgram.h"
 #include "ModalWindowKinds.h"
 #include "PlateInput.h"
 #include "ShellTestFixture.h"
@@ -59,28 +60,13 @@ struct RunningWithChangedPlate : LockFolder, ShellFixture {
     bool IsOpen(const std::string& path) { return app->GetDocManager().FindDocument(path) != nullptr; }
 
     // "vyn B.plt" started from a shell: its exit status and what it said on its terminal.
-    struct Second {
-        int status = -1;
-        std::string said;
-    };
+    using Second = BuiltProgramRun;
     Second StartSecond() { return StartSecond(b); }
     Second StartSecond(const std::string& file)
     {
-        QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("VYN_CONFIG_DIR"), QString::fromStdString(dir));
-        p.setProcessEnvironment(e);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VYN_PROGRAM), {QString::fromStdString(file)});
-        Second out;
-        if (!WaitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
-            p.kill();
-            p.waitForFinished();
-            return out;
-        }
-        out.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        out.said = p.readAll().toStdString();
-        return out;
+        return RunBuiltProgram(e, {file});
     }
 };
 

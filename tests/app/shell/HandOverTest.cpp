@@ -1,12 +1,17 @@
 // Single instance and the hand-over of a command line to the running instance.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 
 #include "ShellEnv.h"
 #include "app/FileHandOver.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/StringTable.h"
 #include "platform/gui/HandOverChannel.h"
 #include "platform/gui/TestHook.h"
 
@@ -64,6 +69,20 @@ TEST(HandOverTest, SecondInstanceFindsTheLockHeld)
     EXPECT_TRUE(again.Acquired()) << "the lock goes with its holder, nothing stale stays";
 }
 
+// Sends the records on the channel while this thread handles the receiver's events; true when
+// the sender was told they were taken and got holds them all.
+bool Delivered(const std::string& channel, const std::vector<THandOverRecord>& records, std::vector<THandOverRecord>& got)
+{
+    bool sent = false;
+    std::thread sender([&] { sent = SendHandOver(channel, records, 5000); });
+    for (int i = 0; i < 500 && got.size() < records.size(); ++i) {
+        TTestHook::ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sender.join();
+    return sent && got == records;
+}
+
 TEST(HandOverTest, RecordsReachTheRunningInstance)
 {
     ShellEnv env;
@@ -72,15 +91,7 @@ TEST(HandOverTest, RecordsReachTheRunningInstance)
     THandOverServer server(name, [&got](const THandOverRecord& r) { got.push_back(r); });
     ASSERT_TRUE(server.Listen());
     const auto records = CommandLineRecords("one.plt \"two words.plt\"");
-    bool sent = false;
-    std::thread sender([&] { sent = SendHandOver(name, records, 5000); });
-    for (int i = 0; i < 500 && got.size() < records.size(); ++i) {
-        TTestHook::ProcessEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    sender.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(got, records);
+    EXPECT_TRUE(Delivered(name, records, got));
     EXPECT_FALSE(SendHandOver(HandOverNameFor(env.root + "/nobody"), records, 200)) << "nobody listening";
 }
 
@@ -117,33 +128,45 @@ TEST(HandOverTest, NamesAreMadeWholeAndKeptWhole)
     EXPECT_EQ(SecondStartRecords("a.plt"), CommandLineRecords("a.plt"));
 }
 
-TEST(HandOverTest, TheSocketLiesInAFolderOnlyTheUserCanEnter)
+// The channel lies beside the lock, so every start on one settings folder meets it. A socket
+// left there by a program that ended is taken over; one a running program listens on is not,
+// and that program goes on taking names. A settings folder too deep for a socket address has
+// its channel all the same, open to this user alone.
+TEST(HandOverTest, TheChannelBesideTheLockIsTakenOverOnlyWhenNobodyListens)
 {
     ShellEnv env;
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keep = saved ? saved : "";
-    struct Row {
-        const char* name;
-        int mode;
-        bool used;
-    };
-    for (const Row& r : {Row{"private runtime folder", 0700, true}, Row{"runtime folder others may enter", 0777, false}}) {
-        const std::string runtime = env.root + "/run-" + std::to_string(r.mode);
-        std::filesystem::create_directories(runtime);
-        ::chmod(runtime.c_str(), static_cast<mode_t>(r.mode));
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        const std::string name = HandOverNameFor(env.root + "/vyn.lock");
-        ASSERT_FALSE(name.empty()) << r.name;
-        EXPECT_EQ(name.rfind(runtime + "/", 0) == 0, r.used) << r.name << ": " << name;
+    EXPECT_EQ(HandOverNameFor(env.config + "/vyn.lock"), env.config + "/vyn.sock");
+    const std::string deep = env.root + "/" + std::string(120, 'd') + "/" + std::string(60, 'e');
+    std::filesystem::create_directories(deep);
+    for (const std::string& folder : {env.config, deep}) {
+        SCOPED_TRACE(folder.size());
+        const std::string channel = HandOverNameFor(folder + "/vyn.lock");
+        {
+            // What a program that ended without removing its socket leaves behind.
+            const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY);
+            const std::string via = channel.size() < sizeof a.sun_path ? channel : "/proc/self/fd/" + std::to_string(dir) + "/vyn.sock";
+            std::memcpy(a.sun_path, via.c_str(), via.size() + 1);
+            EXPECT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << via;
+            ::close(left);
+            ::close(dir);
+        }
+        std::vector<THandOverRecord> got, late;
+        THandOverServer running(channel, [&got](const THandOverRecord& r) { got.push_back(r); });
+        ASSERT_TRUE(running.Listen()) << running.FaultText();
         struct stat st {};
-        const std::string dir = name.substr(0, name.rfind('/'));
-        ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 077, 0u) << r.name << ": " << dir;
-        EXPECT_EQ(st.st_uid, ::getuid());
-        // The running instance listens there, and a second start finds it.
-        THandOverServer server(name, [](const THandOverRecord&) {});
-        EXPECT_TRUE(server.Listen()) << r.name;
+        ASSERT_EQ(::lstat(channel.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u) << "others cannot connect";
+
+        THandOverServer another(channel, [&late](const THandOverRecord& r) { late.push_back(r); });
+        EXPECT_FALSE(another.Listen());
+        EXPECT_EQ(another.FaultText(), GetResStringStd(21147));
+        EXPECT_TRUE(Delivered(channel, CommandLineRecords("one.plt"), got)) << "the running program keeps its channel";
+        EXPECT_TRUE(late.empty());
     }
-    if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    for (const std::string& folder : {env.config, deep})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + "/vyn.sock"))) << "the channel goes with its program";
 }

@@ -22,6 +22,9 @@
 #include <thread>
 #include <unistd.h>
 #include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
@@ -33,6 +36,8 @@
 #include "platform/core/SerialPort.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/HandOverChannel.h"
+#include "app/FileHandOver.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/FieldInput.h"
 #include "platform/gui/testing/UserInput.h"
@@ -271,4 +276,139 @@ TEST(LockNames, WhatStandsAtALocksNameIsToldNeverWaitedOnAndLeftAsItIs)
         std::filesystem::remove_all(at);
     }
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
+namespace lock_names {
+
+// A thing at the hand-over channel's name: how it is placed (the process it starts, if any, ends
+// with the row), the sentence that names it, and whether only root can place it.
+struct ChannelKind {
+    const char* name;
+    std::function<pid_t(const Folders& f, const std::string& at, const std::string& live)> place;
+    std::string reason;
+    bool needsRoot = false;
+};
+
+// A process that listens on a socket at the name, as the user "nobody"; becomeFirst: it binds
+// the socket before it changes user, so the name is this user's and only the listener is not.
+// Returns once it listens.
+pid_t ListenAsNobody(const std::string& at, bool becomeFirst)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    int ready[2];
+    if (!nobody || ::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, at.c_str(), at.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        auto become = [&] { return ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0; };
+        if ((!becomeFirst && !become()) || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            (becomeFirst && !become()) || ::listen(fd, 5) != 0 || ::write(ready[1], "r", 1) != 1)
+            ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool listening = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    if (!listening) {
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+std::vector<ChannelKind> ChannelKinds()
+{
+    return {
+        {"a folder",
+         [](const Folders&, const std::string& at, const std::string&) {
+             EXPECT_EQ(::mkdir(at.c_str(), 0755), 0);
+             return pid_t{0};
+         },
+         GetResStringStd(21140)},
+        {"a FIFO",
+         [](const Folders&, const std::string& at, const std::string&) {
+             EXPECT_EQ(::mkfifo(at.c_str(), 0666), 0);
+             return pid_t{0};
+         },
+         GetResStringStd(21145)},
+        {"a plain file",
+         [](const Folders&, const std::string& at, const std::string&) {
+             std::ofstream(at) << "x\n";
+             return pid_t{0};
+         },
+         GetResStringStd(21145)},
+        {"a symbolic link to a running program's socket",
+         [](const Folders&, const std::string& at, const std::string& live) {
+             EXPECT_EQ(::symlink(live.c_str(), at.c_str()), 0);
+             return pid_t{0};
+         },
+         GetResStringStd(21141)},
+        {"a dangling symbolic link",
+         [](const Folders& f, const std::string& at, const std::string&) {
+             EXPECT_EQ(::symlink(f.missing.c_str(), at.c_str()), 0);
+             return pid_t{0};
+         },
+         GetResStringStd(21141)},
+        {"a socket of another user's program",
+         [](const Folders&, const std::string& at, const std::string&) { return ListenAsNobody(at, false); },
+         GetResStringStd(21146), true},
+        {"a socket of this user's that another user's program listens on",
+         [](const Folders&, const std::string& at, const std::string&) { return ListenAsNobody(at, true); },
+         GetResStringStd(21146), true},
+    };
+}
+
+}  // namespace lock_names
+
+// Whatever somebody placed at the channel's name in the settings folder: the first start tells
+// the user that later starts cannot hand their files over, and why; a second start gives up at
+// once with the reason, hands nothing to whoever placed it and follows no link; the name is
+// left as it was found.
+TEST(LockNames, WhatStandsAtTheChannelsNameIsToldNeverWaitedOnAndLeftAsItIs)
+{
+    ln::Folders f;
+    const std::string live = HandOverNameFor(f.root + "/vyn.lock");
+    std::vector<THandOverRecord> reached;
+    THandOverServer running(live, [&reached](const THandOverRecord& r) { reached.push_back(r); });
+    ASSERT_TRUE(running.Listen()) << running.FaultText();
+    const std::string at = HandOverNameFor(f.locks + "/vyn.lock");
+    for (const ln::ChannelKind& kind : ln::ChannelKinds()) {
+        SCOPED_TRACE(kind.name);
+        if (kind.needsRoot && ::geteuid() != 0) {
+            std::printf("row skipped: this user cannot become another one\n");
+            continue;
+        }
+        pid_t placer = kind.place(f, at, live);
+        ASSERT_GE(placer, 0);
+        const std::string before = ln::Standing(at);
+        ln::Watchdog watchdog(at, 3000);
+        {
+            TTestHook hook;
+            hook.AnswerMessageBox(IDOK);
+            ShellFixture first(nullptr, "", at);
+            ASSERT_TRUE(WaitUntil([&] { return !hook.Messages().empty(); }, 5000));
+            EXPECT_EQ(hook.Messages().front().text, GetResStringStd(kMsgNoHandOverId) + "\n\n" +
+                                                        FormatWithArg(GetResString(kMsgChannelUnusable), at.c_str()) + " " + kind.reason);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::string fault;
+        EXPECT_FALSE(HandOverAnswers(at));
+        EXPECT_FALSE(SendHandOver(at, CommandLineRecords("a.plt"), 5000, nullptr, &fault));
+        EXPECT_EQ(fault, kind.reason);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "it waited on the name";
+        EXPECT_FALSE(watchdog.Fired()) << "it opened the name";
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(reached.empty()) << "the link was followed";
+        EXPECT_EQ(ln::Standing(at), before);
+        f.ExpectElsewhereUntouched();
+        if (placer > 0) {
+            ::kill(placer, SIGKILL);
+            ::waitpid(placer, nullptr, 0);
+        }
+        std::filesystem::remove_all(at);
+    }
 }
