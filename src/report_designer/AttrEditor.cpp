@@ -1,8 +1,6 @@
 #include "report_designer/AttrEditor.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
@@ -287,7 +285,6 @@ void QRAttrDlg::SetShown(int shown)
 
 void QRAttrDlg::SetActive(int active)
 {
-    if (getenv("VYN_TRACE_ACT")) if (FILE* tf = fopen(getenv("VYN_TRACE_ACT"), "a")) { fprintf(tf, "SetActive %d depth=%d\n", active, modalDepth_); fclose(tf); }
     if (modalDepth_ > 0) return;
     active_ = active;
     if (active) ResumeEdit();
@@ -321,7 +318,6 @@ void QRAttrDlg::EndModal()
     TWindow* main = TApplication::Current() ? TApplication::Current()->GetMainWindow() : nullptr;
     if (mainWasEnabled_ && main) main->EnableWindow(true);
     --modalDepth_;
-    if (getenv("VYN_TRACE_ACT")) if (FILE* tf = fopen(getenv("VYN_TRACE_ACT"), "a")) { fprintf(tf, "EndModal depth=%d\n", modalDepth_); fclose(tf); }
     if (modalFocus_ && modalFocus_->IsWindow()) modalFocus_->SetFocus();
     modalFocus_ = nullptr;
 }
