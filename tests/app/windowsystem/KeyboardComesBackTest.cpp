@@ -851,6 +851,54 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
     EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
 }
 
+// Text typed into the attribute window without Return is in the report the Save tool button
+// saves: the click on the main window's bar takes the activation from the attribute window first
+// (the window manager's doing, or the program's own on a bare server), and the edit stays open
+// for the command. A click into the view drops what was typed, as before.
+TEST_P(KeyboardComesBack, TheSaveButtonSavesWhatIsTypedInTheAttributeWindow)
+{
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    ASSERT_NO_FATAL_FAILURE(NewReport());
+    ASSERT_TRUE(HasKeyboard(main_));
+    const Place mainAt = Where(main_);
+    const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+    const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+    Keys({"alt+t", "t"});
+    X({"mousemove", x(406), y(305), "mousedown", "1"});
+    X({"mousemove", x(480), y(320)});
+    X({"mousemove", x(580), y(340), "mouseup", "1"});
+    Keys({"alt+t", "a"});
+    const std::string attributes = WaitForWindow("^Report1$", 20000);
+    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(attributes));
+    X({"type", "--delay", "40", "hello"});
+    // The third tool button: Save.
+    X({"mousemove", x(71), y(36), "click", "1"});
+    const std::string save = WaitForWindow("^Save the report$", 20000);
+    ASSERT_FALSE(save.empty()) << "the Save button asked for no name; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(save));
+    X({"type", "--delay", "20", Data("Typed.qrp")});
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(save));
+    EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello")) << "what was typed did not reach the saved report";
+
+    // Typed again, then a click into the view's empty band: Ctrl+S saves the report without it.
+    ASSERT_TRUE(Within(20000, [&] {
+        ClickAt(attributes, 0.75, 0.2);
+        return Within(2000, [&] { return Focus() == attributes; });
+    })) << "the attribute window does not get the keyboard";
+    Keys({"ctrl+a"});
+    X({"type", "--delay", "40", "dropped"});
+    X({"mousemove", x(450), y(420), "click", "1"});
+    if (!UnderWindowManager()) X({"windowfocus", main_});
+    ASSERT_TRUE(HasKeyboard(main_));
+    Keys({"ctrl+s"});
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello"));
+    EXPECT_FALSE(FileHolds(Data("Typed.qrp"), "dropped")) << "a click elsewhere kept what was typed";
+}
+
 // Windows destroyed by another client (xdotool windowclose), and the window manager's close.
 
 TEST_P(KeyboardComesBack, TheMainWindowDestroyedWhileHiddenBehindThePreviewComesBack)
