@@ -526,6 +526,29 @@ protected:
         ASSERT_TRUE(Gone(sections));
     }
 
+    // The program with Demo.plt, and a new report with a text box in its Page Header, which the
+    // designer, the second child window, shows at the top of its view (Tools > Text Box, a drag);
+    // then Tools > Attributes: the attribute window, captioned with the report's title, has the
+    // keyboard and edits the box's Contents.
+    void TextBoxWithAttributes(std::string& attributes)
+    {
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Demo.plt");
+        ASSERT_NO_FATAL_FAILURE(NewReport());
+        ASSERT_TRUE(HasKeyboard(main_));
+        const Place mainAt = Where(main_);
+        const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+        const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+        Keys({"alt+t", "t"});
+        X({"mousemove", x(406), y(305), "mousedown", "1"});
+        X({"mousemove", x(480), y(320)});
+        X({"mousemove", x(580), y(340), "mouseup", "1"});
+        Keys({"alt+t", "a"});
+        attributes = WaitForWindow("^Report1$", 20000);
+        ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(attributes));
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -788,24 +811,11 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
 
 TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
 {
-    ASSERT_TRUE(StartProgram());
-    OpenPlate("Demo.plt");
-    ASSERT_NO_FATAL_FAILURE(NewReport());
-    ASSERT_TRUE(HasKeyboard(main_));
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
     const Place mainAt = Where(main_);
-    // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
-    // window, shows at the top of its view.
-    Keys({"alt+t", "t"});
     const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
     const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
-    X({"mousemove", x(406), y(305), "mousedown", "1"});
-    X({"mousemove", x(480), y(320)});
-    X({"mousemove", x(580), y(340), "mouseup", "1"});
-    // Tools > Attributes: the attribute window, captioned with the report's title, edits Contents.
-    Keys({"alt+t", "a"});
-    const std::string attributes = WaitForWindow("^Report1$", 20000);
-    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(attributes));
     Keys({"shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
@@ -857,21 +867,11 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
 // for the command. A click into the view drops what was typed, as before.
 TEST_P(KeyboardComesBack, TheSaveButtonSavesWhatIsTypedInTheAttributeWindow)
 {
-    ASSERT_TRUE(StartProgram());
-    OpenPlate("Demo.plt");
-    ASSERT_NO_FATAL_FAILURE(NewReport());
-    ASSERT_TRUE(HasKeyboard(main_));
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
     const Place mainAt = Where(main_);
     const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
     const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
-    Keys({"alt+t", "t"});
-    X({"mousemove", x(406), y(305), "mousedown", "1"});
-    X({"mousemove", x(480), y(320)});
-    X({"mousemove", x(580), y(340), "mouseup", "1"});
-    Keys({"alt+t", "a"});
-    const std::string attributes = WaitForWindow("^Report1$", 20000);
-    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(attributes));
     X({"type", "--delay", "40", "hello"});
     // The third tool button: Save.
     X({"mousemove", x(71), y(36), "click", "1"});

@@ -124,6 +124,14 @@ struct DesignerShell : ShellFixture {
         TTestHook::ProcessEvents();
         return clicked;
     }
+    // A new report with a text box, and the attribute window active, its Contents row edited.
+    bool TextBoxInTheAttributeWindow()
+    {
+        QRepView& view = OpenDesigner();
+        if (!PlaceTextBox(view) || !OpenAttributeWindow()) return false;
+        Activate(*QRAttrGlobals::gAttrFrame);
+        return QRAttrGlobals::gAttrEdit->HasFocus();
+    }
     // The value of the attribute row with that caption clicked for editing.
     static bool ClickRow(const std::string& caption)
     {
@@ -602,11 +610,7 @@ TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowIsInTheReportTheCommandsSav
             SCOPED_TRACE(std::string(r.name) + (mainTakesActivation ? ", main window activated" : ", attribute window active"));
             TTestHook hook;
             DesignerShell s;
-            QRepView& view = s.OpenDesigner();
-            ASSERT_NE(s.PlaceTextBox(view), nullptr);
-            ASSERT_TRUE(s.OpenAttributeWindow());
-            DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
-            ASSERT_TRUE(QRAttrGlobals::gAttrEdit->HasFocus()) << "Contents is edited";
+            ASSERT_TRUE(s.TextBoxInTheAttributeWindow()) << "Contents is not edited";
             TypeOver("hello");
             if (mainTakesActivation) DesignerShell::Activate(*s.app->GetMainFrame());
 
@@ -641,10 +645,7 @@ TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowIsInTheReportTheCommandsSav
     // A length the row refuses: its message, and File > Save as asks for no file.
     TTestHook hook;
     DesignerShell s;
-    QRepView& view = s.OpenDesigner();
-    ASSERT_NE(s.PlaceTextBox(view), nullptr);
-    ASSERT_TRUE(s.OpenAttributeWindow());
-    DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
+    ASSERT_TRUE(s.TextBoxInTheAttributeWindow());
     ASSERT_TRUE(DesignerShell::ClickRow("Width"));
     TypeOver("abc");
     DesignerShell::Activate(*s.app->GetMainFrame());
