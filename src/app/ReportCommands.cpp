@@ -242,6 +242,8 @@ bool SaveActiveReport(vynwApp& app, bool askPath)
     QRepView* view = ActiveReportView(app);
     if (!view) return false;
     QRepDoc& doc = view->Doc();
+    // What is still being typed belongs to the report that is saved; a refused value stops here.
+    if (!doc.EndOpenEdits()) return true;
     if (!askPath && doc.HasDocPath()) {
         app.GetDocManager().SaveToItsFile(doc);
         return true;

@@ -750,6 +750,7 @@ void vynwApp::CmFileSaveAs()
         SaveActiveReport(*this, true);
         return;
     }
+    if (!gCurrentDoc->EndOpenEdits()) return;
     std::string path = gCurrentDoc->GetDocPath();
     if (!GetSaveFileName(frame_, GetResStringStd(21094), GetResStringStd(21092), "plt", path, gCurrentDoc)) return;
     path = WholePath(path);

@@ -395,7 +395,7 @@ void QRAttrFrame::EvClose()
 void QRAttrFrame::EvActivate(unsigned active, bool minimized, TWindow* other)
 {
     TWindow::EvActivate(active, minimized, other);
-    if (gAttrDlg) gAttrDlg->SetActive(active != WA_INACTIVE ? 1 : 0);
+    if (gAttrDlg) gAttrDlg->SetActive(active != WA_INACTIVE ? 1 : 0, other != nullptr);
 }
 
 void QRAttrFrame::Show(bool show, bool activate)

@@ -1,13 +1,13 @@
 #include "report_designer/AttrEditor.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/GadgetWindow.h"
 #include "platform/gui/Keyboard.h"
+#include "platform/gui/MDI.h"
 #include "report_designer/AttrControls.h"
 #include "report_designer/AttrMulti.h"
 #include "report_designer/AttrRows.h"
@@ -174,6 +174,10 @@ void QRAttrDlg::InstallViewHooks()
         CreateEditorWindows();
         ShowForNoActivate(&v, visible ? 1 : 0);
     };
+    TWindow::SetPressListener([](TWindow& pressed) {
+        if (gAttrDlg) gAttrDlg->PressedElsewhere(pressed);
+    });
+    s.attrCommitEdit = [](QRepView& v) { return !gAttrDlg || gAttrView != &v || gAttrDlg->CommitOpenEdit(); };
     s.attrUpdate = [](QRepView& v, AttrUpdate how) {
         if (!gAttrDlg || gAttrView != &v) return;
         switch (how) {
@@ -181,6 +185,7 @@ void QRAttrDlg::InstallViewHooks()
         case AttrUpdate::ReloadValues: gAttrDlg->Reload(0); break;
         case AttrUpdate::RebuildRows: gAttrDlg->SetRowsDirty(); break;
         case AttrUpdate::ApplyPending: gAttrDlg->Update(); break;
+        case AttrUpdate::DropLeftEdit: gAttrDlg->DropLeftEdit(); break;
         }
     };
 }
@@ -275,7 +280,10 @@ void QRAttrDlg::DocTitleChanged(const QRepView& view)
 void QRAttrDlg::SetShown(int shown)
 {
     shown_ = shown;
-    if (!shown) return;
+    if (!shown) {
+        DropLeftEdit();
+        return;
+    }
     RebuildRows();
     ReloadValues();
     LayoutRows();
@@ -285,13 +293,46 @@ void QRAttrDlg::SetShown(int shown)
     ResumeEdit();
 }
 
-void QRAttrDlg::SetActive(int active)
+void QRAttrDlg::SetActive(int active, bool toOwnWindow)
 {
-    if (getenv("VYN_TRACE_ACT")) if (FILE* tf = fopen(getenv("VYN_TRACE_ACT"), "a")) { fprintf(tf, "SetActive %d depth=%d\n", active, modalDepth_); fclose(tf); }
     if (modalDepth_ > 0) return;
     active_ = active;
     if (active) ResumeEdit();
-    else if (SCtrl* r = CurrentRow(); r && r->editing) r->EndEdit(1);
+    // A window of the program may take the activation on the way to a command that saves,
+    // closes or prints the report (the press on a tool button, the menu): the edit stays open,
+    // what was typed still shown, until that command writes it or a press elsewhere drops it.
+    // Another program taking over drops it at once.
+    else if (!toOwnWindow) DropLeftEdit();
+}
+
+void QRAttrDlg::DropLeftEdit()
+{
+    if (active_ || modalDepth_ > 0) return;
+    if (SCtrl* r = CurrentRow(); r && r->editing) r->EndEdit(1);
+}
+
+void QRAttrDlg::PressedElsewhere(TWindow& pressed)
+{
+    if (modalDepth_ > 0) return;
+    SCtrl* r = CurrentRow();
+    if (!r || !r->editing) return;
+    for (TWindow* w = &pressed; w; w = w->GetParent())
+        if (w == gAttrFrame) return;
+    if (dynamic_cast<TGadgetWindow*>(&pressed) || dynamic_cast<TMDIChild*>(&pressed)) return;
+    // The press may come before the window hears that it lost the activation: the edit ends
+    // now, and nothing is left open to keep.
+    r->EndEdit(1);
+}
+
+bool QRAttrDlg::CommitOpenEdit()
+{
+    SCtrl* r = CurrentRow();
+    if (!r || !r->editing || modalDepth_ > 0) return true;
+    r->refused = 0;
+    r->EndEdit(0);
+    const bool taken = r->refused == 0;
+    ResumeEdit();
+    return taken;
 }
 
 // New rows while the window is active (a designer command from the menu or a key, the window
@@ -321,7 +362,6 @@ void QRAttrDlg::EndModal()
     TWindow* main = TApplication::Current() ? TApplication::Current()->GetMainWindow() : nullptr;
     if (mainWasEnabled_ && main) main->EnableWindow(true);
     --modalDepth_;
-    if (getenv("VYN_TRACE_ACT")) if (FILE* tf = fopen(getenv("VYN_TRACE_ACT"), "a")) { fprintf(tf, "EndModal depth=%d\n", modalDepth_); fclose(tf); }
     if (modalFocus_ && modalFocus_->IsWindow()) modalFocus_->SetFocus();
     modalFocus_ = nullptr;
 }

@@ -44,7 +44,19 @@ public:
     void Update();
 
     void SetShown(int shown);
-    void SetActive(int active);
+    // toOwnWindow: a window of the program takes the activation over (the main window, on the
+    // way to one of its commands).
+    void SetActive(int active, bool toOwnWindow = false);
+    // Ends the open edit as Return would, for a command about to save, close or print the report
+    // the editor is attached to: what was typed is written even when the window lost the
+    // activation on the way to the command. False when the row refused it (it said why): the
+    // command goes no further.
+    bool CommitOpenEdit();
+    // A press in another window of the program, or the program losing the activation: an edit
+    // the window kept open after losing the activation is dropped, unless the press is on the
+    // way to a command (a bar's gadget, a frame's caption).
+    void PressedElsewhere(TWindow& pressed);
+    void DropLeftEdit();
     void Refresh() { LayoutRows(); }
     TWindow* BeginModal();
     void EndModal();

@@ -256,7 +256,7 @@ void SCtrlNumber::BeginEdit(int byMouse)
 void SCtrlNumber::EndEdit(int cancel)
 {
     int number = kNoCommonValue;
-    std::string refused;
+    std::string refusedText;
     bool wasRefused = false;
     if (editing) {
         if (hasDialogButton) Hide(gAttrMoreButton);
@@ -267,14 +267,15 @@ void SCtrlNumber::EndEdit(int cancel)
         // own range, so a number beyond it is taken as the bound (30 columns are 24).
         if (!cancel && gAttrEdit->IsModified() &&
             ReadTypedWhole(text.c_str(), WholeField{minimum, maximum, false, true}, number) == tnNotANumber) {
-            refused = text;
+            refusedText = text;
             wasRefused = true;
         }
     }
     SCtrl::EndEdit(cancel);
     if (wasRefused) {
+        refused = 1;
         TWindow* parent = gAttrDlg->BeginModal();
-        TellNotAWholeNumber(parent, refused, WholeField{minimum, maximum});
+        TellNotAWholeNumber(parent, refusedText, WholeField{minimum, maximum});
         gAttrDlg->EndModal();
         return;
     }
@@ -304,7 +305,7 @@ void SCtrlHeSizes::BeginEdit(int byMouse)
 void SCtrlHeSizes::EndEdit(int cancel)
 {
     int result = 0, twips = 0;
-    std::string refused;
+    std::string refusedText;
     if (editing) {
         Hide(gAttrEdit);
         if (!cancel && gAttrEdit->IsModified()) {
@@ -313,13 +314,14 @@ void SCtrlHeSizes::EndEdit(int cancel)
             // An empty edit changes nothing; a text that is no length the row can take (negative,
             // past 22 inches, or no number at all) keeps the value, and the user is told once the
             // edit has ended, as for a whole number.
-            if (result == -1 || (result == 0 && text.find_first_not_of(" \t") != std::string::npos)) refused = text;
+            if (result == -1 || (result == 0 && text.find_first_not_of(" \t") != std::string::npos)) refusedText = text;
         }
     }
     SCtrl::EndEdit(cancel);
-    if (!refused.empty()) {
+    if (!refusedText.empty()) {
+        refused = 1;
         TWindow* parent = gAttrDlg->BeginModal();
-        TellNotALength(parent, refused);
+        TellNotALength(parent, refusedText);
         gAttrDlg->EndModal();
         return;
     }

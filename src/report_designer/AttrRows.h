@@ -39,6 +39,8 @@ public:
     std::string valueText;
     std::string hint;
     int editing = 0;
+    // Set by an edit that ended refusing what was typed, with its message.
+    int refused = 0;
 
 protected:
     // The value edit over the row: over the value cell, or its text part beside a button.

@@ -68,6 +68,13 @@ QRepView::~QRepView()
 
 bool QRepView::CanClose() { return TView::CanClose(); }
 
+bool QRepView::EndOpenEdit()
+{
+    CommitTextEdit(true);
+    auto& f = GetRepViewShell().attrCommitEdit;
+    return !f || f(*this);
+}
+
 void QRepView::SetupWindow()
 {
     TWindow::SetupWindow();
@@ -295,7 +302,10 @@ void QRepView::OnDeactivate(bool active, bool ownWindow)
 {
     if (active || textEditor_->wizardOpen) return;
     if (ownWindow) CommitTextEdit(false);
-    else CancelTextEdit(false);
+    else {
+        CancelTextEdit(false);
+        AttrUpdated(AttrUpdate::DropLeftEdit);
+    }
 }
 
 void QRepView::EvMDIActivate(bool active)

@@ -103,7 +103,8 @@ public:
     const char* GetViewName() override { return "QRepView"; }
     bool CanClose() override;
     // Text typed in place is taken as a click elsewhere in the view takes it.
-    void EndOpenEdit() override { CommitTextEdit(true); }
+    // The text typed into a text box in place, and into the attribute editor for this view.
+    bool EndOpenEdit() override;
     TWindow* GetWindow() { return this; }
     int GetViewMenu() const { return 140; }
     TResult EvCommand(unsigned id, TWindow* control, unsigned notifyCode) override;

@@ -310,7 +310,7 @@ bool ChooseSource(QRepView& view)
 void QRepView::CmReportPrint()
 {
     auto& print = GetRepViewShell().print;
-    if (!print) return;
+    if (!print || !doc_.EndOpenEdits()) return;
     AttrHide(true);
     if (ChooseSource(*this)) print(*this);
     AttrHide(false);
@@ -319,7 +319,7 @@ void QRepView::CmReportPrint()
 void QRepView::CmReportPreview()
 {
     auto& preview = GetRepViewShell().preview;
-    if (!preview) return;
+    if (!preview || !doc_.EndOpenEdits()) return;
     AttrHide(true);
     if (ChooseSource(*this)) preview(*this);
     AttrHide(false);
@@ -332,6 +332,7 @@ void QRepView::CmSaveInReportList()
         MessageBeep(MB_ICONEXCLAMATION);
         return;
     }
+    if (!doc_.EndOpenEdits()) return;
     const int result = save(*this);
     if (result > 0) {
         doc_.SetDirty(false);

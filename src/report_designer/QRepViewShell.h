@@ -19,6 +19,7 @@ enum class AttrUpdate {
     ReloadValues,   // only the values
     RebuildRows,    // the rows are invalid and must be built again
     ApplyPending,   // a drag ended: apply what waited
+    DropLeftEdit,   // the program lost the activation: an edit left open in the editor goes
 };
 
 // What the duplicate-objects dialog is told of the selection, and its results.
@@ -47,6 +48,8 @@ struct QRepViewShell {
     std::function<void(QRepView&, AttrUpdate)> attrUpdate;
     std::function<void(QRepView&, bool open)> attrOpen;            // opened for the view, or closed
     std::function<void(QRepView&, bool visible)> attrShowForView;  // hide around a dialog, show again
+    // The editor's open edit ended as Return ends it; false when the value was refused.
+    std::function<bool(QRepView&)> attrCommitEdit;
     // The view's frame became active or inactive: the shell puts the view's gadgets on its bars
     // (QRepView::Bars) or takes them off.
     std::function<void(QRepView&, bool active)> barsChanged;

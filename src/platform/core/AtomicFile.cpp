@@ -146,6 +146,14 @@ std::string ResolveWriteTarget(const std::string& path)
     return target;
 }
 
+int WriteRefusal(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // With the effective ids, as an open would be judged.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 // ---------------------------------------------------------------- AtomicFile
 
 AtomicFile::AtomicFile(const std::string& path, ReplaceOptions options)
@@ -184,6 +192,8 @@ bool AtomicFile::Open()
         if (S_ISDIR(st.st_mode)) return Fail(FileStep::Open, EISDIR);
         // A pipe or a device under a document's name is never replaced by a file.
         if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && !options_.followLink)) return Fail(FileStep::Open, EINVAL);
+        if (S_ISREG(st.st_mode))
+            if (const int e = WriteRefusal(target_)) return Fail(FileStep::Open, e);
     } else if (errno != ENOENT) {
         return Fail(FileStep::Open, errno);
     }

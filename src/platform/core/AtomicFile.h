@@ -11,7 +11,9 @@
 // - A path that is a symbolic link is written through: the link stays a link and the file it
 //   names gets the content. A temporary or companion file is never opened through a link (it
 //   is made afresh, exclusively, without following one).
-// - A file that is replaced keeps its permission bits.
+// - A file that is replaced keeps its permission bits, and is replaced only when the user may
+//   write it: a rename needs only the folder's permission, and would silently replace a file
+//   its owner made read-only.
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
@@ -78,6 +80,12 @@ struct ReplaceOptions {
     int forceMode = -1;
     const struct timespec* times = nullptr;  // access and modification time, as for futimens
 };
+
+// The one check of a file's own write permission before new content takes its place: 0 when the
+// program's user may write the file (or nothing stands there: a new file is the folder's
+// business), else the errno that opening it for writing would give (EACCES, EROFS, ...). Root
+// passes wherever an open for writing would let it.
+int WriteRefusal(const std::string& path);
 
 // A fresh name for a temporary file beside target: target's name with a unique suffix, the name
 // shortened when the suffix would make it longer than its folder allows.

@@ -195,7 +195,7 @@ bool TDocManager::MayWrite(const std::string& path, const TDocument* saving)
 
 bool TDocManager::SaveToItsFile(TDocument& doc)
 {
-    return MayWrite(doc.GetDocPath(), &doc) && doc.Commit(true);
+    return doc.EndOpenEdits() && MayWrite(doc.GetDocPath(), &doc) && doc.Commit(true);
 }
 
 bool TDocManager::CloseDoc(TDocument& doc)

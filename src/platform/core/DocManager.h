@@ -139,7 +139,8 @@ public:
     // RefusalToWrite, with a refusal told through onWriteRefused; true when the file may be written.
     bool MayWrite(const std::string& path, const TDocument* saving);
     // Saves the document into the file it is kept in, unless that is one of the program's own
-    // files (one opened as a document: the method library reads as a plate).
+    // files (one opened as a document: the method library reads as a plate). The edits open in
+    // its views are ended first.
     bool SaveToItsFile(TDocument& doc);
 
     // Asks the document; when it agrees, closes and deletes it. False leaves it open.

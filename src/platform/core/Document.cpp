@@ -75,9 +75,16 @@ bool TDocument::CanClose()
 {
     for (TDocument* child : children_)
         if (!child->CanClose()) return false;
-    for (TView* view : std::vector<TView*>(views_)) view->EndOpenEdit();
+    if (!EndOpenEdits()) return false;
     if (!IsDirty()) return true;
     return manager_ ? manager_->FlushDoc(*this) : false;
+}
+
+bool TDocument::EndOpenEdits()
+{
+    for (TView* view : std::vector<TView*>(views_))
+        if (HasView(view) && !view->EndOpenEdit()) return false;
+    return true;
 }
 
 std::string DocTitleOf(const std::string& path)
@@ -147,7 +154,7 @@ bool TView::VnNotify(int /*event*/, long /*item*/)
 
 bool TView::CanClose()
 {
-    EndOpenEdit();
+    if (!EndOpenEdit()) return false;
     return doc_->GetViewCount() > 1 || doc_->CanClose();
 }
 

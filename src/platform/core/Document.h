@@ -42,6 +42,10 @@ public:
     // A dirty document outside any manager cannot ask and refuses, so that no change is lost
     // silently.
     virtual bool CanClose();
+    // Ends the edits open in its views (TView::EndOpenEdit), as every command that saves,
+    // closes or prints the document does first; false when a view refused what was typed in it
+    // (it said why), and the command goes no further.
+    bool EndOpenEdits();
 
     void SetDirty(bool dirty = true) { dirty_ = dirty; }
     bool GetDirtyFlag() const { return dirty_; }
@@ -112,7 +116,8 @@ public:
     virtual bool CanClose();
     // Ends an edit the view holds open (text typed and not yet taken) as leaving it would, so
     // that what was typed is a change of the document before anyone asks whether it may close.
-    virtual void EndOpenEdit() {}
+    // False when what was typed was refused; the view has said why.
+    virtual bool EndOpenEdit() { return true; }
     virtual bool IsDirty() { return false; }
     // The menu resource its frame shows in the main window while the view is active (0: the
     // main window's own).

@@ -147,9 +147,10 @@ bool IsReadOnlyProfile(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // By the mode first: an open for writing succeeds for root whatever the mode says.
+    // By the mode first: the settings stay as a user who took every write bit away left them,
+    // even for root, whom no mode stops.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    return ::access(path.c_str(), W_OK) != 0;
+    return WriteRefusal(path) != 0;
 }
 
 bool ProfileFile::ReadOnly() const { return IsReadOnlyProfile(path_); }

@@ -95,6 +95,9 @@ public:
     void SetCapture();
     static void ReleaseCapture();
     static TWindow* GetCapture();
+    // Told of each mouse button press the user makes in a window of the program, before the
+    // window hears it (a press a child leaves to its parent is told for each). One listener.
+    static void SetPressListener(std::function<void(TWindow& pressed)> listener);
     void SetCursorShape(TCursorShape shape);
     // The font the window's text is shown in (WM_SETFONT); a dialog's controls start with its font.
     void SetWindowFont(const TFont& font, bool redraw = true);

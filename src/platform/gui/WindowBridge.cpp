@@ -219,8 +219,22 @@ bool TWindowBridge::ClaimsFromShortcuts(QWidget* w, QKeyEvent* e)
     return true;
 }
 
+namespace {
+
+std::function<void(TWindow&)>& PressListener()
+{
+    static std::function<void(TWindow&)> listener;
+    return listener;
+}
+
+}  // namespace
+
+void TWindow::SetPressListener(std::function<void(TWindow& pressed)> listener) { PressListener() = std::move(listener); }
+
 bool TWindowBridge::Mouse(QMouseEvent* m)
 {
+    if ((m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick) && PressListener())
+        PressListener()(*window_);
     unsigned msg = WM_MOUSEMOVE;
     bool right = m->button() == Qt::RightButton;
     if (m->type() == QEvent::MouseButtonPress) msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;

@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include "../../common/AsOtherUser.h"
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
@@ -149,26 +150,7 @@ private:
     std::thread thread_;
 };
 
-// Runs check in a child process as the user "nobody"; its exit status (0: the check held), or
-// -1 when it did not end in time.
-int AsOtherUser(const std::function<bool()>& check)
-{
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return -2;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
-        ::_exit(check() ? 0 : 1);
-    }
-    for (int i = 0; i < 250; ++i) {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return -1;
-}
+using vyn::test::AsOtherUser;
 
 // The reader family whose measurement the serial rows start.
 void UseType1Reader() { ProfileWriteString("application", "reader_type", "1"); }

@@ -558,6 +558,29 @@ protected:
         ASSERT_TRUE(Gone(sections));
     }
 
+    // The program with Demo.plt, and a new report with a text box in its Page Header, which the
+    // designer, the second child window, shows at the top of its view (Tools > Text Box, a drag);
+    // then Tools > Attributes: the attribute window, captioned with the report's title, has the
+    // keyboard and edits the box's Contents.
+    void TextBoxWithAttributes(std::string& attributes)
+    {
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Demo.plt");
+        ASSERT_NO_FATAL_FAILURE(NewReport());
+        ASSERT_TRUE(HasKeyboard(main_));
+        const Place mainAt = Where(main_);
+        const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+        const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+        Keys({"alt+t", "t"});
+        X({"mousemove", x(406), y(305), "mousedown", "1"});
+        X({"mousemove", x(480), y(320)});
+        X({"mousemove", x(580), y(340), "mouseup", "1"});
+        Keys({"alt+t", "a"});
+        attributes = WaitForWindow("^Report1$", 20000);
+        ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(attributes));
+    }
+
     // The window manager's close of a window, as its close button or Alt+F4 gives it: the
     // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
     void WindowManagerClose(const std::string& window) const
@@ -820,24 +843,11 @@ TEST_P(KeyboardComesBack, WhenAPlateOpensFromAnEmptyMainWindow)
 
 TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
 {
-    ASSERT_TRUE(StartProgram());
-    OpenPlate("Demo.plt");
-    ASSERT_NO_FATAL_FAILURE(NewReport());
-    ASSERT_TRUE(HasKeyboard(main_));
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
     const Place mainAt = Where(main_);
-    // Tools > Text Box, a box dragged in the Page Header, which the designer, the second child
-    // window, shows at the top of its view.
-    Keys({"alt+t", "t"});
     const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
     const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
-    X({"mousemove", x(406), y(305), "mousedown", "1"});
-    X({"mousemove", x(480), y(320)});
-    X({"mousemove", x(580), y(340), "mouseup", "1"});
-    // Tools > Attributes: the attribute window, captioned with the report's title, edits Contents.
-    Keys({"alt+t", "a"});
-    const std::string attributes = WaitForWindow("^Report1$", 20000);
-    ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(attributes));
     Keys({"shift+F10"});
     const std::string wizard = WaitForWindow("^Expression Wizard$", 20000);
     ASSERT_FALSE(wizard.empty()) << "Shift+F10 in Contents opened no Expression Wizard; shown:" << ShownTitles();
@@ -881,6 +891,44 @@ TEST_P(KeyboardComesBack, AfterTheExpressionWizardInsertedIntoTheDesigner)
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Wizard.qrp"), "methodinfo")) << "the insertion did not reach the text box from its in-place edit";
     EXPECT_EQ(Where(main_), mainAt) << "the main window moved";
+}
+
+// Text typed into the attribute window without Return is in the report the Save tool button
+// saves: the click on the main window's bar takes the activation from the attribute window first
+// (the window manager's doing, or the program's own on a bare server), and the edit stays open
+// for the command. A click into the view drops what was typed, as before.
+TEST_P(KeyboardComesBack, TheSaveButtonSavesWhatIsTypedInTheAttributeWindow)
+{
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+    const Place mainAt = Where(main_);
+    const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+    const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+    X({"type", "--delay", "40", "hello"});
+    // The third tool button: Save.
+    X({"mousemove", x(71), y(36), "click", "1"});
+    const std::string save = WaitForWindow("^Save the report$", 20000);
+    ASSERT_FALSE(save.empty()) << "the Save button asked for no name; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(save));
+    X({"type", "--delay", "20", Data("Typed.qrp")});
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(save));
+    EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello")) << "what was typed did not reach the saved report";
+
+    // Typed again, then a click into the view's empty band: Ctrl+S saves the report without it.
+    ASSERT_TRUE(Within(20000, [&] {
+        ClickAt(attributes, 0.75, 0.2);
+        return Within(2000, [&] { return Focus() == attributes; });
+    })) << "the attribute window does not get the keyboard";
+    Keys({"ctrl+a"});
+    X({"type", "--delay", "40", "dropped"});
+    X({"mousemove", x(450), y(420), "click", "1"});
+    if (!UnderWindowManager()) X({"windowfocus", main_});
+    ASSERT_TRUE(HasKeyboard(main_));
+    Keys({"ctrl+s"});
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello"));
+    EXPECT_FALSE(FileHolds(Data("Typed.qrp"), "dropped")) << "a click elsewhere kept what was typed";
 }
 
 // Windows destroyed by another client (xdotool windowclose), and the window manager's close.

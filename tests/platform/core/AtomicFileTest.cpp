@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "../../common/AsOtherUser.h"
+
 namespace vyn {
 namespace {
 
@@ -60,6 +62,30 @@ int ModeOf(const std::string& path)
 }
 
 const std::string kBig(200000, 'n');  // more than one written block
+
+// The rename needs only the folder's permission; the file's own mode is honoured as an open for
+// writing honours it: refused for a user the mode keeps out, with nothing left behind, while root,
+// whom no mode stops, still replaces it and the file keeps its mode.
+TEST(AtomicFile, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    if (!test::CanBecomeOtherUser()) GTEST_SKIP() << "only root can write as another user";
+    Folder d;
+    ASSERT_EQ(::chmod(d.path.c_str(), 0777), 0);
+    Put(d / "f", "old");
+    ASSERT_EQ(::chmod((d / "f").c_str(), 0444), 0);
+    const int status = test::AsOtherUser([&] {
+        const FileResult r = ReplaceFile(d / "f", "new");
+        return r.step == FileStep::Open && r.error == EACCES && WriteRefusal(d / "f") == EACCES &&
+               WriteRefusal(d / "new") == 0;
+    });
+    EXPECT_EQ(status, 0) << "replaced, or refused at another step";
+    EXPECT_EQ(Read(d / "f"), "old");
+    EXPECT_EQ(d.Names(), (std::set<std::string>{"f"}));
+
+    EXPECT_TRUE(ReplaceFile(d / "f", "root's"));
+    EXPECT_EQ(Read(d / "f"), "root's");
+    EXPECT_EQ(ModeOf(d / "f"), 0444);
+}
 
 TEST(AtomicFile, ReplaceWritesTheWholeFileAndKeepsItsPermissions)
 {

@@ -12,10 +12,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <tuple>
 #include <set>
+#include <unistd.h>
 
 #include "../../app/shell/ShellTestFixture.h"
 #include "app/AppGlobals.h"
@@ -37,6 +39,8 @@
 #include "platform/gui/testing/HintInput.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
+#include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/testing/FileDialogInput.h"
 #include "method_editors/CtxWzDlg.h"
 #include "platform/gui/FileDialog.h"
 #include "report_designer/AttrControls.h"
@@ -49,6 +53,7 @@
 #include "report_designer/QRInPlaceEdit.h"
 #include "report_designer/QRPMDIChild.h"
 #include "report_designer/QRepView.h"
+#include "report_designer/QRuler.h"
 #include "report_designer/RPListDialogs.h"
 #include "reports/QRepDoc.h"
 #include "reports/RPReport.h"
@@ -119,6 +124,14 @@ struct DesignerShell : ShellFixture {
         const bool clicked = ClickGadget(*gToolPalette, 7118);
         TTestHook::ProcessEvents();
         return clicked;
+    }
+    // A new report with a text box, and the attribute window active, its Contents row edited.
+    bool TextBoxInTheAttributeWindow()
+    {
+        QRepView& view = OpenDesigner();
+        if (!PlaceTextBox(view) || !OpenAttributeWindow()) return false;
+        Activate(*QRAttrGlobals::gAttrFrame);
+        return QRAttrGlobals::gAttrEdit->HasFocus();
     }
     // The value of the attribute row with that caption clicked for editing.
     static bool ClickRow(const std::string& caption)
@@ -546,20 +559,109 @@ TEST(DesignerInShell, TheAttributeWindowEditsWhileActiveAndDropsATypedValueWhenL
     EXPECT_TRUE(pane.CurrentRow()->editing) << "the window opened active, so its row is being edited";
     EXPECT_TRUE(QRAttrGlobals::gAttrEdit->IsWindowVisible());
 
-    // Typed, then the user goes back to the report: the typed value is dropped.
+    // Typed, then the user clicks elsewhere in the designer (its ruler, which changes no
+    // selection): the typed value is dropped. The same when another program takes over.
+    auto* frame = dynamic_cast<QRPMDIChild*>(s.app->GetMDIClient()->GetActiveMDIChild());
+    ASSERT_NE(frame, nullptr);
     DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
     TypeOver("typed");
-    DesignerShell::Activate(*s.app->GetMainFrame());
+    EXPECT_TRUE(ClickReaches(frame->Pane().HRuler()));
+    TTestHook::ProcessEvents();
+    EXPECT_FALSE(pane.CurrentRow()->editing);
+    EXPECT_EQ(box->GetContents(), before);
+    DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
+    TypeOver("typed");
+    QApplication::setActiveWindow(nullptr);
+    TTestHook::ProcessEvents();
     EXPECT_FALSE(pane.CurrentRow()->editing);
     EXPECT_EQ(box->GetContents(), before);
 
-    // Back in the attribute window the row edits again; Enter writes.
+    // Back in the program, then in the attribute window the row edits again; Enter writes.
+    DesignerShell::Activate(*s.app->GetMainFrame());
     DesignerShell::Activate(*QRAttrGlobals::gAttrFrame);
     ASSERT_TRUE(pane.CurrentRow()->editing);
     TypeOver("typed");
     PressKeys(VK_RETURN);
     TTestHook::ProcessEvents();
     EXPECT_EQ(box->GetContents(), "typed");
+}
+
+// What is typed into the attribute window and not yet entered belongs to the report that every
+// command saving, closing or printing it takes: the Save tool button, File > Save, Save as, Close
+// and Exit answered Yes, Print and Preview. Under a window manager the main window takes the
+// activation before the click reaches its bar or menu; without one the attribute window may keep
+// it. Either way the saved file holds the text. A value the row refuses stops the command with
+// the row's message: nothing is saved.
+TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowIsInTheReportTheCommandsSave)
+{
+    struct Row {
+        const char* name;
+        unsigned command;
+        bool question;  // "save the changes?" comes first, answered Yes
+        bool saves;     // the command itself asks for the file; else File > Save as follows
+    };
+    const Row rows[] = {
+        {"Save tool button", 0, false, true},   {"File > Save", CM_FILESAVE, false, true},
+        {"File > Save as", CM_FILESAVEAS, false, true}, {"File > Close, Yes", CM_FILECLOSE, true, true},
+        {"File > Exit, Yes", CM_EXIT, true, true},      {"Print, cancelled", cmRepPrint, false, false},
+        {"Preview, closed", cmRepPreview, false, false},
+    };
+    for (const Row& r : rows)
+        for (const bool mainTakesActivation : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (mainTakesActivation ? ", main window activated" : ", attribute window active"));
+            TTestHook hook;
+            DesignerShell s;
+            ASSERT_TRUE(s.TextBoxInTheAttributeWindow()) << "Contents is not edited";
+            TypeOver("hello");
+            if (mainTakesActivation) DesignerShell::Activate(*s.app->GetMainFrame());
+
+            ASSERT_EQ(::chdir(s.env.data.c_str()), 0) << "the dialog opens on the data folder";
+            const std::string file = s.env.data + "/typed.qrp";
+            WhenFileDialogRuns([] { AcceptFileName("typed"); });
+            if (r.question) hook.AnswerMessageBox(IDYES);
+            if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
+            if (r.command == cmRepPrint || r.command == cmRepPreview) hook.AnswerDialog(idQRFakeSmpls, IDOK);
+            if (r.command == cmRepPreview) WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
+            const bool chosen = r.command == 0 ? ClickGadget(*gToolBar, CM_FILESAVE)
+                                               : ChooseMenuItem(*s.app->GetMainFrame(), r.command);
+            EXPECT_TRUE(chosen);
+            TTestHook::ProcessEvents();
+            if (!r.saves) {
+                EXPECT_FALSE(std::filesystem::exists(file));
+                EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILESAVEAS));
+                TTestHook::ProcessEvents();
+            }
+            if (r.command == CM_EXIT) {
+                EXPECT_TRUE(TakeQuitRequest());
+            }
+            QRepDoc saved;
+            saved.SetDocPath(file);
+            ASSERT_TRUE(saved.ReadFile()) << "no report saved";
+            const auto& objects = saved.Report().Band(bandDetail).Objects();
+            ASSERT_EQ(objects.size(), 1u);
+            EXPECT_EQ(objects[0]->GetContents(), "hello");
+            EXPECT_EQ(hook.UnansweredBoxes(), 0);
+        }
+
+    // A length the row refuses: its message, and File > Save as asks for no file.
+    TTestHook hook;
+    DesignerShell s;
+    ASSERT_TRUE(s.TextBoxInTheAttributeWindow());
+    ASSERT_TRUE(DesignerShell::ClickRow("Width"));
+    TypeOver("abc");
+    DesignerShell::Activate(*s.app->GetMainFrame());
+    bool asked = false;
+    WhenFileDialogRuns([&asked] {
+        asked = true;
+        CancelFileDialog();
+    });
+    hook.AnswerMessageBox(IDOK);
+    EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILESAVEAS));
+    TTestHook::ProcessEvents();
+    ASSERT_EQ(hook.MessageTexts().size(), 1u);
+    EXPECT_EQ(hook.MessageTexts().back().rfind("\"abc\" is not a length", 0), 0u) << hook.MessageTexts().back();
+    EXPECT_FALSE(asked) << "the save went on";
+    WhenFileDialogRuns({});
 }
 
 // A length row takes a length of 0 to 22 inches; any other text (negative, too long, no number at
