@@ -1,5 +1,7 @@
 #include "platform/gui/Printer.h"
 
+#include <cups/cups.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -53,6 +55,11 @@ class TInfoDC : private InfoDevice, public TDC {
 public:
     TInfoDC(int dpi, const QPageLayout& layout) : InfoDevice(dpi, layout), TDC(&writer) {}
 };
+
+// Whether the print server took the job that was just handed over. CUPS keeps the answer to the
+// last request of this thread: the hand-over ends with the request that closes the job's
+// document, and ends early with the error when the server refuses the job or cannot be reached.
+bool ServerTookJob() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 }  // namespace
 
@@ -213,6 +220,7 @@ void TPrinter::ReportError(TWindow* parent, int error)
                                  : FormatWithArg(GetResString(23855), printerName_.c_str());
         break;
     case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
+    case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
     case peNoPage:
         text = data_.printToFile ? FormatWithArg(GetResString(23857), data_.fileName.c_str()) : GetResString(23856);
         break;
@@ -295,6 +303,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     const int from = data_.pageRange ? data_.fromPage : data_.minPage;
     const int to = data_.pageRange ? data_.toPage : INT_MAX;
     bool written = true;
+    bool notTaken = false;
     int printed = 0;
     {
         std::unique_ptr<TWindow> abortWin(CreateAbortWindow(parent, printout));
@@ -337,9 +346,13 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     // A range past the printout's last page draws nothing, yet the device would still put out
     // the blank page it began with: such a job is dropped like a cancelled one.
     const bool empty = printed == 0 && !aborted_;
+    const bool handsOver = dev->printer && !aborted_ && !empty;
     if ((aborted_ || empty) && dev->printer) dev->printer->abort();
     dev->dc.reset();  // ends the painter: the device finishes its output here
     dev->paged.reset();
+    // A printer's job is handed to the print server as the painter ends; Qt does not say how
+    // that went, CUPS does: a job refused, or lost with the server, is no printout.
+    if (handsOver && written && !ServerTookJob()) notTaken = true;
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
@@ -349,6 +362,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;
+    else if (notTaken) lastJobError_ = peNotTaken;
     else if (!written) lastJobError_ = peWrite;
     ReportError(parent, lastJobError_);
     return lastJobError_ == peNone;

@@ -40,6 +40,7 @@ enum TPrinterError : int {
     peWrite = 3,       // the file could not be completed
     peAborted = 4,     // cancelled by the user
     peNoPage = 5,      // the printout had no page in the range: nothing was printed or written
+    peNotTaken = 6,    // the print server did not take the job whole: nothing was printed
 };
 
 class TPrinter {

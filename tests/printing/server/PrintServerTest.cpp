@@ -1,0 +1,172 @@
+// Printing to real printers through a print server of the test's own (PrintServer.h): a job the
+// server refuses or loses is told and not counted as printed; a job is laid out on the paper of
+// the printer it goes to and comes out on it; the print dialog's page range follows whatever
+// decides the page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "PrintServer.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/ControlButton.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/TestHook.h"
+#include "platform/gui/testing/FieldInput.h"
+#include "platform/gui/testing/ShownScreen.h"
+#include "platform/gui/testing/UserInput.h"
+#include "printing/APrintOutLines.h"
+#include "printing/PageSettings.h"
+
+namespace vyn {
+namespace {
+
+using test::PrintServer;
+
+static auto* const gPrintServer = test::AddPrintServerEnvironment();
+
+// Numbered lines, "line 1" to "line n", in the default font with the margins of the Method kind
+// of a new installation; its page count depends on the page it is laid out on.
+class NumberedLines : public APrintOutLines {
+public:
+    explicit NumberedLines(int n) : n_(n) {}
+    void LoadMargins() override { gCurPageMargins = PageMargins{50, 50, 50, 50}; }
+    void StoreMargins() override {}
+    void LoadFont() override { gCurPageFont = NoPageFont(); }
+    void PrintBody() override
+    {
+        for (int i = 1; i <= n_; ++i) {
+            const std::string text = "line " + std::to_string(i) + "\n";
+            PrintLines(text.c_str(), -1);
+        }
+    }
+    int Pages()
+    {
+        int lo = 1, hi = 1, from = 0, to = 0;
+        GetDialogInfo(lo, hi, from, to);
+        return hi;
+    }
+
+private:
+    int n_;
+};
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+struct PdfPages {
+    int count = 0;
+    double width = 0, height = 0;  // points, of the first page
+};
+
+PdfPages ReadPdf(const std::string& pdf)
+{
+    PdfPages p;
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>&1");
+    std::smatch m;
+    if (std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) p.count = std::stoi(m[1]);
+    if (std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+))"))) {
+        p.width = std::stod(m[1]);
+        p.height = std::stod(m[2]);
+    }
+    return p;
+}
+
+TWindow& Item(TDialog& d, int id) { return *d.GetDlgItem(id); }
+
+std::string Shown(TDialog& d, int id)
+{
+    std::string s;
+    for (const TShownText& t : ShownTexts(Item(d, id))) s += t.text;
+    return s;
+}
+
+bool Checked(TDialog& d, int id) { return static_cast<TCheckBox&>(Item(d, id)).GetCheck() == TCheckBox::BF_CHECKED; }
+
+class PrintingToTheServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start()) << server.Error();
+        server.ResetPrinters();
+        dir = std::filesystem::temp_directory_path() / ("vyn-print-server-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(hook.UnansweredBoxes(), 0);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    PrintServer& server = PrintServer::Shared();
+    TTestHook hook;
+    std::filesystem::path dir;
+};
+
+// A job the server does not take whole is no printout: the user is told, naming the printer, and
+// the job is not counted as printed. The server refuses it at once (its queue rejects jobs), or
+// it stops while the pages are drawn, before the job is handed over.
+TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrinted)
+{
+    struct Case {
+        const char* name;
+        bool rejects;      // the queue rejects jobs
+        int stopsAtPage;   // the server stops after this page is drawn (0: never)
+    } const cases[] = {{"queue rejecting jobs", true, 0}, {"server stopped during the job", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.Start()) << server.Error();
+        server.ResetPrinters();
+        if (c.rejects) server.Command("cupsreject " + std::string(PrintServer::kA4));
+        if (c.stopsAtPage > 0) hook.AtJobPage(c.stopsAtPage, [&](TWindow*) { server.Stop(); });
+        const std::size_t before = hook.MessageTexts().size();
+        hook.AnswerMessageBox(IDOK);
+        TPrinter printer;
+        NumberedLines printout(300);
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            EXPECT_EQ(Shown(d, TPrintDialog::kPrinter), PrintServer::kA4);
+            EXPECT_FALSE(Checked(d, TPrintDialog::kToFile));
+        });
+        EXPECT_FALSE(printer.Print(nullptr, printout, true)) << "not counted as printed";
+        EXPECT_EQ(printer.GetLastJobError(), peNotTaken);
+        const std::vector<std::string> messages = hook.MessageTexts();
+        ASSERT_EQ(messages.size(), before + 1);
+        EXPECT_EQ(messages.back(), FormatResString(23859, PrintServer::kA4));
+        ASSERT_TRUE(server.Start()) << server.Error();
+        EXPECT_TRUE(server.Jobs().empty()) << "the server holds no job of it";
+    }
+    // The same queue accepting again takes the job, and nothing is said.
+    server.ResetPrinters();
+    TPrinter printer;
+    NumberedLines printout(20);
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+    const std::size_t before = hook.MessageTexts().size();
+    EXPECT_TRUE(printer.Print(nullptr, printout, true));
+    EXPECT_EQ(hook.MessageTexts().size(), before);
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    EXPECT_EQ(server.Jobs().size(), 1u);
+    EXPECT_EQ(ReadPdf(server.OutputFile(PrintServer::kA4)).count, 1);
+}
+
+}  // namespace
+}  // namespace vyn
