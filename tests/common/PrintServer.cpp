@@ -98,7 +98,7 @@ bool PrintServer::MakeFolder()
     dir_ = pattern;
     // The filters run as cupsd's own user, which reads the spool below this folder.
     ::chmod(dir_.c_str(), 0755);
-    for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log", "out"})
+    for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log", "out", "home"})
         fs::create_directories(fs::path(dir_) / sub);
     const std::string files = "ServerRoot " + dir_ + "/conf\n" + "RequestRoot " + dir_ + "/spool\n" + "TempDir " + dir_ +
                               "/spool/tmp\n" + "CacheDir " + dir_ + "/cache\n" + "StateDir " + dir_ + "/state\n" +
@@ -138,6 +138,9 @@ bool PrintServer::Start()
     if (!MakeFolder()) return false;
     setenv("CUPS_SERVER", Socket().c_str(), 1);
     setenv("CUPS_SERVERROOT", (dir_ + "/conf").c_str(), 1);
+    // A user's printer options (lpoptions) live in the home folder: the server's own, so that
+    // the options a test sets stay in its folder and the machine user's are not read.
+    setenv("HOME", Home().c_str(), 1);
 
     const std::string conf = dir_ + "/conf/cupsd.conf", files = dir_ + "/conf/cups-files.conf";
     const std::string out = dir_ + "/log/cupsd.out";
@@ -225,8 +228,8 @@ void PrintServer::Remove()
 std::string PrintServer::Command(const std::string& command, int* status) const
 {
     // The command talks to this server, whatever the process was told before.
-    const std::string line = "CUPS_SERVER=" + Quoted(Socket()) + " CUPS_SERVERROOT=" + Quoted(dir_ + "/conf") + " " +
-                             command + " 2>&1";
+    const std::string line = "CUPS_SERVER=" + Quoted(Socket()) + " CUPS_SERVERROOT=" + Quoted(dir_ + "/conf") +
+                             " HOME=" + Quoted(Home()) + " " + command + " 2>&1";
     std::string out;
     FILE* p = ::popen(line.c_str(), "r");
     if (!p) {
@@ -249,8 +252,9 @@ void PrintServer::ResetPrinters() const
         std::error_code ec;
         fs::remove(OutputFile(printer), ec);
     }
-    // Options a test set for a printer (its paper) go with the options file.
+    // Options a test set for a printer (its paper) go with the options files.
     std::error_code ec;
+    fs::remove(Home() + "/.cups/lpoptions", ec);
     fs::remove(dir_ + "/conf/lpoptions", ec);
 }
 

@@ -3,8 +3,9 @@
 // temporary folder, with its own configuration, spool and logs there, never the machine's. It
 // has two printers that write PDF files through the PDF driver: kA4 (A4 paper, the default
 // printer) and kLetter (Letter paper). The program finds it through CUPS_SERVER, which is set,
-// with CUPS_SERVERROOT (so that no client.conf or lpoptions of the machine is read), before the
-// first test runs, and so before Qt's print support first asks for printers.
+// with CUPS_SERVERROOT and HOME (so that no client.conf or lpoptions of the machine or of its
+// user is read, and none is written outside the folder), before the first test runs, and so
+// before Qt's print support first asks for printers.
 //
 // A test program registers it once, at namespace scope:
 //     static auto* const gPrintServer = vyn::test::AddPrintServerEnvironment();
@@ -39,6 +40,9 @@ public:
 
     const std::string& Folder() const { return dir_; }
     std::string Socket() const { return dir_ + "/cups.sock"; }
+    // The home folder of the test program while the server runs (where lpoptions keeps a
+    // user's printer options).
+    std::string Home() const { return dir_ + "/home"; }
     // The PDF file the printer's last job was written into.
     std::string OutputFile(const std::string& printer) const { return dir_ + "/out/" + printer + ".pdf"; }
 

@@ -38,6 +38,16 @@ QPageLayout PaperLayout(double wMm, double hMm, bool landscape)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A printer's page is its own paper, turned as chosen: the paper its settings name, else its
+// default, inside the border it cannot print on. The measuring context and the job take it
+// alike, so that the job prints the layout that was counted and shown.
+void PutPrinterPaper(QPrinter& printer, const QPrinterInfo& info, bool landscape)
+{
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid()) printer.setPageSize(paper);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 // A measuring context: a PDF writer into memory with the printer's resolution and page, so
 // that fonts measure as they will on the job's device and nothing reaches a file.
 struct InfoDevice {
@@ -115,11 +125,13 @@ int TPrinter::GetError() const
     return peNone;
 }
 
-int TPrinter::GetResolution() const
+int TPrinter::GetResolution() const { return ResolutionOf(Choice()); }
+
+int TPrinter::ResolutionOf(const TPageChoice& choice) const
 {
     if (resolution_ > 0) return resolution_;
-    if (data_.printToFile) return kFileDpi;
-    QPrinterInfo info = QPrinterInfo::printerInfo(Q(printerName_));
+    if (choice.toFile) return kFileDpi;
+    QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
     if (info.isNull()) return kFileDpi;
     QPrinter p(info, QPrinter::HighResolution);
     return p.resolution() > 0 ? p.resolution() : kFileDpi;
@@ -133,20 +145,20 @@ void TPrinter::SetPaperSize(double widthMm, double heightMm)
     }
 }
 
-std::unique_ptr<TDC> TPrinter::MakeInfoDC() const
+std::unique_ptr<TDC> TPrinter::MakeInfoDC() const { return MakeInfoDC(Choice()); }
+
+std::unique_ptr<TDC> TPrinter::MakeInfoDC(const TPageChoice& choice) const
 {
-    QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
-    if (!data_.printToFile) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(Q(printerName_));
+    QPageLayout layout = PaperLayout(paperW_, paperH_, choice.landscape);
+    if (!choice.toFile) {
+        QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
         if (!info.isNull()) {
             QPrinter p(info, QPrinter::HighResolution);
-            p.setPageSize(layout.pageSize());
-            p.setPageOrientation(layout.orientation());
-            // The printer's own unprintable border stays: the page is what it can print.
+            PutPrinterPaper(p, info, choice.landscape);
             layout = p.pageLayout();
         }
     }
-    return std::make_unique<TInfoDC>(GetResolution(), layout);
+    return std::make_unique<TInfoDC>(ResolutionOf(choice), layout);
 }
 
 TSize TPrinter::PageSize() const
@@ -158,8 +170,8 @@ TSize TPrinter::PageSize() const
 std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
 {
     auto dev = std::make_unique<Device>();
-    const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
     if (data_.printToFile) {
+        const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
         if (!AtomicFile(data_.fileName).Open()) return nullptr;
@@ -175,8 +187,7 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
         if (info.isNull()) return nullptr;
         auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         if (resolution_ > 0) p->setResolution(resolution_);
-        p->setPageSize(layout.pageSize());
-        p->setPageOrientation(layout.orientation());
+        PutPrinterPaper(*p, info, data_.landscape);
         p->setCopyCount(std::max(1, data_.copies));
         dev->printer = p.get();
         dev->paged = std::move(p);

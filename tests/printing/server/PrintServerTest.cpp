@@ -4,6 +4,7 @@
 // decides the page.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
@@ -91,16 +92,59 @@ PdfPages ReadPdf(const std::string& pdf)
     return p;
 }
 
-TWindow& Item(TDialog& d, int id) { return *d.GetDlgItem(id); }
-
-std::string Shown(TDialog& d, int id)
+// The numbered lines of the PDF in their order.
+std::vector<std::string> PrintedLines(const std::string& pdf)
 {
-    std::string s;
-    for (const TShownText& t : ShownTexts(Item(d, id))) s += t.text;
-    return s;
+    std::vector<std::string> lines;
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::regex line(R"(line \d+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        lines.push_back(it->str());
+    return lines;
 }
 
+// The lowest bottom edge of any word on the PDF's pages, in points from the top of its page.
+double LowestWordBottom(const std::string& pdf)
+{
+    const std::string boxes = CommandOutput("pdftotext -bbox '" + pdf + "' -");
+    const std::regex word(R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="[\d.]+" yMax="([\d.]+)")re");
+    double lowest = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+        lowest = std::max(lowest, std::stod((*it)[1]));
+    return lowest;
+}
+
+TWindow& Item(TDialog& d, int id) { return *d.GetDlgItem(id); }
+
 bool Checked(TDialog& d, int id) { return static_cast<TCheckBox&>(Item(d, id)).GetCheck() == TCheckBox::BF_CHECKED; }
+
+// The printer the dialog's list shows.
+std::string ShownPrinter(TDialog& d)
+{
+    const std::vector<std::string> lines = ShownLines(Item(d, TPrintDialog::kPrinter).Widget());
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The printer chosen in the dialog's list as a user does: a click opens the list, a click on the
+// printer's row chooses it.
+void ChoosePrinter(TDialog& d, const std::string& name)
+{
+    ClickAt(ScreenPoint(Item(d, TPrintDialog::kPrinter)));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the list opens";
+    auto* view = popup->findChild<QAbstractItemView*>();
+    ASSERT_NE(view, nullptr);
+    const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                      QString::fromStdString(name), 1, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << name << " is offered";
+    ClickAt(view->viewport()->mapToGlobal(view->visualRect(rows.front()).center()));
+    EXPECT_TRUE(WaitUntil([&] { return ShownPrinter(d) == name; })) << ShownPrinter(d);
+}
+
+void SetToFile(TDialog& d, bool toFile)
+{
+    if (Checked(d, TPrintDialog::kToFile) != toFile) ClickAt(ScreenPoint(Item(d, TPrintDialog::kToFile)));
+}
 
 class PrintingToTheServer : public ::testing::Test {
 protected:
@@ -144,7 +188,7 @@ TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrin
         TPrinter printer;
         NumberedLines printout(300);
         hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
-            EXPECT_EQ(Shown(d, TPrintDialog::kPrinter), PrintServer::kA4);
+            EXPECT_EQ(ShownPrinter(d), PrintServer::kA4);
             EXPECT_FALSE(Checked(d, TPrintDialog::kToFile));
         });
         EXPECT_FALSE(printer.Print(nullptr, printout, true)) << "not counted as printed";
@@ -166,6 +210,54 @@ TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrin
     ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
     EXPECT_EQ(server.Jobs().size(), 1u);
     EXPECT_EQ(ReadPdf(server.OutputFile(PrintServer::kA4)).count, 1);
+}
+
+// A job is laid out on the paper of the printer it goes to and comes out on it: the printer's own
+// default paper, or the one its options name. Its pages are those of the layout on that paper,
+// inside the printer's unprintable border, so no line falls off the sheet; its text is that of
+// the same printout into a file, which keeps its A4 page.
+TEST_F(PrintingToTheServer, AJobComesOutOnThePaperOfItsPrinter)
+{
+    NumberedLines printout(300);
+    const std::string file = Path("lines.pdf");
+    {
+        TPrinter printer;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            SetToFile(d, true);
+            ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFileName), file));
+        });
+        ASSERT_TRUE(printer.Print(nullptr, printout, true));
+    }
+    const PdfPages filePages = ReadPdf(file);
+    EXPECT_NEAR(filePages.width, 595.3, 1);
+    EXPECT_NEAR(filePages.height, 841.9, 1);
+    const std::vector<std::string> fileLines = PrintedLines(file);
+    ASSERT_EQ(fileLines.size(), 300u);
+
+    struct Case {
+        const char* printer;
+        const char* options;  // the printer's own settings, as lpoptions keeps them
+        double width, height;
+    } const cases[] = {{PrintServer::kLetter, "", 612, 792},
+                       {PrintServer::kA4, "", 595, 842},
+                       {PrintServer::kA4, "media=Letter", 612, 792}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + c.options);
+        server.ResetPrinters();
+        if (*c.options) server.Command("lpoptions -p " + std::string(c.printer) + " -o " + c.options);
+        TPrinter printer;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { ChoosePrinter(d, c.printer); });
+        ASSERT_TRUE(printer.Print(nullptr, printout, true));
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        const std::string out = server.OutputFile(c.printer);
+        const PdfPages pages = ReadPdf(out);
+        EXPECT_NEAR(pages.width, c.width, 1);
+        EXPECT_NEAR(pages.height, c.height, 1);
+        EXPECT_EQ(pages.count, printout.Pages()) << "the pages of the layout the job was printed with";
+        // The driver's unprintable border is half an inch at the top and the bottom.
+        EXPECT_LE(LowestWordBottom(out), c.height - 36) << "no line below the printable area";
+        EXPECT_EQ(PrintedLines(out), fileLines);
+    }
 }
 
 }  // namespace
