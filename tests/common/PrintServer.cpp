@@ -244,8 +244,13 @@ std::string PrintServer::Command(const std::string& command, int* status) const
     return out;
 }
 
-void PrintServer::ResetPrinters() const
+void PrintServer::ResetPrinters()
 {
+    // A printer a test deleted is made again.
+    const std::string devices = Command(Tool("lpstat") + " -v");
+    if (devices.find(std::string(kA4) + ":") == std::string::npos ||
+        devices.find(std::string(kLetter) + ":") == std::string::npos)
+        AddPrinters();
     for (const char* printer : {kA4, kLetter}) {
         Command(Tool("cupsaccept") + " " + printer);
         Command(Tool("cupsenable") + " " + printer);

@@ -49,9 +49,9 @@ public:
     // Runs a CUPS command (lpadmin, cupsreject, lpoptions, lpstat ...) against this server;
     // its standard output and error, and its exit status in *status when given.
     std::string Command(const std::string& command, int* status = nullptr) const;
-    // Both printers as made: accepting jobs, enabled, their own default paper, no options
-    // and no output file.
-    void ResetPrinters() const;
+    // Both printers as made (again, when a test deleted one): accepting jobs, enabled, their
+    // own default paper, no options and no output file.
+    void ResetPrinters();
     // The jobs the server knows, done or not ("lpstat -W all -o"), one line each.
     std::vector<std::string> Jobs() const;
     // Waits until the server has no job that is not completed; false after waitMs.

@@ -203,7 +203,7 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
 
 bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr); }
 
-bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor)
+bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor)
 {
     std::string name = printerName_;
     TPrintDialog dlg(parent, data_, name);
@@ -267,8 +267,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
     std::unique_ptr<TDC> info;
-    auto layOut = [this, &printout, &info] {
-        std::unique_ptr<TDC> dc = MakeInfoDC();
+    auto layOut = [this, &printout, &info](const TPageChoice& choice) {
+        std::unique_ptr<TDC> dc = MakeInfoDC(choice);
         {
             // A long layout keeps the user waiting, with the wait cursor.
             const TWaitRun layout(nullptr, true);
@@ -276,7 +276,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         info = std::move(dc);
     };
-    layOut();
+    layOut(Choice());
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -285,13 +285,11 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     data_.fromPage = selFrom > 0 ? selFrom : data_.minPage;
     data_.toPage = selFrom > 0 ? std::max(selFrom, selTo) : data_.maxPage;
     const bool countKnown = maxPage != kUnknownPageCount;
-    // Paper turned in the dialog lays the printout out on it again, so that the range the
-    // dialog offers and checks is that of the pages that will be printed.
-    auto pagesFor = [this, &layOut, &printout](bool landscape) {
-        const bool chosen = data_.landscape;
-        data_.landscape = landscape;
-        layOut();
-        data_.landscape = chosen;
+    // Another printer, a file or the paper turned in the dialog lays the printout out on that
+    // page again, so that the range the dialog offers and checks is that of the pages the job
+    // will print.
+    auto pagesFor = [&printout, &layOut](const TPageChoice& choice) {
+        layOut(choice);
         int lo = 1, hi = 1, from = 0, to = 0;
         printout.GetDialogInfo(lo, hi, from, to);
         return hi;
@@ -324,8 +322,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         // events it handles.
         std::optional<TWaitRun> run(std::in_place, abortWin.get());
         printout.SetPrintParams(dev->dc.get(), page);
-        // The last page the abort window counts to, when the printout knows it; paper turned in
-        // the print dialog may have laid it out on another count of pages.
+        // The last page the abort window counts to, when the printout knows it; the page chosen
+        // in the print dialog may have laid it out on another count of pages.
         int last = 0;
         if (countKnown) {
             int lo = 1, hi = 1, selFrom = 0, selTo = 0;

@@ -128,8 +128,8 @@ private:
     struct Device;
     std::unique_ptr<Device> OpenDevice() const;
     int ResolutionOf(const TPageChoice& choice) const;
-    // The print dialog, its page range following the paper through pagesFor when given.
-    bool RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor);
+    // The print dialog, its page range following the page chosen through pagesFor when given.
+    bool RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor);
 
     std::string printerName_;
     TPrintDialogData data_;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "PrintServer.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/TypedNumbers.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Printer.h"
@@ -115,6 +117,13 @@ double LowestWordBottom(const std::string& pdf)
 }
 
 TWindow& Item(TDialog& d, int id) { return *d.GetDlgItem(id); }
+
+std::string Shown(TDialog& d, int id)
+{
+    std::string s;
+    for (const TShownText& t : ShownTexts(Item(d, id))) s += t.text;
+    return s;
+}
 
 bool Checked(TDialog& d, int id) { return static_cast<TCheckBox&>(Item(d, id)).GetCheck() == TCheckBox::BF_CHECKED; }
 
@@ -258,6 +267,109 @@ TEST_F(PrintingToTheServer, AJobComesOutOnThePaperOfItsPrinter)
         EXPECT_LE(LowestWordBottom(out), c.height - 36) << "no line below the printable area";
         EXPECT_EQ(PrintedLines(out), fileLines);
     }
+}
+
+// Whatever decides the page in the print dialog (the printer and its paper, "Print to file",
+// the orientation) lays the printout out again: the last page offered follows each change, and
+// the job prints the pages the dialog showed, wherever the user ends.
+TEST_F(PrintingToTheServer, ThePageRangeFollowsEveryChangeOfThePage)
+{
+    using Act = std::function<void(TDialog&)>;
+    const Act letter = [](TDialog& d) { ChoosePrinter(d, PrintServer::kLetter); };
+    const Act toFile = [](TDialog& d) { SetToFile(d, true); };
+    const Act toPrinter = [](TDialog& d) { SetToFile(d, false); };
+    const Act turned = [](TDialog& d) { ClickAt(ScreenPoint(Item(d, TPrintDialog::kLandscape))); };
+    const Act upright = [](TDialog& d) { ClickAt(ScreenPoint(Item(d, TPrintDialog::kPortrait))); };
+    struct Case {
+        const char* name;
+        bool opensToFile;  // "Print to file" ticked when the dialog opens
+        std::vector<Act> steps;
+        const char* printer;  // where the job goes; none: the file
+    } const cases[] = {
+        {"the A4 printer", false, {}, PrintServer::kA4},
+        {"the Letter printer", false, {letter}, PrintServer::kLetter},
+        {"a file after the Letter printer", false, {letter, toFile}, nullptr},
+        {"the A4 printer, the dialog opened on a file", true, {toPrinter}, PrintServer::kA4},
+        {"the Letter printer, after the file turned", false, {letter, toFile, turned, toPrinter}, PrintServer::kLetter},
+        {"the Letter printer turned and back", false, {letter, turned, toFile, toPrinter, upright}, PrintServer::kLetter},
+    };
+    std::set<std::string> lastPages;
+    std::string lastOnA4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        const std::string file = Path("range.pdf");
+        std::filesystem::remove(file);
+        TPrinter printer;
+        if (c.opensToFile) printer.SetOutputFile(file);
+        NumberedLines printout(1000);
+        std::vector<std::string> shown;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            shown.push_back(Shown(d, TPrintDialog::kTo));
+            for (const Act& act : c.steps) {
+                act(d);
+                shown.push_back(Shown(d, TPrintDialog::kTo));
+            }
+            if (!c.printer) {
+                ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFileName), file));
+            }
+        });
+        ASSERT_TRUE(printer.Print(nullptr, printout, true));
+        const std::string out = c.printer ? server.OutputFile(c.printer) : file;
+        if (c.printer) {
+            ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        }
+        EXPECT_EQ(std::to_string(ReadPdf(out).count), shown.back()) << "the job prints the pages the dialog showed";
+        lastPages.insert(shown.back());
+        if (c.printer && std::string(c.printer) == PrintServer::kA4) {
+            if (lastOnA4.empty()) lastOnA4 = shown.back();
+            EXPECT_EQ(shown.back(), lastOnA4);
+        }
+    }
+    // The A4 printer, the Letter printer, a file and the paper turned each have their own count.
+    EXPECT_EQ(lastPages.size(), 4u);
+}
+
+// The range a user types is checked against the page the dialog shows: the printer's last page
+// is past the end of the same printout into a file, whose page has no unprintable border.
+// A printer that is gone when the dialog opens is replaced by another one, with its own range.
+TEST_F(PrintingToTheServer, TheRangeTypedIsCheckedAgainstThePageShown)
+{
+    NumberedLines printout(1000);
+    TPrinter printer;
+    const std::string file = Path("checked.pdf");
+    std::string onPrinter, onFile;
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        onPrinter = Shown(d, TPrintDialog::kTo);
+        SetToFile(d, true);
+        onFile = Shown(d, TPrintDialog::kTo);
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFileName), file));
+        ClickAt(ScreenPoint(Item(d, TPrintDialog::kPages)));
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFrom), onPrinter));
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kTo), onPrinter));
+        ClickAt(ScreenPoint(Item(d, IDOK)));
+        EXPECT_FALSE(d.HasEnded()) << "the printer's last page is past the file's";
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFrom), onFile));
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kTo), onFile));
+    });
+    ASSERT_TRUE(printer.Print(nullptr, printout, true));
+    ASSERT_LT(std::stoi(onFile), std::stoi(onPrinter));
+    ASSERT_EQ(hook.MessageTexts().size(), 1u);
+    EXPECT_EQ(hook.MessageTexts()[0], NotAWholeNumberText(onPrinter, {1, std::stoi(onFile)}));
+    EXPECT_EQ(PrintedLines(file).back(), "line 1000") << "the last page of the file is the one typed";
+
+    // The Letter printer chosen last is deleted: the dialog shows the A4 printer and its range.
+    printer.SelectPrinter(PrintServer::kLetter);
+    server.Command("lpadmin -x " + std::string(PrintServer::kLetter));
+    std::string shownPrinter, shownLast;
+    hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [&](TDialog& d) {
+        shownPrinter = ShownPrinter(d);
+        shownLast = Shown(d, TPrintDialog::kTo);
+    });
+    EXPECT_FALSE(printer.Print(nullptr, printout, true));
+    EXPECT_EQ(shownPrinter, PrintServer::kA4);
+    EXPECT_EQ(shownLast, onPrinter);
 }
 
 }  // namespace
