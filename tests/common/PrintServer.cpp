@@ -1,5 +1,7 @@
 #include "PrintServer.h"
 
+#include "CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -227,21 +229,11 @@ void PrintServer::Remove()
 
 std::string PrintServer::Command(const std::string& command, int* status) const
 {
-    // The command talks to this server, whatever the process was told before.
-    const std::string line = "CUPS_SERVER=" + Quoted(Socket()) + " CUPS_SERVERROOT=" + Quoted(dir_ + "/conf") +
+    // The command talks to this server, whatever the process was told before; CUPS keeps its
+    // administration tools in sbin, which a user's PATH may lack.
+    const std::string line = "PATH=/usr/sbin:/sbin:$PATH CUPS_SERVER=" + Quoted(Socket()) + " CUPS_SERVERROOT=" + Quoted(dir_ + "/conf") +
                              " HOME=" + Quoted(Home()) + " " + command + " 2>&1";
-    std::string out;
-    FILE* p = ::popen(line.c_str(), "r");
-    if (!p) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int rc = ::pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+    return CommandOutput(line, status);
 }
 
 void PrintServer::ResetPrinters()

@@ -46,8 +46,9 @@ public:
     // The PDF file the printer's last job was written into.
     std::string OutputFile(const std::string& printer) const { return dir_ + "/out/" + printer + ".pdf"; }
 
-    // Runs a CUPS command (lpadmin, cupsreject, lpoptions, lpstat ...) against this server;
-    // its standard output and error, and its exit status in *status when given.
+    // Runs a CUPS command (lpadmin, cupsreject, lpoptions, lpstat ..., found in sbin too)
+    // against this server; its standard output and error, and its exit status in *status
+    // when given.
     std::string Command(const std::string& command, int* status = nullptr) const;
     // Both printers as made (again, when a test deleted one): accepting jobs, enabled, their
     // own default paper, no options and no output file.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "PrintServer.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
@@ -34,6 +35,7 @@
 namespace vyn {
 namespace {
 
+using test::CommandOutput;
 using test::PrintServer;
 
 static auto* const gPrintServer = test::AddPrintServerEnvironment();
@@ -64,17 +66,6 @@ private:
     int n_;
 };
 
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 struct PdfPages {
     int count = 0;
