@@ -37,6 +37,7 @@ TPageChoice PageDeciding(TPageChoice choice)
     if (choice.toFile) choice.printer.clear();
     return choice;
 }
+
 // Copies the printer is asked for at most.
 constexpr WholeField kCopiesField{1, 999};
 
