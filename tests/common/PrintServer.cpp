@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 // PDF on the printer's paper, and a file: device writes that into the file.
 constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
-// The CUPS programs live in sbin, which a user's PATH may lack.
+// The scheduler lives in sbin, which a user's PATH may lack.
 std::string Tool(const char* name)
 {
     for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/usr/local/sbin/", "/usr/local/bin/", "/sbin/"}) {
@@ -186,7 +186,7 @@ bool PrintServer::AddPrinters()
     for (const char* printer : {kA4, kLetter}) {
         // The driver's own default paper is Letter; the A4 printer is told its paper.
         const std::string paper = std::string(printer) == kA4 ? " -o PageSize=A4" : "";
-        const std::string out = Command(Tool("lpadmin") + " -p " + printer + " -E -v " + Quoted("file://" + OutputFile(printer)) +
+        const std::string out = Command(std::string("lpadmin -p ") + printer + " -E -v " + Quoted("file://" + OutputFile(printer)) +
                                             " -P " + kPdfDriver + paper,
                                         &status);
         if (status != 0) {
@@ -194,7 +194,7 @@ bool PrintServer::AddPrinters()
             return false;
         }
     }
-    const std::string out = Command(Tool("lpadmin") + " -d " + kA4, &status);
+    const std::string out = Command(std::string("lpadmin -d ") + kA4, &status);
     if (status != 0) error_ = "no default printer: " + out;
     return status == 0;
 }
@@ -239,13 +239,13 @@ std::string PrintServer::Command(const std::string& command, int* status) const
 void PrintServer::ResetPrinters()
 {
     // A printer a test deleted is made again.
-    const std::string devices = Command(Tool("lpstat") + " -v");
+    const std::string devices = Command("lpstat -v");
     if (devices.find(std::string(kA4) + ":") == std::string::npos ||
         devices.find(std::string(kLetter) + ":") == std::string::npos)
         AddPrinters();
     for (const char* printer : {kA4, kLetter}) {
-        Command(Tool("cupsaccept") + " " + printer);
-        Command(Tool("cupsenable") + " " + printer);
+        Command(std::string("cupsaccept ") + printer);
+        Command(std::string("cupsenable ") + printer);
         std::error_code ec;
         fs::remove(OutputFile(printer), ec);
     }
@@ -258,7 +258,7 @@ void PrintServer::ResetPrinters()
 std::vector<std::string> PrintServer::Jobs() const
 {
     std::vector<std::string> jobs;
-    std::istringstream lines(Command(Tool("lpstat") + " -W all -o"));
+    std::istringstream lines(Command("lpstat -W all -o"));
     for (std::string l; std::getline(lines, l);)
         if (!l.empty()) jobs.push_back(l);
     return jobs;
@@ -267,7 +267,7 @@ std::vector<std::string> PrintServer::Jobs() const
 bool PrintServer::WaitForJobsDone(int waitMs) const
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!Command(Tool("lpstat") + " -W not-completed -o").empty()) {
+    while (!Command("lpstat -W not-completed -o").empty()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -7,12 +7,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
 #include <functional>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +38,8 @@ using test::PrintServer;
 
 static auto* const gPrintServer = test::AddPrintServerEnvironment();
 
-// Numbered lines, "line 1" to "line n", in the default font with the margins of the Method kind
-// of a new installation; its page count depends on the page it is laid out on.
+// Numbered lines, "line 1" to "line n", in the printer's default font with half-inch margins;
+// its page count depends on the page it is laid out on.
 class NumberedLines : public APrintOutLines {
 public:
     explicit NumberedLines(int n) : n_(n) {}
@@ -65,7 +63,6 @@ public:
 private:
     int n_;
 };
-
 
 struct PdfPages {
     int count = 0;
