@@ -16,14 +16,12 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace vyn::test {
 
@@ -146,18 +144,24 @@ bool PrintServer::Start()
 
     const std::string conf = dir_ + "/conf/cupsd.conf", files = dir_ + "/conf/cups-files.conf";
     const std::string out = dir_ + "/log/cupsd.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addclose(&actions, 0);
     const char* argv[] = {cupsd.c_str(), "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, cupsd.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        error_ = "cupsd could not be started: " + std::string(std::strerror(rc));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error_ = "cupsd could not be started: " + std::string(std::strerror(errno));
         return false;
+    }
+    if (pid == 0) {
+        // The server ends with the test program, even one that crashed: no server of a test
+        // outlives it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+        }
+        ::close(0);
+        ::execv(cupsd.c_str(), const_cast<char**>(argv));
+        ::_exit(127);
     }
     pid_ = pid;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -181,6 +181,7 @@ TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrin
         if (c.rejects) server.Command("cupsreject " + std::string(PrintServer::kA4));
         if (c.stopsAtPage > 0) hook.AtJobPage(c.stopsAtPage, [&](TWindow*) { server.Stop(); });
         const std::size_t before = hook.MessageTexts().size();
+        const std::size_t jobsBefore = server.Jobs().size();
         hook.AnswerMessageBox(IDOK);
         TPrinter printer;
         NumberedLines printout(300);
@@ -194,7 +195,7 @@ TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrin
         ASSERT_EQ(messages.size(), before + 1);
         EXPECT_EQ(messages.back(), FormatResString(23859, PrintServer::kA4));
         ASSERT_TRUE(server.Start()) << server.Error();
-        EXPECT_TRUE(server.Jobs().empty()) << "the server holds no job of it";
+        EXPECT_EQ(server.Jobs().size(), jobsBefore) << "the server holds no job of it";
     }
     // The same queue accepting again takes the job, and nothing is said.
     server.ResetPrinters();
@@ -202,10 +203,11 @@ TEST_F(PrintingToTheServer, AJobTheServerRefusesOrLosesIsToldAndNotCountedAsPrin
     NumberedLines printout(20);
     hook.AnswerDialog(TPrintDialog::kResId, IDOK);
     const std::size_t before = hook.MessageTexts().size();
+    const std::size_t jobsBefore = server.Jobs().size();
     EXPECT_TRUE(printer.Print(nullptr, printout, true));
     EXPECT_EQ(hook.MessageTexts().size(), before);
     ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
-    EXPECT_EQ(server.Jobs().size(), 1u);
+    EXPECT_EQ(server.Jobs().size(), jobsBefore + 1);
     EXPECT_EQ(ReadPdf(server.OutputFile(PrintServer::kA4)).count, 1);
 }
 
