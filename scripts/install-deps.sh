@@ -4,10 +4,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config mold
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libcups2-dev
   libmuparser-dev libcminpack-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils openbox wmctrl poppler-utils
+  cups-daemon cups-client cups-filters
   locales
   clang libclang-rt-14-dev
 )

@@ -10,6 +10,12 @@ bash scripts/install-deps.sh
 for tool in Xvfb xdotool xwininfo openbox wmctrl; do
   command -v "$tool" >/dev/null || { echo "missing $tool: the window-system tests cannot run" >&2; exit 1; }
 done
+# The printing tests start a print server of their own, with printers that write PDF files.
+for tool in cupsd lpadmin; do
+  PATH="$PATH:/usr/sbin" command -v "$tool" >/dev/null || { echo "missing $tool: the print server tests cannot run" >&2; exit 1; }
+done
+[[ -r /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd ]] ||
+  { echo "missing the PDF printer driver (cups-filters): the print server tests cannot run" >&2; exit 1; }
 builddir=build
 # Optimised without debug information: the suite builds markedly faster and runs the same code.
 flags=(-DVYN_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")

@@ -1,5 +1,7 @@
 #include "platform/gui/Printer.h"
 
+#include <cups/cups.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -36,6 +38,16 @@ QPageLayout PaperLayout(double wMm, double hMm, bool landscape)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A printer's page is its own paper, turned as chosen: the paper its settings name, else its
+// default, inside the border it cannot print on. The measuring context and the job take it
+// alike, so that the job prints the layout that was counted and shown.
+void PutPrinterPaper(QPrinter& printer, const QPrinterInfo& info, bool landscape)
+{
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid()) printer.setPageSize(paper);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 // A measuring context: a PDF writer into memory with the printer's resolution and page, so
 // that fonts measure as they will on the job's device and nothing reaches a file.
 struct InfoDevice {
@@ -53,6 +65,11 @@ class TInfoDC : private InfoDevice, public TDC {
 public:
     TInfoDC(int dpi, const QPageLayout& layout) : InfoDevice(dpi, layout), TDC(&writer) {}
 };
+
+// Whether the print server took the job that was just handed over. CUPS keeps the answer to the
+// last request of this thread: the hand-over ends with the request that closes the job's
+// document, and ends early with the error when the server refuses the job or cannot be reached.
+bool ServerTookJob() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 }  // namespace
 
@@ -108,11 +125,13 @@ int TPrinter::GetError() const
     return peNone;
 }
 
-int TPrinter::GetResolution() const
+int TPrinter::GetResolution() const { return ResolutionOf(Choice()); }
+
+int TPrinter::ResolutionOf(const TPageChoice& choice) const
 {
     if (resolution_ > 0) return resolution_;
-    if (data_.printToFile) return kFileDpi;
-    QPrinterInfo info = QPrinterInfo::printerInfo(Q(printerName_));
+    if (choice.toFile) return kFileDpi;
+    QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
     if (info.isNull()) return kFileDpi;
     QPrinter p(info, QPrinter::HighResolution);
     return p.resolution() > 0 ? p.resolution() : kFileDpi;
@@ -126,20 +145,20 @@ void TPrinter::SetPaperSize(double widthMm, double heightMm)
     }
 }
 
-std::unique_ptr<TDC> TPrinter::MakeInfoDC() const
+std::unique_ptr<TDC> TPrinter::MakeInfoDC() const { return MakeInfoDC(Choice()); }
+
+std::unique_ptr<TDC> TPrinter::MakeInfoDC(const TPageChoice& choice) const
 {
-    QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
-    if (!data_.printToFile) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(Q(printerName_));
+    QPageLayout layout = PaperLayout(paperW_, paperH_, choice.landscape);
+    if (!choice.toFile) {
+        QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
         if (!info.isNull()) {
             QPrinter p(info, QPrinter::HighResolution);
-            p.setPageSize(layout.pageSize());
-            p.setPageOrientation(layout.orientation());
-            // The printer's own unprintable border stays: the page is what it can print.
+            PutPrinterPaper(p, info, choice.landscape);
             layout = p.pageLayout();
         }
     }
-    return std::make_unique<TInfoDC>(GetResolution(), layout);
+    return std::make_unique<TInfoDC>(ResolutionOf(choice), layout);
 }
 
 TSize TPrinter::PageSize() const
@@ -151,8 +170,8 @@ TSize TPrinter::PageSize() const
 std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
 {
     auto dev = std::make_unique<Device>();
-    const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
     if (data_.printToFile) {
+        const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
         if (!AtomicFile(data_.fileName).Open()) return nullptr;
@@ -168,8 +187,7 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
         if (info.isNull()) return nullptr;
         auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         if (resolution_ > 0) p->setResolution(resolution_);
-        p->setPageSize(layout.pageSize());
-        p->setPageOrientation(layout.orientation());
+        PutPrinterPaper(*p, info, data_.landscape);
         p->setCopyCount(std::max(1, data_.copies));
         dev->printer = p.get();
         dev->paged = std::move(p);
@@ -185,7 +203,7 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
 
 bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr); }
 
-bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor)
+bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor)
 {
     std::string name = printerName_;
     TPrintDialog dlg(parent, data_, name);
@@ -213,6 +231,7 @@ void TPrinter::ReportError(TWindow* parent, int error)
                                  : FormatWithArg(GetResString(23855), printerName_.c_str());
         break;
     case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
+    case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
     case peNoPage:
         text = data_.printToFile ? FormatWithArg(GetResString(23857), data_.fileName.c_str()) : GetResString(23856);
         break;
@@ -248,8 +267,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
     std::unique_ptr<TDC> info;
-    auto layOut = [this, &printout, &info] {
-        std::unique_ptr<TDC> dc = MakeInfoDC();
+    auto layOut = [this, &printout, &info](const TPageChoice& choice) {
+        std::unique_ptr<TDC> dc = MakeInfoDC(choice);
         {
             // A long layout keeps the user waiting, with the wait cursor.
             const TWaitRun layout(nullptr, true);
@@ -257,7 +276,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         info = std::move(dc);
     };
-    layOut();
+    layOut(Choice());
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -266,13 +285,11 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     data_.fromPage = selFrom > 0 ? selFrom : data_.minPage;
     data_.toPage = selFrom > 0 ? std::max(selFrom, selTo) : data_.maxPage;
     const bool countKnown = maxPage != kUnknownPageCount;
-    // Paper turned in the dialog lays the printout out on it again, so that the range the
-    // dialog offers and checks is that of the pages that will be printed.
-    auto pagesFor = [this, &layOut, &printout](bool landscape) {
-        const bool chosen = data_.landscape;
-        data_.landscape = landscape;
-        layOut();
-        data_.landscape = chosen;
+    // Another printer, a file or the paper turned in the dialog lays the printout out on that
+    // page again, so that the range the dialog offers and checks is that of the pages the job
+    // will print.
+    auto pagesFor = [&printout, &layOut](const TPageChoice& choice) {
+        layOut(choice);
         int lo = 1, hi = 1, from = 0, to = 0;
         printout.GetDialogInfo(lo, hi, from, to);
         return hi;
@@ -295,6 +312,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     const int from = data_.pageRange ? data_.fromPage : data_.minPage;
     const int to = data_.pageRange ? data_.toPage : INT_MAX;
     bool written = true;
+    bool notTaken = false;
     int printed = 0;
     {
         std::unique_ptr<TWindow> abortWin(CreateAbortWindow(parent, printout));
@@ -304,8 +322,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         // events it handles.
         std::optional<TWaitRun> run(std::in_place, abortWin.get());
         printout.SetPrintParams(dev->dc.get(), page);
-        // The last page the abort window counts to, when the printout knows it; paper turned in
-        // the print dialog may have laid it out on another count of pages.
+        // The last page the abort window counts to, when the printout knows it; the page chosen
+        // in the print dialog may have laid it out on another count of pages.
         int last = 0;
         if (countKnown) {
             int lo = 1, hi = 1, selFrom = 0, selTo = 0;
@@ -337,9 +355,13 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     // A range past the printout's last page draws nothing, yet the device would still put out
     // the blank page it began with: such a job is dropped like a cancelled one.
     const bool empty = printed == 0 && !aborted_;
+    const bool handsOver = dev->printer && !aborted_ && !empty;
     if ((aborted_ || empty) && dev->printer) dev->printer->abort();
     dev->dc.reset();  // ends the painter: the device finishes its output here
     dev->paged.reset();
+    // A printer's job is handed to the print server as the painter ends; Qt does not say how
+    // that went, CUPS does: a job refused, or lost with the server, is no printout.
+    if (handsOver && written && !ServerTookJob()) notTaken = true;
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
@@ -349,6 +371,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;
+    else if (notTaken) lastJobError_ = peNotTaken;
     else if (!written) lastJobError_ = peWrite;
     ReportError(parent, lastJobError_);
     return lastJobError_ == peNone;

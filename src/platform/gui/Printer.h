@@ -32,6 +32,15 @@ struct TPrintDialogData {
     std::string fileName;    // the PDF file when printing to a file
 };
 
+// What decides the page a printout is laid out and printed on: the printer, whose paper it is,
+// or a file, and the orientation.
+struct TPageChoice {
+    std::string printer;
+    bool toFile = false;
+    bool landscape = false;
+    bool operator==(const TPageChoice&) const = default;
+};
+
 // Errors of the printer object and of the last job.
 enum TPrinterError : int {
     peNone = 0,
@@ -40,6 +49,7 @@ enum TPrinterError : int {
     peWrite = 3,       // the file could not be completed
     peAborted = 4,     // cancelled by the user
     peNoPage = 5,      // the printout had no page in the range: nothing was printed or written
+    peNotTaken = 6,    // the print server did not take the job whole: nothing was printed
 };
 
 class TPrinter {
@@ -74,13 +84,19 @@ public:
     // the printer's own unless set.
     void SetResolution(int dpi) { resolution_ = dpi; }
     int GetResolution() const;
-    // Paper in millimetres as it stands upright; A4 unless set. The print dialog's orientation
-    // (GetData().landscape) turns it for the measuring context and the jobs alike.
+    // The paper of a print file in millimetres as it stands upright; A4 unless set. A printer
+    // prints on its own paper: its default, or the one its own settings name. The print
+    // dialog's orientation (GetData().landscape) turns either, for the measuring context and
+    // the jobs alike.
     void SetPaperSize(double widthMm, double heightMm);
 
+    // The printer (or file) and orientation chosen now.
+    TPageChoice Choice() const { return {printerName_, data_.printToFile, data_.landscape}; }
     // A context with the printer's resolution and page for measuring and laying out (the
-    // preview's printer context); nothing drawn on it reaches paper or file.
+    // preview's printer context); nothing drawn on it reaches paper or file. The second form
+    // is that of another choice, as the print dialog shows it.
     std::unique_ptr<TDC> MakeInfoDC() const;
+    std::unique_ptr<TDC> MakeInfoDC(const TPageChoice& choice) const;
     // The printable page of the printer in device pixels (HORZRES, VERTRES).
     TSize PageSize() const;
 
@@ -111,8 +127,9 @@ protected:
 private:
     struct Device;
     std::unique_ptr<Device> OpenDevice() const;
-    // The print dialog, its page range following the paper through pagesFor when given.
-    bool RunPrintDialog(TWindow* parent, const std::function<int(bool landscape)>& pagesFor);
+    int ResolutionOf(const TPageChoice& choice) const;
+    // The print dialog, its page range following the page chosen through pagesFor when given.
+    bool RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor);
 
     std::string printerName_;
     TPrintDialogData data_;

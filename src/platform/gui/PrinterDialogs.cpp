@@ -30,6 +30,14 @@ std::string FillFormat(std::string format, std::initializer_list<std::string> ar
 }
 
 constexpr int kCaption = 23850;
+
+// A file's page does not depend on the printer listed beside it.
+TPageChoice PageDeciding(TPageChoice choice)
+{
+    if (choice.toFile) choice.printer.clear();
+    return choice;
+}
+
 // Copies the printer is asked for at most.
 constexpr WholeField kCopiesField{1, 999};
 
@@ -50,9 +58,13 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     copies_ = new TEdit(this, kCopies, 3);
     portrait_ = new TRadioButton(this, kPortrait);
     landscape_ = new TRadioButton(this, kLandscape);
-    OnNotify(kToFile, BN_CLICKED, [this] { UpdateFileState(); });
-    OnNotify(kPortrait, BN_CLICKED, [this] { FollowOrientation(); });
-    OnNotify(kLandscape, BN_CLICKED, [this] { FollowOrientation(); });
+    OnNotify(kToFile, BN_CLICKED, [this] {
+        UpdateFileState();
+        FollowPage();
+    });
+    OnNotify(kPrinter, CBN_SELCHANGE, [this] { FollowPage(); });
+    OnNotify(kPortrait, BN_CLICKED, [this] { FollowPage(); });
+    OnNotify(kLandscape, BN_CLICKED, [this] { FollowPage(); });
 }
 
 void TPrintDialog::SetupWindow()
@@ -73,17 +85,27 @@ void TPrintDialog::SetupWindow()
     copies_->SetWindowText(std::to_string(std::max(1, data_.copies)));
     (data_.landscape ? landscape_ : portrait_)->Check();
     maxPage_ = data_.maxPage;
-    countedLandscape_ = data_.landscape;
+    counted_ = PageDeciding({printer_, data_.printToFile, data_.landscape});
     UpdateFileState();
+    // The printer counted on may be gone, or there may be none: the dialog shows another page.
+    FollowPage();
 }
 
-void TPrintDialog::FollowOrientation()
+TPageChoice TPrintDialog::ShownChoice() const
 {
-    const bool landscape = landscape_->GetCheck() == TCheckBox::BF_CHECKED;
-    if (!pageCounter_ || landscape == countedLandscape_) return;
+    const int i = printerBox_->GetSelIndex();
+    return PageDeciding({i >= 0 ? printerBox_->GetString(i) : std::string(),
+                         toFile_->GetCheck() == TCheckBox::BF_CHECKED,
+                         landscape_->GetCheck() == TCheckBox::BF_CHECKED});
+}
+
+void TPrintDialog::FollowPage()
+{
+    const TPageChoice shown = ShownChoice();
+    if (!pageCounter_ || shown == counted_) return;
     const int oldMax = maxPage_;
-    maxPage_ = std::max(data_.minPage, pageCounter_(landscape));
-    countedLandscape_ = landscape;
+    maxPage_ = std::max(data_.minPage, pageCounter_(shown));
+    counted_ = shown;
     // A last page that was the old end of the printout becomes its new end.
     if (to_->GetWindowText() == std::to_string(oldMax)) to_->SetWindowText(std::to_string(maxPage_));
 }
@@ -106,8 +128,8 @@ void TPrintDialog::CmOk()
         fileName_->SetFocus();
         return;
     }
-    // The orientation may have been changed with the keyboard alone.
-    FollowOrientation();
+    // The page may have been chosen with the keyboard alone.
+    FollowPage();
     const bool range = pages_->GetCheck() == TCheckBox::BF_CHECKED;
     int from = data_.minPage, to = maxPage_;
     if (range) {

@@ -26,9 +26,10 @@ public:
     // chosen (empty when the system has no printers).
     TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string& printer);
 
-    // The last page of the printout laid out on paper of the orientation asked for (true:
-    // landscape). With it, the range the dialog offers and checks follows the paper chosen.
-    using PageCounter = std::function<int(bool landscape)>;
+    // The last page of the printout laid out on the page of the choice asked for (the printer's
+    // paper or the file's, turned or not). With it, the range the dialog offers and checks
+    // follows whatever decides the page.
+    using PageCounter = std::function<int(const TPageChoice& choice)>;
     void SetPageCounter(PageCounter counter) { pageCounter_ = std::move(counter); }
 
 protected:
@@ -37,8 +38,11 @@ protected:
 
 private:
     void UpdateFileState();
-    // The pages counted again when the paper chosen is not the one they were counted on.
-    void FollowOrientation();
+    // The page the controls choose now: the printer listed or the file, and the orientation.
+    TPageChoice ShownChoice() const;
+    // The one rule of the range: whenever the page chosen is not the one the pages were counted
+    // on, they are counted again, and a last page that was the old end becomes the new end.
+    void FollowPage();
 
     TPrintDialogData& data_;
     std::string& printer_;
@@ -53,8 +57,8 @@ private:
     TRadioButton* portrait_;
     TRadioButton* landscape_;
     PageCounter pageCounter_;
-    int maxPage_ = 1;             // the last page on the paper counted on
-    bool countedLandscape_ = false;
+    int maxPage_ = 1;     // the last page on the page counted on
+    TPageChoice counted_;  // the page counted on
 };
 
 class TPrinterAbortDlg : public TDialog {

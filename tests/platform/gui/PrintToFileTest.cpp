@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "CommandOutput.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
 #include "platform/gui/ControlButton.h"
@@ -27,6 +28,8 @@
 
 namespace vyn {
 namespace {
+
+using test::CommandOutput;
 
 // Three pages, each with its number; like many printouts it does not tell the dialog its count.
 class ThreePages : public TPrintout {
@@ -55,18 +58,6 @@ public:
     void PrintPage(int page, TRect&, unsigned) override { DC->TextOut(200, 200, "page " + std::to_string(page)); }
     int pages = 0;
 };
-
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 std::string PrintedFileText(const std::string& path)
 {
