@@ -154,6 +154,10 @@ void TRwPreview::Destroy(int retVal)
 int TRwPreview::Execute()
 {
     if (!IsWindow() && !Create()) return -1;
+    if (abandoned_) {
+        CmClose();
+        return kCloseResult;
+    }
     running_ = true;
     const int r = BeginModal(*this);
     running_ = false;
@@ -184,6 +188,8 @@ void TRwPreview::BeginPreview()
     while (pageCount < kMaxPages && printout->HasPage(pageCount + 1)) ++pageCount;
     currentPage = pageCount > 0 ? 1 : 0;
     pageWindow->RecalcMargins();
+    abandoned_ = printout->LayoutAbandoned();
+    if (abandoned_ && running_) CmClose();
 }
 
 void TRwPreview::EndPreview()

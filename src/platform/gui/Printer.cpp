@@ -258,6 +258,10 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         info = std::move(dc);
     };
     layOut();
+    if (printout.LayoutAbandoned()) {
+        lastJobError_ = peAborted;
+        return false;
+    }
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -314,6 +318,9 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         if (data_.pageRange) last = last > 0 ? std::min(last, data_.toPage) : data_.toPage;
         printout.BeginPrinting();
+        // The printout lays out again for the job's own page (or only now): the user may give
+        // it up there too.
+        if (printout.LayoutAbandoned()) aborted_ = true;
         printout.BeginDocument(from, to, 0);
         for (int n = from; n <= to && !aborted_ && printout.HasPage(n); ++n) {
             if (n > from && !dev->paged->newPage()) {

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -503,4 +504,46 @@ TEST(PlatesOnScreenAndPaper, TheReportPrintDialogKnowsTheReportsPages)
     EXPECT_GT(w, h) << "turned paper";
     EXPECT_EQ(hook.MessageTexts().size(), 1u);
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
+// "Abort" in the "Status" dialog of a report run ends the job there: no print dialog, no
+// preview, no message and no file follow, for Report print and Report preview alike.
+TEST(PlatesOnScreenAndPaper, AbortInTheStatusDialogEndsTheReportJob)
+{
+    TTestHook hook;
+    PlateShell s;
+    RPReport r;
+    HeaderOnly(r, "Stopped");
+    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 3000, 400)->StoreContents("=nosuchname");
+    PutInLibrary(r);
+    ASSERT_NE(s.OpenCopy("Stopped.plt"), nullptr);
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        const std::string pdf = s.env.root + "/stopped.pdf";
+        s.app->GetPrinter()->SetOutputFile(pdf);
+        bool statusShown = false, previewed = false;
+        const std::size_t dialogsBefore = hook.DialogsRun().size();
+        const int unansweredBefore = hook.UnansweredDialogs();
+        hook.AnswerDialog(QCalErrDlg::kResId, 0, [&statusShown](TDialog& d) {
+            statusShown = true;
+            ClickAt(ScreenPoint(*d.GetDlgItem(104)));
+        });
+        if (preview)
+            WhenModalWindowRuns([&previewed](TWindow& w) {
+                if (auto* shown = dynamic_cast<TRwPreview*>(&w)) {
+                    previewed = true;
+                    ClickGadget(shown->GetControlBar(), CM_PREVIEWCLOSE);
+                }
+            });
+        AnswerReportAndPrintDialogs(hook, "Stopped", false);
+        s.Command(preview ? CM_REPORTPREVIEW : CM_REPORTPRINT);
+        EXPECT_TRUE(statusShown);
+        EXPECT_FALSE(previewed);
+        const std::vector<int> run(hook.DialogsRun().begin() + static_cast<long>(dialogsBefore), hook.DialogsRun().end());
+        EXPECT_EQ(std::count(run.begin(), run.end(), TPrintDialog::kResId), 0) << "no print dialog";
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        EXPECT_TRUE(hook.MessageTexts().empty()) << hook.MessageTexts().front();
+        EXPECT_EQ(hook.UnansweredDialogs(), unansweredBefore);
+        EXPECT_TRUE(s.app->GetMainFrame()->IsWindowVisible()) << "the main window is back";
+    }
 }
