@@ -8,6 +8,7 @@ packages=(
   libmuparser-dev libcminpack-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils openbox wmctrl poppler-utils
+  imagemagick
   locales
   clang libclang-rt-14-dev
 )

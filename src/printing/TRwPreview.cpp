@@ -231,6 +231,9 @@ void TRwPreview::SetCounterText(const std::string& text)
     if (auto* g = dynamic_cast<TTextGadget*>(controlBar->GadgetWithId(CM_PREVIEWCOUNTER))) {
         g->FitText(text);
         g->SetText(text);
+        // Drawn now: after a long layout the window system may not hand the bar's repaint on,
+        // and a counter grown wider moves every button right of it.
+        controlBar->UpdateWindow();
     }
 }
 
@@ -256,7 +259,9 @@ void TRwPreview::UpdateCounter()
 
 void TRwPreview::UpdateBar()
 {
-    if (controlBar->IsWindow()) controlBar->IdleAction(0);
+    if (!controlBar->IsWindow()) return;
+    controlBar->IdleAction(0);
+    controlBar->UpdateWindow();
 }
 
 TResult TRwPreview::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)
