@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -110,13 +112,8 @@ std::vector<Word> PdfWords(const std::string& pdf, double& pageHeight)
 {
     const std::string html = pdf + ".html";
     if (std::system(("pdftotext -bbox '" + pdf + "' '" + html + "'").c_str()) != 0) return {};
-    std::string text;
-    if (FILE* f = std::fopen(html.c_str(), "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
+    std::ifstream in(html, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static const std::regex tag(R"re(<page width="[0-9.]+" height="([0-9.]+)">|<word [^>]*yMax="([0-9.]+)">([^<]*)</word>)re");
     std::vector<Word> words;
     int page = 0;

@@ -85,6 +85,15 @@ void HeaderOnly(RPReport& r, const std::string& name)
     r.Band(bandReportHeader).StoreHeight(2880);
 }
 
+// A report of one text box in its report header, put in the library.
+void PutTextReport(const std::string& name, const std::string& contents)
+{
+    RPReport r;
+    HeaderOnly(r, name);
+    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 6000, 400)->StoreContents(contents);
+    PutInLibrary(r);
+}
+
 // Picks the report in the plate's report dialog and lets the print dialog print.
 void AnswerReportAndPrintDialogs(TTestHook& hook, const std::string& name, bool print)
 {
@@ -210,10 +219,7 @@ TEST(PlatesOnScreenAndPaper, APrintedReportNamesItsPlateByItsFile)
     if (!HasTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     TTestHook hook;
     PlateShell s;
-    RPReport r;
-    HeaderOnly(r, "Named");
-    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 6000, 400)->StoreContents("=\"Plate \" + filename");
-    PutInLibrary(r);
+    PutTextReport("Named", "=\"Plate \" + filename");
     ASSERT_NE(s.OpenCopy("Kept as this.plt"), nullptr);
     const std::string pdf = s.env.root + "/named.pdf";
     s.app->GetPrinter()->SetOutputFile(pdf);
@@ -512,10 +518,7 @@ TEST(PlatesOnScreenAndPaper, AbortInTheStatusDialogEndsTheReportJob)
 {
     TTestHook hook;
     PlateShell s;
-    RPReport r;
-    HeaderOnly(r, "Stopped");
-    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 3000, 400)->StoreContents("=nosuchname");
-    PutInLibrary(r);
+    PutTextReport("Stopped", "=nosuchname");
     ASSERT_NE(s.OpenCopy("Stopped.plt"), nullptr);
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "print");
