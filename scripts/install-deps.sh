@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils openbox wmctrl poppler-utils
   cups-daemon cups-client cups-filters
+  imagemagick
   locales
   clang libclang-rt-14-dev
 )

@@ -60,10 +60,25 @@ void APrintOut::SetPrintParams(TDC* dc, TSize pageSize)
     headerHeight = HeaderHeight(*DC);
     infoHeight = InfoBlockHeight(*DC, header.hasValidations, header.calcValues, header.validationValues);
     footerHeight = FooterHeight(*DC);
+    const InfoBlockSpan span = InfoBlockPages(*DC, header, BodyRoom());
+    infoPages = span.pages;
+    infoLastHeight = span.lastHeight;
     Paginate();
 }
 
 void APrintOut::BeginPrinting() { clipRegion = TRegion(TRect(0, 0, PageSize.cx, PageSize.cy)); }
+
+void APrintOut::PrintInfoBlockPart(int page)
+{
+    if (outDC && DC && page <= infoPages)
+        PrintInfoBlock(pageRect, headerHeight, *outDC, *DC, PageClip(), header, page, BodyRoom());
+}
+
+int APrintOut::InfoHeightOn(int page) const
+{
+    if (page < infoPages) return BodyRoom();
+    return page == infoPages ? infoLastHeight : 0;
+}
 
 bool APrintOut::HasPage(int page) { return page >= 1 && page <= pageCount; }
 

@@ -71,6 +71,14 @@ public:
     // The page clip to hand to the furniture: the region on the printer context, else none.
     const TRegion* PageClip() const;
 
+    // The information block over as many pages as it needs (the plate, list and graph
+    // printouts carry it): the height between the header and the footer of every page, the
+    // part of the block page n carries, and the height it takes there (all of the room before
+    // its last page, none after it).
+    int BodyRoom() const { return pageRect.Height() - headerHeight - footerHeight; }
+    void PrintInfoBlockPart(int page);
+    int InfoHeightOn(int page) const;
+
     // --- fields ---
     int firstLine = 0;
     int lastLine = 0;
@@ -91,6 +99,9 @@ public:
     int lineHeight = 0;
     int textTop = 0;
     int pageCount = 0;
+    // The pages the information block takes and its height on the last of them.
+    int infoPages = 1;
+    int infoLastHeight = 0;
     PrintHeaderInfo header;
 
 private:

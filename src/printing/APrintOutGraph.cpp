@@ -72,8 +72,19 @@ void APrintOutGraph::Paginate()
     minorTick = PointSize(dc, 5);
     markRadius = PointSize(dc, 3);
     const TSize least = PointSize(dc, 60);
-    int H = P.Height() - (PrintYUnits(3) + headerHeight + infoHeight + L + PrintYUnits(3) + majorTick.cy +
-                          PrintYUnits(2) + L + PrintYUnits(3) + L + PrintYUnits(4) + 3 * L + footerHeight);
+    auto plotHeight = [&](int above) {
+        return P.Height() - (PrintYUnits(3) + headerHeight + above + L + PrintYUnits(3) + majorTick.cy +
+                             PrintYUnits(2) + L + PrintYUnits(3) + L + PrintYUnits(4) + 3 * L + footerHeight);
+    };
+    // The graph stands below the information block on the block's last page, or on a page of
+    // its own when the plot would not keep its least size there.
+    graphPage = infoPages;
+    int above = infoLastHeight;
+    if (plotHeight(above) < least.cy && plotHeight(0) >= least.cy) {
+        ++graphPage;
+        above = 0;
+    }
+    int H = plotHeight(above);
     int W = P.Width() - (PrintXUnits(32) + PrintXUnits(1) + majorTick.cx + PrintXUnits(32) / 2);
     H = std::max(H, least.cy);
     W = std::max(W, least.cx);
@@ -87,10 +98,10 @@ void APrintOutGraph::Paginate()
     }
     plotRect.left = std::max(P.left + (P.Width() - w - PrintXUnits(32) / 2) / 2,
                              P.left + PrintXUnits(32) + PrintXUnits(1) + majorTick.cx);
-    plotRect.top = P.top + headerHeight + infoHeight + PrintYUnits(3) + L + PrintYUnits(3);
+    plotRect.top = P.top + headerHeight + above + PrintYUnits(3) + L + PrintYUnits(3);
     plotRect.right = plotRect.left + w;
     plotRect.bottom = plotRect.top + h;
-    titleY = P.top + headerHeight + infoHeight + PrintYUnits(3);
+    titleY = P.top + headerHeight + above + PrintYUnits(3);
     captionY = plotRect.bottom + majorTick.cy + PrintYUnits(2) + L + PrintYUnits(3);
     for (AxisRecord* a : {&xAxis, &yAxis})
         if (a->log) {
@@ -99,7 +110,7 @@ void APrintOutGraph::Paginate()
         }
     textTop = captionY + L + PrintYUnits(4);
     legendLines = std::max(0, (P.bottom - footerHeight - textTop + dc.GetTextMetrics().tmInternalLeading) / std::max(1, L));
-    pageCount = 1;
+    pageCount = graphPage;
 }
 
 int APrintOutGraph::XPixel(double v) const
@@ -129,12 +140,19 @@ double APrintOutGraph::CurveAt(double x) { return PrintCurveY(std::clamp(x, curv
 
 void APrintOutGraph::PrintPage(int page, TRect&, unsigned)
 {
-    if (!outDC || !DC || page != 1) return;
+    if (!outDC || !DC || page < 1 || page > pageCount) return;
     TDC& out = *outDC;
     SelectPrintFont();
     const TPen thin = ThinPen(*DC, 0), heavy = ThinPen(*DC, 1);
     PrintHeader(pageRect, out, *DC, dateText.c_str(), pageCount, page);
-    PrintInfoBlock(pageRect, headerHeight, out, *DC, PageClip(), header);
+    PrintInfoBlockPart(page);
+    if (page != graphPage) {
+        // A page the information block fills.
+        PrintFooter(pageRect, out, *DC, pageCount, page);
+        DeselectPrintFont();
+        outDC = DC;
+        return;
+    }
     const unsigned oldAlign = out.GetTextAlign();
     const int oldMode = out.SetBkMode(TRANSPARENT);
     if (title) {

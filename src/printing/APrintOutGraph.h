@@ -1,5 +1,5 @@
 #pragma once
-// APrintOutGraph: one graph on one page, as the calibration-curve and sample-graph views print
+// APrintOutGraph: one graph on one page (after the pages a long information block fills), as the calibration-curve and sample-graph views print
 // it: page furniture, a title, a square plot with framed axes, ticks, optional grid and labels
 // (linear or decades), the curve sampled from the owner's y(x) with an optional heavier
 // stretch, the marked points, and the owner's text lines below. A message can stand in for the
@@ -54,6 +54,7 @@ public:
 
     // --- layout (Paginate), device units of the printer context ---
     std::vector<TPoint> points;  // exists from BeginPrinting to EndPrinting
+    int graphPage = 1;  // after the pages the information block fills
     int titleY = 0;
     TRect plotRect;
     int captionY = 0;

@@ -10,10 +10,11 @@ void APrintOutList::Paginate()
 {
     if (DC) lineHeight += DC->GetTextMetrics().tmHeight / 2;  // rows stand 1.5 characters apart
     const int L = std::max(1, lineHeight);
-    rowsFirst = std::max(0, (pageRect.Height() - (headerHeight + footerHeight + infoHeight)) / L);
-    rowsLater = std::max(1, (pageRect.Height() - (headerHeight + footerHeight)) / L);
+    // The rows begin below the information block, on the last page it takes.
+    rowsFirst = std::max(0, (BodyRoom() - infoLastHeight) / L);
+    rowsLater = std::max(1, BodyRoom() / L);
     int remaining = rowCount + (HasSeparator() ? 1 : 0) - rowsFirst;
-    pageCount = 1;
+    pageCount = infoPages;
     while (remaining > 0) {
         ++pageCount;
         remaining -= rowsLater;
@@ -23,8 +24,9 @@ void APrintOutList::Paginate()
 
 int APrintOutList::RowAt(int page, int i) const
 {
-    if (page < 1 || i < 0) return -1;
-    const long long index = page == 1 ? i : i + rowsFirst + static_cast<long long>(page - 2) * rowsLater;
+    if (page < infoPages || i < 0) return -1;
+    const long long index =
+        page == infoPages ? i : i + rowsFirst + static_cast<long long>(page - infoPages - 1) * rowsLater;
     const int sep = HasSeparator() ? 1 : 0;
     if (index >= rowCount + sep) return -1;
     if (!sep || index < separatorAt) return static_cast<int>(index);
@@ -36,9 +38,9 @@ void APrintOutList::PrintPage(int page, TRect&, unsigned)
     if (!outDC || !DC) return;
     SelectPrintFont();
     PrintHeader(pageRect, *outDC, *DC, dateText.c_str(), pageCount, page);
-    if (page == 1) PrintInfoBlock(pageRect, headerHeight, *outDC, *DC, PageClip(), header);
-    int y = pageRect.top + headerHeight + (page == 1 ? infoHeight : 0);
-    const int rows = page == 1 ? rowsFirst : rowsLater;
+    PrintInfoBlockPart(page);
+    int y = pageRect.top + headerHeight + InfoHeightOn(page);
+    const int rows = page < infoPages ? 0 : page == infoPages ? rowsFirst : rowsLater;
     for (int i = 0; i < rows; ++i) {
         const int row = RowAt(page, i);
         if (row < 0) break;

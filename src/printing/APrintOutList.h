@@ -1,6 +1,7 @@
 #pragma once
-// APrintOutList: the rows of a list, a fixed number per page (fewer on page 1, which carries
-// the plate information block), with an optional separator row. The owner draws the rows.
+// APrintOutList: the rows of a list, a fixed number per page (fewer on the page where the plate
+// information block ends, none on a page it fills), with an optional separator row. The owner
+// draws the rows.
 #include "printing/APrintOut.h"
 
 namespace vyn {
@@ -21,7 +22,7 @@ public:
     int RowAt(int page, int i) const;
     bool HasSeparator() const { return separatorAt > 0 && separatorAt < rowCount; }
 
-    int rowsFirst = 0;
+    int rowsFirst = 0;  // on the information block's last page
     int rowsLater = 1;
     int rowCount = 0;     // set by the owner in PrepareHeader
     int separatorAt = 0;  // 0 or rowCount: none

@@ -20,9 +20,10 @@ void APrintOutPlate::LoadFont() { LoadKindFont(pkPlate); }
 
 TSize APrintOutPlate::PageArea(int page) const
 {
-    const int used = headerHeight + footerHeight + (page == 1 ? infoHeight : 0);
-    return {pageRect.Width(), pageRect.Height() - used};
+    return {pageRect.Width(), BodyRoom() - (page == 1 ? infoAboveGrid : 0)};
 }
+
+int APrintOutPlate::GridPage(int page) const { return page - (firstGridPage - 1); }
 
 TSize APrintOutPlate::GridSize(int cols, int rows) const
 {
@@ -44,6 +45,14 @@ void APrintOutPlate::Paginate()
     cellHeight = std::max(1, linesPerCell * lineHeight + padTop + padBottom);
     cellWidth = std::max(1, PrintXUnits(charsPerCell) + padLeft + padRight);
 
+    // The plate begins below the information block on the block's last page, or on the next
+    // page when not even one row fits there: a row drawn into the footer is a row lost.
+    firstGridPage = infoPages;
+    infoAboveGrid = infoLastHeight;
+    if ((PageArea(1).cy - colHeadHeight) / cellHeight < 1 && (PageArea(2).cy - colHeadHeight) / cellHeight >= 1) {
+        ++firstGridPage;
+        infoAboveGrid = 0;
+    }
     const TSize A = PageArea(1), B = PageArea(2), P = GridSize(kPlateCols, kPlateRows);
     splitMode = (A.cx < P.cx ? 1 : 0) | (A.cy < P.cy ? 2 : 0);
     colsPerPage = std::clamp((A.cx - rowHeadWidth) / cellWidth, 1, kPlateCols);
@@ -69,13 +78,16 @@ void APrintOutPlate::Paginate()
         pageCount = CeilDiv(kPlateCols, c) * (1 + CeilDiv(kPlateRows - rowsFirst, rowsLater));
         break;
     }
+    pageCount += firstGridPage - 1;
 }
 
-bool APrintOutPlate::StartPage(int n)
+bool APrintOutPlate::StartPage(int page)
 {
+    const int n = GridPage(page);
+    if (n < 1) return false;
     strip = 0;
     gridX = pageRect.left + rowHeadWidth;
-    gridY = pageRect.top + headerHeight + (n == 1 ? infoHeight : 0) + colHeadHeight;
+    gridY = pageRect.top + headerHeight + (n == 1 ? infoAboveGrid : 0) + colHeadHeight;
     const int c = colsPerPage;
     firstCol = firstRow = 0;
     blockCols = kPlateCols;
@@ -111,8 +123,9 @@ bool APrintOutPlate::StartPage(int n)
 
 bool APrintOutPlate::NextBlock(int page)
 {
+    const int n = GridPage(page);
     if (splitMode == 1) {
-        if (++strip >= (page == 1 ? stripsFirst : stripsLater)) return false;
+        if (++strip >= (n == 1 ? stripsFirst : stripsLater)) return false;
         gridY += GridSize(kPlateCols, kPlateRows).cy;
         firstCol += blockCols;
         blockCols = std::min(colsPerPage, kPlateCols - firstCol);
@@ -122,7 +135,7 @@ bool APrintOutPlate::NextBlock(int page)
         if (++strip >= stripsAcross) return false;
         gridX += GridSize(kPlateCols, kPlateRows).cx;
         firstRow += blockRows;
-        blockRows = std::min(page == 1 ? rowsFirst : rowsLater, kPlateRows - firstRow);
+        blockRows = std::min(n == 1 ? rowsFirst : rowsLater, kPlateRows - firstRow);
         return blockRows > 0;
     }
     return false;
@@ -133,7 +146,7 @@ void APrintOutPlate::PrintPage(int page, TRect&, unsigned)
     if (!outDC || !DC) return;
     SelectPrintFont();
     PrintHeader(pageRect, *outDC, *DC, dateText.c_str(), pageCount, page);
-    if (page == 1) PrintInfoBlock(pageRect, headerHeight, *outDC, *DC, PageClip(), header);
+    PrintInfoBlockPart(page);
     if (StartPage(page)) {
         do PrintBlock();
         while (NextBlock(page));

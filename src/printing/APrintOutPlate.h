@@ -22,10 +22,12 @@ public:
     // Draws text line `line` of the cell at column col, row row inside lineRect.
     virtual void PrintCell(TDC& /*dc*/, const TRect& /*lineRect*/, int /*col*/, int /*row*/, int /*line*/) {}
 
-    // Height of the page below the header, the footer and (page 1) the information block.
+    // The room for the grid on its page n (1: the page it begins on, below what it leaves of
+    // the information block).
     TSize PageArea(int page) const;
     TSize GridSize(int cols, int rows) const;
-    // Sets the current block to the first one of page n; false for a page without one.
+    // Sets the current block to the first one of page n of the printout; false for a page
+    // without one (a page that carries only the information block).
     bool StartPage(int page);
     // The next block on the same page; false when the page is full or the plate done.
     bool NextBlock(int page);
@@ -47,6 +49,9 @@ public:
     int rowsFirst = kPlateRows;
     int rowsLater = kPlateRows;
     int splitMode = 0;  // 0 fits, 1 too wide, 2 too low, 3 both
+    // The page the grid begins on and what the information block takes of it.
+    int firstGridPage = 1;
+    int infoAboveGrid = 0;
     // --- the current block ---
     int gridX = 0;
     int gridY = 0;
@@ -60,6 +65,8 @@ public:
     int linesPerCell = 1;
 
 private:
+    // The grid's own page number of page n of the printout.
+    int GridPage(int page) const;
     void PrintBlock();
 };
 

@@ -19,12 +19,6 @@ constexpr int kValueTextSize = 129;  // 128 characters and the terminator
 
 int Width(const TDC& dc, const std::string& s) { return dc.GetTextExtent(s).cx; }
 
-int ShownCount(const std::vector<TStackVal>* values)
-{
-    if (!values) return 0;
-    return static_cast<int>(std::count_if(values->begin(), values->end(), ShowsValue));
-}
-
 bool ListsCalculations(const std::vector<TStackVal>* calc) { return calc && gGlobalMode != 0; }
 bool ListsValidations(const std::vector<TStackVal>* valid) { return valid && valid->size() > 1 && gGlobalMode != 0; }
 
@@ -56,16 +50,6 @@ bool ShowsValue(const TStackVal& v)
     return gGlobalMode == 1 && (v.Name().empty() || v.Name()[0] != '_');
 }
 
-int InfoBlockHeight(const TDC& dc, int hasValidations, const std::vector<TStackVal>* calcValues,
-                    const std::vector<TStackVal>* validationValues)
-{
-    const TTextMetric tm = dc.GetTextMetrics();
-    const int L = tm.tmHeight + tm.tmExternalLeading;
-    int h = tm.tmHeight * 5 / 3 + (hasValidations ? 6 : 5) * L;
-    if (ListsCalculations(calcValues)) h += tm.tmHeight / 2 + ShownCount(calcValues) * L;
-    if (ListsValidations(validationValues)) h += tm.tmHeight / 2 + ShownCount(validationValues) * L;
-    return h;
-}
 
 const char* FooterText(int pageCount, int page) { return page == pageCount ? "the end" : "continue ..."; }
 
@@ -136,55 +120,156 @@ std::string ShortenPath(const std::string& path, const TDC& dc, int maxWidth)
     return EncodeUtf8(s);
 }
 
-void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& dc, const TRegion* clip,
-                    const PrintHeaderInfo& info)
+namespace {
+
+// One row of the information block: a label row of the header record, or a listed
+// calculation or validation value. `gap` is the air above it (the half line that sets the
+// lists apart).
+struct InfoRow {
+    enum Kind { Label, Calc, Valid } kind;
+    int index;  // the label's number, or the value's place in its list
+    int gap;
+};
+
+struct InfoRows {
+    std::vector<InfoRow> rows;
+    int air = 0;   // above the first row of every page
+    int endGap = 0;  // the half lines of lists that show no value
+    int tail = 0;    // below the last row: air, the closing rule and the space under it
+    int L = 1;
+};
+
+// The rows of the block in their order; the one place that decides what the block holds, for
+// its height, its pages and its drawing alike.
+InfoRows LayInfoRows(const TDC& dc, const PrintHeaderInfo& info)
 {
     const TTextMetric tm = dc.GetTextMetrics();
-    const int L = tm.tmHeight + tm.tmExternalLeading;
-    const bool listCalc = ListsCalculations(info.calcValues);
-    const bool listValid = ListsValidations(info.validationValues);
+    InfoRows r;
+    r.L = std::max(1, tm.tmHeight + tm.tmExternalLeading);
+    r.air = tm.tmHeight / 2;
+    r.tail = tm.tmHeight * 5 / 3 - r.air;
+    const int labels = info.hasValidations ? 6 : 5;
+    for (int i = 0; i < labels; ++i) r.rows.push_back({InfoRow::Label, i, 0});
+    auto list = [&r, &tm](const std::vector<TStackVal>& values, InfoRow::Kind kind) {
+        int gap = tm.tmHeight / 2;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!ShowsValue(values[i])) continue;
+            r.rows.push_back({kind, static_cast<int>(i), gap});
+            gap = 0;
+        }
+        // An empty list still keeps its half line, as the block's height always counted it.
+        r.endGap += gap;
+    };
+    if (ListsCalculations(info.calcValues)) list(*info.calcValues, InfoRow::Calc);
+    if (ListsValidations(info.validationValues)) list(*info.validationValues, InfoRow::Valid);
+    return r;
+}
 
+// The first row of each page of the block, for pages of `room` height below the header. A row
+// goes to the next page when it would reach below the room; the last row keeps the closing rule
+// with it. Every page takes at least one row, so that a room too small for one still ends.
+std::vector<std::size_t> InfoPageStarts(const InfoRows& r, int room)
+{
+    std::vector<std::size_t> starts{0};
+    int used = r.air;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        const int need = r.rows[i].gap + r.L + (i + 1 == r.rows.size() ? r.endGap + r.tail : 0);
+        if (i > starts.back() && used + need > room) {
+            starts.push_back(i);
+            used = r.air;
+        }
+        used += need;
+    }
+    return starts;
+}
+
+}  // namespace
+
+int InfoBlockHeight(const TDC& dc, int hasValidations, const std::vector<TStackVal>* calcValues,
+                    const std::vector<TStackVal>* validationValues)
+{
+    PrintHeaderInfo info;
+    info.hasValidations = hasValidations;
+    info.calcValues = calcValues;
+    info.validationValues = validationValues;
+    const InfoRows r = LayInfoRows(dc, info);
+    int h = r.air + r.endGap + r.tail;
+    for (const InfoRow& row : r.rows) h += row.gap + r.L;
+    return h;
+}
+
+InfoBlockSpan InfoBlockPages(const TDC& dc, const PrintHeaderInfo& info, int room)
+{
+    const InfoRows r = LayInfoRows(dc, info);
+    const std::vector<std::size_t> starts = InfoPageStarts(r, room);
+    InfoBlockSpan span;
+    span.pages = static_cast<int>(starts.size());
+    span.lastHeight = r.air + r.endGap + r.tail;
+    for (std::size_t i = starts.back(); i < r.rows.size(); ++i) span.lastHeight += r.rows[i].gap + r.L;
+    return span;
+}
+
+void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& dc, const TRegion* clip,
+                    const PrintHeaderInfo& info, int part, int room)
+{
+    const TTextMetric tm = dc.GetTextMetrics();
+    const InfoRows r = LayInfoRows(dc, info);
+    const std::vector<std::size_t> starts = InfoPageStarts(r, room);
+    if (part < 1 || part > static_cast<int>(starts.size())) return;
+    const std::size_t from = starts[static_cast<std::size_t>(part - 1)];
+    const bool last = part == static_cast<int>(starts.size());
+    const std::size_t to = last ? r.rows.size() : starts[static_cast<std::size_t>(part)];
+
+    // The columns are those of the whole block, so that a block over several pages lines up.
     int labelWidth = 0;
     for (const char* label : {"Method", "Comment", "Plate", "Measured", "Validity", "Filter", "Filters"})
         labelWidth = std::max(labelWidth, Width(dc, label));
-    for (auto [values, listed] : {std::pair{info.calcValues, listCalc}, std::pair{info.validationValues, listValid}}) {
-        if (!listed) continue;
-        for (const TStackVal& v : *values)
-            if (ShowsValue(v)) labelWidth = std::max(labelWidth, Width(dc, v.Name()));
+    for (const InfoRow& row : r.rows) {
+        if (row.kind == InfoRow::Label) continue;
+        const auto& values = row.kind == InfoRow::Calc ? *info.calcValues : *info.validationValues;
+        labelWidth = std::max(labelWidth, Width(dc, values[static_cast<std::size_t>(row.index)].Name()));
     }
     const int colonX = pageRect.left + labelWidth + tm.tmAveCharWidth;
     const int valueX = colonX + Width(dc, ":") + tm.tmAveCharWidth * 3 / 2;
+    const char* const labels[] = {"Method", "Comment", "Plate", "Measured", info.useReference ? "Filters" : "Filter",
+                                  "Validity"};
 
-    // A little air below the header rule before the first row.
-    int y = pageRect.top + yOffset + tm.tmHeight / 2;
-    std::vector<const char*> labels = {"Method", "Comment", "Plate", "Measured", info.useReference ? "Filters" : "Filter"};
-    if (info.hasValidations) labels.push_back("Validity");
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const int rowY = y + static_cast<int>(i) * L;
-        outDC.TextOut(pageRect.left, rowY, labels[i]);
+    // The labels stand unclipped, as the page furniture does; from the values on, drawing is
+    // held inside the page.
+    int y = pageRect.top + yOffset + r.air;
+    for (std::size_t i = from; i < to; ++i) {
+        if (r.rows[i].kind != InfoRow::Label) continue;
+        const int rowY = y + static_cast<int>(i - from) * r.L;
+        outDC.TextOut(pageRect.left, rowY, labels[r.rows[i].index]);
         outDC.TextOut(colonX, rowY, ":");
     }
-
     outDC.IntersectClipRect(pageRect);
-    if (!info.methodName.empty()) outDC.TextOut(valueX, y, info.methodName);
-    if (!info.comment.empty()) outDC.TextOut(valueX, y + L, info.comment);
-    if (!info.platePath.empty())
-        outDC.TextOut(valueX, y + 2 * L, ShortenPath(info.platePath, dc, pageRect.right - valueX));
-    if (info.measuredTime != 0) {
-        outDC.TextOut(valueX, y + 3 * L, FileTimeText(info.measuredTime));
-        std::string filters = std::to_string(info.filter) + " nm";
-        if (info.useReference) filters += " / " + std::to_string(info.refFilter) + " nm";
-        outDC.TextOut(valueX, y + 4 * L, filters);
-    }
-    if (info.hasValidations)
-        outDC.TextOut(valueX, y + 5 * L,
-                      info.validityReason.empty() ? ValidityText(info.validity) : info.validityReason);
-    y += static_cast<int>(labels.size()) * L;
-
-    auto listValues = [&](const std::vector<TStackVal>& values, bool yesNo) {
-        y += tm.tmHeight / 2;
-        for (const TStackVal& v : values) {
-            if (!ShowsValue(v)) continue;
+    for (std::size_t i = from; i < to; ++i) {
+        const InfoRow& row = r.rows[i];
+        y += row.gap;
+        if (row.kind == InfoRow::Label) {
+            std::string text;
+            switch (row.index) {
+            case 0: text = info.methodName; break;
+            case 1: text = info.comment; break;
+            case 2:
+                if (!info.platePath.empty()) text = ShortenPath(info.platePath, dc, pageRect.right - valueX);
+                break;
+            case 3:
+                if (info.measuredTime != 0) text = FileTimeText(info.measuredTime);
+                break;
+            case 4:
+                if (info.measuredTime != 0) {
+                    text = std::to_string(info.filter) + " nm";
+                    if (info.useReference) text += " / " + std::to_string(info.refFilter) + " nm";
+                }
+                break;
+            default: text = info.validityReason.empty() ? ValidityText(info.validity) : info.validityReason; break;
+            }
+            if (!text.empty()) outDC.TextOut(valueX, y, text);
+        } else {
+            const bool yesNo = row.kind == InfoRow::Valid;
+            const TStackVal& v = (yesNo ? *info.validationValues : *info.calcValues)[static_cast<std::size_t>(row.index)];
             outDC.TextOut(pageRect.left, y, v.Name());
             outDC.TextOut(colonX, y, "=");
             std::string text;
@@ -198,14 +283,12 @@ void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& d
                 text = buf;
             }
             outDC.TextOut(valueX, y, text);
-            y += L;
         }
-    };
-    if (listCalc) listValues(*info.calcValues, false);
-    if (listValid) listValues(*info.validationValues, true);
-
-    y += tm.tmHeight / 2;
+        y += r.L;
+    }
     outDC.SelectClipRgn(clip);
+    if (!last) return;
+    y += r.endGap + tm.tmHeight / 2;
     RuleAcross(pageRect, outDC, dc, y);
 }
 

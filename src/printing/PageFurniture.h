@@ -40,9 +40,18 @@ int InfoBlockHeight(const TDC& dc, int hasValidations, const std::vector<TStackV
 void PrintHeader(const TRect& pageRect, TDC& outDC, const TDC& dc, const char* dateText, int pageCount, int page);
 void PrintFooter(const TRect& pageRect, TDC& outDC, const TDC& dc, int pageCount, int page);
 void PrintSeparator(const TRect& pageRect, TDC& outDC, const TDC& dc, int y);
-// clip: the page clip to restore on the printer context; null in the preview.
+// How the information block lies on pages that leave `room` below the header: a block taller
+// than that goes on over the next pages, as a list does, and ends `lastHeight` below the header
+// of its last page (the whole block height when it fits on one).
+struct InfoBlockSpan {
+    int pages = 1;
+    int lastHeight = 0;
+};
+InfoBlockSpan InfoBlockPages(const TDC& dc, const PrintHeaderInfo& info, int room);
+// Draws page `part` (1-based) of the block laid out for `room`. clip: the page clip to restore
+// on the printer context; null in the preview.
 void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& dc, const TRegion* clip,
-                    const PrintHeaderInfo& info);
+                    const PrintHeaderInfo& info, int part, int room);
 
 // The texts of the footer and of the validity row.
 const char* FooterText(int pageCount, int page);

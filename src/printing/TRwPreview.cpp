@@ -154,6 +154,10 @@ void TRwPreview::Destroy(int retVal)
 int TRwPreview::Execute()
 {
     if (!IsWindow() && !Create()) return -1;
+    if (abandoned_) {
+        CmClose();
+        return kCloseResult;
+    }
     running_ = true;
     const int r = BeginModal(*this);
     running_ = false;
@@ -184,6 +188,8 @@ void TRwPreview::BeginPreview()
     while (pageCount < kMaxPages && printout->HasPage(pageCount + 1)) ++pageCount;
     currentPage = pageCount > 0 ? 1 : 0;
     pageWindow->RecalcMargins();
+    abandoned_ = printout->LayoutAbandoned();
+    if (abandoned_ && running_) CmClose();
 }
 
 void TRwPreview::EndPreview()
@@ -225,6 +231,9 @@ void TRwPreview::SetCounterText(const std::string& text)
     if (auto* g = dynamic_cast<TTextGadget*>(controlBar->GadgetWithId(CM_PREVIEWCOUNTER))) {
         g->FitText(text);
         g->SetText(text);
+        // Drawn now: after a long layout the window system may not hand the bar's repaint on,
+        // and a counter grown wider moves every button right of it.
+        controlBar->UpdateWindow();
     }
 }
 
@@ -250,7 +259,9 @@ void TRwPreview::UpdateCounter()
 
 void TRwPreview::UpdateBar()
 {
-    if (controlBar->IsWindow()) controlBar->IdleAction(0);
+    if (!controlBar->IsWindow()) return;
+    controlBar->IdleAction(0);
+    controlBar->UpdateWindow();
 }
 
 TResult TRwPreview::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)

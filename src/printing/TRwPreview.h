@@ -107,6 +107,9 @@ private:
     bool inLayout_ = false;
     bool running_ = false;
     bool begun_ = false;
+    // The user gave the printout up while it was laid out (a report run aborted in its
+    // "Status" dialog): there is nothing to preview, and the preview ends.
+    bool abandoned_ = false;
 };
 
 // The preview of a printout over the parent window, run modally until the user closes it.

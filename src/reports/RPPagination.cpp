@@ -62,6 +62,7 @@ void RPReport::Paginate()
         }
         pages_.clear();
         print_.pageCount = 0;
+        print_.aborted = false;
     }
     const bool relayout = !print_.keepLayout || printX_.UnitsPerInch() != print_.dpiX ||
                           printY_.UnitsPerInch() != print_.dpiY || !(print_.pageRect == lastPageRect_);
@@ -79,7 +80,8 @@ void RPReport::Paginate()
                 for (int i = p.first; i <= p.last; ++i) secInsts_[static_cast<std::size_t>(i)]->evaluatedPage = 0;
             }
         }
-        if (EvaluateAll() != 0) print_.pageCount = 0;
+        print_.aborted = EvaluateAll() != 0;
+        if (print_.aborted) print_.pageCount = 0;
     }
 }
 

@@ -41,6 +41,7 @@ struct RPPrintContext {
     int dpiY = 180;
     int pageCount = 0;
     bool keepLayout = false;  // the preview keeps one layout while it is open
+    bool aborted = false;     // the user stopped the run's evaluation: nothing to print
 };
 
 inline constexpr int kStreamHeaderSize = 196;

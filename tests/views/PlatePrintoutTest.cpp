@@ -104,7 +104,9 @@ TEST(PlatePrintout, TooLowWithTwoPlatesAcross)
         for (int lines = 1; lines <= 8 && !found; ++lines) {
             page = std::make_unique<Page>(1000, h);
             Layout(p, *page, 10, lines);
-            found = p.splitMode == 2 && p.stripsAcross == 2 && p.pageCount >= 3;
+            // Page 1 holds rows below the information block (a page too low for one begins the
+            // plate on page 2).
+            found = p.splitMode == 2 && p.stripsAcross == 2 && p.pageCount >= 3 && p.firstGridPage == 1;
         }
     }
     ASSERT_TRUE(found);

@@ -276,7 +276,14 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         info = std::move(dc);
     };
+    // A layout the user gave up (its run aborted) has no pages: the job ends there, silently.
+    auto abandoned = [this, &printout] {
+        if (!printout.LayoutAbandoned()) return false;
+        lastJobError_ = peAborted;
+        return true;
+    };
     layOut(Choice());
+    if (abandoned()) return false;
     int minPage = 1, maxPage = 1, selFrom = 0, selTo = 0;
     printout.GetDialogInfo(minPage, maxPage, selFrom, selTo);
     data_.minPage = minPage;
@@ -295,6 +302,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         return hi;
     };
     if (prompt && !RunPrintDialog(parent, pagesFor)) return false;
+    if (abandoned()) return false;
 
     if (data_.printToFile ? data_.fileName.empty() : printerName_.empty()) {
         lastJobError_ = peNoPrinter;
@@ -332,6 +340,9 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         if (data_.pageRange) last = last > 0 ? std::min(last, data_.toPage) : data_.toPage;
         printout.BeginPrinting();
+        // The printout lays out again for the job's own page (or only now): the user may give
+        // it up there too.
+        if (printout.LayoutAbandoned()) aborted_ = true;
         printout.BeginDocument(from, to, 0);
         for (int n = from; n <= to && !aborted_ && printout.HasPage(n); ++n) {
             if (n > from && !dev->paged->newPage()) {

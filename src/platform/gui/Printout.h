@@ -35,6 +35,9 @@ public:
     virtual void PrintPage(int page, TRect& rect, unsigned flags);
     virtual void EndDocument();
     virtual void EndPrinting();
+    // True when the user gave the printout up while it was laid out (a run stopped in a dialog
+    // of its own): its job ends there, and nothing is printed or previewed.
+    virtual bool LayoutAbandoned() const { return false; }
 
     const std::string& GetTitle() const { return Title; }
     void SetTitle(const std::string& title) { Title = title; }

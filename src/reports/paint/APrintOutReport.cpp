@@ -87,6 +87,8 @@ void APrintOutReport::PrintPage(int page, TRect&, unsigned)
     if (dc) PaintReportPage(report_, page, *dc);
 }
 
+bool APrintOutReport::LayoutAbandoned() const { return report_.Print().aborted; }
+
 void APrintOutReport::EndPrinting()
 {
     if (!preview_) laidOut_ = false;

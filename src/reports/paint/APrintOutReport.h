@@ -24,6 +24,7 @@ public:
     void BeginPrinting() override;
     void PrintPage(int page, TRect& rect, unsigned flags) override;
     void EndPrinting() override;
+    bool LayoutAbandoned() const override;
 
     RPReport& Report() { return report_; }
 

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,15 @@ void HeaderOnly(RPReport& r, const std::string& name)
     r.SetName(name);
     for (int i : {bandPageHeader, bandDetail, bandReportFooter, bandPageFooter}) r.Band(i).SetEnabled(false);
     r.Band(bandReportHeader).StoreHeight(2880);
+}
+
+// A report of one text box in its report header, put in the library.
+void PutTextReport(const std::string& name, const std::string& contents)
+{
+    RPReport r;
+    HeaderOnly(r, name);
+    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 6000, 400)->StoreContents(contents);
+    PutInLibrary(r);
 }
 
 // Picks the report in the plate's report dialog and lets the print dialog print.
@@ -209,10 +219,7 @@ TEST(PlatesOnScreenAndPaper, APrintedReportNamesItsPlateByItsFile)
     if (!HasTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     TTestHook hook;
     PlateShell s;
-    RPReport r;
-    HeaderOnly(r, "Named");
-    test::Add<RPObjectTextBox>(r, bandReportHeader, 0, 0, 6000, 400)->StoreContents("=\"Plate \" + filename");
-    PutInLibrary(r);
+    PutTextReport("Named", "=\"Plate \" + filename");
     ASSERT_NE(s.OpenCopy("Kept as this.plt"), nullptr);
     const std::string pdf = s.env.root + "/named.pdf";
     s.app->GetPrinter()->SetOutputFile(pdf);
@@ -503,4 +510,43 @@ TEST(PlatesOnScreenAndPaper, TheReportPrintDialogKnowsTheReportsPages)
     EXPECT_GT(w, h) << "turned paper";
     EXPECT_EQ(hook.MessageTexts().size(), 1u);
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
+// "Abort" in the "Status" dialog of a report run ends the job there: no print dialog, no
+// preview, no message and no file follow, for Report print and Report preview alike.
+TEST(PlatesOnScreenAndPaper, AbortInTheStatusDialogEndsTheReportJob)
+{
+    TTestHook hook;
+    PlateShell s;
+    PutTextReport("Stopped", "=nosuchname");
+    ASSERT_NE(s.OpenCopy("Stopped.plt"), nullptr);
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        const std::string pdf = s.env.root + "/stopped.pdf";
+        s.app->GetPrinter()->SetOutputFile(pdf);
+        bool statusShown = false, previewed = false;
+        const std::size_t dialogsBefore = hook.DialogsRun().size();
+        const int unansweredBefore = hook.UnansweredDialogs();
+        hook.AnswerDialog(QCalErrDlg::kResId, 0, [&statusShown](TDialog& d) {
+            statusShown = true;
+            ClickAt(ScreenPoint(*d.GetDlgItem(104)));
+        });
+        if (preview)
+            WhenModalWindowRuns([&previewed](TWindow& w) {
+                if (auto* shown = dynamic_cast<TRwPreview*>(&w)) {
+                    previewed = true;
+                    ClickGadget(shown->GetControlBar(), CM_PREVIEWCLOSE);
+                }
+            });
+        AnswerReportAndPrintDialogs(hook, "Stopped", false);
+        s.Command(preview ? CM_REPORTPREVIEW : CM_REPORTPRINT);
+        EXPECT_TRUE(statusShown);
+        EXPECT_FALSE(previewed);
+        const std::vector<int> run(hook.DialogsRun().begin() + static_cast<long>(dialogsBefore), hook.DialogsRun().end());
+        EXPECT_EQ(std::count(run.begin(), run.end(), TPrintDialog::kResId), 0) << "no print dialog";
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        EXPECT_TRUE(hook.MessageTexts().empty()) << hook.MessageTexts().front();
+        EXPECT_EQ(hook.UnansweredDialogs(), unansweredBefore);
+        EXPECT_TRUE(s.app->GetMainFrame()->IsWindowVisible()) << "the main window is back";
+    }
 }

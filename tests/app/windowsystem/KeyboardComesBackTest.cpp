@@ -376,14 +376,10 @@ protected:
         return "Long.qrp";
     }
 
-    // From the active designer: File > Report preview... over 9999 simulated samples, then the
-    // preview's Print to job.pdf in the data folder. The preview and the job's abort window.
-    struct Job {
-        std::string preview, abort;
-    };
-    Job PrintLongReport()
+    // From the active designer: File > Report preview... over 9999 simulated samples. The
+    // preview, once its long layout is done and it has the keyboard; empty when it did not come.
+    std::string PreviewLongReport()
     {
-        Job job;
         Keys({"alt+f", "v"});
         // With a plate open, the report is printed as a definition, the first choice.
         std::string mode = WaitForWindow("^Report Printout Mode$|^Sample Simulation$", 20000);
@@ -393,13 +389,26 @@ protected:
             mode = WaitForWindow("^Sample Simulation$", 20000);
         }
         EXPECT_FALSE(mode.empty()) << "no Sample Simulation; shown:" << ShownTitles();
-        if (mode.empty() || !HasKeyboard(mode)) return job;
+        if (mode.empty() || !HasKeyboard(mode)) return {};
         Keys({"Tab"});
         X({"type", "9999"});
         Keys({"Return"});
         const std::string preview = WaitForWindow("^Preview$", 20000);
         EXPECT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
-        if (preview.empty() || !Gone(mode, 60000) || !HasKeyboard(preview)) return job;
+        if (preview.empty() || !Gone(mode, 60000) || !HasKeyboard(preview)) return {};
+        return preview;
+    }
+
+    // The preview of the long report, then its Print to job.pdf in the data folder. The preview
+    // and the job's abort window.
+    struct Job {
+        std::string preview, abort;
+    };
+    Job PrintLongReport()
+    {
+        Job job;
+        const std::string preview = PreviewLongReport();
+        if (preview.empty()) return job;
         // The print button, the eighth of the preview's bar.
         const Place at = Where(preview);
         X({"mousemove", std::to_string(at.x + 237), std::to_string(at.y + 12), "click", "1"});
@@ -413,6 +422,32 @@ protected:
         EXPECT_FALSE(job.abort.empty()) << "no abort window; shown:" << ShownTitles();
         job.preview = preview;
         return job;
+    }
+
+    // The top strip of a window as the screen shows it, `height` pixels high: rows of RGB pixels.
+    struct Strip {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
+        const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    };
+    Strip ShownStrip(const std::string& window, int height) const
+    {
+        const Place at = Where(window);
+        const std::string file = dir_ + "/strip.ppm";
+        fs::remove(file);
+        Run({InPath("import"), "-window", "root", "-crop",
+             std::to_string(at.width) + "x" + std::to_string(height) + "+" + std::to_string(at.x) + "+" + std::to_string(at.y),
+             "-depth", "8", file});
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        Strip s;
+        in >> magic >> s.width >> s.height >> max;
+        in.get();
+        if (magic != "P6" || max != 255 || s.width <= 0 || s.height <= 0) return {};
+        s.rgb.resize(static_cast<std::size_t>(s.width) * s.height * 3);
+        in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+        return in ? s : Strip{};
     }
 
     // The job's files in the data folder: its PDF and any temporary file beside it.
@@ -1005,6 +1040,61 @@ TEST_P(KeyboardComesBack, APreviewRebuiltDuringItsPrintJobStaysBehindTheAbortWin
     ASSERT_TRUE(Gone(rebuilt));
     main_ = WaitForWindow("^Vyn32$", 20000);
     ExpectAltFOpensTheFileMenu("the preview closed after its job");
+}
+
+// The preview's bar after a long layout shows what it does: the page counter holds its text,
+// and a click on the print button where the bar draws it opens the print dialog.
+TEST_P(KeyboardComesBack, ThePreviewsBarAfterALongLayoutIsDrawnWhereItActs)
+{
+    if (InPath("import").empty()) GTEST_SKIP() << "ImageMagick's import is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(StartProgram({LongReport()}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    const std::string preview = PreviewLongReport();
+    ASSERT_FALSE(preview.empty());
+    // The bar's gadgets are the runs of columns that show anything but the bar's face; the
+    // counter is the second, the print button the last. A click near the print button's left
+    // edge lands on it only when it is drawn where it acts.
+    constexpr int kBar = 27;
+    std::vector<std::pair<int, int>> gadgets;
+    int counterInk = 0;
+    Within(10000, [&] {
+        const Strip s = ShownStrip(preview, kBar);
+        if (s.width < 10) return false;
+        const unsigned char* face = s.At(s.width - 3, kBar / 2);
+        auto differs = [&](int x, int y) {
+            const unsigned char* p = s.At(x, y);
+            return std::abs(p[0] - face[0]) + std::abs(p[1] - face[1]) + std::abs(p[2] - face[2]) > 24;
+        };
+        gadgets.clear();
+        for (int x = 0; x < s.width; ++x) {
+            bool any = false;
+            for (int y = 3; y < kBar - 3 && !any; ++y) any = differs(x, y);
+            if (!any) continue;
+            if (!gadgets.empty() && gadgets.back().second == x - 1) gadgets.back().second = x;
+            else gadgets.push_back({x, x});
+        }
+        counterInk = 0;
+        if (gadgets.size() >= 2)
+            for (int x = gadgets[1].first + 3; x <= gadgets[1].second - 3; ++x)
+                for (int y = 5; y < kBar - 5; ++y) {
+                    const unsigned char* p = s.At(x, y);
+                    counterInk += p[0] < 80 && p[1] < 80 && p[2] < 80;
+                }
+        return counterInk > 0;
+    });
+    std::string drawn;
+    for (const auto& [from, to] : gadgets) drawn += " " + std::to_string(from) + "-" + std::to_string(to);
+    ASSERT_GE(gadgets.size(), 8u) << "the bar's gadgets as drawn:" << drawn;
+    EXPECT_GT(counterInk, 0) << "the page counter shows no text";
+    const Place at = Where(preview);
+    const int printX = at.x + gadgets.back().first + 4;
+    X({"mousemove", std::to_string(printX), std::to_string(at.y + kBar / 2), "click", "1"});
+    const std::string print = WaitForWindow("^Print$", 10000);
+    EXPECT_FALSE(print.empty()) << "a click on the print button as drawn printed nothing; shown:" << ShownTitles();
+    if (print.empty()) return;
+    ASSERT_TRUE(HasKeyboard(print));
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(print));
 }
 
 TEST_P(KeyboardComesBack, TheWindowManagersCloseActsAsEachWindowsOwnClose)
