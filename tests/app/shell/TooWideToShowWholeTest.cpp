@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 
