@@ -30,10 +30,12 @@
 #include <vector>
 
 #include "../../reports/ReportFixtures.h"
+#include "../../reports/WmfFixture.h"
 #include "reports/QRepDoc.h"
 #include "reports/RPObjectTextBox.h"
 #include "reports/RPReport.h"
 #include "reports/RPSection.h"
+#include "reports/RPShapes.h"
 
 extern char** environ;
 
@@ -114,6 +116,7 @@ protected:
 
     void TearDown() override
     {
+        StopOwner();
         Stop(vyn_);
         if (ptyMaster_ >= 0) ::close(ptyMaster_);
         Stop(wm_);
@@ -535,7 +538,7 @@ protected:
     }
 
     // A program with the arguments, on this test's display; what it printed, blanks trimmed.
-    std::string Run(std::vector<std::string> args) const
+    std::string Run(std::vector<std::string> args, bool trim = true) const
     {
         std::vector<std::string> env = Environment();
         int fds[2];
@@ -561,14 +564,61 @@ protected:
         ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        while (trim && !out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
         return out;
+    }
+
+    // Another program that takes the clipboard and offers the file's bytes under the type, on
+    // this test's display (xclip, in the foreground); empty when it has not taken it within the
+    // time. Ended with the test.
+    bool OtherProgramOffers(const std::string& type, const std::string& file)
+    {
+        xclip_ = InPath("xclip");
+        if (xclip_.empty()) {
+            ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        StopOwner();
+        std::vector<std::string> argv{xclip_, "-selection", "clipboard", "-quiet", "-t", type, file};
+        std::vector<std::string> env = Environment();
+        owner_ = ::fork();
+        if (owner_ == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+    }
+
+    // The types the clipboard's holder offers, one a line, as another program asks for them.
+    std::string ClipboardTypes() const { return Run({xclip_, "-selection", "clipboard", "-t", "TARGETS", "-o"}); }
+
+    // The clipboard's bytes under the type, as another program reads them.
+    std::string ClipboardBytes(const std::string& type) const
+    {
+        return Run({xclip_, "-selection", "clipboard", "-t", type, "-o"}, false);
+    }
+
+    // The other program holding the clipboard stops answering, as a hung program does.
+    void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
+
+    void StopOwner()
+    {
+        if (owner_ > 0) ::kill(owner_, SIGCONT);
+        Stop(owner_);
     }
 
     std::string main_;
 
 private:
     int ptyMaster_ = -1;
+    pid_t owner_ = -1;
+    std::string xclip_;
     std::vector<std::string> Environment() const
     {
         std::map<std::string, std::string> vars;
@@ -1119,6 +1169,132 @@ TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
     Keys({"n"});
     ASSERT_TRUE(Gone(box));
     ExpectAltFOpensTheFileMenu("the plate handed over closed");
+}
+
+// Another program holds the clipboard and stops answering, as a hung program does. With a
+// designer active the keys are handled at once all the same: what the clipboard offers is
+// known without asking the holder at every pass of the menu and tool-bar enablers. A paste
+// into a plate says that the holder does not answer and changes nothing.
+TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
+{
+    WriteReport("Keys.qrp");
+    std::ofstream(Data("words.txt")) << "words";
+    // Hung before the program starts, so the program never had an answer from it.
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
+    OwnerHangs();
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Keys.qrp");
+    HandledSoFar();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Keys({"Tab"});
+        const std::set<std::string> before = Shown();
+        const auto pressed = Clock::now();
+        Keys({"alt+f"});
+        const std::string menu = NewWindowSince(before);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+        EXPECT_LT(took, 1000) << "Tab and Alt+F waited for the clipboard's holder";
+        Keys({"Escape", "Escape"});
+        ASSERT_TRUE(Gone(menu, 10000));
+    }
+    // The designer has nothing to paste; the keys go on.
+    Keys({"ctrl+v", "ctrl+s"});
+    HandledSoFar();
+    EXPECT_EQ(ReportObjects("Keys.qrp"), 1);
+
+    // A plate's paste reads the clipboard, and is told.
+    OpenPlate("Demo.plt");
+    HandledSoFar();
+    const std::set<std::string> before = Shown();
+    const auto pressed = Clock::now();
+    Keys({"ctrl+v"});
+    const std::string box = NewWindowSince(before);
+    ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 3000);
+    ASSERT_TRUE(HasKeyboard(box));
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(box));
+    ExpectAltFOpensTheFileMenu("the message closed");
+}
+
+// A picture comes from another program as a Windows metafile (image/x-wmf) into the designer
+// by Paste, and a picture copied in the designer goes out to other programs the same way.
+TEST_P(KeyboardComesBack, APictureTravelsToAndFromOtherProgramsAsAMetafile)
+{
+    WriteReport("Keys.qrp");
+    const std::vector<std::uint8_t> wmf = vyn::test::GreenRectangleWmf();
+    vyn::test::WriteAll(Data("green.wmf"), wmf);
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Keys.qrp");
+    HandledSoFar();
+    ASSERT_TRUE(OtherProgramOffers("image/x-wmf", Data("green.wmf")));
+    HandledSoFar();
+    Keys({"ctrl+v", "ctrl+s"});
+    ASSERT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
+        << "the picture was not pasted; the file holds " << ReportObjects("Keys.qrp") << " objects";
+    {
+        vyn::QRepDoc doc;
+        doc.SetDocPath(Data("Keys.qrp"));
+        ASSERT_TRUE(doc.ReadFile());
+        const vyn::RPObjectPicture* pasted = nullptr;
+        for (int band = vyn::bandPageHeader; band <= vyn::bandPageFooter; ++band)
+            for (const auto& o : doc.Report().Band(band).Objects())
+                if (o->GetType() == vyn::otPicture) pasted = static_cast<const vyn::RPObjectPicture*>(o.get());
+        ASSERT_NE(pasted, nullptr);
+        vyn::RPObjectPicture original;
+        ASSERT_EQ(original.LoadFromFileBytes(wmf), 0);
+        EXPECT_EQ(pasted->Bits(), original.Bits());
+    }
+    // The pasted picture is the selection: copied, other programs find it as a metafile.
+    StopOwner();
+    Keys({"ctrl+c"});
+    HandledSoFar();
+    EXPECT_TRUE(Within(10000, [&] { return ClipboardTypes().find("image/x-wmf") != std::string::npos; }))
+        << "offered: " << ClipboardTypes();
+    const std::string out = ClipboardBytes("image/x-wmf");
+    vyn::RPObjectPicture copied, original;
+    ASSERT_EQ(copied.LoadFromFileBytes(std::vector<std::uint8_t>(out.begin(), out.end())), 0) << out.size() << " bytes";
+    ASSERT_EQ(original.LoadFromFileBytes(wmf), 0);
+    EXPECT_EQ(copied.Bits(), original.Bits());
+    EXPECT_EQ(copied.ExtentX(), original.ExtentX());
+    EXPECT_EQ(copied.ExtentY(), original.ExtentY());
+}
+
+// Plate values from another program's text: a block that is not a whole plate is refused with
+// the message and the plate keeps its values (closing it asks nothing); a whole plate is taken.
+TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
+{
+    std::string whole;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 12; ++c) whole += (c ? "\t" : "") + std::to_string(r * 12 + c + 1);
+        whole += "\r\n";
+    }
+    std::ofstream(Data("part.txt")) << "1\t2\t3\t4\r\n5\t6\t7\t8\r\n9\t10\t11\t12\r\n";
+    std::ofstream(Data("whole.txt")) << whole;
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("part.txt")));
+    HandledSoFar();
+    std::set<std::string> before = Shown();
+    Keys({"ctrl+v"});
+    const std::string box = NewWindowSince(before);
+    ASSERT_FALSE(box.empty()) << "the refusal said nothing; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(box));
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(box));
+    before = Shown();
+    Keys({"ctrl+F4"});
+    HandledSoFar();
+    EXPECT_EQ(NewWindowSince(before), "") << "the refused paste changed the plate";
+
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("whole.txt")));
+    HandledSoFar();
+    before = Shown();
+    Keys({"ctrl+v", "ctrl+s"});
+    HandledSoFar();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "95;96")) << "the values did not reach the plate";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
