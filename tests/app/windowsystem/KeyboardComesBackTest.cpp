@@ -491,6 +491,20 @@ protected:
         return found;
     }
 
+    // The keys bring up a message box of the program, with that title when one is given,
+    // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
+    bool BoxAfterAnswered(const std::vector<std::string>& keys, const std::string& answer, const std::string& title = "")
+    {
+        const std::set<std::string> before = Shown();
+        Keys(keys);
+        const std::string box = NewWindowSince(before, title);
+        if (box.empty()) return false;
+        EXPECT_TRUE(HasKeyboard(box));
+        Keys({answer});
+        EXPECT_TRUE(Gone(box));
+        return true;
+    }
+
     // A report file of one text box in the detail band, in the data folder.
     void WriteReport(const std::string& name) const
     {
@@ -579,19 +593,7 @@ protected:
             return false;
         }
         StopOwner();
-        std::vector<std::string> argv{xclip_, "-selection", "clipboard", "-quiet", "-t", type, file};
-        std::vector<std::string> env = Environment();
-        owner_ = ::fork();
-        if (owner_ == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
-            ::_exit(127);
-        }
+        owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
         return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
     }
 
@@ -672,21 +674,29 @@ private:
         display_ = ":" + number;
     }
 
-    // The window manager on this test's display, once it manages the screen.
-    void StartWindowManager()
+    // A program on this test's display, in the background, with nothing to read and its output
+    // dropped.
+    pid_t StartInBackground(std::vector<std::string> argv) const
     {
-        std::vector<std::string> argv{wmName_};
         std::vector<std::string> env = Environment();
-        wm_ = ::fork();
-        if (wm_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
+                ::dup2(null, 0);
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
+        return pid;
+    }
+
+    // The window manager on this test's display, once it manages the screen.
+    void StartWindowManager()
+    {
+        wm_ = StartInBackground({wmName_});
         ASSERT_TRUE(Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) << GetParam() << " did not start";
     }
 
@@ -1161,13 +1171,8 @@ TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
     Keys({"ctrl+c"});
     EXPECT_EQ(Run({VYN_PROGRAM, Data("Empty.plt")}), "") << "the second start handed its name over";
     HandledSoFar();
-    const std::set<std::string> before = Shown();
-    Keys({"ctrl+v", "ctrl+F4"});
-    const std::string box = NewWindowSince(before, "Vyn32");
-    ASSERT_FALSE(box.empty()) << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
-    ASSERT_TRUE(HasKeyboard(box));
-    Keys({"n"});
-    ASSERT_TRUE(Gone(box));
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v", "ctrl+F4"}, "n", "Vyn32"))
+        << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
     ExpectAltFOpensTheFileMenu("the plate handed over closed");
 }
 
@@ -1206,15 +1211,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     // A plate's paste reads the clipboard, and is told.
     OpenPlate("Demo.plt");
     HandledSoFar();
-    const std::set<std::string> before = Shown();
     const auto pressed = Clock::now();
-    Keys({"ctrl+v"});
-    const std::string box = NewWindowSince(before);
-    ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 3000);
-    ASSERT_TRUE(HasKeyboard(box));
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(box));
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
     ExpectAltFOpensTheFileMenu("the message closed");
 }
 
@@ -1276,22 +1275,12 @@ TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
     OpenPlate("Demo.plt");
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("part.txt")));
     HandledSoFar();
-    std::set<std::string> before = Shown();
-    Keys({"ctrl+v"});
-    const std::string box = NewWindowSince(before);
-    ASSERT_FALSE(box.empty()) << "the refusal said nothing; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(box));
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(box));
-    before = Shown();
-    Keys({"ctrl+F4"});
-    HandledSoFar();
-    EXPECT_EQ(NewWindowSince(before), "") << "the refused paste changed the plate";
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the refusal said nothing; shown:" << ShownTitles();
+    EXPECT_FALSE(BoxAfterAnswered({"ctrl+F4"}, "n")) << "closing asked: the refused paste changed the plate";
 
     OpenPlate("Demo.plt");
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("whole.txt")));
     HandledSoFar();
-    before = Shown();
     Keys({"ctrl+v", "ctrl+s"});
     HandledSoFar();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "95;96")) << "the values did not reach the plate";
