@@ -6,6 +6,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
@@ -236,7 +241,40 @@ int Read(const QStringList& mimes, QByteArray& out)
     return -1;
 }
 
+// The toolkit's edit fields paste by reading the clipboard themselves, a read that waits for
+// the holder with every window dead and says nothing; their paste key goes through the one
+// read of this file instead, and the text goes in as the field's own paste puts it.
+class EditPaste : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+        auto* line = qobject_cast<QLineEdit*>(target);
+        auto* rich = qobject_cast<QTextEdit*>(target);
+        auto* plain = qobject_cast<QPlainTextEdit*>(target);
+        if (!(line && !line->isReadOnly()) && !(rich && !rich->isReadOnly()) && !(plain && !plain->isReadOnly())) return false;
+        QPointer<QObject> alive(target);
+        QByteArray raw;
+        if (Read({kText}, raw) < 0 || !alive) return true;
+        const QString text = QString::fromUtf8(raw);
+        if (line) line->insert(text);
+        else if (rich) rich->insertPlainText(text);
+        else plain->insertPlainText(text);
+        return true;
+    }
+};
+
 }  // namespace
+
+void InstallEditPaste()
+{
+    static QPointer<EditPaste> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new EditPaste(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
 
 std::string FormatMimeType(const std::string& formatName) { return "application/x-vyn-" + formatName; }
 

@@ -41,4 +41,7 @@ int GetFirstOf(const std::vector<std::string>& mimeTypes, std::vector<std::uint8
 
 void Clear();
 
+// The paste key of every edit field reads through here too; the application installs it.
+void InstallEditPaste();
+
 }  // namespace vyn::Clipboard

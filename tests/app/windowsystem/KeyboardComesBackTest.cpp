@@ -1211,10 +1211,21 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     // A plate's paste reads the clipboard, and is told.
     OpenPlate("Demo.plt");
     HandledSoFar();
-    const auto pressed = Clock::now();
+    auto pressed = Clock::now();
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste said nothing; shown:" << ShownTitles();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
     ExpectAltFOpensTheFileMenu("the message closed");
+
+    // The same in a typed field: the file name of the open dialog.
+    Keys({"ctrl+o"});
+    const std::string open = WaitForWindow("^Open a plate$", 20000);
+    ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(open));
+    pressed = Clock::now();
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the field's paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(open));
 }
 
 // A picture comes from another program as a Windows metafile (image/x-wmf) into the designer
