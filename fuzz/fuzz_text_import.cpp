@@ -1,11 +1,13 @@
 // Arbitrary bytes as a pasted or imported plate text and as identifications: every value
-// that lands in a well is a finite number, every identification is valid UTF-8 of bounded
-// length, and nothing is read out of bounds whatever the codec settings.
+// that lands in a well is a finite number, a text that is no whole plate changes no well,
+// every identification is valid UTF-8 of bounded length, and nothing is read out of bounds
+// whatever the codec settings.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Utf8Text.h"
 #include "document/QDoc.h"
@@ -34,9 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QDoc doc;
     QPlate& p = doc.GetPlate();
-    doc.PastePlateValues(text, (data[0] & 16) != 0);
-    for (const QWellRecord& w : p.wells) {
-        if (w.measured != NoValue && !std::isfinite(w.measured)) __builtin_trap();
+    // A paste replaces the whole plate: a text that is no whole plate leaves every well as it was.
+    std::vector<double> before(p.wells.size(), 0.5);
+    p.SetMeasuredValues(before);
+    const bool whole = IsWholePlateText(text, p.columns, p.rows);
+    const int pasted = doc.PastePlateValues(text, (data[0] & 16) != 0);
+    if (pasted && !whole) __builtin_trap();
+    for (std::size_t i = 0; i < p.wells.size(); ++i) {
+        const double m = p.wells[i].measured;
+        if (m != NoValue && !std::isfinite(m)) __builtin_trap();
+        if (!whole && m != before[i]) __builtin_trap();
     }
     int found = 0;
     const std::vector<double> values = ReadPlateRows(SplitTextLines(text), p.columns, p.rows, found);

@@ -135,6 +135,12 @@ int QDoc::SubtractTextData(IDocDialogs& ui)
 
 int QDoc::PastePlateValues(const std::string& text, bool transformed)
 {
+    // A paste replaces every value of the plate: a text that is not a whole plate would wipe
+    // the wells it does not name, or put a word's digits into a well.
+    if (!IsWholePlateText(text, fPlate.columns, fPlate.rows)) {
+        ShowDocMessage(etCannotRead);
+        return 0;
+    }
     int found = 0;
     const std::vector<double> values = ReadPlateRows(SplitTextLines(text), fPlate.columns, fPlate.rows, found);
     if (found == 0) return 0;

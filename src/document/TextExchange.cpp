@@ -1,6 +1,10 @@
 #include "document/TextExchange.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Utf8Text.h"
+#include "evaluator/NumFormat.h"
 #include "evaluator/NoValue.h"
 #include "plate/TextFieldCodec.h"
 
@@ -41,6 +45,64 @@ std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int col
     for (std::size_t r = 0; r < n; ++r)
         found += ParseCellRow(values.data() + r * static_cast<std::size_t>(columns), lines[r], columns);
     return values;
+}
+
+namespace {
+
+bool IsBlank(std::string_view field)
+{
+    return field.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// An empty field, or one number with blanks around it and nothing else.
+bool IsValueField(std::string_view field)
+{
+    if (IsBlank(field)) return true;
+    const std::string text(field.substr(field.find_first_not_of(" \t")));
+    const char* end = nullptr;
+    const double v = ParseDouble(text.c_str(), &end);
+    if (v == NoValue || !std::isfinite(v) || !end) return false;
+    return IsBlank(std::string_view(end));
+}
+
+}  // namespace
+
+bool IsWholePlateText(std::string_view block, int columns, int rows)
+{
+    if (columns <= 0 || rows <= 0) return false;
+    std::vector<std::string_view> lines;
+    for (std::size_t pos = 0; pos < block.size();) {
+        std::size_t end = block.find('\n', pos);
+        if (end == std::string_view::npos) end = block.size();
+        std::string_view line = block.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.size() != static_cast<std::size_t>(rows)) return false;
+    const TextFieldSettings& s = TextFields();
+    const std::size_t width = static_cast<std::size_t>(std::max(s.cellValLen, 1));
+    for (std::string_view line : lines) {
+        if (line.size() > kMaxExchangeLine || line.find('\r') != std::string_view::npos) return false;
+        std::vector<std::string_view> fields;
+        if (s.cellFixFields) {
+            // The last field may lose its trailing blanks on the way; no more than the columns.
+            if (line.size() <= (static_cast<std::size_t>(columns) - 1) * width || line.size() > static_cast<std::size_t>(columns) * width) return false;
+            for (std::size_t at = 0; at < line.size(); at += width) fields.push_back(line.substr(at, width));
+        } else {
+            for (std::size_t at = 0;;) {
+                const std::size_t sep = line.find(s.cellSeparator, at);
+                fields.push_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
+                if (sep == std::string_view::npos) break;
+                at = sep + 1;
+            }
+        }
+        if (fields.size() != static_cast<std::size_t>(columns)) return false;
+        for (std::string_view f : fields)
+            if (!IsValueField(f)) return false;
+    }
+    return true;
 }
 
 std::string IdentificationFromLine(std::string_view line)

@@ -39,6 +39,12 @@ std::vector<std::string> SplitTextLines(std::string_view block);
 // nothing was read. found receives the number of values read.
 std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found);
 
+// Whether a text block is a whole plate of values as the plate copies itself: rows lines (a
+// line end after the last and empty lines after it do not count), each of columns fields under
+// the cell settings, each field empty (a missing value) or one number. A longer line than the
+// exchange reads, a field more or less, or a word in a field and it is not.
+bool IsWholePlateText(std::string_view block, int columns, int rows);
+
 // One identification from an imported line: its field cut as the codec cuts it; bytes that
 // are not UTF-8 are read as Windows-1252.
 std::string IdentificationFromLine(std::string_view line);

@@ -7,7 +7,6 @@
 
 #include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
-#include "platform/gui/Clipboard.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dc.h"
@@ -398,7 +397,7 @@ QRInsertPictDlg::QRInsertPictDlg(TWindow* parent, int resId) : TDialog(parent, r
 
 int QRInsertPictDlg::Execute()
 {
-    clipboardPicture_ = Clipboard::HasFormat(kPictureFormat);
+    clipboardPicture_ = ClipboardOffersPicture();
     if (!clipboardPicture_ && sizeFixed && KeptHide()) {
         source = 1;
         size = 1;

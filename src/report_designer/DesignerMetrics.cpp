@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Dc.h"
 #include "reports/IRepView.h"
 #include "reports/RPFont.h"
@@ -9,6 +10,17 @@
 namespace vyn {
 
 bool gAttrEditorShown = false;
+
+const std::vector<std::string>& PictureMimeTypes()
+{
+    static const std::vector<std::string> types{kPictureMime, "image/wmf", Clipboard::FormatMimeType(kPictureFormat)};
+    return types;
+}
+
+bool ClipboardOffersPicture()
+{
+    return std::any_of(PictureMimeTypes().begin(), PictureMimeTypes().end(), [](const std::string& t) { return Clipboard::Offers(t); });
+}
 
 DesignerMetrics& Metrics()
 {

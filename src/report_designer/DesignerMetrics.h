@@ -5,6 +5,7 @@
 // view computes them once; they stay for the life of the program.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/Geometry.h"
 #include "platform/gui/Gdi.h"
@@ -16,8 +17,14 @@ namespace vyn {
 // the object records back to back, each starting with its own length.
 inline constexpr const char* kRepObjFormat = "VynRepObj";
 
-// Pictures on the clipboard: the bytes of a placeable metafile file.
+// Pictures on the clipboard: the bytes of a placeable metafile file, under the desktop's type
+// for a Windows metafile, so that other programs exchange them. Pasting also takes the other
+// name of that type and the program's own registered format.
 inline constexpr const char* kPictureFormat = "VynMetafile";
+inline constexpr const char* kPictureMime = "image/x-wmf";
+// The types a picture is pasted from, in the order they are taken.
+const std::vector<std::string>& PictureMimeTypes();
+bool ClipboardOffersPicture();
 
 inline const TColor kDesignerGrey{192, 192, 192};
 

@@ -141,7 +141,7 @@ void QRepView::EvCommandEnable(TCommandEnabler& ce)
 
 bool QRepView::ClipboardOffersObjects() const
 {
-    return Clipboard::HasFormat(kRepObjFormat) || Clipboard::HasFormat(kPictureFormat);
+    return Clipboard::HasFormat(kRepObjFormat) || ClipboardOffersPicture();
 }
 
 void QRepView::CmTool(int tool)
@@ -166,7 +166,12 @@ bool QRepView::CmCopy()
     PutU32(block.data(), static_cast<std::uint32_t>(selection_.size()));
     std::size_t pos = 4;
     for (const RPObject* o : selection_) pos += static_cast<std::size_t>(o->Write(block.data() + pos));
-    return Clipboard::SetData(kRepObjFormat, block);
+    // A picture alone goes to other programs as well, as a metafile.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> alsoAs;
+    if (selection_.size() == 1 && selection_.front()->GetType() == otPicture)
+        if (auto bytes = static_cast<const RPObjectPicture*>(selection_.front())->FileBytes(); !bytes.empty())
+            alsoAs.emplace_back(kPictureMime, std::move(bytes));
+    return Clipboard::SetData(kRepObjFormat, block, alsoAs);
 }
 
 void QRepView::CmDelete()
@@ -190,9 +195,14 @@ void QRepView::CmPaste()
 
     std::vector<std::unique_ptr<RPObject>> pasted;
     std::vector<std::uint8_t> block;
-    if (Clipboard::GetData(kRepObjFormat, block)) {
+    // The program's own objects before a picture; one read, so that a holder that does not
+    // answer is told once.
+    std::vector<std::string> types{Clipboard::FormatMimeType(kRepObjFormat)};
+    types.insert(types.end(), PictureMimeTypes().begin(), PictureMimeTypes().end());
+    const int got = Clipboard::GetFirstOf(types, block);
+    if (got == 0) {
         pasted = ReadObjectBlock(block);
-    } else if (Clipboard::GetData(kPictureFormat, block)) {
+    } else if (got > 0) {
         auto pic = std::make_unique<RPObjectPicture>();
         if (pic->LoadFromFileBytes(block) == 0) {
             KeepInsideReport(*pic);

@@ -513,7 +513,7 @@ void QRepView::CreateDroppedObject()
         if (!dialog(*this, req)) return;
         if (req.fromClipboard) {
             std::vector<std::uint8_t> bytes;
-            if (!Clipboard::GetData(kPictureFormat, bytes)) return;
+            if (Clipboard::GetFirstOf(PictureMimeTypes(), bytes) < 0) return;
             auto pic = std::make_unique<RPObjectPicture>();
             if (pic->LoadFromFileBytes(bytes) != 0) return;
             obj = std::move(pic);

@@ -298,6 +298,25 @@ int RPObjectPicture::LoadFromFileBytes(const std::vector<std::uint8_t>& file)
     return 0;
 }
 
+std::vector<std::uint8_t> RPObjectPicture::FileBytes() const
+{
+    if (bits_.empty() || xExt_ < 1 || yExt_ < 1) return {};
+    // The natural size is kept in hundredths of a millimetre: 2540 units to the inch gives it
+    // back exactly; a picture too large for the header's 16-bit box takes coarser units.
+    int upi = 2540;
+    while (static_cast<long long>(std::max(xExt_, yExt_)) * upi / 2540 > 32767) upi /= 2;
+    std::vector<std::uint8_t> out(22, 0);
+    PutU32(out.data(), 0x9AC6CDD7u);
+    PutU16(out.data() + 10, static_cast<std::uint32_t>(static_cast<long long>(xExt_) * upi / 2540));
+    PutU16(out.data() + 12, static_cast<std::uint32_t>(static_cast<long long>(yExt_) * upi / 2540));
+    PutU16(out.data() + 14, static_cast<std::uint32_t>(upi));
+    std::uint32_t sum = 0;
+    for (int i = 0; i < 10; ++i) sum ^= GetU16(out.data() + 2 * i);
+    PutU16(out.data() + 20, sum);
+    out.insert(out.end(), bits_.begin(), bits_.end());
+    return out;
+}
+
 std::unique_ptr<RPObject> RPObjectPicture::FromMetafileFile(const std::string& path)
 {
     std::string content;

@@ -71,6 +71,9 @@ public:
     // 0 loaded, 1 refused: a placeable metafile file's bytes.
     int LoadFromFileBytes(const std::vector<std::uint8_t>& file);
     static std::unique_ptr<RPObject> FromMetafileFile(const std::string& path);
+    // The picture as a placeable metafile file, which LoadFromFileBytes reads back to the same
+    // picture and size; empty without a picture.
+    std::vector<std::uint8_t> FileBytes() const;
 
     bool HasPicture() const { return !bits_.empty(); }
     const std::vector<std::uint8_t>& Bits() const { return bits_; }

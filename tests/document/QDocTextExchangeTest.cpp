@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 
 #include "EvaluatedPlate.h"
 #include "TempFile.h"
@@ -207,25 +208,118 @@ TEST_F(TextExchangeTest, FailedExportKeepsTheOldFile)
     }
 }
 
-TEST_F(TextExchangeTest, PastePlateValues)
+// A plate text of rows lines and columns fields, the well in row r and column c holding
+// value(r, c) ("" leaves it missing), lines ending in CR LF.
+std::string PlateText(int rows, int columns, const std::function<std::string(int, int)>& value)
 {
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) text += (c ? "\t" : "") + value(r, c);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string Numbered(int r, int c) { return std::to_string(r * 100 + c + 1); }
+
+// A paste replaces every value of the plate, so only a whole plate of values is taken; any
+// other text is refused with the message, and the plate keeps every value it had.
+TEST_F(TextExchangeTest, PastePlateValuesTakesOnlyAWholePlate)
+{
+    std::string random(3000, '\0');
+    unsigned seed = 12345;
+    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    std::string wordInside = PlateText(8, 12, Numbered);
+    wordInside.replace(wordInside.find("\t305\t"), 5, "\tabc");
+    std::string digitsThenWord = PlateText(8, 12, Numbered);
+    digitsThenWord.replace(digitsThenWord.find("\t305\t"), 5, "\t3x5");
+    std::string lineTooLong = PlateText(8, 12, Numbered);
+    lineTooLong.insert(lineTooLong.find("\r\n"), 8000, ' ');
+
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Row> refused = {
+        {"3 x 4 block", PlateText(3, 4, Numbered)},
+        {"10 x 15 block", PlateText(10, 15, Numbered)},
+        {"8 rows of 11", PlateText(8, 11, Numbered)},
+        {"8 rows of 13", PlateText(8, 13, Numbered)},
+        {"7 rows of 12", PlateText(7, 12, Numbered)},
+        {"9 rows of 12", PlateText(9, 12, Numbered)},
+        {"one short row", PlateText(8, 12, Numbered).replace(0, 2, "")},
+        {"a word in a cell", wordInside},
+        {"digits and a word in a cell", digitsThenWord},
+        {"a single number", "0.5\n"},
+        {"1 MB on one line", std::string(1 << 20, '7')},
+        {"a whole plate with a line past the exchange's length", lineTooLong},
+        {"3000 random bytes", random},
+        {"words only", "no\tnumbers\r\n"},
+        {"nothing", ""},
+    };
+    for (const bool transformed : {false, true})
+        for (const Row& row : refused) {
+            SCOPED_TRACE(row.name);
+            EvaluatedPlate f;
+            const std::string before = Filled(f.p, transformed);
+            ClearLastDocMessage();
+            EXPECT_EQ(f.doc.PastePlateValues(row.text, transformed), 0);
+            EXPECT_EQ(LastDocMessage(), "Cannot read data");
+            EXPECT_EQ(Filled(f.p, transformed), before) << "the plate keeps its values";
+            EXPECT_EQ(f.Kept(), EvaluatedPlate::kAllKept);
+            EXPECT_FALSE(f.doc.IsDirty());
+            EXPECT_TRUE(f.Take().empty());
+        }
+
+    // A whole plate as the plate copies itself, as a spreadsheet gives it (a line end after
+    // the last row, empty lines after it, LF alone) and with missing values as empty fields.
+    const std::vector<Row> taken = {
+        {"as copied", PlateText(8, 12, Numbered)},
+        {"without a last line end", PlateText(8, 12, Numbered).substr(0, PlateText(8, 12, Numbered).size() - 2)},
+        {"with empty lines after it", PlateText(8, 12, Numbered) + "\r\n\n"},
+        {"LF alone", [] { std::string t = PlateText(8, 12, Numbered); std::erase(t, '\r'); return t; }()},
+        {"blanks around numbers", PlateText(8, 12, [](int r, int c) { return " " + Numbered(r, c) + " "; })},
+    };
+    for (const Row& row : taken) {
+        SCOPED_TRACE(row.name);
+        EvaluatedPlate f;
+        ClearLastDocMessage();
+        EXPECT_EQ(f.doc.PastePlateValues(row.text, false), 1);
+        EXPECT_EQ(LastDocMessage(), "");
+        EXPECT_EQ(Measured(f.p, "A1"), 1);
+        EXPECT_EQ(Measured(f.p, "H12"), 712);
+        EXPECT_EQ(f.Take(), (std::vector<Heard>{kPlateChanged}));
+    }
     EvaluatedPlate f;
-    EXPECT_EQ(f.doc.PastePlateValues("no\tnumbers\r\n", false), 0);
-    EXPECT_EQ(LastDocMessage(), "") << "paste fails silently";
-    EXPECT_TRUE(f.Take().empty());
+    EXPECT_EQ(f.doc.PastePlateValues(PlateText(8, 12, [](int r, int c) { return r == 2 && c == 2 ? "3" : ""; }), true), 1);
+    EXPECT_EQ(Filled(f.p, true), "C3=3") << "data values; the empty fields are missing";
+    EXPECT_NE(Filled(f.p), "") << "measured values stay";
+}
 
-    EXPECT_EQ(f.doc.PastePlateValues("1\t2\r\n\r\n\t\t3", false), 1);
-    EXPECT_EQ(Filled(f.p), "A1=1 A2=2 C3=3");
-    EXPECT_EQ(f.Take(), (std::vector<Heard>{kPlateChanged}));
-
-    EXPECT_EQ(f.doc.PastePlateValues("0.5\n", true), 1);
-    EXPECT_EQ(Filled(f.p, true), "A1=0.5") << "data values";
-    EXPECT_EQ(Filled(f.p), "A1=1 A2=2 C3=3") << "measured values stay";
-
-    // A line longer than the exchange reads: the rest is dropped, not carried to the next row.
-    const std::string longLine = "7" + std::string(8000, ' ') + "8\r\n9";
-    EXPECT_EQ(f.doc.PastePlateValues(longLine, false), 1);
-    EXPECT_EQ(Filled(f.p), "A1=7 B1=9");
+// With fixed fields a whole row is the columns' widths; its last field may have lost its
+// trailing blanks.
+TEST_F(TextExchangeTest, PastePlateValuesInFixedFields)
+{
+    TextFields().cellFixFields = 1;
+    TextFields().cellValLen = 5;
+    const auto rows = [](int columns, int width) {
+        std::string text;
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                std::string field = std::to_string(r * 100 + c + 1);
+                text += std::string(static_cast<std::size_t>(width) - field.size(), ' ') + field;
+            }
+            text += "\r\n";
+        }
+        return text;
+    };
+    EvaluatedPlate f;
+    EXPECT_EQ(f.doc.PastePlateValues(rows(13, 5), false), 0) << "a field more";
+    EXPECT_EQ(f.doc.PastePlateValues(rows(11, 5), false), 0) << "a field less";
+    EXPECT_EQ(f.doc.PastePlateValues(rows(12, 6), false), 0) << "other widths";
+    EXPECT_EQ(LastDocMessage(), "Cannot read data");
+    EXPECT_EQ(f.doc.PastePlateValues(rows(12, 5), false), 1);
+    EXPECT_EQ(Measured(f.p, "H12"), 712);
 }
 
 TEST(TextLines, SplitTable)

@@ -14,10 +14,12 @@
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/FileDialog.h"
 #include "platform/gui/testing/FieldInput.h"
 #include "platform/gui/testing/UserInput.h"
 #include "report_designer/DesignerDialogs.h"
 #include "reports/RPObject.h"
+#include "reports/RPShapes.h"
 
 namespace vyn::test {
 namespace {
@@ -405,6 +407,38 @@ TEST(InsertPictureDialog, ClipboardChoiceAndDrawnSize)
     f.Drag(f.At(bandDetail, 12, 72), f.At(bandDetail, 108, 90));
     EXPECT_EQ(f.band(bandDetail).ObjectCount(), 1);
     EXPECT_EQ(QRInsertPictDlg::KeptSource(), 0);
+}
+
+// Other programs offer a picture under the desktop's types for a Windows metafile: the
+// clipboard choice takes it from there.
+TEST(InsertPictureDialog, ClipboardChoiceTakesAMetafileUnderTheDesktopsTypes)
+{
+    for (const char* type : {"image/x-wmf", "image/wmf"}) {
+        SCOPED_TRACE(type);
+        DialogFixture f;
+        Clipboard::Clear();
+        ASSERT_TRUE(Clipboard::SetData("Unrelated", {}, {{type, GreenRectangleWmf()}}));
+        QRInsertPictDlg::KeptSource() = 0;
+        bool pasteEnabled = false;
+        f.hook.AnswerDialog(idQRInsertPictDlg, IDOK, [&](TDialog& d) { pasteEnabled = d.GetDlgItem(101)->IsWindowEnabled(); });
+        // A picture not found there would be asked for as a file.
+        bool fileAsked = false;
+        SetFileDialogAnswer([&](bool, const std::string&) {
+            fileAsked = true;
+            return std::string();
+        });
+        f.view->SendCommand(cmRepPicture);
+        f.Drag(f.At(bandDetail, 12, 12), f.At(bandDetail, 108, 60));
+        SetFileDialogAnswer({});
+        EXPECT_TRUE(pasteEnabled);
+        EXPECT_FALSE(fileAsked);
+        ASSERT_EQ(f.band(bandDetail).ObjectCount(), 1);
+        ASSERT_EQ(f.band(bandDetail).ObjectAt(0)->GetType(), otPicture);
+        RPObjectPicture original;
+        ASSERT_EQ(original.LoadFromFileBytes(GreenRectangleWmf()), 0);
+        EXPECT_EQ(static_cast<const RPObjectPicture*>(f.band(bandDetail).ObjectAt(0))->Bits(), original.Bits());
+    }
+    Clipboard::Clear();
 }
 
 TEST(InsertPictureDialog, NothingToChooseSkipsTheDialogWhenAskedTo)

@@ -178,6 +178,24 @@ TEST_F(Designer, GraphPictureAndItsMessages)
     }
 }
 
+// A picture written out as a placeable metafile file reads back as the same picture; one
+// larger than the header's box at 2540 units to the inch is written in coarser units.
+TEST(PictureFile, ReadsBackAsTheSamePicture)
+{
+    RPObjectPicture green;
+    ASSERT_EQ(green.LoadFromFileBytes(test::GreenRectangleWmf()), 0);
+    RPObjectPicture large;
+    large.SetPicture(green.Bits(), 8, 50000, 20000);  // half a metre wide
+    for (const RPObjectPicture* original : {&green, &large}) {
+        RPObjectPicture back;
+        ASSERT_EQ(back.LoadFromFileBytes(original->FileBytes()), 0);
+        EXPECT_EQ(back.Bits(), original->Bits());
+        EXPECT_NEAR(back.ExtentX(), original->ExtentX(), 2);
+        EXPECT_NEAR(back.ExtentY(), original->ExtentY(), 2);
+    }
+    EXPECT_TRUE(RPObjectPicture().FileBytes().empty()) << "no picture, no file";
+}
+
 TEST_F(Designer, PicturePlayedInItsBox)
 {
     auto pic = std::make_unique<RPObjectPicture>();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/core/ResFiles.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Window.h"
@@ -51,6 +52,7 @@ TApplication::TApplication(int& argc, char** argv)
     TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
+    Clipboard::InstallEditPaste();
 }
 
 TApplication::TApplication()
@@ -60,6 +62,7 @@ TApplication::TApplication()
     TKeyboardReturn::Install();
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
+    Clipboard::InstallEditPaste();
 }
 
 TApplication::~TApplication()

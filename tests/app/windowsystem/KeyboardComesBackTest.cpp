@@ -33,10 +33,12 @@
 #include <vector>
 
 #include "../../reports/ReportFixtures.h"
+#include "../../reports/WmfFixture.h"
 #include "reports/QRepDoc.h"
 #include "reports/RPObjectTextBox.h"
 #include "reports/RPReport.h"
 #include "reports/RPSection.h"
+#include "reports/RPShapes.h"
 
 extern char** environ;
 
@@ -117,6 +119,7 @@ protected:
 
     void TearDown() override
     {
+        StopOwner();
         Stop(vyn_);
         if (ptyMaster_ >= 0) ::close(ptyMaster_);
         Stop(wm_);
@@ -555,6 +558,20 @@ protected:
         return found;
     }
 
+    // The keys bring up a message box of the program, with that title when one is given,
+    // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
+    bool BoxAfterAnswered(const std::vector<std::string>& keys, const std::string& answer, const std::string& title = "")
+    {
+        const std::set<std::string> before = Shown();
+        Keys(keys);
+        const std::string box = NewWindowSince(before, title);
+        if (box.empty()) return false;
+        EXPECT_TRUE(HasKeyboard(box));
+        Keys({answer});
+        EXPECT_TRUE(Gone(box));
+        return true;
+    }
+
     // A report file of one text box in the detail band, in the data folder.
     void WriteReport(const std::string& name) const
     {
@@ -625,7 +642,7 @@ protected:
     }
 
     // A program with the arguments, on this test's display; what it printed, blanks trimmed.
-    std::string Run(std::vector<std::string> args) const
+    std::string Run(std::vector<std::string> args, bool trim = true) const
     {
         std::vector<std::string> env = Environment();
         int fds[2];
@@ -651,14 +668,49 @@ protected:
         ::close(fds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        while (trim && !out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
         return out;
+    }
+
+    // Another program that takes the clipboard and offers the file's bytes under the type, on
+    // this test's display (xclip, in the foreground); empty when it has not taken it within the
+    // time. Ended with the test.
+    bool OtherProgramOffers(const std::string& type, const std::string& file)
+    {
+        xclip_ = InPath("xclip");
+        if (xclip_.empty()) {
+            ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        StopOwner();
+        owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
+        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+    }
+
+    // The types the clipboard's holder offers, one a line, as another program asks for them.
+    std::string ClipboardTypes() const { return Run({xclip_, "-selection", "clipboard", "-t", "TARGETS", "-o"}); }
+
+    // The clipboard's bytes under the type, as another program reads them.
+    std::string ClipboardBytes(const std::string& type) const
+    {
+        return Run({xclip_, "-selection", "clipboard", "-t", type, "-o"}, false);
+    }
+
+    // The other program holding the clipboard stops answering, as a hung program does.
+    void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
+
+    void StopOwner()
+    {
+        if (owner_ > 0) ::kill(owner_, SIGCONT);
+        Stop(owner_);
     }
 
     std::string main_;
 
 private:
     int ptyMaster_ = -1;
+    pid_t owner_ = -1;
+    std::string xclip_;
     std::vector<std::string> Environment() const
     {
         std::map<std::string, std::string> vars;
@@ -712,21 +764,29 @@ private:
         display_ = ":" + number;
     }
 
-    // The window manager on this test's display, once it manages the screen.
-    void StartWindowManager()
+    // A program on this test's display, in the background, with nothing to read and its output
+    // dropped.
+    pid_t StartInBackground(std::vector<std::string> argv) const
     {
-        std::vector<std::string> argv{wmName_};
         std::vector<std::string> env = Environment();
-        wm_ = ::fork();
-        if (wm_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
+                ::dup2(null, 0);
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
+        return pid;
+    }
+
+    // The window manager on this test's display, once it manages the screen.
+    void StartWindowManager()
+    {
+        wm_ = StartInBackground({wmName_});
         ASSERT_TRUE(Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) << GetParam() << " did not start";
     }
 
@@ -1281,13 +1341,8 @@ TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
     Keys({"ctrl+c"});
     EXPECT_EQ(Run({VYN_PROGRAM, Data("Empty.plt")}), "") << "the second start handed its name over";
     HandledSoFar();
-    const std::set<std::string> before = Shown();
-    Keys({"ctrl+v", "ctrl+F4"});
-    const std::string box = NewWindowSince(before, "Vyn32");
-    ASSERT_FALSE(box.empty()) << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
-    ASSERT_TRUE(HasKeyboard(box));
-    Keys({"n"});
-    ASSERT_TRUE(Gone(box));
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v", "ctrl+F4"}, "n", "Vyn32"))
+        << "closing the plate handed over asked nothing: Ctrl+C or Ctrl+V reached no plate";
     ExpectAltFOpensTheFileMenu("the plate handed over closed");
 }
 
@@ -1312,6 +1367,127 @@ TEST_P(KeyboardComesBack, TheEndsMessageAboutSettingsNotKeptIsAnsweredAndTheProg
     std::stringstream all;
     all << in.rdbuf();
     EXPECT_EQ(all.str(), kept);
+}
+
+// Another program holds the clipboard and stops answering, as a hung program does. With a
+// designer active the keys are handled at once all the same: what the clipboard offers is
+// known without asking the holder at every pass of the menu and tool-bar enablers. A paste
+// into a plate says that the holder does not answer and changes nothing.
+TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
+{
+    WriteReport("Keys.qrp");
+    std::ofstream(Data("words.txt")) << "words";
+    // Hung before the program starts, so the program never had an answer from it.
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
+    OwnerHangs();
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Keys.qrp");
+    HandledSoFar();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Keys({"Tab"});
+        const std::set<std::string> before = Shown();
+        const auto pressed = Clock::now();
+        Keys({"alt+f"});
+        const std::string menu = NewWindowSince(before);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+        EXPECT_LT(took, 1000) << "Tab and Alt+F waited for the clipboard's holder";
+        Keys({"Escape", "Escape"});
+        ASSERT_TRUE(Gone(menu, 10000));
+    }
+    // The designer has nothing to paste; the keys go on.
+    Keys({"ctrl+v", "ctrl+s"});
+    HandledSoFar();
+    EXPECT_EQ(ReportObjects("Keys.qrp"), 1);
+
+    // A plate's paste reads the clipboard, and is told.
+    OpenPlate("Demo.plt");
+    HandledSoFar();
+    auto pressed = Clock::now();
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
+    ExpectAltFOpensTheFileMenu("the message closed");
+
+    // The same in a typed field: the file name of the open dialog.
+    Keys({"ctrl+o"});
+    const std::string open = WaitForWindow("^Open a plate$", 20000);
+    ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(open));
+    pressed = Clock::now();
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the field's paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(open));
+}
+
+// A picture comes from another program as a Windows metafile (image/x-wmf) into the designer
+// by Paste, and a picture copied in the designer goes out to other programs the same way.
+TEST_P(KeyboardComesBack, APictureTravelsToAndFromOtherProgramsAsAMetafile)
+{
+    WriteReport("Keys.qrp");
+    const std::vector<std::uint8_t> wmf = vyn::test::GreenRectangleWmf();
+    vyn::test::WriteAll(Data("green.wmf"), wmf);
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Keys.qrp");
+    HandledSoFar();
+    ASSERT_TRUE(OtherProgramOffers("image/x-wmf", Data("green.wmf")));
+    HandledSoFar();
+    Keys({"ctrl+v", "ctrl+s"});
+    ASSERT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
+        << "the picture was not pasted; the file holds " << ReportObjects("Keys.qrp") << " objects";
+    {
+        vyn::QRepDoc doc;
+        doc.SetDocPath(Data("Keys.qrp"));
+        ASSERT_TRUE(doc.ReadFile());
+        const vyn::RPObjectPicture* pasted = nullptr;
+        for (int band = vyn::bandPageHeader; band <= vyn::bandPageFooter; ++band)
+            for (const auto& o : doc.Report().Band(band).Objects())
+                if (o->GetType() == vyn::otPicture) pasted = static_cast<const vyn::RPObjectPicture*>(o.get());
+        ASSERT_NE(pasted, nullptr);
+        vyn::RPObjectPicture original;
+        ASSERT_EQ(original.LoadFromFileBytes(wmf), 0);
+        EXPECT_EQ(pasted->Bits(), original.Bits());
+    }
+    // The pasted picture is the selection: copied, other programs find it as a metafile.
+    StopOwner();
+    Keys({"ctrl+c"});
+    HandledSoFar();
+    EXPECT_TRUE(Within(10000, [&] { return ClipboardTypes().find("image/x-wmf") != std::string::npos; }))
+        << "offered: " << ClipboardTypes();
+    const std::string out = ClipboardBytes("image/x-wmf");
+    vyn::RPObjectPicture copied, original;
+    ASSERT_EQ(copied.LoadFromFileBytes(std::vector<std::uint8_t>(out.begin(), out.end())), 0) << out.size() << " bytes";
+    ASSERT_EQ(original.LoadFromFileBytes(wmf), 0);
+    EXPECT_EQ(copied.Bits(), original.Bits());
+    EXPECT_EQ(copied.ExtentX(), original.ExtentX());
+    EXPECT_EQ(copied.ExtentY(), original.ExtentY());
+}
+
+// Plate values from another program's text: a block that is not a whole plate is refused with
+// the message and the plate keeps its values (closing it asks nothing); a whole plate is taken.
+TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
+{
+    std::string whole;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 12; ++c) whole += (c ? "\t" : "") + std::to_string(r * 12 + c + 1);
+        whole += "\r\n";
+    }
+    std::ofstream(Data("part.txt")) << "1\t2\t3\t4\r\n5\t6\t7\t8\r\n9\t10\t11\t12\r\n";
+    std::ofstream(Data("whole.txt")) << whole;
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("part.txt")));
+    HandledSoFar();
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the refusal said nothing; shown:" << ShownTitles();
+    EXPECT_FALSE(BoxAfterAnswered({"ctrl+F4"}, "n")) << "closing asked: the refused paste changed the plate";
+
+    OpenPlate("Demo.plt");
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("whole.txt")));
+    HandledSoFar();
+    Keys({"ctrl+v", "ctrl+s"});
+    HandledSoFar();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "95;96")) << "the values did not reach the plate";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
