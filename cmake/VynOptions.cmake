@@ -99,6 +99,13 @@ function(vyn_add_test name)
   set(env "")
   if(VYN_SANITIZE)
     list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    # The leak check at exit walks each thread's dynamic TLS blocks as the sanitizer recorded them
+    # from __tls_get_addr; with the print server's client library loaded beside Qt's plugins, the
+    # sanitizer of this compiler recorded a block at a bogus address and its leak check died on it
+    # (signal 11 in its tracer), depending only on how the program happened to be laid out. Not
+    # recording those blocks keeps the check; what the program's own threads hold in static TLS
+    # is still scanned, and no leak was reported that way.
+    list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0")
   endif()
   if(A_GUI)
     list(APPEND labels gui)
