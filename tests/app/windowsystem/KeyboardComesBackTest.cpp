@@ -1488,6 +1488,20 @@ TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
     Keys({"ctrl+v", "ctrl+s"});
     HandledSoFar();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "95;96")) << "the values did not reach the plate";
+
+    // Text another program offers may begin with a byte-order mark: it is no part of the first
+    // value (the toolkit drops it when it turns the offered bytes into text).
+    std::string marked = "\xEF\xBB\xBF";
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 12; ++c) marked += (c ? "\t" : "") + std::to_string(200 + r * 12 + c + 1);
+        marked += "\r\n";
+    }
+    std::ofstream(Data("marked.txt")) << marked;
+    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("marked.txt")));
+    HandledSoFar();
+    Keys({"ctrl+v", "ctrl+s"});
+    HandledSoFar();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 201;202;")) << "text that began with a byte-order mark was not taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
