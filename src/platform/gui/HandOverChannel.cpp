@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {
@@ -85,18 +86,20 @@ namespace {
 // Why the channel's name cannot be used.
 enum class ChannelFault { None, Folder, Link, NotSocket, OtherUser, Listened, CannotOpen };
 
+// What the channel's name shares with a lock's name (a folder, a link, a name that cannot be
+// opened) is said in the lock's words.
 std::string ChannelFaultText(ChannelFault fault, int error)
 {
     switch (fault) {
     case ChannelFault::None: return {};
-    case ChannelFault::Folder: return GetResStringStd(21140);
-    case ChannelFault::Link: return GetResStringStd(21141);
+    case ChannelFault::Folder: return LockNameFaultText(LockNameFault::Folder, error);
+    case ChannelFault::Link: return LockNameFaultText(LockNameFault::Link, error);
     case ChannelFault::NotSocket: return GetResStringStd(21145);
     case ChannelFault::OtherUser: return GetResStringStd(21146);
     case ChannelFault::Listened: return GetResStringStd(21147);
     case ChannelFault::CannotOpen: break;
     }
-    return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
+    return LockNameFaultText(LockNameFault::CannotOpen, error);
 }
 
 // The channel's folder, held open while the socket in it is reached, and the socket's address:
