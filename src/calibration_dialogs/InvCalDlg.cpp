@@ -57,8 +57,9 @@ void InvCalDlg::Convert(int source, int target)
 {
     if (!calibration_ || calibration_->state != csValid) return;
     const QCalibr& c = *calibration_;
-    // "nan", "inf" and numbers past the double range convert to nothing, like a text that holds
-    // no number: compared with the ranges they would read as beyond them.
+    // Only a text read whole as a number converts: "nan", "inf" and numbers past the double range
+    // would compare as beyond the ranges, and "2,5" under the decimal point would convert 2. Any
+    // such text leaves the other field empty while it is typed.
     double v = NoValue;
     std::string text;
     if (ReadTypedNumber(LimitChars(GetDlgItemText(source), 63).c_str(), v) == tnNumber) {

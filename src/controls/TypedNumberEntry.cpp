@@ -53,14 +53,10 @@ bool ShownWhole(const std::string& text, int& value)
 
 TypedNumber ReadNumberField(const std::string& text, double& value)
 {
-    if (text.find_first_not_of(" \t") == std::string::npos) {
-        value = NoValue;
-        return tnMissing;
-    }
     double v = NoValue;
-    if (ReadTypedNumber(text.c_str(), v) != tnNumber) return tnNotANumber;
-    value = v;
-    return tnNumber;
+    const TypedNumber read = ReadTypedNumber(text.c_str(), v);
+    if (read != tnNotANumber) value = read == tnMissing ? NoValue : v;
+    return read;
 }
 
 bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& value)

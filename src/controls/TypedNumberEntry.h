@@ -1,7 +1,8 @@
 #pragma once
-// The one way an edit's number reaches a value: a text that reads as no number the program
-// can compute with or keep in a file ("nan", "inf", "1e999") is refused with a message,
-// instead of becoming a value that later makes the plate unreadable or silently missing.
+// The one way an edit's number reaches a value: the whole text is read, and a text that reads as
+// no number the program can compute with or keep in a file ("nan", "inf", "1e999", "abc", or
+// "2,5" under the decimal point, which would be 2) is refused with a message, instead of becoming
+// another value, one that later makes the plate unreadable, or a silently missing one.
 #include <string>
 
 #include "evaluator/NumFormat.h"
@@ -33,9 +34,9 @@ void TellNotANumber(TWindow* owner, const std::string& text);
 bool ShownWhole(const std::string& text, int& value);
 
 // A real-number field whose empty text means "not given": tnMissing (value NoValue) only for an
-// empty or blank text; a number that is none the program can keep, and a text that holds no
-// number at all (letters), are tnNotANumber with value untouched. What follows a number is
-// not read, as in every real-number edit.
+// empty or blank text; a number that is none the program can keep, a text that holds no number
+// at all (letters) and a number followed by anything but blanks ("2,5" under the decimal point)
+// are tnNotANumber with value untouched, as in every real-number edit.
 TypedNumber ReadNumberField(const std::string& text, double& value);
 // The same for the edit of a dialog, its text cut to maxChars characters; a refused text is
 // told to the user ("… is not a number."), the edit takes the focus with its text selected, and

@@ -48,12 +48,13 @@ inline const char* FormatDouble(double value, const QNumFormat& f, int missingFl
 // receives the first character not read (the start of text in that case).
 double ParseDouble(const char* text, const char** end = nullptr);
 
-// A number the user typed, read as ParseDouble reads it (the platform core's reader with the
-// program's decimal character); see platform/core/TypedNumbers.h for TypedNumber and for
-// ReadTypedWhole. NoValue for tnMissing.
-inline TypedNumber ReadTypedNumber(const char* text, double& value, const char** end = nullptr)
+// A number the user typed, read whole with the program's decimal character (the platform
+// core's reader; see platform/core/TypedNumbers.h for TypedNumber and for ReadTypedWhole):
+// ParseDouble's number followed by nothing but blanks, else refused. NoValue for tnMissing.
+// Text read from files goes through ParseDouble, with its own rules.
+inline TypedNumber ReadTypedNumber(const char* text, double& value)
 {
-    return ReadTypedNumber(text, gDecimalChar, value, end);
+    return ReadTypedNumber(text, gDecimalChar, value);
 }
 
 // Reads a number with '.' as the only decimal point (strtod rules, "C" locale). Answers

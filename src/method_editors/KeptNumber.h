@@ -21,9 +21,10 @@ public:
         shown_ = value == NoValue ? std::string() : FormatDouble(value, nmGeneral, 0, 15, 0);
         edit.SetWindowText(shown_);
     }
-    // missing: the value of a text that holds no number. A text that reads as no number the
-    // program can keep (nan, an infinity, past the double range) is refused: the user is told,
-    // the edit shows the kept value again and takes the focus, and false is returned.
+    // missing: the value of an empty or blank text. A text that is no number the program can
+    // keep, read whole (nan, an infinity, past the double range, letters, a number followed by
+    // more, such as "2,5" under the decimal point) is refused: the user is told, the edit shows
+    // the kept value again and takes the focus, and false is returned.
     bool Read(TWindow* owner, TEdit& edit, std::size_t maxChars, double missing, double& value) const
     {
         const std::string text = LimitChars(edit.GetWindowText(), maxChars);

@@ -45,9 +45,11 @@ int ParseLengthTwips(std::string& text, int& twips)
     const auto comma = text.find(',');
     if (comma != std::string::npos) text[comma] = '.';
     double value = 0.0;
-    const char* end = text.c_str();
-    const TypedNumber read = ReadTypedNumber(text.c_str(), '.', value, &end);
-    if (read == tnMissing) {
+    std::string unitWord;
+    const TypedNumber read = ReadTypedNumberAndUnit(text.c_str(), '.', value, unitWord);
+    // A text where no number starts at all ("abc") tells the caller so, as an empty one does.
+    double start = 0.0;
+    if (read == tnMissing || !ScanNumber(text.c_str(), '.', start)) {
         text = "0 in";
         return 0;
     }
@@ -55,8 +57,7 @@ int ParseLengthTwips(std::string& text, int& twips)
         text = "0 in";
         return -1;
     }
-    while (*end == ' ' || *end == '\t') ++end;
-    const std::string unit(end, std::min<std::size_t>(2, std::char_traits<char>::length(end)));
+    const std::string unit = unitWord.substr(0, 2);
     long double t;
     const long double v = value;
     if (unit == "pt") t = v * (1.0L / 72.0L) * 1440.0L + 0.5L;

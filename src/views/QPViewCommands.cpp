@@ -424,10 +424,9 @@ void QPView::EntryNotify(unsigned code)
     if (text.size() > kEntryTextMax) text.resize(kEntryTextMax);
     double value = NoValue;
     if (!OnlySpaces(text)) {
-        const char* end = nullptr;
         // A typo must not wipe the well: only a whole number is stored, an empty box clears it.
         // nan and infinities are no numbers either: the plate file could not hold them.
-        if (ReadTypedNumber(text.c_str(), value, &end) != tnNumber || !end || !OnlySpaces(end)) {
+        if (ReadTypedNumber(text.c_str(), value) != tnNumber) {
             // The box shows the kept value again, so that leaving it does not offer the text twice.
             const std::string shown = FormatResString(kMsgNotANumber, text.c_str());
             EntryNotify(QGEdit::kEnded);

@@ -125,7 +125,7 @@ TEST(CalibrationDialog, FourParameterHidesLogXAndLinearAloneHasTheK)
     EXPECT_EQ(cal.model, cmFourParameter);
     EXPECT_EQ(cal.logX, 0);
     EXPECT_EQ(cal.fixedK, 2) << "the boxes still count when hidden";
-    EXPECT_EQ(cal.K1, 2.0) << "read up to what is no number";
+    EXPECT_EQ(cal.K1, 1.0) << "a hidden text not read whole is dropped: it was read as 2";
 }
 
 TEST(CalibrationDialog, ConcentrationsAreEditedInTheListAndMissingTailsDropped)

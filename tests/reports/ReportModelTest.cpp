@@ -233,6 +233,11 @@ TEST(ReportScale, ParseLengthTwips)
         {"30", -1, -7, "0 in"},
         {"-1", -1, -7, "0 in"},
         {"", 0, -7, "0 in"},
+        // The number is read whole: a second decimal character or digits after a blank are no
+        // unit (read as inches they turned 1,5.5 cm into 1.5 in); an unknown word still is.
+        {"1,5.5 cm", -1, -7, "0 in"},
+        {"1 5", -1, -7, "0 in"},
+        {"2,5x", 1, 3600, "2.5 in"},
     };
     for (const Row& row : rows) {
         std::string text = row.text;

@@ -66,14 +66,56 @@ bool ScanNumber(const char* text, char decimalChar, double& value, const char** 
     return true;
 }
 
-TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value, const char** end)
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool OnlyBlanks(const char* p)
 {
-    double v = 0;
-    if (!ScanNumber(text, decimalChar, v, end)) {
+    while (IsBlank(*p)) ++p;
+    return !*p;
+}
+
+// The number at the start of text and where it ends; tnMissing only for an empty or blank text.
+TypedNumber ReadNumberPart(const char* text, char decimalChar, double& value, const char*& end)
+{
+    if (!text || OnlyBlanks(text)) {
         value = std::numeric_limits<double>::infinity();
         return tnMissing;
     }
-    if (!std::isfinite(v)) return tnNotANumber;
+    double v = 0;
+    end = text;
+    if (!ScanNumber(text, decimalChar, v, &end) || !std::isfinite(v)) return tnNotANumber;
+    value = v;
+    return tnNumber;
+}
+
+}  // namespace
+
+TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value)
+{
+    double v = 0;
+    const char* end = nullptr;
+    const TypedNumber read = ReadNumberPart(text, decimalChar, v, end);
+    if (read == tnNumber && !OnlyBlanks(end)) return tnNotANumber;
+    if (read != tnNotANumber) value = v;
+    return read;
+}
+
+TypedNumber ReadTypedNumberAndUnit(const char* text, char decimalChar, double& value, std::string& unit)
+{
+    double v = 0;
+    const char* end = nullptr;
+    const TypedNumber read = ReadNumberPart(text, decimalChar, v, end);
+    if (read != tnNumber) {
+        if (read == tnMissing) value = v;
+        return read;
+    }
+    while (IsBlank(*end)) ++end;
+    const char* word = end;
+    while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z')) ++end;
+    if (!OnlyBlanks(end)) return tnNotANumber;
+    unit.assign(word, end);
     value = v;
     return tnNumber;
 }

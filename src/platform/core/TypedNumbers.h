@@ -16,10 +16,19 @@ bool ScanNumber(const char* text, char decimalChar, double& value, const char** 
 // simply holds no number.
 enum TypedNumber { tnMissing, tnNumber, tnNotANumber };
 
-// A number the user typed, read as ScanNumber reads it. tnMissing: no number at all (value
+// A number the user typed, read whole: blanks, one number as ScanNumber reads it, blanks, and
+// nothing else. A number cut short by what follows it ("2,5" under the decimal point '.',
+// "1,234.5", "12abc") would become another value without a word, so such a text is refused like
+// one that holds no number at all ("abc"). tnMissing: the text is empty or blanks only (value
 // becomes +infinity, the program's marker of a missing value); tnNumber: a finite value;
-// tnNotANumber: value untouched. *end receives the first character not read.
-TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value, const char** end = nullptr);
+// tnNotANumber for every other text (also "nan", infinities, numbers past the double range),
+// value untouched.
+TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value);
+
+// A typed length: a number read whole as ReadTypedNumber reads it, then blanks, then at most one
+// word of letters (its unit, handed back as typed), then blanks. A text whose number is followed
+// by anything else (a second decimal character, digits after a blank, a sign) is tnNotANumber.
+TypedNumber ReadTypedNumberAndUnit(const char* text, char decimalChar, double& value, std::string& unit);
 
 // A whole number the user typed for a field that holds one from low to high: blanks, an
 // optional sign, decimal digits, blanks, and nothing else. tnMissing: the text is empty or

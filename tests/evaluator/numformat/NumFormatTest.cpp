@@ -230,31 +230,61 @@ TEST(ParseDouble, Cases)
     EXPECT_EQ(end, nullptr);
 }
 
-// What the user types: no number at all is a missing entry, and a text that strtod reads as nan,
-// an infinity or past the double range is told apart from it, so that the edit can refuse it.
-TEST(ReadTypedNumber, TellsNumbersMissingEntriesAndTextsThatAreNone)
+// What the user types is read whole or refused: an empty or blank text is a missing entry, a
+// number with blanks around it is that number, and every other text is told apart from both
+// (a text strtod reads as nan, an infinity or past the double range, letters, and a number cut
+// short by what follows it, such as the other decimal character), so that the edit can refuse it.
+TEST(ReadTypedNumber, ReadsTheWholeTextOrRefusesIt)
 {
     struct Row {
+        char decimal;
         const char* text;
         TypedNumber kind;
         double value;  // when kind is tnNumber or tnMissing
     };
     static const Row rows[] = {
-        {"2.5", tnNumber, 2.5},           {" -1e300", tnNumber, -1e300}, {"1e-999", tnNumber, 0.0},
-        {"12abc", tnNumber, 12},          {"", tnMissing, NoValue},      {"  ", tnMissing, NoValue},
-        {"abc", tnMissing, NoValue},      {"nan", tnNotANumber, 0},      {"-NaN", tnNotANumber, 0},
-        {"nan(0x1)", tnNotANumber, 0},    {"inf", tnNotANumber, 0},      {"-Infinity", tnNotANumber, 0},
-        {"1e999", tnNotANumber, 0},       {"-1e999", tnNotANumber, 0},   {"1.8e308", tnNotANumber, 0},
+        {'.', "2.5", tnNumber, 2.5},       {'.', " -1e300", tnNumber, -1e300}, {'.', "1e-999", tnNumber, 0.0},
+        {'.', " 2 ", tnNumber, 2},         {'.', "\t2\t", tnNumber, 2},        {'.', "1e3", tnNumber, 1000},
+        {'.', "", tnMissing, NoValue},     {'.', "  ", tnMissing, NoValue},    {'.', "2,5", tnNotANumber, 0},
+        {'.', "2,5x", tnNotANumber, 0},    {'.', "12abc", tnNotANumber, 0},    {'.', "abc", tnNotANumber, 0},
+        {'.', "2 5", tnNotANumber, 0},     {'.', "0x1A", tnNotANumber, 0},     {'.', "1e", tnNotANumber, 0},
+        {'.', "nan", tnNotANumber, 0},     {'.', "-NaN", tnNotANumber, 0},     {'.', "nan(0x1)", tnNotANumber, 0},
+        {'.', "inf", tnNotANumber, 0},     {'.', "-Infinity", tnNotANumber, 0}, {'.', "1e999", tnNotANumber, 0},
+        {'.', "-1e999", tnNotANumber, 0},  {'.', "1.8e308", tnNotANumber, 0},
+        {',', "2,5", tnNumber, 2.5},       {',', "2.5", tnNumber, 2.5},        {',', " 2 ", tnNumber, 2},
+        {',', "1e3", tnNumber, 1000},      {',', "", tnMissing, NoValue},     {',', "2,5x", tnNotANumber, 0},
+        {',', "1,234.5", tnNotANumber, 0}, {',', "1,2,3", tnNotANumber, 0},   {',', "2.5,1", tnNotANumber, 0},
+    };
+    for (const Row& r : rows) {
+        DecimalCharScope decimal(r.decimal);
+        double v = 7.0;
+        EXPECT_EQ(ReadTypedNumber(r.text, v), r.kind) << r.decimal << " " << r.text;
+        EXPECT_EQ(v, r.kind == tnNotANumber ? 7.0 : r.value) << r.decimal << " " << r.text;
+    }
+}
+
+// A typed length: the number read whole, then one word for its unit, and nothing else.
+TEST(ReadTypedNumber, ALengthIsANumberAndOneWord)
+{
+    struct Row {
+        const char* text;
+        TypedNumber kind;
+        double value;
+        const char* unit;
+    };
+    static const Row rows[] = {
+        {"2.5 cm", tnNumber, 2.5, "cm"}, {" 10pt ", tnNumber, 10, "pt"},  {"1 PT", tnNumber, 1, "PT"},
+        {"3", tnNumber, 3, ""},          {"", tnMissing, NoValue, ""},    {"2.5.3 cm", tnNotANumber, 0, ""},
+        {"2 5 cm", tnNotANumber, 0, ""}, {"2 cm 5", tnNotANumber, 0, ""}, {"cm", tnNotANumber, 0, ""},
+        {"inf cm", tnNotANumber, 0, ""},
     };
     for (const Row& r : rows) {
         double v = 7.0;
-        EXPECT_EQ(ReadTypedNumber(r.text, v), r.kind) << r.text;
+        std::string unit;
+        EXPECT_EQ(ReadTypedNumberAndUnit(r.text, '.', v, unit), r.kind) << r.text;
         EXPECT_EQ(v, r.kind == tnNotANumber ? 7.0 : r.value) << r.text;
+        EXPECT_EQ(unit, r.unit) << r.text;
     }
-    DecimalCharScope comma(',');
-    double v = 0;
-    EXPECT_EQ(ReadTypedNumber("1,5", v), tnNumber);
-    EXPECT_EQ(v, 1.5);
 }
 
 // A whole number typed for a field of a range: blanks, a sign and digits only, within the range;

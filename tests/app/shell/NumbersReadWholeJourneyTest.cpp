@@ -1,0 +1,300 @@
+// Real-number fields typed as a user types them, under either decimal character: each reads the
+// whole text or refuses it with its own message. "2,5" under the decimal point was read as 2 and
+// "2,5x" as 2.5, without a word; a text with blanks around a number, an exponent and the empty text
+// keep their meaning (the empty text is the field's "not given": 0 for K0, 1 for K1, a missing
+// entry elsewhere).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ListRowInput.h"
+#include "ShownDemo.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/QChView.h"
+#include "app/QSmpDlg.h"
+#include "calibration_dialogs/InvCalDlg.h"
+#include "calibration_dialogs/QCalDlg.h"
+#include "evaluator/NoValue.h"
+#include "method_editors/QAllPsh.h"
+#include "method_editors/QPageCurveFit.h"
+#include "plate/Profile.h"
+#include "plate/QNSample.h"
+#include "plate/QPlate.h"
+#include "platform/gui/ControlButton.h"
+#include "platform/gui/PropertySheet.h"
+#include "platform/gui/testing/FieldInput.h"
+#include "platform/gui/testing/ShownScreen.h"
+#include "platform/gui/testing/UserInput.h"
+#include "views/QLView.h"
+#include "views/QPView.h"
+
+using namespace vyn;
+
+namespace numbers_read_whole {
+
+// A text and what a field reads from it: a number, the field's empty meaning, or a refusal.
+enum Kind { kTaken, kEmpty, kRefused };
+struct Text {
+    const char* text;
+    Kind kind;
+    double value = 0;  // for kTaken
+};
+
+const std::vector<Text> kUnderPoint = {
+    {"2,5", kRefused}, {"2,5x", kRefused}, {"12abc", kRefused}, {" 2 ", kTaken, 2},
+    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2.5", kTaken, 2.5},
+};
+const std::vector<Text> kUnderComma = {
+    {"2.5", kTaken, 2.5}, {"2,5x", kRefused}, {"1,234.5", kRefused}, {" 2 ", kTaken, 2},
+    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2,5", kTaken, 2.5},
+};
+
+void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
+
+// F2 on the first entry of the focused list, the text typed over it, Enter; a refused text's
+// message is answered.
+void TypeIntoFirstEntry(TTestHook& hook, const std::string& text, bool refused)
+{
+    PressKeys(VK_HOME);
+    PressKeys(VK_F2);
+    TypeOver(text);
+    if (refused) hook.AnswerMessageBox(IDOK);
+    PressKeys(VK_RETURN);
+    TTestHook::ProcessEvents();
+}
+
+void Tick(TDialog& d, int box)
+{
+    if (dynamic_cast<TCheckBox&>(*d.GetDlgItem(box)).GetCheck() != TCheckBox::BF_CHECKED) Press(d, box);
+}
+
+// A field: it is given a text (refused: its message is answered, and the field must have the
+// focus again), and answers the value the program kept (NoValue for a missing entry).
+struct Field {
+    const char* name;
+    double empty;  // the value kept for the empty text
+    std::function<double(ShownDemo&, const std::string&, bool refused)> enter;
+    const char* messageTail = "";
+};
+
+// The curve-fit dialog (Definition > Calibration...): K0 fixed and typed, then OK.
+double CalibrationK0(ShownDemo& demo, const std::string& text, bool refused)
+{
+    demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Tick(d, QCalDlg::kFixK0);
+        TWindow& k0 = *d.GetDlgItem(QCalDlg::kK0);
+        EXPECT_TRUE(TypeIntoField(k0, text));
+        if (refused) demo.hook.AnswerMessageBox(IDOK);
+        Press(d, IDOK);
+        if (!refused) return;
+        EXPECT_TRUE(d.IsWindowVisible()) << "the dialog stays open";
+        EXPECT_EQ(TWindow::GetFocus(), &k0) << "the focus is back in the field";
+        Press(d, IDCANCEL);
+    });
+    EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Calibration..."));
+    return demo.doc->GetPlate().calibr.K0;
+}
+
+// The curve-fit dialog's first concentration.
+double CalibrationConcentration(ShownDemo& demo, const std::string& text, bool refused)
+{
+    double kept = 0;
+    demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Press(d, QCalDlg::kList);
+        TypeIntoFirstEntry(demo.hook, "7", false);
+        TypeIntoFirstEntry(demo.hook, text, refused);
+        kept = static_cast<QCalDlg&>(d).concentrations.at(0);
+        Press(d, IDCANCEL);
+    });
+    EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Calibration..."));
+    return kept;
+}
+
+// The method sheet's curve-fit page (Definition > Advanced calculations...): K1 fixed and typed,
+// then OK.
+double SheetK1(ShownDemo& demo, const std::string& text, bool refused)
+{
+    gMethodSheetPage = QAllPsh::pgCurveFit;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        TDialog& page = *sheet.GetActivePage();
+        Tick(page, QPageCurveFit::kFixK1);
+        TWindow& k1 = *page.GetDlgItem(QPageCurveFit::kK1);
+        EXPECT_TRUE(TypeIntoField(k1, text));
+        if (refused) demo.hook.AnswerMessageBox(IDOK);
+        Press(sheet, IDOK);
+        if (!refused) return;
+        EXPECT_TRUE(sheet.IsWindowVisible()) << "the sheet stays open";
+        EXPECT_EQ(TWindow::GetFocus(), &k1) << "the focus is back in the field";
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Advanced calculations..."));
+    return demo.doc->GetPlate().calibr.K1;
+}
+
+// The method sheet's first dilution (the list starts empty: the text is appended).
+double SheetDilution(ShownDemo& demo, const std::string& text, bool refused)
+{
+    gMethodSheetPage = QAllPsh::pgCurveFit;
+    double kept = 0;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        Press(*sheet.GetActivePage(), QPageCurveFit::kDilList);
+        TypeIntoFirstEntry(demo.hook, "7", false);
+        TypeIntoFirstEntry(demo.hook, text, refused);
+        kept = sheet.dilutions.empty() ? NoValue : sheet.dilutions[0];
+        Press(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Advanced calculations..."));
+    return kept;
+}
+
+// A quantitative sample's own first dilution (Definition > Sample..., its own definition).
+double SampleDilution(ShownDemo& demo, const std::string& text, bool refused)
+{
+    int quant = -1;
+    for (int i = 0; i < demo.doc->GetPlate().sampleCount && quant < 0; ++i)
+        if (dynamic_cast<QNSample*>(demo.doc->GetPlate().GetSample(i))) quant = i;
+    EXPECT_TRUE(ChooseMenuItem(demo.Main(), CM_SHOWLIST));
+    TTestHook::ProcessEvents();
+    auto* list = dynamic_cast<QLView*>(gActiveView);
+    if (!list || quant < 0 || !ClickListRow(*list, quant)) return -1;
+    double kept = 0;
+    demo.hook.AnswerDialog(QSmpDlg::kQuantitativeId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Press(d, 103);  // its own definition
+        Press(d, 603);
+        TypeIntoFirstEntry(demo.hook, "7", false);
+        TypeIntoFirstEntry(demo.hook, text, refused);
+        kept = static_cast<QSmpDlg&>(d).Dilutions.at(0);
+        Press(d, IDCANCEL);
+    });
+    EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Sample..."));
+    return kept;
+}
+
+// The plate's data entry (Tools > Data simulation), well A1.
+double DataEntry(ShownDemo& demo, const std::string& text, bool refused)
+{
+    auto* view = dynamic_cast<QPView*>(gActiveView);
+    if (!view || view->Mode != pmDataEntry) {
+        demo.hook.AnswerDialog(QChView::kResId, IDOK, [](TDialog& d) {
+            if (TWindow* measured = d.GetDlgItem(QChView::IDC_MEASURED)) ClickReaches(*measured);
+        });
+        EXPECT_TRUE(ClickMenuItem(demo.Main(), "Tools", "Data simulation"));
+        TTestHook::ProcessEvents();
+        view = dynamic_cast<QPView*>(gActiveView);
+        if (!view) return -1;
+    }
+    const TRect a1 = view->CellRect(0, 0);
+    ClickAt(ScreenPoint(*view, (a1.left + a1.right) / 2, (a1.top + a1.bottom) / 2));
+    TTestHook::ProcessEvents();
+    TypeIntoFirstEntry(demo.hook, text, refused);
+    const QWellRecord& w = demo.doc->GetPlate().wells[0];
+    return view->EntryLayer == plMeasured ? w.measured : w.data;
+}
+
+std::vector<Field> Fields()
+{
+    // The data entry first: it needs the plate view that opens with the plate.
+    return {
+        {"data entry", NoValue, DataEntry, " The well keeps its value."},
+        {"curve-fit dialog K0", 0.0, CalibrationK0},
+        {"curve-fit dialog concentration", NoValue, CalibrationConcentration},
+        {"method sheet K1", 1.0, SheetK1},
+        {"method sheet dilution", NoValue, SheetDilution},
+        {"sample dilution", NoValue, SampleDilution},
+    };
+}
+
+void EveryFieldReadsWholeOrRefuses(ShownDemo& demo, const std::vector<Text>& texts)
+{
+    ASSERT_NE(demo.doc, nullptr);
+    std::vector<std::string> expected;
+    for (const Field& f : Fields()) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(f.name) + " \"" + t.text + "\"");
+            // The series fields type 7 first themselves, as their dialogs are cancelled.
+            const double before = f.enter(demo, "7", false);
+            ASSERT_EQ(before, 7.0) << "the field takes a plain number";
+            const double kept = f.enter(demo, t.text, t.kind == kRefused);
+            if (t.kind == kRefused) {
+                expected.push_back("\"" + std::string(t.text) + "\" is not a number." + f.messageTail);
+                EXPECT_EQ(kept, 7.0) << "the field keeps its value";
+            } else {
+                EXPECT_EQ(kept, t.kind == kEmpty ? f.empty : t.value);
+            }
+            EXPECT_EQ(demo.hook.MessageTexts(), expected) << "one message for each refused text, no other";
+        }
+    }
+    EXPECT_EQ(demo.hook.UnansweredBoxes(), 0);
+}
+
+// The inverse calculation converts while the user types: a text not read whole converts to
+// nothing, as an empty one does; the others convert as the number they are.
+void InverseCalculationReadsWhole(ShownDemo& demo, const std::vector<Text>& texts, char decimal)
+{
+    std::vector<std::string> wrong;
+    ASSERT_TRUE(ClickMenuItem(demo.Main(), "Windows", "Calibration curve"));
+    TTestHook::ProcessEvents();
+    demo.hook.AnswerDialog(InvCalDlg::kResId, 0, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        auto concentration = [&](const std::string& signal) {
+            EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(InvCalDlg::kYEdit), signal));
+            TTestHook::ProcessEvents();
+            return d.GetDlgItemText(InvCalDlg::kXEdit);
+        };
+        const std::string point(1, decimal);
+        EXPECT_EQ(concentration("0" + point + "2"), "40") << "a signal in the range gives its concentration";
+        for (const Text& t : texts) {
+            // What the number typed plainly gives.
+            std::string want;
+            if (t.kind == kTaken) want = concentration(t.value == 2.5 ? "2" + point + "5" : std::to_string(int(t.value)));
+            const std::string got = concentration(t.text);
+            if (got != want) wrong.push_back(std::string(t.text) + " -> " + got);
+        }
+        // The signal cut at the other decimal character was 0, below the range.
+        const std::string cut = concentration(decimal == '.' ? "0,2" : "0,2.5");
+        if (!cut.empty()) wrong.push_back("cut -> " + cut);
+        Press(d, IDCANCEL);
+    });
+    ASSERT_TRUE(ClickMenuItem(demo.Main(), "Tools", "Inverse calculate..."));
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    EXPECT_EQ(demo.hook.MessageTexts(), std::vector<std::string>{}) << "no message while typing";
+}
+
+void Comma() { ProfileWriteInt(kAppSection, "comma", 1); }
+
+TEST(NumbersReadWhole, EveryRealNumberFieldUnderTheDecimalPoint)
+{
+    ShownDemo demo;
+    EveryFieldReadsWholeOrRefuses(demo, kUnderPoint);
+}
+
+// On the demo's own curve: the field table fixes K0.
+TEST(NumbersReadWhole, InverseCalculationConvertsOnlyWholeNumbers)
+{
+    {
+        ShownDemo demo;
+        ASSERT_NE(demo.doc, nullptr);
+        InverseCalculationReadsWhole(demo, kUnderPoint, '.');
+    }
+    ShownDemo demo(Comma);
+    ASSERT_NE(demo.doc, nullptr);
+    InverseCalculationReadsWhole(demo, kUnderComma, ',');
+}
+
+TEST(NumbersReadWhole, EveryRealNumberFieldUnderTheDecimalComma)
+{
+    ShownDemo demo(Comma);
+    EveryFieldReadsWholeOrRefuses(demo, kUnderComma);
+}
+
+}  // namespace numbers_read_whole
