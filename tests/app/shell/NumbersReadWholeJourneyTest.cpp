@@ -20,6 +20,7 @@
 #include "evaluator/NoValue.h"
 #include "method_editors/QAllPsh.h"
 #include "method_editors/QPageCurveFit.h"
+#include "method_editors/QWizzAll.h"
 #include "plate/Profile.h"
 #include "plate/QNSample.h"
 #include "plate/QPlate.h"
@@ -156,6 +157,40 @@ double SheetDilution(ShownDemo& demo, const std::string& text, bool refused)
     return kept;
 }
 
+// The method wizard's curve-fit page (Definition > Calculations...): K0 fixed, 7 typed and the
+// page left with Next, back again, the text typed and Next.
+double WizardK0(ShownDemo& demo, const std::string& text, bool refused)
+{
+    double kept = 0;
+    demo.hook.AnswerDialog(QWizzAll::kSheetResId, IDCANCEL, [&](TDialog& d) {
+        TTestHook::ProcessEvents();
+        auto& wizard = dynamic_cast<QWizzAll&>(d);
+        for (int i = 0; i < 8 && wizard.GetActiveIndex() != QWizzAll::kCurveFitPage; ++i)
+            Press(wizard, TPropertySheet::ID_PSBACK);
+        ASSERT_EQ(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage);
+        TDialog& page = *wizard.GetActivePage();
+        Tick(page, 409);
+        TWindow& k0 = *page.GetDlgItem(411);
+        for (const std::string& typed : {std::string("7"), text}) {
+            const bool refuse = refused && typed == text;
+            EXPECT_TRUE(TypeIntoField(k0, typed));
+            if (refuse) demo.hook.AnswerMessageBox(IDOK);
+            Press(wizard, TPropertySheet::ID_PSNEXT);
+            if (refuse) {
+                EXPECT_EQ(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage) << "the page stays";
+                EXPECT_EQ(TWindow::GetFocus(), &k0) << "the focus is back in the field";
+                break;
+            }
+            EXPECT_NE(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage) << "the page is left";
+            if (typed == text) break;
+            Press(wizard, TPropertySheet::ID_PSBACK);
+        }
+        kept = wizard.st.K0;
+    });
+    EXPECT_TRUE(ChooseMenuItem(demo.Main(), 2216));
+    return kept;
+}
+
 // A quantitative sample's own first dilution (Definition > Sample..., its own definition).
 double SampleDilution(ShownDemo& demo, const std::string& text, bool refused)
 {
@@ -211,6 +246,7 @@ std::vector<Field> Fields()
         {"method sheet K1", 1.0, SheetK1},
         {"method sheet dilution", NoValue, SheetDilution},
         {"sample dilution", NoValue, SampleDilution},
+        {"wizard K0", 0.0, WizardK0},
     };
 }
 
