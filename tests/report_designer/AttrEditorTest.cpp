@@ -402,13 +402,15 @@ TEST(AttrEditor, AxisDialogNumberFieldsRefuseTextsThatAreNoNumbers)
         {"increment", 107, {"10", "0", nullptr}, &RPAxisSpec::increment},
     };
     enum Outcome { taken, refused, outOfRange };
-    const std::vector<std::string> texts = {"", "-5", "0", "8.9", "1e999", "inf", "nan", nines, "abc"};
+    // "2,5" under the decimal point was read as 2 and "2,5x" as 2: a number is read whole.
+    const std::vector<std::string> texts = {"", "-5", "0", "8.9", "1e999", "inf", "nan", nines, "abc", "2,5", "2,5x", " 2 "};
     for (const Field& d : fields) {
         SCOPED_TRACE(d.name);
         for (const std::string& typed : texts) {
             SCOPED_TRACE("\"" + typed.substr(0, 10) + "\"");
             Outcome expected = taken;
-            if (typed == "1e999" || typed == "inf" || typed == "nan" || typed == "abc") expected = refused;
+            if (typed == "1e999" || typed == "inf" || typed == "nan" || typed == "abc" || typed.find(',') != std::string::npos)
+                expected = refused;
             else if (typed.empty() || (d.edit == 107 && (typed == "-5" || typed == "0"))) expected = outOfRange;
             const double before = graph->GetAxisX().*d.member;
             const std::size_t shown = f.hook.MessageTexts().size();
