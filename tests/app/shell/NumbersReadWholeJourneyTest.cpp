@@ -81,20 +81,28 @@ struct Field {
     const char* messageTail = "";
 };
 
+// A coefficient's box ticked on the page, the text typed into its edit and OK of the dialog
+// pressed; refused, the dialog stays with the focus back in the edit, and is cancelled.
+void FixTypeAndOk(ShownDemo& demo, TDialog& dialog, TDialog& page, int box, int edit, const std::string& text,
+                  bool refused)
+{
+    Tick(page, box);
+    TWindow& field = *page.GetDlgItem(edit);
+    EXPECT_TRUE(TypeIntoField(field, text));
+    if (refused) demo.hook.AnswerMessageBox(IDOK);
+    Press(dialog, IDOK);
+    if (!refused) return;
+    EXPECT_TRUE(dialog.IsWindowVisible()) << "the dialog stays open";
+    EXPECT_EQ(TWindow::GetFocus(), &field) << "the focus is back in the field";
+    Press(dialog, IDCANCEL);
+}
+
 // The curve-fit dialog (Definition > Calibration...): K0 fixed and typed, then OK.
 double CalibrationK0(ShownDemo& demo, const std::string& text, bool refused)
 {
     demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
         TTestHook::ProcessEvents();
-        Tick(d, QCalDlg::kFixK0);
-        TWindow& k0 = *d.GetDlgItem(QCalDlg::kK0);
-        EXPECT_TRUE(TypeIntoField(k0, text));
-        if (refused) demo.hook.AnswerMessageBox(IDOK);
-        Press(d, IDOK);
-        if (!refused) return;
-        EXPECT_TRUE(d.IsWindowVisible()) << "the dialog stays open";
-        EXPECT_EQ(TWindow::GetFocus(), &k0) << "the focus is back in the field";
-        Press(d, IDCANCEL);
+        FixTypeAndOk(demo, d, d, QCalDlg::kFixK0, QCalDlg::kK0, text, refused);
     });
     EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Calibration..."));
     return demo.doc->GetPlate().calibr.K0;
@@ -124,16 +132,7 @@ double SheetK1(ShownDemo& demo, const std::string& text, bool refused)
     demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
         auto& sheet = dynamic_cast<QAllPsh&>(d);
         TTestHook::ProcessEvents();
-        TDialog& page = *sheet.GetActivePage();
-        Tick(page, QPageCurveFit::kFixK1);
-        TWindow& k1 = *page.GetDlgItem(QPageCurveFit::kK1);
-        EXPECT_TRUE(TypeIntoField(k1, text));
-        if (refused) demo.hook.AnswerMessageBox(IDOK);
-        Press(sheet, IDOK);
-        if (!refused) return;
-        EXPECT_TRUE(sheet.IsWindowVisible()) << "the sheet stays open";
-        EXPECT_EQ(TWindow::GetFocus(), &k1) << "the focus is back in the field";
-        Press(sheet, IDCANCEL);
+        FixTypeAndOk(demo, sheet, *sheet.GetActivePage(), QPageCurveFit::kFixK1, QPageCurveFit::kK1, text, refused);
     });
     EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Advanced calculations..."));
     return demo.doc->GetPlate().calibr.K1;
