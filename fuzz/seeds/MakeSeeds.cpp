@@ -175,6 +175,17 @@ void AddByteOrderMarkSeeds(const fs::path& out)
     }
 }
 
+// Texts a user types into a number or length field: numbers under either decimal character, with
+// blanks, exponents and units, and the texts that are refused.
+void WriteTypedNumberSeeds(const fs::path& out)
+{
+    const fs::path folder = TargetFolder(out, "fuzz_typed_numbers");
+    int n = 0;
+    for (const char* text : {"2.5", "2,5", " 2 ", "1e3", "  ", "2,5x", "1,234.5", "nan", "-1e999", "2,5 cm", "10pt",
+                             "1 PT", "100 he", "0x1A"})
+        Put(folder / ("typed-" + std::to_string(n++)), std::string(text));
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -191,6 +202,7 @@ int main(int argc, char** argv)
     WriteSettingsSeeds(out, source, work / "settings");
     WriteReaderSeeds(out, work / "readers");
     AddByteOrderMarkSeeds(out);
+    WriteTypedNumberSeeds(out);
     fs::remove_all(work);
     return 0;
 }
