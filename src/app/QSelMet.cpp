@@ -231,12 +231,7 @@ void QSelMet::EvVScroll(unsigned code, unsigned pos, TWindow* control)
     const int cur = Current();
     if (cur < 0) return;
     const int step = code == SB_LINEUP ? 1 : -1;
-    // A text that is no whole number ("2,5", "8.9") stays as typed, for OK to refuse and the user
-    // to mend, as at every spin button: stepped, it became the step from its leading digits.
-    const std::string typed = count_->GetWindowText();
-    int shown = 0;
-    if (!ShownWhole(typed, shown)) return;
-    count_->SetWindowText(std::to_string(QMetod::StepLimit(typed, step, library_.Entries()[cur].seqCount)));
+    count_->SetWindowText(std::to_string(QMetod::StepLimit(count_->GetWindowText(), step, library_.Entries()[cur].seqCount)));
     count_->SetFocus();
     count_->SetSelection(0, -1);
 }

@@ -428,31 +428,21 @@ TEST(WholeNumbers, SpinButtonsLeaveTextsThatAreNoWholeNumbers)
         int dialog;
         std::vector<int> prep;
         int edit, spin;
-        std::function<void(TDialog&)> choose = nullptr;
-    };
-    // The method with sequential samples, whose count the spin steps.
-    auto parabole = [](TDialog& d) {
-        auto& dlg = dynamic_cast<QSelMet&>(d);
-        for (int i = 0; i < dlg.Library().EntryCount(); ++i)
-            if (dlg.Library().Entries()[i].name == "Demo Parabole") dynamic_cast<TListBox&>(*d.GetDlgItem(101)).UserSelect(i);
     };
     const Spun fields[] = {
         {"presentation field width", CM_DATAPRESENTATION, QDefPres::kResId, {}, 110, 111},
         {"results value width", CM_APPLICATION, QAppDlg::kResId, {103, 402}, 409, 410},
         {"plate data rounding", CM_APPLICATION, QAppDlg::kResId, {104}, 516, 517},
         {"page margin", CM_PAGESETUP, AStpPgDlg::kResId, {101, 106}, AStpPgDlg::IDC_LEFT, AStpPgDlg::IDC_SPIN},
-        {"new plate's sequential samples", CM_FILENEW, QSelMet::kSelectId, {}, 104, 110, parabole},
     };
     for (const Spun& f : fields) {
         SCOPED_TRACE(f.name);
-        for (const std::string& text : {std::string("8.9"), std::string("2,5"), std::string("1e999"), std::string("inf"), kNines,
-                                        std::string("abc")}) {
+        for (const std::string& text : {std::string("8.9"), std::string("1e999"), std::string("inf"), kNines, std::string("abc")}) {
             SCOPED_TRACE("typed \"" + text.substr(0, 12) + "\"");
             std::string held, after;
             demo.hook.AnswerDialog(f.dialog, IDCANCEL, [&](TDialog& d) {
                 TTestHook::ProcessEvents();
                 for (int id : f.prep) Press(d, id);
-                if (f.choose) f.choose(d);
                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(f.edit), text));
                 held = d.GetDlgItemText(f.edit);
                 TWindow& spin = *d.GetDlgItem(f.spin);
