@@ -218,7 +218,12 @@ int QMetod::StepLimit(const std::string& text, int step, int count)
     if (first != last && *first == '+') ++first;
     long long parsed = 0;
     const auto result = std::from_chars(first, last, parsed);
-    if (result.ec == std::errc()) value = parsed;
+    // Only a whole number is the edit's value: "2,5" or "2abc" holds none, and steps from the
+    // count as an empty text does, rather than from its leading digits.
+    const char* rest = result.ptr;
+    while (rest != last && *rest == ' ') ++rest;
+    if (rest != last) value = count;
+    else if (result.ec == std::errc()) value = parsed;
     // A number too long to convert lies beyond either end of the range.
     else if (result.ec == std::errc::result_out_of_range) value = *first == '-' ? -(1LL << 40) : (1LL << 40);
     value += step;

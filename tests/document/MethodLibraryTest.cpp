@@ -168,7 +168,9 @@ TEST(MethodLimit, SteppedLimitsStayWithinTheCount)
     };
     const Row rows[] = {
         {"", 5, 4},   {"3", 4, 2},    {"-4", 0, 0},   {"0", 1, 0},
-        {"5", 5, 4},  {"99", 5, 5},   {"2abc", 3, 1}, {"x", 5, 4},
+        {"5", 5, 4},  {"99", 5, 5},   {"x", 5, 4},    {" 3 ", 4, 2},
+        // A number cut short by what follows is no number: stepped from the count, not from 2.
+        {"2abc", 5, 4}, {"2,5", 5, 4}, {"2.5", 5, 4},
         {"99999999999999999999", 5, 5},
     };
     for (const Row& r : rows) {
