@@ -319,6 +319,40 @@ TEST(MethodMenus, SheetFromThePlateMenuAsksAboutAnExpressionThatDoesNotParse)
     EXPECT_TRUE(demo.doc->IsDirty());
 }
 
+// A character the keyboard composes (a dead key and the next key) comes from its input method,
+// not as a key. Typed first on each page's list it opens the edit with it, as a typed character
+// does, and the edit takes the rest, composed or not.
+TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
+{
+    DemoPlate demo;
+    ASSERT_NE(demo.doc, nullptr);
+    gMethodSheetPage = QAllPsh::pgCalculations;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
+            SCOPED_TRACE(page);
+            ClickTab(sheet, page);
+            TDialog& shown = *sheet.GetActivePage();
+            auto& list = dynamic_cast<QVarList&>(*shown.GetDlgItem(101));
+            list.SetFocus();
+            PressKeys(VK_END);
+            EXPECT_TRUE(TypeComposed("\""));
+            TypeText("a");
+            EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+            TypeText("\"");
+            PressKeys(VK_RETURN);
+            TTestHook::ProcessEvents();
+        }
+        Press(sheet, IDOK);
+    });
+    ASSERT_TRUE(demo.Choose("Advanced calculations..."));
+    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=\"a\xC3\xAA\"\n");
+    const std::string evaluations = Dump(demo.Plate().globalQualDef);
+    EXPECT_NE(evaluations.find("=\"a\xC3\xAA\"\n"), std::string::npos) << evaluations;
+    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=\"a\xC3\xAA\"\n");
+}
+
 TEST(MethodMenus, CalibrationFromThePlateMenuOpensTheCalibrationDialog)
 {
     DemoPlate demo;
