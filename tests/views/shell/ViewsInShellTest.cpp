@@ -316,6 +316,28 @@ TEST(ViewsInShell, SampleListShowsItsModeInTheStatusBar)
         << "the plain list leaves the gadget to the measurement time";
 }
 
+// A character the keyboard composes (a dead key and the next key), typed first on a row of the
+// identification entry, opens the edit with it as a typed character does; the edit takes the rest.
+TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
+{
+    TTestHook hook;
+    ViewsShell s;
+    QLView* list = s.Show<QLView>(2225);
+    ASSERT_NE(list, nullptr);
+    const int row = s.doc->GetPlate().fixedCount;
+    ASSERT_TRUE(ClickListRow(*list, row));
+    ASSERT_TRUE(s.Click(1572));
+    ASSERT_EQ(list->GetMode(), QLView::mdIdEntry);
+    ASSERT_TRUE(ClickListRow(*list, row));
+    EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+    TypeText("x");
+    ASSERT_TRUE(s.Click(1)) << "the confirm gadget";
+    EXPECT_EQ(s.doc->GetPlate().GetSample(row)->ident, "\xC3\xAAx");
+    ASSERT_TRUE(s.Click(2503));
+    hook.AnswerMessageBox(IDNO);  // the identification is not kept
+    ASSERT_TRUE(s.Choose(24365));
+}
+
 // The tool bar's edit is white while typing goes there and light grey while it does not.
 TEST(ViewsInShell, ToolBarEditIsGreyWithoutTheFocus)
 {
