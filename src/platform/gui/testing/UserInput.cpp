@@ -376,7 +376,9 @@ bool TypeComposed(const std::string& text)
 {
     // As the keyboard's input method hands on what it composed: to the focus object, and only
     // when that takes input-method text; a window that does not never hears the character.
-    QObject* focus = QGuiApplication::focusObject();
+    // The focus of the window that has the keyboard, as the keys of PressKeys reach it.
+    QWidget* active = QApplication::activeWindow();
+    QObject* focus = active && active->focusWidget() ? active->focusWidget() : QGuiApplication::focusObject();
     if (!focus) return false;
     QInputMethodQueryEvent asked(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &asked);
