@@ -112,6 +112,13 @@ void ClickTab(QAllPsh& sheet, int page)
     TTestHook::ProcessEvents();
 }
 
+// The keyboard to the list of the sheet's definitions page, on its new row.
+void ToTheNewRow(TDialog& page)
+{
+    page.GetDlgItem(101)->SetFocus();
+    PressKeys(VK_END);
+}
+
 // A click into the edit of the id, its text taken whole and the text typed over it.
 void TypeInto(TDialog& d, int id, const std::string& text)
 {
@@ -290,9 +297,7 @@ TEST(MethodMenus, SheetFromThePlateMenuAsksAboutAnExpressionThatDoesNotParse)
         auto& sheet = dynamic_cast<QAllPsh&>(d);
         TTestHook::ProcessEvents();
         TDialog& page = *sheet.GetActivePage();
-        auto& list = dynamic_cast<QVarList&>(*page.GetDlgItem(101));
-        list.SetFocus();
-        PressKeys(VK_END);
+        ToTheNewRow(page);
         TypeText("1+*2");
         PressKeys(VK_RETURN);
         demo.hook.AnswerMessageBox(IDNO);  // correct it
@@ -333,10 +338,7 @@ TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
         for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
             SCOPED_TRACE(page);
             ClickTab(sheet, page);
-            TDialog& shown = *sheet.GetActivePage();
-            auto& list = dynamic_cast<QVarList&>(*shown.GetDlgItem(101));
-            list.SetFocus();
-            PressKeys(VK_END);
+            ToTheNewRow(*sheet.GetActivePage());
             EXPECT_TRUE(TypeComposed("\""));
             TypeText("a");
             EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex

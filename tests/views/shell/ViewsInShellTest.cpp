@@ -110,6 +110,16 @@ struct ViewsShell : ShellFixture {
     {
         return dynamic_cast<View*>(gActiveView);
     }
+    // The sample list in identification entry (its Id gadget), on the row of the first
+    // sequential sample; nullptr when it did not come.
+    QLView* IdentificationEntry(int& row)
+    {
+        QLView* list = Show<QLView>(2225);
+        if (!list) return nullptr;
+        row = doc->GetPlate().fixedCount;
+        if (!ClickListRow(*list, row) || !Click(1572)) return nullptr;
+        return list->GetMode() == QLView::mdIdEntry ? list : nullptr;
+    }
     // The view that a Windows menu item brings up, once active; nullptr when it does not.
     template <class View>
     View* Show(unsigned windowCommand)
@@ -322,12 +332,9 @@ TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
 {
     TTestHook hook;
     ViewsShell s;
-    QLView* list = s.Show<QLView>(2225);
+    int row = -1;
+    QLView* list = s.IdentificationEntry(row);
     ASSERT_NE(list, nullptr);
-    const int row = s.doc->GetPlate().fixedCount;
-    ASSERT_TRUE(ClickListRow(*list, row));
-    ASSERT_TRUE(s.Click(1572));
-    ASSERT_EQ(list->GetMode(), QLView::mdIdEntry);
     ASSERT_TRUE(ClickListRow(*list, row));
     EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
     TypeText("x");
@@ -343,11 +350,9 @@ TEST(ViewsInShell, ToolBarEditIsGreyWithoutTheFocus)
 {
     TTestHook hook;
     ViewsShell s;
-    QLView* list = s.Show<QLView>(2225);
+    int row = -1;
+    QLView* list = s.IdentificationEntry(row);
     ASSERT_NE(list, nullptr);
-    const int row = s.doc->GetPlate().fixedCount;
-    ASSERT_TRUE(ClickListRow(*list, row));
-    ASSERT_TRUE(s.Click(1572));
     QGEdit* edit = list->Edit();
     ASSERT_EQ(edit->GetParent(), gToolBar);
     // The field's face near its right end, where no letter of a short identification lies.
