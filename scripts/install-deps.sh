@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libcups2-dev
   libmuparser-dev libcminpack-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth xdotool x11-utils openbox wmctrl poppler-utils xclip libxcb1-dev
+  xvfb xauth xdotool x11-utils x11-xkb-utils openbox wmctrl poppler-utils xclip libxcb1-dev
   cups-daemon cups-client cups-filters
   imagemagick
   locales

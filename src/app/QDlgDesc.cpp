@@ -6,6 +6,7 @@
 #include "app/QDescLst.h"
 #include "document/PlateFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/MsgBox.h"
@@ -284,7 +285,9 @@ TResult QDlgDesc::CharToItem(unsigned ch)
     if (row_ >= 0 && !InUse(current_) && ch >= 32) {
         // Typing on a row starts or replaces its name in the edit.
         name_->SetFocus();
-        name_->SetWindowText(std::string(1, static_cast<char>(ch)));
+        std::string first;
+        AppendUtf8(first, ch);
+        name_->SetWindowText(first);
         name_->SetSelection(1, 1);
     } else {
         MessageBeep(0);

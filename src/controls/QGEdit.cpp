@@ -1,5 +1,6 @@
 #include "controls/QGEdit.h"
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/GadgetWindow.h"
 
@@ -84,12 +85,7 @@ void QGEdit::OpenSelected(const char* text)
 void QGEdit::OpenWithChar(unsigned ch)
 {
     std::string text;
-    if (ch >= 32) {
-        if (ch < 0x80) text = std::string(1, static_cast<char>(ch));
-        else if (ch < 0x800) text = {static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F))};
-        else text = {static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (ch & 0x3F))};
-    }
+    if (ch >= 32) AppendUtf8(text, ch);
     Activate(text.c_str(), true, false, true, kAllNavigation, kAllNavigation);
 }
 

@@ -13,7 +13,7 @@ bool IsValidUtf8(std::string_view text);
 // Length of the well-formed UTF-8 sequence starting at pos, or 0 when none starts there.
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos);
 
-// Appends the code point (below U+10000) as UTF-8.
+// Appends the code point as UTF-8; one beyond U+10FFFF appends nothing.
 void AppendUtf8(std::string& out, char32_t cp);
 
 // The code point of a Windows-1252 byte; the five bytes it leaves undefined keep their C1 value,

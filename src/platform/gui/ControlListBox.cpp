@@ -109,11 +109,22 @@ protected:
     {
         if (currentRow() >= 0) {
             QListWidget::focusInEvent(e);
-            return;
+        } else {
+            QWidget::focusInEvent(e);
+            viewport()->update();
         }
-        QWidget::focusInEvent(e);
-        viewport()->update();
+        TakeComposedCharacters();
     }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QListWidget::currentChanged(current, previous);
+        TakeComposedCharacters();
+    }
+
+private:
+    // The item view takes input-method text only on rows it can edit; a list searches its rows
+    // by a character the keyboard composed as by one typed.
+    void TakeComposedCharacters() { setAttribute(Qt::WA_InputMethodEnabled); }
 };
 
 }  // namespace

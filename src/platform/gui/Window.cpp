@@ -143,6 +143,9 @@ void TWindow::AttachWidget(QWidget* w)
     widget_->setProperty(kWindowProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     bridge_ = new TWindowBridge(this);
     widget_->installEventFilter(bridge_);
+    // Every window takes what the keyboard composes (a dead key and the next key), not only Qt's
+    // edits: a window that reads typed characters itself hears them as WM_CHAR (the bridge).
+    widget_->setAttribute(Qt::WA_InputMethodEnabled);
     // A scroll area (a list, a multi-line edit) takes the mouse in its viewport.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) area->viewport()->installEventFilter(bridge_);
     if (!title_.empty() && widget_->isWindow()) ShowWindowTitle(*widget_, title_);

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -198,6 +199,42 @@ bool TWindowBridge::KeyPress(QWidget* w, QKeyEvent* e)
     return true;
 }
 
+bool TWindowBridge::InputMethod(QWidget* w, QInputMethodEvent* e)
+{
+    // A character the keyboard composes (a dead key and the next key, a compose sequence, a word
+    // an input method commits) is typed as much as one from a single key: the window hears each
+    // as WM_CHAR, and what it leaves goes on to the control. A character that moves the focus (the
+    // first one typed on a list opens its edit) sends the rest to the window that has it now.
+    const QString commit = e->commitString();
+    if (commit.isEmpty()) return false;
+    const std::u32string chars = commit.toStdU32String();
+    QString left;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c >= 32 && c != 127 && !window_->DispatchFromPlatform(WM_CHAR, c, 1)) {
+            if (!window_) return true;
+            QWidget* now = QApplication::focusWidget();
+            if (now && now != w && i + 1 < chars.size()) {
+                QInputMethodEvent rest;
+                rest.setCommitString(QString::fromStdU32String(chars.substr(i + 1)));
+                QApplication::sendEvent(now, &rest);
+                return true;
+            }
+            continue;
+        }
+        if (!window_) return true;
+        left += QString::fromStdU32String(std::u32string(1, c));
+    }
+    if (left == commit) return false;
+    if (left.isEmpty() && e->preeditString().isEmpty()) return true;
+    synthesizing_ = true;
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    rest.setCommitString(left, e->replacementStart(), e->replacementLength());
+    QApplication::sendEvent(w, &rest);
+    synthesizing_ = false;
+    return true;
+}
+
 bool TWindowBridge::ClaimsFromShortcuts(QWidget* w, QKeyEvent* e)
 {
     // The menu's shortcuts are the main window's. In a window of its own beside it (the
@@ -271,6 +308,7 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
     if (mouse && qobject_cast<QAbstractScrollArea*>(w)) return false;
     switch (e->type()) {
     case QEvent::KeyPress: return KeyPress(w, static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod: return InputMethod(w, static_cast<QInputMethodEvent*>(e));
     case QEvent::ShortcutOverride: return ClaimsFromShortcuts(w, static_cast<QKeyEvent*>(e));
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);

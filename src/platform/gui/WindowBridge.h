@@ -6,6 +6,7 @@
 
 #include "platform/gui/WindowMessages.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QScrollBar;
 
@@ -54,6 +55,8 @@ protected:
 
 private:
     bool KeyPress(QWidget* w, QKeyEvent* e);
+    // Characters an input method commits (composed ones among them), as typed characters.
+    bool InputMethod(QWidget* w, QInputMethodEvent* e);
     // Whether the window keeps the key from the program's shortcuts (a shortcut override).
     bool ClaimsFromShortcuts(QWidget* w, QKeyEvent* e);
     // A mouse message for the window from a press, release, double click or move.

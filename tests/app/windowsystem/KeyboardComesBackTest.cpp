@@ -1504,6 +1504,43 @@ TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 201;202;")) << "text that began with a byte-order mark was not taken";
 }
 
+// ---- characters the keyboard composes
+
+// On a Swiss keyboard the dead key and the key after it make one character, which the window
+// system composes. Typed first on a list that takes typed characters itself it arrives whole, as
+// in an edit, and starts what a typed character starts; the edit it opens gets the rest of the
+// keys: the method sheet's variable list opens its edit with the double quote that diaeresis and
+// Space make, the Sample Names list its name edit with the e circumflex.
+TEST_P(KeyboardComesBack, ACharacterComposedFromADeadKeyArrivesWholeOnAList)
+{
+    const std::string setxkbmap = InPath("setxkbmap");
+    if (setxkbmap.empty()) GTEST_SKIP() << "setxkbmap is needed (scripts/install-deps.sh)";
+    Run({setxkbmap, "ch"});
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    // Definition > Advanced calculations..., the Calculations page, its list, its new row.
+    Keys({"alt+d", "v"});
+    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+    ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(sheet));
+    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis", "space",
+          "Return", "Return"});
+    ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet";
+    // Definition > Names..., the list of the controls, its new row.
+    Keys({"alt+d", "n"});
+    const std::string names = WaitForWindow("^Sample Names$", 20000);
+    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(names));
+    // A name begins with a plain letter: one is put before the composed character. Return gives
+    // the keyboard back to the list; OK is clicked.
+    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"});
+    ClickAt(names, 0.53, 0.92);
+    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << "the variable list lost the composed first character";
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA;")) << "the Sample Names list lost the composed first character";
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -112,6 +112,13 @@ void ClickTab(QAllPsh& sheet, int page)
     TTestHook::ProcessEvents();
 }
 
+// The keyboard to the list of the sheet's definitions page, on its new row.
+void ToTheNewRow(TDialog& page)
+{
+    page.GetDlgItem(101)->SetFocus();
+    PressKeys(VK_END);
+}
+
 // A click into the edit of the id, its text taken whole and the text typed over it.
 void TypeInto(TDialog& d, int id, const std::string& text)
 {
@@ -290,9 +297,7 @@ TEST(MethodMenus, SheetFromThePlateMenuAsksAboutAnExpressionThatDoesNotParse)
         auto& sheet = dynamic_cast<QAllPsh&>(d);
         TTestHook::ProcessEvents();
         TDialog& page = *sheet.GetActivePage();
-        auto& list = dynamic_cast<QVarList&>(*page.GetDlgItem(101));
-        list.SetFocus();
-        PressKeys(VK_END);
+        ToTheNewRow(page);
         TypeText("1+*2");
         PressKeys(VK_RETURN);
         demo.hook.AnswerMessageBox(IDNO);  // correct it
@@ -317,6 +322,37 @@ TEST(MethodMenus, SheetFromThePlateMenuAsksAboutAnExpressionThatDoesNotParse)
     EXPECT_NE(text.find("1+*  >>  2"), std::string::npos) << text;
     EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=1+*2\n");
     EXPECT_TRUE(demo.doc->IsDirty());
+}
+
+// A character the keyboard composes (a dead key and the next key) comes from its input method,
+// not as a key. Typed first on each page's list it opens the edit with it, as a typed character
+// does, and the edit takes the rest, composed or not.
+TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
+{
+    DemoPlate demo;
+    ASSERT_NE(demo.doc, nullptr);
+    gMethodSheetPage = QAllPsh::pgCalculations;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
+            SCOPED_TRACE(page);
+            ClickTab(sheet, page);
+            ToTheNewRow(*sheet.GetActivePage());
+            EXPECT_TRUE(TypeComposed("\""));
+            TypeText("a");
+            EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+            TypeText("\"");
+            PressKeys(VK_RETURN);
+            TTestHook::ProcessEvents();
+        }
+        Press(sheet, IDOK);
+    });
+    ASSERT_TRUE(demo.Choose("Advanced calculations..."));
+    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=\"a\xC3\xAA\"\n");
+    const std::string evaluations = Dump(demo.Plate().globalQualDef);
+    EXPECT_NE(evaluations.find("=\"a\xC3\xAA\"\n"), std::string::npos) << evaluations;
+    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=\"a\xC3\xAA\"\n");
 }
 
 TEST(MethodMenus, CalibrationFromThePlateMenuOpensTheCalibrationDialog)

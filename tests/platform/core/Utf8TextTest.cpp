@@ -44,6 +44,22 @@ TEST(Utf8Text, LegacyBytesBecomeTheirCharactersAndUtf8StaysAsItIs)
     }
 }
 
+// A typed character becomes its whole UTF-8 form, whatever its width; a number that is no
+// character adds nothing.
+TEST(Utf8Text, ACharacterIsAppendedWhole)
+{
+    const struct {
+        char32_t cp;
+        std::string bytes;
+    } rows[] = {{U'x', "x"}, {U'\u00EA', "\xC3\xAA"}, {U'\u20AC', "\xE2\x82\xAC"}, {U'\U0001F600', "\xF0\x9F\x98\x80"},
+                {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"}, {char32_t{0x110000}, ""}};
+    for (const auto& r : rows) {
+        std::string out = "a";
+        AppendUtf8(out, r.cp);
+        EXPECT_EQ(out, "a" + r.bytes) << static_cast<unsigned>(r.cp);
+    }
+}
+
 // A name shown on one line: every character that would break the line or hide keeps a visible
 // mark; everything else, UTF-8 included, stays.
 TEST(Utf8Text, OneLineShownMarksLineBreakersAndControls)

@@ -7,6 +7,7 @@
 
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
+#include "platform/gui/ControlList.h"
 #include "platform/gui/ControlListBox.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/PropertySheet.h"
@@ -186,6 +187,64 @@ TEST(DialogKeys, AListWithNothingSelectedShowsTheFocusOnItsCurrentRow)
         EXPECT_EQ(list->GetSelIndex(), LB_ERR) << "getting the focus selects nothing";
         PressKeys(VK_TAB);
         EXPECT_EQ(GrabPicture(*list, row), without) << "the mark goes with the focus";
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+}
+
+const TControlTemplate kTypedControls[] = {
+    {101, TControlKind::EDIT, "", dlgstyle::BORDER | dlgstyle::TABSTOP, 4, 4, 60, 12},
+    {102, TControlKind::LISTBOX, "", dlgstyle::BORDER | dlgstyle::TABSTOP | dlgstyle::HASSTRINGS, 4, 20, 60, 30},
+    {103, TControlKind::COMBOBOX, "", dlgstyle::TABSTOP | dlgstyle::DROPDOWNLIST | dlgstyle::HASSTRINGS, 70, 4, 60, 60},
+    {104, TControlKind::LISTBOX, "", dlgstyle::OWNERDRAWFIXED | dlgstyle::BORDER | dlgstyle::TABSTOP, 70, 20, 60, 30},
+    {IDOK, TControlKind::BUTTON, "OK", dlgstyle::TABSTOP | dlgstyle::DEFPUSHBUTTON, 90, 60, 40, 14},
+};
+const TDialogTemplate kTyped{9978, "Typed", 8, "MS Sans Serif", dlgstyle::POPUP | dlgstyle::CAPTION, 0, 0, 140, 80,
+                             kTypedControls, 5};
+
+// Hears what the owner-drawn list passes on of the characters typed on it.
+class TypedDialog : public TDialog {
+public:
+    TypedDialog() : TDialog(nullptr, kTyped)
+    {
+        OnMessage(WM_CHARTOITEM, [this](TParam1 p1, TParam2) {
+            heard.push_back(LOWORD(p1));
+            return TResult(-2);
+        });
+    }
+    std::vector<unsigned> heard;
+};
+
+// A character the keyboard composes (a dead key and the next key) comes from its input method.
+// Every kind of control takes it as a typed character: the edit shows it, the lists and the
+// combo with texts go to the first item it begins, the owner-drawn list hands it to its dialog.
+TEST(DialogKeys, ACharacterComposedByTheKeyboardReachesEveryControlThatTakesCharacters)
+{
+    TTestHook hook;
+    TypedDialog dlg;
+    hook.AnswerDialog(kTyped.id, IDOK, [&](TDialog& d) {
+        auto& strings = dynamic_cast<TListBox&>(*d.GetDlgItem(102));
+        auto& combo = dynamic_cast<TComboBox&>(*d.GetDlgItem(103));
+        auto& drawn = dynamic_cast<TListBox&>(*d.GetDlgItem(104));
+        for (const char* s : {"Eau", "\xC3\x89rable", "Zinc"}) {
+            strings.AddString(s);
+            combo.AddString(s);
+        }
+        drawn.AddString("");
+        strings.SetSelIndex(0);
+        combo.SetSelIndex(0);
+        const std::string eAcute = "\xC3\xA9", capitalEAcute = "\xC3\x89";
+        d.GetDlgItem(101)->SetFocus();
+        EXPECT_TRUE(TypeComposed(eAcute)) << "the edit";
+        EXPECT_EQ(d.GetDlgItemText(101), eAcute);
+        strings.SetFocus();
+        EXPECT_TRUE(TypeComposed(capitalEAcute)) << "the list";
+        EXPECT_EQ(strings.GetSelIndex(), 1);
+        combo.SetFocus();
+        EXPECT_TRUE(TypeComposed(capitalEAcute)) << "the combo";
+        EXPECT_EQ(combo.GetSelIndex(), 1);
+        drawn.SetFocus();
+        EXPECT_TRUE(TypeComposed(eAcute)) << "the owner-drawn list";
+        EXPECT_EQ(dlg.heard, std::vector<unsigned>{0xE9});
     });
     EXPECT_EQ(dlg.Execute(), IDOK);
 }

@@ -110,6 +110,16 @@ struct ViewsShell : ShellFixture {
     {
         return dynamic_cast<View*>(gActiveView);
     }
+    // The sample list in identification entry (its Id gadget), on the row of the first
+    // sequential sample; nullptr when it did not come.
+    QLView* IdentificationEntry(int& row)
+    {
+        QLView* list = Show<QLView>(2225);
+        if (!list) return nullptr;
+        row = doc->GetPlate().fixedCount;
+        if (!ClickListRow(*list, row) || !Click(1572)) return nullptr;
+        return list->GetMode() == QLView::mdIdEntry ? list : nullptr;
+    }
     // The view that a Windows menu item brings up, once active; nullptr when it does not.
     template <class View>
     View* Show(unsigned windowCommand)
@@ -316,16 +326,33 @@ TEST(ViewsInShell, SampleListShowsItsModeInTheStatusBar)
         << "the plain list leaves the gadget to the measurement time";
 }
 
+// A character the keyboard composes (a dead key and the next key), typed first on a row of the
+// identification entry, opens the edit with it as a typed character does; the edit takes the rest.
+TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
+{
+    TTestHook hook;
+    ViewsShell s;
+    int row = -1;
+    QLView* list = s.IdentificationEntry(row);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickListRow(*list, row));
+    EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+    TypeText("x");
+    ASSERT_TRUE(s.Click(1)) << "the confirm gadget";
+    EXPECT_EQ(s.doc->GetPlate().GetSample(row)->ident, "\xC3\xAAx");
+    ASSERT_TRUE(s.Click(2503));
+    hook.AnswerMessageBox(IDNO);  // the identification is not kept
+    ASSERT_TRUE(s.Choose(24365));
+}
+
 // The tool bar's edit is white while typing goes there and light grey while it does not.
 TEST(ViewsInShell, ToolBarEditIsGreyWithoutTheFocus)
 {
     TTestHook hook;
     ViewsShell s;
-    QLView* list = s.Show<QLView>(2225);
+    int row = -1;
+    QLView* list = s.IdentificationEntry(row);
     ASSERT_NE(list, nullptr);
-    const int row = s.doc->GetPlate().fixedCount;
-    ASSERT_TRUE(ClickListRow(*list, row));
-    ASSERT_TRUE(s.Click(1572));
     QGEdit* edit = list->Edit();
     ASSERT_EQ(edit->GetParent(), gToolBar);
     // The field's face near its right end, where no letter of a short identification lies.

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <cstdint>
 #include <cstring>
 #include <QKeySequence>
@@ -368,6 +370,24 @@ void TypeText(const std::string& text)
         if (c == '\n') key = Qt::Key_Return;
         SendKey(KeyWindow(), key, mods, c == '\n' ? QStringLiteral("\r") : QString(c));
     }
+}
+
+bool TypeComposed(const std::string& text)
+{
+    // As the keyboard's input method hands on what it composed: to the focus object, and only
+    // when that takes input-method text; a window that does not never hears the character.
+    // The focus of the window that has the keyboard, as the keys of PressKeys reach it.
+    QWidget* active = QApplication::activeWindow();
+    QObject* focus = active && active->focusWidget() ? active->focusWidget() : QGuiApplication::focusObject();
+    if (!focus) return false;
+    QInputMethodQueryEvent asked(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &asked);
+    if (!asked.value(Qt::ImEnabled).toBool()) return false;
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromStdString(text));
+    QCoreApplication::sendEvent(focus, &composed);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 void PressShortcut(const std::string& keys)

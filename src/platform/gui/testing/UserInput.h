@@ -70,6 +70,9 @@ void PressKeys(unsigned vk, unsigned modKeys = 0);
 void PressQtKey(Qt::Key key, Qt::KeyboardModifiers mods = {});
 // The characters typed one by one.
 void TypeText(const std::string& text);
+// A character the keyboard composed (a dead key and the next key), committed by its input method
+// to the focus; false when the focus takes no input-method text (and so never hears it).
+bool TypeComposed(const std::string& text);
 // Keys that a text names, as a menu shows them ("Ctrl+P", "F9", "Shift+F10", "Del").
 void PressShortcut(const std::string& keys);
 
