@@ -1324,8 +1324,9 @@ TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
 // last name: a list closed by Escape, by a click outside it, or by the activation going to
 // another program (Alt+Tab is kept by the open list, which holds the keyboard) leaves the name
 // it showed, and a click on a well places that name. Return takes the name under the pointer,
-// an arrow key in the open list chooses at once and Escape then keeps it. The plate as saved
-// tells which name each well got.
+// an arrow key in the open list chooses at once and Escape then keeps it. A dialog's combo (the
+// method sheet's curve model) browsed and closed by Escape keeps its model, and the dialog stays.
+// The plate as saved tells which name each well got and which model the method has.
 TEST_P(KeyboardComesBack, ABrowsedComboListClosedWithoutAChoiceKeepsItsName)
 {
     ASSERT_TRUE(StartProgram());
@@ -1417,9 +1418,33 @@ TEST_P(KeyboardComesBack, ABrowsedComboListClosedWithoutAChoiceKeepsItsName)
     EXPECT_TRUE(Gone(list, 10000)) << "Escape left the list open";
     place(5);
 
+    // A combo of a dialog: the method sheet's curve model, browsed down to "Spline" and closed
+    // by Escape, which closes the list alone; the sheet's OK keeps "Linear".
+    Keys({"alt+d", "v"});
+    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+    ASSERT_FALSE(sheet.empty()) << "no method sheet; shown:" << ShownTitles();
+    const Place sheetAt = Where(sheet);
+    const auto inSheet = [&](int dx, int dy) {
+        X({"mousemove", std::to_string(sheetAt.x + dx), std::to_string(sheetAt.y + dy)});
+    };
+    inSheet(94, 18);  // the Curve-fit tab
+    X({"click", "1"});
+    const std::set<std::string> beforeModels = Shown();
+    inSheet(247, 61);  // the model combo's arrow
+    X({"click", "1"});
+    list = NewWindowSince(beforeModels);
+    ASSERT_FALSE(list.empty()) << "a click on the model combo's arrow opened no list";
+    for (int dy = 64; dy <= 134; dy += 10) inSheet(201, dy);
+    Keys({"Escape"});
+    EXPECT_TRUE(Gone(list, 10000)) << "Escape left the model list open";
+    EXPECT_FALSE(Gone(sheet, 500)) << "Escape in the open list closed the sheet as well";
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(sheet)) << "Return did not close the sheet";
+
     Keys({"ctrl+s"});
-    ASSERT_TRUE(FileHolds(Data("Combo.plt"), "SMGL '';7;BL;0;BL;1;BL;36;BL;37;BL;38;CO;39;NC;40;"))
+    EXPECT_TRUE(FileHolds(Data("Combo.plt"), "SMGL '';7;BL;0;BL;1;BL;36;BL;37;BL;38;CO;39;NC;40;"))
         << "the wells got other names than the combo showed";
+    EXPECT_TRUE(FileHolds(Data("Combo.plt"), "CALJ 1;0;")) << "the curve model is not the linear one it showed";
 }
 
 TEST_P(KeyboardComesBack, ADesignerOpenedByFileOpenTakesTheKeysAtOnce)
