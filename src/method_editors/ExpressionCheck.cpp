@@ -6,6 +6,7 @@
 #include "evaluator/QExcErr.h"
 #include "evaluator/TEvaluator.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/MsgBox.h"
 
 namespace vyn {
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int kFaultQuestion = 3242;  // "%s" name, message, position, text before, text after
 constexpr int kWarningCaption = 3254;
-
-int CharCount(const std::string& text, std::size_t bytes)
-{
-    int n = 0;
-    for (std::size_t i = 0; i < bytes && i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 // Puts the values in place of the pattern's "%s" in order; a value's own "%s" stays as it is.
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> values)
@@ -47,7 +40,7 @@ ExpressionFault CheckExpression(const std::string& text)
     fault.parses = false;
     fault.message = QExcErr().GetText();
     const std::size_t at = std::min(ev.CursorOffset(), text.size());
-    fault.position = CharCount(text, at);
+    fault.position = static_cast<int>(CharCount(std::string_view(text).substr(0, at)));
     return fault;
 }
 

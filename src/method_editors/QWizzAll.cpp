@@ -363,6 +363,7 @@ protected:
     int WizNext() override
     {
         if (RefuseQuotedText(this, Ids(200, 206))) return -1;
+        if (!ExpressionsAccepted()) return -1;
         QWizzState& s = st();
         for (int k = 0; k < kMaxThresholds; ++k) s.thresholds[k] = CutUtf8(GetDlgItemText(300 + k), kTextBytes);
         s.thresholdCount = CountThresholds(s.thresholds);
@@ -381,6 +382,31 @@ protected:
         Buttons(Sheet::PSWIZB_BACK | Sheet::PSWIZB_NEXT);
         return 0;
     }
+
+private:
+    // The thresholds and the value to compare become the definitions Thr1 to Thr5 and ValCmp,
+    // calculated like any other: each goes through the check the method sheet's expressions
+    // go through, under that name. One the user corrects gets the focus with the caret where
+    // the parser stopped.
+    bool ExpressionsAccepted()
+    {
+        std::vector<std::pair<int, std::string>> edits;
+        for (int k = 0; k < kMaxThresholds; ++k) edits.emplace_back(300 + k, "Thr" + std::to_string(k + 1));
+        edits.emplace_back(102, "ValCmp");
+        for (const auto& [id, name] : edits) {
+            const std::string text = CutUtf8(GetDlgItemText(id), kTextBytes);
+            int position = 0;
+            if (guard_.Accept(this, name, text, position)) continue;
+            if (auto* edit = dynamic_cast<QGEdit*>(GetDlgItem(id))) {
+                edit->OpenFocused(text.c_str());
+                edit->SetSelection(position, position);
+            }
+            return false;
+        }
+        return true;
+    }
+
+    ExpressionGuard guard_;
 };
 
 // ---------------------------------------------------------------------------------------------

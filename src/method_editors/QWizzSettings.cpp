@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Utf8Text.h"
+
 namespace vyn {
 
 namespace {
 
-// Quoted texts longer than this end the reading of a list: older versions kept them in
-// fixed buffers and wrote nothing longer.
+// Quoted texts longer than this many characters end the reading of a list: older versions
+// kept them in fixed buffers of a single-byte code page, a byte a character, and wrote nothing
+// longer. Counted in characters, so that such a file read as Windows-1252 (two bytes of UTF-8
+// for a "µ") and a name typed now are held to the same limit.
 constexpr std::size_t kMaxQuotedText = 61;
 // The reserved text of StrExpression was made in a 64-byte buffer.
 constexpr std::size_t kStrExpressionLimit = 63;
@@ -72,8 +76,9 @@ std::vector<std::string> ParseQuotedTexts(const std::string& text, int n)
         if (open == std::string::npos) break;
         const std::size_t close = text.find('"', open + 1);
         if (close == std::string::npos) break;
-        if (close - open - 1 > kMaxQuotedText) break;
-        out.push_back(text.substr(open + 1, close - open - 1));
+        const std::string quoted = text.substr(open + 1, close - open - 1);
+        if (CharCount(quoted) > kMaxQuotedText) break;
+        out.push_back(quoted);
         pos = close + 1;
     }
     while (static_cast<int>(out.size()) < n) out.emplace_back();
@@ -194,7 +199,7 @@ bool IsThresholdName(const std::string& name)
 
 bool FitsQuotedText(const std::string& text)
 {
-    return text.size() <= kMaxQuotedText && text.find('"') == std::string::npos;
+    return CharCount(text) <= kMaxQuotedText && text.find('"') == std::string::npos;
 }
 
 namespace {

@@ -81,7 +81,8 @@ TwostrArray GeneratedDefinitions(const QWizzState& s);
 // True for the names that live in the calculations ("Thr1".."Thr5").
 bool IsThresholdName(const std::string& name);
 // A text typed for a category, a presentation name or a separator ends up between double
-// quotes in a definition: a quote inside would break it.
+// quotes in a definition: a quote inside would break it, and a list holding one longer than 61
+// characters would not be read back.
 bool FitsQuotedText(const std::string& text);
 
 // Helpers of the two, exposed for the pages and the tests.

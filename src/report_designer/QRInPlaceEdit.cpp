@@ -1,5 +1,6 @@
 #include "report_designer/QRInPlaceEdit.h"
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keyboard.h"
 #include "report_designer/QRepView.h"
@@ -50,14 +51,6 @@ std::size_t ByteOffset(const std::string& s, int n)
     return i;
 }
 
-int CharCount(const std::string& s)
-{
-    int n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 void QRInPlaceEdit::EditCommand(unsigned id)
@@ -89,7 +82,7 @@ void QRInPlaceEdit::EditCommand(unsigned id)
     }
     text.replace(a, b - a, insert);
     SetWindowText(text);
-    const int caret = start + CharCount(insert);
+    const int caret = start + static_cast<int>(CharCount(insert));
     SetSelection(caret, caret);
     SetModify(true);
 }

@@ -576,8 +576,7 @@ TEST(MethodWizard, AltNAndAltBGiveThePageTurnedToItsFirstField)
         TTestHook::ProcessEvents();
         ASSERT_EQ(sheet.GetActiveIndex(), QWizzAll::kCategoriesPage);
         TPropertyPage& cat = *sheet.GetActivePage();
-        ClickAt(ScreenPoint(*cat.GetDlgItem(102)));
-        TypeText("avg(od)");
+        EXPECT_TRUE(TypeIntoField(*cat.GetDlgItem(102), "avg(od)"));  // over the text it showed
         ClickAt(ScreenPoint(*cat.GetDlgItem(300)));
         TypeText("0.5");  // one cut-off: the presentation page is shown
         struct Step {
@@ -612,8 +611,7 @@ TEST(MethodWizard, AColourIsPickedWithTabTheArrowsAndSpace)
         auto& sheet = dynamic_cast<Sheet&>(d);
         TTestHook::ProcessEvents();
         TPropertyPage& cat = *sheet.GetActivePage();
-        ClickAt(ScreenPoint(*cat.GetDlgItem(102)));
-        TypeText("avg(od)");
+        EXPECT_TRUE(TypeIntoField(*cat.GetDlgItem(102), "avg(od)"));  // over the text it showed
         ClickAt(ScreenPoint(*cat.GetDlgItem(300)));
         TypeText("0.5");
         PressKeys('N', TTestHook::kAlt);

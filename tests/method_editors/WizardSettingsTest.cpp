@@ -5,6 +5,7 @@
 #include "MethodEditorsTestUtil.h"
 #include "WizardAnswers.h"
 #include "method_editors/QWizzSettings.h"
+#include "platform/core/Utf8Text.h"
 
 using namespace vyn;
 using vyn::test::Dump;
@@ -247,6 +248,44 @@ TEST(WizardSettings, Parsers)
     EXPECT_EQ(s.colours[0], -1);
     EXPECT_EQ(s.colours[1], 0x090000);
     EXPECT_EQ(s.colours[6], -1);
+}
+
+// The limit of a quoted name counts characters, as the message that refuses a longer one says:
+// the check of what is typed and the reading of what is stored agree on every kind of
+// character, and a name an older installation stored a byte a character in Windows-1252 is
+// read back whole.
+TEST(WizardSettings, QuotedNamesAreLimitedTo61CharactersWhateverTheirBytes)
+{
+    const auto repeat = [](const std::string& c, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += c;
+        return s;
+    };
+    const std::string micro = "\xC2\xB5", han = "\xE4\xB8\xAD", clef = "\xF0\x9D\x84\x9E";  // µ, 中, 𝄞
+    const struct {
+        std::string name;
+        bool fits;
+    } rows[] = {
+        {repeat("n", 61), true},    {repeat("n", 62), false},  {repeat(micro, 31), true},
+        {repeat(micro, 61), true},  {repeat(micro, 62), false}, {repeat(han, 61), true},
+        {repeat(clef, 61), true},   {repeat(clef, 62), false},  {"a\"b", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(FitsQuotedText(r.name), r.fits);
+        if (r.name.find('"') != std::string::npos) continue;
+        const auto texts = ParseQuotedTexts("category(\"a\",Thr1,\"" + r.name + "\",ValCmp,\"c\")", 3);
+        EXPECT_EQ(texts, (std::vector<std::string>{"a", r.fits ? r.name : "", r.fits ? "c" : ""}))
+            << "what the check lets through is read back, what it refuses stops the list";
+    }
+
+    // A name of 61 "µ" that an older installation stored, one byte each.
+    QWizzState s;
+    s.calculations = {{"Thr1", "1"}};
+    s.evaluations = {{"CategResult", TextFromFile("category(\"neg\",Thr1,\"" + std::string(61, '\xB5') + "\",ValCmp,\"?\")")}};
+    ReadSettings(s);
+    EXPECT_EQ(s.categoryNames[1], repeat(micro, 61));
+    EXPECT_EQ(s.categoryNames[6], "?");
 }
 
 TEST(WizardSettings, StrExpressionKeepsItsBufferLength)

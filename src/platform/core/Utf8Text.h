@@ -13,6 +13,16 @@ bool IsValidUtf8(std::string_view text);
 // Length of the well-formed UTF-8 sequence starting at pos, or 0 when none starts there.
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos);
 
+// The characters (code points) of a UTF-8 text: every byte that does not continue a sequence.
+// A length stated in characters to the user is counted with it.
+inline std::size_t CharCount(std::string_view text)
+{
+    std::size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 // Appends the code point as UTF-8; one beyond U+10FFFF appends nothing.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -40,12 +41,43 @@ private:
     TComboBox* box_;
 };
 
+// Tells whether the open list's highlight last moved by a key: the arrows, Page Up and Down,
+// Home, End and a typed letter choose as they move, but the pointer passing over the items
+// only shows where a click would choose. Installed after the list's own filters, so it sees
+// each event before they act on it.
+class TListKeyWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool Keyed() const { return keyed_; }
+    void Reset() { keyed_ = false; }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress: keyed_ = true; break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::Enter:
+        case QEvent::Wheel: keyed_ = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool keyed_ = false;
+};
+
 class TQtCombo : public QComboBox, public TWindowLink {
 public:
     TQtCombo(TComboBox* box, QWidget* parent) : QComboBox(parent), box_(box) {}
     void Detach() override { box_ = nullptr; }
+    TListKeyWatch* keyWatch = nullptr;
     void showPopup() override
     {
+        if (keyWatch) keyWatch->Reset();
         QComboBox::showPopup();
         if (box_) box_->OnListShown(true);
     }
@@ -107,9 +139,14 @@ QWidget* TComboBox::MakeControl(QWidget* parentWidget)
     QObject::connect(c, &QComboBox::currentIndexChanged, c, [this](int) {
         if (!programSelect_) OnUserSelChange();
     });
-    // Moving through the open list changes the selection at every step.
-    QObject::connect(c, &QComboBox::highlighted, c, [this, c](int index) {
-        if (c->view()->isVisible() && index != c->currentIndex()) c->setCurrentIndex(index);
+    // A key moving through the open list changes the selection at every step; the pointer
+    // passing over it changes nothing, so that a list closed without a choice (Escape, a click
+    // outside, the window losing the activation) leaves the choice it had.
+    c->keyWatch = new TListKeyWatch(c);
+    c->view()->installEventFilter(c->keyWatch);
+    c->view()->viewport()->installEventFilter(c->keyWatch);
+    QObject::connect(c, &QComboBox::highlighted, c, [c](int index) {
+        if (c->view()->isVisible() && c->keyWatch->Keyed() && index != c->currentIndex()) c->setCurrentIndex(index);
     });
     rect_.bottom = rect_.top + fieldHeight_;
     return c;

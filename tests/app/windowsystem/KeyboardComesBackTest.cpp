@@ -705,6 +705,15 @@ protected:
         Stop(owner_);
     }
 
+    // Another program with its window on this test's display (xmessage), as a user has beside
+    // this one; ended by the caller.
+    pid_t OtherProgramWindow(const std::string& text) const
+    {
+        const std::string xmessage = InPath("xmessage");
+        if (xmessage.empty()) return -1;
+        return StartInBackground({xmessage, "-geometry", "+5+5", text});
+    }
+
     std::string main_;
 
 private:
@@ -1311,6 +1320,133 @@ TEST_P(KeyboardComesBack, ToolTipsShowWhereThePointerRests)
 // A report opened by File > Open: Tab goes through the three bands above its text box and then
 // selects it, Ctrl+C and Ctrl+V copy it, Ctrl+S saves two boxes, with no click into the
 // designer first.
+// The sample-name combo of the layout tool bar, its list browsed with the pointer down to the
+// last name: a list closed by Escape, by a click outside it, or by the activation going to
+// another program (Alt+Tab is kept by the open list, which holds the keyboard) leaves the name
+// it showed, and a click on a well places that name. Return takes the name under the pointer,
+// an arrow key in the open list chooses at once and Escape then keeps it. A dialog's combo (the
+// method sheet's curve model) browsed and closed by Escape keeps its model, and the dialog stays.
+// The plate as saved tells which name each well got and which model the method has.
+TEST_P(KeyboardComesBack, ABrowsedComboListClosedWithoutAChoiceKeepsItsName)
+{
+    ASSERT_TRUE(StartProgram());
+    {
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string plate = all.str();
+        const std::string blank = "DESC G;BL;32768;'Blank';\r\n";
+        const auto at = plate.find(blank);
+        ASSERT_NE(at, std::string::npos) << "the demo plate has no blank control";
+        plate.insert(at + blank.size(), "DESC G;PC;255;'Positive';\r\nDESC G;NC;16711680;'Negative';\r\nDESC G;CO;8421376;'Cutoff';\r\n");
+        std::ofstream(Data("Combo.plt"), std::ios::binary) << plate;
+    }
+    OpenPlate("Combo.plt");
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    // Tools > Layout, then Tools > Controls: the tool bar shows the combo with BL.
+    Keys({"alt+t", "Down", "Return"});
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    Keys({"alt+t", "Return"});
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    const Place mainAt = Where(main_);
+    const auto point = [&](int dx, int dy) {
+        return std::vector<std::string>{std::to_string(mainAt.x + dx), std::to_string(mainAt.y + dy)};
+    };
+    const auto move = [&](int dx, int dy) {
+        std::vector<std::string> args{"mousemove"};
+        for (const std::string& p : point(dx, dy)) args.push_back(p);
+        X(args);
+    };
+    const auto click = [&](int dx, int dy) {
+        move(dx, dy);
+        X({"click", "1"});
+    };
+    // Opens the list with a click on the combo's arrow and moves the pointer down over its
+    // names to the last one; the list that opened.
+    const auto browse = [&]() {
+        const std::set<std::string> before = Shown();
+        click(344, 30);
+        const std::string list = NewWindowSince(before);
+        for (int dy = 28; dy <= 66; dy += 6) move(320, dy);
+        return list;
+    };
+    // A click on well D(column) places the combo's name there.
+    const auto place = [&](int column) { click(77 + 38 * (column - 1), 195); };
+
+    std::string list = browse();
+    ASSERT_FALSE(list.empty()) << "a click on the combo's arrow opened no list";
+    Keys({"Escape"});
+    EXPECT_TRUE(Gone(list, 10000)) << "Escape left the list open";
+    place(1);
+
+    list = browse();
+    ASSERT_FALSE(list.empty());
+    click(600, 490);  // the empty workspace below the plate
+    EXPECT_TRUE(Gone(list, 10000)) << "a click outside left the list open";
+    place(2);
+
+    std::string otherProgram;
+    pid_t other = -1;
+    if (UnderWindowManager()) {
+        other = OtherProgramWindow("other program");
+        ASSERT_GT(other, 0) << "xmessage is needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(Within(10000, [&] { return !(otherProgram = X({"search", "--onlyvisible", "--name", "^xmessage$"})).empty(); }));
+        X({"windowactivate", main_});
+        ASSERT_TRUE(HasKeyboard(main_));
+        list = browse();
+        ASSERT_FALSE(list.empty());
+        Keys({"alt+Tab"});
+        X({"windowactivate", otherProgram});
+        EXPECT_TRUE(Gone(list, 10000)) << "the list stayed open when another program was activated";
+        X({"windowactivate", main_});
+        EXPECT_TRUE(HasKeyboard(main_));
+    }
+    place(3);
+    if (other > 0) Stop(other);
+
+    list = browse();
+    ASSERT_FALSE(list.empty());
+    Keys({"Return"});
+    EXPECT_TRUE(Gone(list, 10000)) << "Return left the list open";
+    place(4);
+
+    const std::set<std::string> before = Shown();
+    click(344, 30);
+    list = NewWindowSince(before);
+    ASSERT_FALSE(list.empty());
+    Keys({"Up", "Escape"});
+    EXPECT_TRUE(Gone(list, 10000)) << "Escape left the list open";
+    place(5);
+
+    // A combo of a dialog: the method sheet's curve model, browsed down to "Spline" and closed
+    // by Escape, which closes the list alone; the sheet's OK keeps "Linear".
+    Keys({"alt+d", "v"});
+    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+    ASSERT_FALSE(sheet.empty()) << "no method sheet; shown:" << ShownTitles();
+    const Place sheetAt = Where(sheet);
+    const auto inSheet = [&](int dx, int dy) {
+        X({"mousemove", std::to_string(sheetAt.x + dx), std::to_string(sheetAt.y + dy)});
+    };
+    inSheet(94, 18);  // the Curve-fit tab
+    X({"click", "1"});
+    const std::set<std::string> beforeModels = Shown();
+    inSheet(247, 61);  // the model combo's arrow
+    X({"click", "1"});
+    list = NewWindowSince(beforeModels);
+    ASSERT_FALSE(list.empty()) << "a click on the model combo's arrow opened no list";
+    for (int dy = 64; dy <= 134; dy += 10) inSheet(201, dy);
+    Keys({"Escape"});
+    EXPECT_TRUE(Gone(list, 10000)) << "Escape left the model list open";
+    EXPECT_FALSE(Gone(sheet, 500)) << "Escape in the open list closed the sheet as well";
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(sheet)) << "Return did not close the sheet";
+
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Combo.plt"), "SMGL '';7;BL;0;BL;1;BL;36;BL;37;BL;38;CO;39;NC;40;"))
+        << "the wells got other names than the combo showed";
+    EXPECT_TRUE(FileHolds(Data("Combo.plt"), "CALJ 1;0;")) << "the curve model is not the linear one it showed";
+}
+
 TEST_P(KeyboardComesBack, ADesignerOpenedByFileOpenTakesTheKeysAtOnce)
 {
     WriteReport("Keys.qrp");

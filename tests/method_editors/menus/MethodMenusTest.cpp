@@ -355,6 +355,112 @@ TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
     EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=\"a\xC3\xAA\"\n");
 }
 
+TEST(MethodMenus, EveryExpressionEditOfBothEditorsIsCheckedOnLeavingItsPage)
+{
+    DemoPlate demo;
+    ASSERT_NE(demo.doc, nullptr);
+    // A threshold typed with the decimal comma: no expression of the method parses it.
+    const std::string bad = "15,625";
+    std::vector<std::string> names;  // of every row, in order: each is asked about once
+
+    // The wizard: the thresholds and the value to compare on its categories page, the
+    // conditions on its validation page. Each refused text keeps the page and gets the focus.
+    demo.hook.AnswerDialog(QWizzAll::kSheetResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<Sheet&>(d);
+        TTestHook::ProcessEvents();
+        NextTo(sheet, QWizzAll::kCategoriesPage);
+        ASSERT_EQ(sheet.GetActiveIndex(), QWizzAll::kCategoriesPage);
+        TDialog& cat = *sheet.GetActivePage();
+        const struct {
+            int id;
+            const char* name;
+            const char* good;
+        } rows[] = {{300, "Thr1", "20"}, {301, "Thr2", ""}, {302, "Thr3", ""}, {303, "Thr4", ""},
+                    {304, "Thr5", ""},   {102, "ValCmp", "conc"}};
+        for (const auto& r : rows) TypeInto(cat, r.id, r.good);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.name);
+            names.push_back(r.name);
+            TypeInto(cat, r.id, bad);
+            demo.hook.AnswerMessageBox(IDNO);  // correct it
+            Press(sheet, Sheet::ID_PSNEXT);
+            EXPECT_EQ(sheet.GetActiveIndex(), QWizzAll::kCategoriesPage) << "the page was left";
+            EXPECT_TRUE(cat.GetDlgItem(r.id)->HasFocus()) << "the field to correct has not the focus";
+            TypeInto(cat, r.id, r.good);
+        }
+        Press(sheet, Sheet::ID_PSNEXT);
+        NextTo(sheet, QWizzAll::kValidationPage);
+        ASSERT_EQ(sheet.GetActiveIndex(), QWizzAll::kValidationPage);
+        TDialog& val = *sheet.GetActivePage();
+        val.GetDlgItem(102)->SetFocus();
+        PressKeys(VK_END);
+        TypeText(bad);
+        PressKeys(VK_RETURN);
+        names.push_back("cond2");  // after the demo's own condition
+        demo.hook.AnswerMessageBox(IDNO);
+        Press(sheet, Sheet::ID_PSNEXT);
+        EXPECT_EQ(sheet.GetActiveIndex(), QWizzAll::kValidationPage) << "the validation page was left";
+        Press(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(demo.Choose("Calculations..."));
+
+    // The method sheet: the global blank and the transformation, the calculations, the
+    // evaluations and the validations.
+    gMethodSheetPage = QAllPsh::pgBlank;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        TDialog& blank = *sheet.GetActivePage();
+        const std::string gblank = blank.GetDlgItemText(QPageBlank::kBlankEdit);
+        for (int edit : {QPageBlank::kBlankEdit, QPageBlank::kTransformEdit}) {
+            if (edit == QPageBlank::kTransformEdit) {
+                ASSERT_TRUE(ClickDlgItem(blank, QPageBlank::kGeneral));
+            }
+            names.push_back(blank.GetDlgItemText(edit == QPageBlank::kBlankEdit ? QPageBlank::kBlankLabel : QPageBlank::kTransformLabel));
+            TypeInto(blank, edit, bad);
+            demo.hook.AnswerMessageBox(IDNO);
+            ClickTab(sheet, QAllPsh::pgCurveFit);
+            EXPECT_EQ(sheet.GetActiveIndex(), QAllPsh::pgBlank) << names.back();
+            EXPECT_TRUE(blank.GetDlgItem(edit)->HasFocus()) << names.back();
+            TypeInto(blank, edit, edit == QPageBlank::kBlankEdit ? gblank : "");
+        }
+        ASSERT_TRUE(ClickDlgItem(blank, QPageBlank::kSimple));
+        const std::pair<int, const char*> lists[] = {
+            {QAllPsh::pgCalculations, "fct2"}, {QAllPsh::pgEvaluations, "res2"}, {QAllPsh::pgValidations, "cond2"}};
+        for (const auto& [page, name] : lists) {
+            ClickTab(sheet, page);
+            ASSERT_EQ(sheet.GetActiveIndex(), page);
+            TDialog& p = *sheet.GetActivePage();
+            auto& list = dynamic_cast<QVarList&>(*p.GetDlgItem(101));
+            list.SetFocus();
+            PressKeys(VK_END);
+            TypeText(bad);
+            PressKeys(VK_RETURN);
+            names.push_back(name);  // the new row's automatic name, after the demo's own
+            demo.hook.AnswerMessageBox(IDNO);
+            ClickTab(sheet, QAllPsh::pgFilters);
+            EXPECT_EQ(sheet.GetActiveIndex(), page) << "the page was left";
+            EXPECT_TRUE(p.GetDlgItem(102)->HasFocus());
+            TypeInto(p, 102, "1");
+            PressKeys(VK_RETURN);
+        }
+        Press(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(demo.Choose("Advanced calculations..."));
+
+    // One message for each row, the sheet's own, naming the definition and showing where the
+    // parser stopped.
+    const auto& said = demo.hook.Messages();
+    ASSERT_EQ(said.size(), names.size());
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        SCOPED_TRACE(said[i].text);
+        EXPECT_NE(said[i].text.find("The expression of \"" + names[i] + "\""), std::string::npos);
+        EXPECT_NE(said[i].text.find("15,  >>  625"), std::string::npos);
+    }
+    EXPECT_EQ(demo.hook.UnansweredBoxes(), 0);
+    EXPECT_EQ(demo.Plate().calculations.definitions.size(), 1u) << "cancelled: nothing of it reached the plate";
+}
+
 TEST(MethodMenus, CalibrationFromThePlateMenuOpensTheCalibrationDialog)
 {
     DemoPlate demo;

@@ -77,8 +77,10 @@ TEST(StoredTextEdits, TheWizardsEditsTakeWhatTheyKeep)
     const std::string wide = "\xC3\xA4", wider = "\xE4\xB8\xAD";  // ä, 中
     std::vector<int> filled;  // per range of ids
     // Each shown edit of the ids on the page, clicked and filled.
-    // Names that the page refuses beyond 61 characters are typed over with a short one then.
-    auto fill = [&](TDialog& page, int first, int last, const std::string& c, std::size_t bytes, bool name) {
+    // Names that the page refuses beyond 61 characters are typed over with a short one then;
+    // expressions, which the page refuses when they do not parse, with one that does.
+    auto fill = [&](TDialog& page, int first, int last, const std::string& c, std::size_t bytes, bool name,
+                    const std::string& expression = "") {
         filled.push_back(0);
         for (int id = first; id <= last; ++id) {
             TWindow* edit = page.GetDlgItem(id);
@@ -87,6 +89,9 @@ TEST(StoredTextEdits, TheWizardsEditsTakeWhatTheyKeep)
             ExpectFull(PasteAtEnd(page, id, Repeat(c, 400)), bytes, c, std::to_string(id));
             if (name) {
                 EXPECT_TRUE(TypeIntoField(*edit, c));
+            }
+            if (!expression.empty()) {
+                EXPECT_TRUE(TypeIntoField(*edit, expression));
             }
             ++filled.back();
         }
@@ -112,8 +117,8 @@ TEST(StoredTextEdits, TheWizardsEditsTakeWhatTheyKeep)
         TTestHook::ProcessEvents();
         EXPECT_TRUE(inserted);
 
-        fill(categories, 102, 102, wide, 255, false);
-        fill(categories, 300, 304, wide, 255, false);
+        fill(categories, 102, 102, wide, 255, false, "conc*2");  // not plain: its own format shows
+        fill(categories, 300, 304, wide, 255, false, "1");
         fill(categories, 200, 206, wide, 255, true);
         ClickNext(sheet);
         ASSERT_EQ(sheet.GetActiveIndex(), QWizzAll::kPresentationPage);
