@@ -1567,14 +1567,28 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
     ASSERT_TRUE(HasKeyboard(main_));
     HandledSoFar();  // the plate is open
     const std::string activate = UnderWindowManager() ? "windowactivate" : "windowfocus";
+    // The program shows whether it is active in the caption of its plate window, below its tool
+    // bar: blue while active, pale while another program is. The pixels of that blue shown.
+    auto activeCaption = [&] {
+        const Strip top = ShownStrip(main_, 120);
+        int blue = 0;
+        for (int y = 0; y < top.height; ++y)
+            for (int x = 0; x < top.width; ++x) {
+                const unsigned char* p = top.At(x, y);
+                blue += p[0] < 90 && p[1] >= 120 && p[1] <= 175 && p[2] > 180;
+            }
+        return blue;
+    };
+    ASSERT_GT(activeCaption(), 2000) << "the active plate window's caption is not where it is looked for";
+    // Away until the program shows itself inactive (the window system tells it only once the
+    // keyboard has stayed away a moment), and back until it shows itself active again.
     auto awayAndBack = [&] {
         X({activate, otherWindow});
         ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
-        // The window system tells a program it is no longer active only once the keyboard has
-        // stayed away a moment (Qt waits 400 ms for it to come back): the user stays that long.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_TRUE(Within(10000, [&] { return activeCaption() < 500; })) << "the program does not show itself inactive";
         X({activate, main_});
         ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+        ASSERT_TRUE(Within(10000, [&] { return activeCaption() > 2000; })) << "the program does not show itself active";
         HandledSoFar();
     };
     // The jobs each printer has printed, and the paper of its last one ("landscape" or "portrait").
