@@ -32,8 +32,6 @@ struct TPrintDialogData {
     std::string fileName;    // the PDF file when printing to a file
 };
 
-// What decides the page a printout is laid out and printed on: the printer, whose paper it is,
-// or a file, and the orientation.
 // What the print server says of its printers: the default one and the names it offers. A change
 // of either is a change of the system's printer settings, which a program's printer follows.
 struct TPrinterSettings {
@@ -42,6 +40,8 @@ struct TPrinterSettings {
     bool operator==(const TPrinterSettings&) const = default;
 };
 
+// What decides the page a printout is laid out and printed on: the printer, whose paper it is,
+// or a file, and the orientation.
 struct TPageChoice {
     std::string printer;
     bool toFile = false;
