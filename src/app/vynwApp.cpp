@@ -195,6 +195,7 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     docManager_->onDocRenamed = [this](TDocument& doc) { ShowDocFile(doc); };
     settingsNotUsed_ = LoadPrintSettings(kProfileName);
     printer_ = std::make_unique<RWPrinter>();
+    printerDefault_ = TPrinter::DefaultPrinterName();
     SetPreviewPrinter(printer_.get());
     BindDocShell();
     BindViewShell();
@@ -1066,7 +1067,14 @@ void vynwApp::CheckPrinter()
 {
     printerCheck_ = false;
     const std::string device = TPrinter::DefaultPrinterName();
-    if (!device.empty() && printer_->GetError() == peNone) {
+    const bool defaultMoved = device != printerDefault_;
+    printerDefault_ = device;
+    // The printer the user chose stays, with its orientation, copies and file, while the server
+    // still offers it and its default stands: another printer added or deleted is no reason.
+    if (!defaultMoved && printer_->GetError() == peNone && printer_->ChoiceOffered()) return;
+    // A new default (or none) is taken up unless it is the printer held already; a chosen
+    // printer the server no longer has gives way to the default.
+    if (!device.empty() && printer_->GetError() == peNone && printer_->ChoiceOffered()) {
         RWPrinter fresh;
         if (printer_->GetDevice() == fresh.GetDevice() && printer_->GetDriver() == fresh.GetDriver() &&
             printer_->GetPort() == fresh.GetPort())

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/Printer.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowSystemClose.h"
 
@@ -33,14 +35,24 @@ public:
             connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { app_->RunIdle(); });
         if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(g, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive && wasInactive_) app_->EvWinIniChange("windows");
-                wasInactive_ = state != Qt::ApplicationActive;
+                if (state == Qt::ApplicationActive) NotePrinterSettings();
             });
     }
 
 private:
+    // The user may have changed the system's printer settings while working elsewhere: on each
+    // activation the print server's settings are compared with those seen before, and only a
+    // real change is told to the program (a return alone changes nothing the user chose).
+    void NotePrinterSettings()
+    {
+        TPrinterSettings now = TPrinter::SystemSettings();
+        const bool changed = seen_ && *seen_ != now;
+        seen_ = std::move(now);
+        if (changed) app_->EvWinIniChange("windows");
+    }
+
     TApplication* app_;
-    bool wasInactive_ = false;  // the first activation at start is no return
+    std::optional<TPrinterSettings> seen_;  // none until the first activation at start
 };
 
 TApplication::TApplication(int& argc, char** argv)

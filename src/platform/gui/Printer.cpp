@@ -101,6 +101,15 @@ std::vector<std::string> TPrinter::PrinterNames()
 
 std::string TPrinter::DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
 
+TPrinterSettings TPrinter::SystemSettings() { return {DefaultPrinterName(), PrinterNames()}; }
+
+bool TPrinter::ChoiceOffered() const
+{
+    if (data_.printToFile) return true;
+    const std::vector<std::string> names = PrinterNames();
+    return !printerName_.empty() && std::find(names.begin(), names.end(), printerName_) != names.end();
+}
+
 bool TPrinter::SelectPrinter(const std::string& name)
 {
     if (QPrinterInfo::printerInfo(Q(name)).isNull()) return false;

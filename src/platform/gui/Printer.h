@@ -32,6 +32,14 @@ struct TPrintDialogData {
     std::string fileName;    // the PDF file when printing to a file
 };
 
+// What the print server says of its printers: the default one and the names it offers. A change
+// of either is a change of the system's printer settings, which a program's printer follows.
+struct TPrinterSettings {
+    std::string defaultName;
+    std::vector<std::string> names;
+    bool operator==(const TPrinterSettings&) const = default;
+};
+
 // What decides the page a printout is laid out and printed on: the printer, whose paper it is,
 // or a file, and the orientation.
 struct TPageChoice {
@@ -63,6 +71,11 @@ public:
     // Names of the printers the system offers, and the default one (empty when none).
     static std::vector<std::string> PrinterNames();
     static std::string DefaultPrinterName();
+    static TPrinterSettings SystemSettings();
+
+    // Whether the system still offers the printer chosen (always for a file): a printer deleted
+    // on the server cannot print.
+    bool ChoiceOffered() const;
 
     // Chooses a printer by name; false (nothing changed) when the system has no such printer.
     bool SelectPrinter(const std::string& name);

@@ -1,6 +1,7 @@
 #include "platform/gui/PrinterDialogs.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
@@ -38,6 +39,9 @@ TPageChoice PageDeciding(TPageChoice choice)
     return choice;
 }
 
+// Digits of the largest page number a printout can have: every page number fits the range fields.
+constexpr int kPageDigits = std::numeric_limits<int>::digits10 + 1;
+
 // Copies the printer is asked for at most.
 constexpr WholeField kCopiesField{1, 999};
 
@@ -53,8 +57,8 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     fileName_ = new TEdit(this, kFileName, 1024);
     all_ = new TRadioButton(this, kAll);
     pages_ = new TRadioButton(this, kPages);
-    from_ = new TEdit(this, kFrom, 5);
-    to_ = new TEdit(this, kTo, 5);
+    from_ = new TEdit(this, kFrom, kPageDigits + 1);
+    to_ = new TEdit(this, kTo, kPageDigits + 1);
     copies_ = new TEdit(this, kCopies, 3);
     portrait_ = new TRadioButton(this, kPortrait);
     landscape_ = new TRadioButton(this, kLandscape);
@@ -75,7 +79,12 @@ void TPrintDialog::SetupWindow()
         int i = printerBox_->AddString(n);
         if (n == printer_) printerBox_->SetSelIndex(i);
     }
-    if (printerBox_->GetSelIndex() < 0 && !names.empty()) printerBox_->SetSelIndex(0);
+    // A printer deleted since it was chosen gives way to the system's default, as it does for
+    // the printer object; the first listed only when there is no default either.
+    if (printerBox_->GetSelIndex() < 0 && !names.empty()) {
+        const auto def = std::find(names.begin(), names.end(), TPrinter::DefaultPrinterName());
+        printerBox_->SetSelIndex(def != names.end() ? static_cast<int>(def - names.begin()) : 0);
+    }
     // Without a printer the only way out is a file.
     toFile_->SetCheck(data_.printToFile || names.empty() ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
     fileName_->SetWindowText(data_.fileName);
@@ -106,8 +115,16 @@ void TPrintDialog::FollowPage()
     const int oldMax = maxPage_;
     maxPage_ = std::max(data_.minPage, pageCounter_(shown));
     counted_ = shown;
-    // A last page that was the old end of the printout becomes its new end.
-    if (to_->GetWindowText() == std::to_string(oldMax)) to_->SetWindowText(std::to_string(maxPage_));
+    // A last page that was the old end of the printout becomes its new end, and a page past the
+    // new end is brought back to it; whatever else was typed stays for OK to judge.
+    auto follow = [this](TEdit& edit, int oldEnd) {
+        int page = 0;
+        const std::string text = edit.GetWindowText();
+        if (ReadTypedWhole(text.c_str(), 1, std::numeric_limits<int>::max(), page) != tnNumber) return;
+        if (page == oldEnd || page > maxPage_) edit.SetWindowText(std::to_string(maxPage_));
+    };
+    follow(*to_, oldMax);
+    follow(*from_, 0);
 }
 
 void TPrintDialog::UpdateFileState()

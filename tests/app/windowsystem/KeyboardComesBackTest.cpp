@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -39,6 +41,7 @@
 #include "reports/RPReport.h"
 #include "reports/RPSection.h"
 #include "reports/RPShapes.h"
+#include "PrintServer.h"
 
 extern char** environ;
 
@@ -715,6 +718,18 @@ protected:
     }
 
     std::string main_;
+
+    // Another program on this test's display, as a user starts it beside this one; its process id.
+    pid_t StartOther(std::vector<std::string> argv) const
+    {
+        std::vector<std::string> env = Environment();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        return pid;
+    }
 
 private:
     int ptyMaster_ = -1;
@@ -1675,6 +1690,142 @@ TEST_P(KeyboardComesBack, ACharacterComposedFromADeadKeyArrivesWholeOnAList)
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << "the variable list lost the composed first character";
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA;")) << "the Sample Names list lost the composed first character";
+}
+
+// The printer the user chose in the print dialog, with its paper turned, stays chosen when the
+// user works in another program and comes back: only a change of the print server's own settings
+// moves it. A new default printer is taken up unless it is the one chosen; a chosen printer the
+// server deletes gives way to the default. Each job's printer and paper are read from the
+// server's output, the printout the user gets.
+TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
+{
+    using vyn::test::PrintServer;
+    // The server's settings reach this test's programs through its environment, until the end.
+    struct KeptEnvironment {
+        std::map<std::string, std::optional<std::string>> vars;
+        KeptEnvironment()
+        {
+            for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME"})
+                vars[name] = std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
+        }
+        ~KeptEnvironment()
+        {
+            for (const auto& [name, value] : vars)
+                value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+    } kept;
+    PrintServer& server = PrintServer::Shared();
+    struct Removed {
+        PrintServer& server;
+        ~Removed() { server.Remove(); }
+    } removed{server};
+    ASSERT_TRUE(server.Start()) << server.Error();
+    server.ResetPrinters();
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
+    server.Command("lpadmin -d " + a4);
+
+    // Another program's window that the user turns to: activated (focused on a bare server) and
+    // left again, each time with the keyboard. It is there before the program starts.
+    if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
+    struct Other {
+        pid_t pid;
+        ~Other() { Stop(pid); }
+    } other{StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"})};
+    std::string otherWindow;
+    ASSERT_TRUE(Within(20000, [&] {
+        std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
+        return static_cast<bool>(std::getline(ids, otherWindow)) && !otherWindow.empty();
+    })) << "the other program showed no window";
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    HandledSoFar();  // the plate is open
+    const std::string activate = UnderWindowManager() ? "windowactivate" : "windowfocus";
+    // The program shows whether it is active in the caption of its plate window, below its tool
+    // bar: blue while active, pale while another program is. The pixels of that blue shown.
+    auto activeCaption = [&] {
+        const Strip top = ShownStrip(main_, 120);
+        int blue = 0;
+        for (int y = 0; y < top.height; ++y)
+            for (int x = 0; x < top.width; ++x) {
+                const unsigned char* p = top.At(x, y);
+                blue += p[0] < 90 && p[1] >= 120 && p[1] <= 175 && p[2] > 180;
+            }
+        return blue;
+    };
+    ASSERT_GT(activeCaption(), 2000) << "the active plate window's caption is not where it is looked for";
+    // Away until the program shows itself inactive (the window system tells it only once the
+    // keyboard has stayed away a moment), and back until it shows itself active again.
+    auto awayAndBack = [&] {
+        X({activate, otherWindow});
+        ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
+        ASSERT_TRUE(Within(10000, [&] { return activeCaption() < 500; })) << "the program does not show itself inactive";
+        X({activate, main_});
+        ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+        ASSERT_TRUE(Within(10000, [&] { return activeCaption() > 2000; })) << "the program does not show itself active";
+        HandledSoFar();
+    };
+    // The jobs each printer has printed, and the paper of its last one ("landscape" or "portrait").
+    auto jobsOn = [&](const std::string& printer) {
+        int n = 0;
+        for (const std::string& job : server.Jobs())
+            if (job.rfind(printer + "-", 0) == 0) ++n;
+        return n;
+    };
+    // The print server's filter fits a turned page onto the printer's upright paper: the words of
+    // a printout printed turned stand on their side, taller than wide.
+    auto paperOf = [&](const std::string& printer) {
+        const std::string words = Run({"/bin/sh", "-c", "pdftotext -bbox '" + server.OutputFile(printer) + "' - | grep -m1 '>Method<'"}, false);
+        auto at = [&](const char* name) {
+            const std::size_t i = words.find(std::string(name) + "=\"");
+            return i == std::string::npos ? 0.0 : std::atof(words.c_str() + i + std::strlen(name) + 2);
+        };
+        return at("yMax") - at("yMin") > at("xMax") - at("xMin") ? "landscape" : "portrait";
+    };
+    // File > Print; the keys given in the dialog, then OK; the job on the server, and done there
+    // when its paper is to be read.
+    auto print = [&](const std::vector<std::string>& keys, bool done) {
+        const std::size_t before = server.Jobs().size();
+        Keys({"alt+f", "p"});
+        const std::string dialog = WaitForWindow("^Print$", 20000);
+        ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        if (!keys.empty()) Keys(keys);
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(dialog));
+        ASSERT_TRUE(Within(30000, [&] { return server.Jobs().size() > before; })) << "no job reached the server";
+        if (done) {
+            ASSERT_TRUE(server.WaitForJobsDone());
+        }
+    };
+    // What happens on the server while the user is away (none: the user only goes away and comes
+    // back; the step is not away at all when it chooses in the dialog), the keys in the print
+    // dialog, and where the job goes, turned or upright (not read when empty).
+    struct Step {
+        const char* what;
+        bool away;
+        std::function<void()> change;
+        std::vector<std::string> keys;
+        std::string printer, paper;
+    };
+    const std::vector<Step> steps{
+        {"the other printer chosen, the paper turned", false, nullptr, {"Down", "alt+d"}, letter, "landscape"},
+        {"back from another program", true, nullptr, {}, letter, "landscape"},
+        {"the chosen printer made the default", true, [&] { server.Command("lpadmin -d " + letter); }, {}, letter, "landscape"},
+        {"another default", true, [&] { server.Command("lpadmin -d " + a4); }, {}, a4, ""},
+        {"the other printer chosen again", false, nullptr, {"Down"}, letter, ""},
+        {"the chosen printer deleted", true, [&] { server.Command("lpadmin -x " + letter); }, {}, a4, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change) step.change();
+        if (step.away) awayAndBack();
+        const int before = jobsOn(step.printer);
+        print(step.keys, !step.paper.empty());
+        EXPECT_EQ(jobsOn(step.printer), before + 1) << "the job went elsewhere";
+        if (!step.paper.empty()) {
+            EXPECT_EQ(paperOf(step.printer), step.paper);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 #include <string>
@@ -244,6 +245,66 @@ TEST_F(PrintToFile, ThePageRangeFollowsThePaperTurned)
     EXPECT_FALSE(printer.Print(nullptr, byPaper, true));
     ASSERT_EQ(hook.MessageTexts().size(), 1u);
     EXPECT_EQ(hook.MessageTexts()[0], NotAWholeNumberText("4", {1, 3}));
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
+}
+
+// Page numbers of five digits and more are page numbers like any other: the range fields take
+// every page number of a printout of 10,001 pages (12,001 turned), follow each new count of its
+// pages, and the job prints the pages typed.
+TEST_F(PrintToFile, ThePageRangeTakesEveryPageNumberAndFollowsEachNewCount)
+{
+    class ManyPages : public PagesByPaper {
+    public:
+        void SetPrintParams(TDC* dc, TSize size) override
+        {
+            PagesByPaper::SetPrintParams(dc, size);
+            pages = size.cx > size.cy ? 12001 : 10001;
+        }
+    } many;
+    const std::string pdf = Path("many.pdf");
+    using Act = std::function<void(TDialog&)>;
+    const Act turned = [](TDialog& d) { ClickAt(ScreenPoint(Item(d, TPrintDialog::kLandscape))); };
+    const Act upright = [](TDialog& d) { ClickAt(ScreenPoint(Item(d, TPrintDialog::kPortrait))); };
+    auto typed = [](const char* from, const char* to) -> Act {
+        return [=](TDialog& d) {
+            ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFrom), from));
+            ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kTo), to));
+        };
+    };
+    // What the user does, and the range the fields show then.
+    struct Step {
+        const char* what;
+        Act act;
+        std::string from, to;
+    };
+    const std::vector<Step> steps{
+        {"the pages typed", typed("10000", "10001"), "10000", "10001"},
+        {"turned: the end follows", turned, "10000", "12001"},
+        {"upright again", upright, "10000", "10001"},
+        {"turned, a page inside typed", [&](TDialog& d) { turned(d); typed("11000", "11500")(d); }, "11000", "11500"},
+        {"upright: pages past the end come back to it", upright, "10001", "10001"},
+        {"the pages typed again", typed("10000", "10001"), "10000", "10001"},
+    };
+    std::string offered;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        offered = d.GetDlgItemText(TPrintDialog::kTo);
+        AskForFile(d, pdf);
+        ClickAt(ScreenPoint(Item(d, TPrintDialog::kPages)));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act(d);
+            EXPECT_EQ(d.GetDlgItemText(TPrintDialog::kFrom), step.from);
+            EXPECT_EQ(d.GetDlgItemText(TPrintDialog::kTo), step.to);
+        }
+        PressOk(d);
+        EXPECT_TRUE(d.HasEnded()) << "pages 10000-10001 refused";
+    });
+    ASSERT_TRUE(printer.Print(nullptr, many, true));
+    EXPECT_EQ(offered, "10001");
+    EXPECT_EQ(PdfInfo(pdf, "Pages:"), "2");
+    const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
+    EXPECT_NE(text.find("page 10000"), std::string::npos) << text;
+    EXPECT_NE(text.find("page 10001"), std::string::npos) << text;
     EXPECT_EQ(hook.UnansweredBoxes(), 0);
 }
 

@@ -121,7 +121,9 @@ TEST(MessageTable, RegisteredHandlersAnswerEveryMessage)
     }
 }
 
-TEST(SettingsChange, ReturningToTheProgramAsksAboutTheWindowsSection)
+// A return to the program changes no setting: the program is told of the system's printer
+// settings only when they changed meanwhile (the tests with the print server change them).
+TEST(SettingsChange, ReturningToTheProgramAloneTellsNoChange)
 {
     struct App : TApplication {
         std::vector<std::string> sections;
@@ -130,10 +132,11 @@ TEST(SettingsChange, ReturningToTheProgramAsksAboutTheWindowsSection)
     auto state = [](Qt::ApplicationState st) { Q_EMIT qApp->applicationStateChanged(st); };
     state(Qt::ApplicationActive);
     EXPECT_TRUE(app.sections.empty()) << "becoming active at start is no return";
-    state(Qt::ApplicationInactive);
+    for (int i = 0; i < 2; ++i) {
+        state(Qt::ApplicationInactive);
+        state(Qt::ApplicationActive);
+    }
     EXPECT_TRUE(app.sections.empty());
-    state(Qt::ApplicationActive);
-    EXPECT_EQ(app.sections, std::vector<std::string>{"windows"});
 }
 
 TEST(CrossThread, PostedMessagesArriveInOrderOnTheWindowThread)

@@ -19,6 +19,7 @@
 #include "PrintServer.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Printer.h"
@@ -360,6 +361,52 @@ TEST_F(PrintingToTheServer, TheRangeTypedIsCheckedAgainstThePageShown)
     EXPECT_FALSE(printer.Print(nullptr, printout, true));
     EXPECT_EQ(shownPrinter, PrintServer::kA4);
     EXPECT_EQ(shownLast, onPrinter);
+}
+
+// A printer deleted on the server since the user chose it gives way to the server's default, in
+// the print dialog as in the printer object, even when the default is not the first listed; and
+// the program is told of the server's settings when they change, not at each return to it.
+TEST_F(PrintingToTheServer, ADeletedPrinterGivesWayToTheDefaultAndOnlyChangesAreTold)
+{
+    struct App : TApplication {
+        std::vector<std::string> sections;
+        void EvWinIniChange(const std::string& section) override { sections.push_back(section); }
+    } app;
+    auto away = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); };
+    auto back = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); };
+    back();
+    const std::string another = "VynAnother";  // listed between the A4 and the Letter printer
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    } const cases[] = {
+        {"nothing changed", nullptr, false},
+        {"another default", [&] { server.Command("lpadmin -d " + letter); }, true},
+        {"a printer added", [&] { server.Command("lpadmin -p " + another + " -E -v file:///dev/null"); }, true},
+        {"nothing changed again", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.sections.clear();
+        away();
+        if (c.change) c.change();
+        back();
+        EXPECT_EQ(app.sections, c.told ? std::vector<std::string>{"windows"} : std::vector<std::string>{});
+    }
+
+    TPrinter printer;
+    ASSERT_TRUE(printer.SelectPrinter(a4));
+    EXPECT_TRUE(printer.ChoiceOffered());
+    server.Command("lpadmin -x " + a4);
+    EXPECT_FALSE(printer.ChoiceOffered());
+    NumberedLines printout(10);
+    std::string shownPrinter;
+    hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [&](TDialog& d) { shownPrinter = ShownPrinter(d); });
+    EXPECT_FALSE(printer.Print(nullptr, printout, true));
+    EXPECT_EQ(shownPrinter, letter) << "the server's default, not the first printer listed";
+    server.Command("lpadmin -x " + another);
 }
 
 }  // namespace
