@@ -30,6 +30,8 @@ public:
     // Room for 800 curve steps, the first and the last point and two copies of each mark point.
     static constexpr int kPointBuffer = 810;
     static constexpr int kMaxSteps = 800;
+    // The legend lines the layout keeps room for below the plot, however few the owner writes.
+    static constexpr int kLegendReserve = 3;
 
     APrintOutGraph();
     ~APrintOutGraph() override;
@@ -44,6 +46,8 @@ public:
     virtual double PrintCurveY(double x) = 0;
     // The owner's text lines below the graph.
     virtual void PrintLegend() {}
+    // The lines PrintLegend writes, counted by running it without drawing.
+    int LegendLineCount();
 
     int XPixel(double v) const;
     int YPixel(double v) const;
