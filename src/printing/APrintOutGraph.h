@@ -1,6 +1,7 @@
 #pragma once
-// APrintOutGraph: one graph on one page (after the pages a long information block fills), as the calibration-curve and sample-graph views print
-// it: page furniture, a title, a square plot with framed axes, ticks, optional grid and labels
+// APrintOutGraph: one graph with its whole legend on one page (below the information block, or on
+// a page of its own when the block leaves too little room), as the calibration-curve and
+// sample-graph views print it: page furniture, a title, a square plot with framed axes, ticks, optional grid and labels
 // (linear or decades), the curve sampled from the owner's y(x) with an optional heavier
 // stretch, the marked points, and the owner's text lines below. A message can stand in for the
 // graph. The same code paints the preview.
