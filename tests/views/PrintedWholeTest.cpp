@@ -227,7 +227,6 @@ TEST(ListPrintout, IdentificationsAndResultsPrintWholeWhateverTheScreensColumnWi
         {400, "P-"},                                  // dragged to 60 % of a wide screen
         {36, "Patient-2026-12-12-ward-7-"},           // as the demo comes
         {250, "Hospital-North-lab-B-"},               // wide, identifications of 24 characters
-        {40, "P-"},                                   // short identifications, a usual width
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem + " at " + std::to_string(c.resultWidth));

@@ -1083,6 +1083,9 @@ TEST_P(KeyboardComesBack, TheAttributeWindowComesBackAboveTheMainWindowAfterEach
     enum class End { Escape, Button, WindowManager, PrintCancelled, ReportPrint, PageSetup };
     for (const End how : {End::Escape, End::Button, End::WindowManager, End::PrintCancelled, End::ReportPrint, End::PageSetup}) {
         if (how == End::WindowManager && !UnderWindowManager()) continue;
+        // Without a window manager nothing restacks the windows behind the program's back; the
+        // dialogs that never hide the main window are tried under one.
+        if ((how == End::ReportPrint || how == End::PageSetup) && !UnderWindowManager()) continue;
         const char* way = how == End::Escape          ? "the preview closed by Escape"
                           : how == End::Button        ? "the preview closed by its close button"
                           : how == End::WindowManager ? "the preview closed by the window manager"
