@@ -72,24 +72,28 @@ void APrintOutGraph::Paginate()
     minorTick = PointSize(dc, 5);
     markRadius = PointSize(dc, 3);
     const TSize least = PointSize(dc, 60);
+    // The plot keeps room below it for every line of the owner's legend, and for three at least.
+    const int legend = std::max(kLegendReserve, LegendLineCount());
     auto plotHeight = [&](int above) {
         return P.Height() - (PrintYUnits(3) + headerHeight + above + L + PrintYUnits(3) + majorTick.cy +
-                             PrintYUnits(2) + L + PrintYUnits(3) + L + PrintYUnits(4) + 3 * L + footerHeight);
+                             PrintYUnits(2) + L + PrintYUnits(3) + L + PrintYUnits(4) + legend * L + footerHeight);
     };
-    // The graph stands below the information block on the block's last page, or on a page of
-    // its own when the plot would not keep its least size there.
-    graphPage = infoPages;
-    int above = infoLastHeight;
-    if (plotHeight(above) < least.cy && plotHeight(0) >= least.cy) {
-        ++graphPage;
-        above = 0;
-    }
-    int H = plotHeight(above);
     int W = P.Width() - (PrintXUnits(32) + PrintXUnits(1) + majorTick.cx + PrintXUnits(32) / 2);
-    H = std::max(H, least.cy);
     W = std::max(W, least.cx);
     // Square on paper, whatever the device's two resolutions.
     const TSize S = PointSize(dc, 72);
+    const int squareH = static_cast<int>(static_cast<long long>(W) * S.cy / std::max(1, S.cx));
+    // The graph and its legend stand below the information block, on the block's last page,
+    // while the plot there keeps at least half the height it has on a page of its own; else
+    // both go to a page of their own. A plot squeezed further runs its tick labels together.
+    graphPage = infoPages;
+    int above = infoLastHeight;
+    const int below = std::min(squareH, plotHeight(above)), own = std::min(squareH, plotHeight(0));
+    if (above > 0 && below < own && 2 * below < own) {
+        ++graphPage;
+        above = 0;
+    }
+    int H = std::max(plotHeight(above), least.cy);
     int w = W;
     int h = static_cast<int>(static_cast<long long>(w) * S.cy / std::max(1, S.cx));
     if (h > H) {
@@ -111,6 +115,16 @@ void APrintOutGraph::Paginate()
     textTop = captionY + L + PrintYUnits(4);
     legendLines = std::max(0, (P.bottom - footerHeight - textTop + dc.GetTextMetrics().tmInternalLeading) / std::max(1, L));
     pageCount = graphPage;
+}
+
+int APrintOutGraph::LegendLineCount()
+{
+    Rewind();
+    SetPageLines(0, -1);
+    PrintLegend();
+    const int count = line + (lineHasText ? 1 : 0);
+    Rewind();
+    return count;
 }
 
 int APrintOutGraph::XPixel(double v) const

@@ -1,6 +1,7 @@
 #pragma once
-// APrintOutGraph: one graph on one page (after the pages a long information block fills), as the calibration-curve and sample-graph views print
-// it: page furniture, a title, a square plot with framed axes, ticks, optional grid and labels
+// APrintOutGraph: one graph with its whole legend on one page (below the information block, or on
+// a page of its own when the block leaves too little room), as the calibration-curve and
+// sample-graph views print it: page furniture, a title, a square plot with framed axes, ticks, optional grid and labels
 // (linear or decades), the curve sampled from the owner's y(x) with an optional heavier
 // stretch, the marked points, and the owner's text lines below. A message can stand in for the
 // graph. The same code paints the preview.
@@ -30,6 +31,8 @@ public:
     // Room for 800 curve steps, the first and the last point and two copies of each mark point.
     static constexpr int kPointBuffer = 810;
     static constexpr int kMaxSteps = 800;
+    // The legend lines the layout keeps room for below the plot, however few the owner writes.
+    static constexpr int kLegendReserve = 3;
 
     APrintOutGraph();
     ~APrintOutGraph() override;
@@ -44,6 +47,8 @@ public:
     virtual double PrintCurveY(double x) = 0;
     // The owner's text lines below the graph.
     virtual void PrintLegend() {}
+    // The lines PrintLegend writes, counted by running it without drawing.
+    int LegendLineCount();
 
     int XPixel(double v) const;
     int YPixel(double v) const;

@@ -18,6 +18,16 @@ public:
     // The owner draws list row `row` inside rowRect.
     virtual void PrintRow(TDC& /*dc*/, const TRect& /*rowRect*/, int /*row*/) {}
 
+    // A row's width split between the owner's identification part and its result part: the
+    // result part keeps the width the owner wants, but where an identification would be cut it
+    // gives up what its widest result does not need, and the identification part never falls
+    // below identLeast. All widths in device units; `fixed` is what the row's other parts take.
+    struct RowSplit {
+        int identWidth = 0;
+        int resultWidth = 0;
+    };
+    static RowSplit SplitRow(int rowWidth, int fixed, int resultWanted, int resultNeeded, int identNeeded, int identLeast);
+
     // The row at position i of a page: a list row, kSeparatorRow, or -1 past the last row.
     int RowAt(int page, int i) const;
     bool HasSeparator() const { return separatorAt > 0 && separatorAt < rowCount; }

@@ -412,6 +412,10 @@ void QRAttrFrame::Show(bool show, bool activate)
     // The rows are built before the window shows: its activation starts editing the current row.
     if (show && gAttrDlg) gAttrDlg->SetShown(1);
     ShowWindow(show ? (activate ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
+    // Shown again after a dialog or the preview, it stands above the main window as before. A
+    // window manager stacks a window that does not take the keyboard below the one that has it,
+    // which after the preview is the main window shown again just before.
+    if (show && !activate) BringWindowToTop();
     if (show && activate) {
         bool inside = false;
         for (TWindow* w = GetFocus(); w && !inside; w = w->GetParent()) inside = w == this;

@@ -343,7 +343,9 @@ void QRepView::CmSaveInReportList()
         return;
     }
     if (!doc_.EndOpenEdits()) return;
+    AttrHide(true);
     const int result = save(*this);
+    AttrHide(false);
     if (result > 0) {
         doc_.SetDirty(false);
         // In the program the view lies in the designer pane of its MDI frame.

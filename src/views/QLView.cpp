@@ -804,6 +804,39 @@ void QLView::PrepareHeader()
     separatorAt = plate_.fixedCount;
 }
 
+namespace {
+
+// Whether a row prints its result and the plate's units together.
+bool ResultWithUnits(const QPlate& plate, const QSample& s)
+{
+    return s.resultState == rsCalculated && s.CategoriesEmpty() && !plate.units.empty();
+}
+
+}  // namespace
+
+void QLView::SetColumns(int left, int right)
+{
+    printIdentWidth_ = -1;
+    if (!DC) return;
+    const TDC& m = *DC;
+    const int numW = PrintXUnits(12), gap = PrintXUnits(2);
+    const bool withUnits = !plate_.units.empty();
+    const int unitsW = withUnits ? m.GetTextExtent(plate_.units).cx : 0;
+    // What the widest identification and the widest result take, as PrintRow places them.
+    int identNeeded = 0, resultNeeded = 0;
+    for (int i = 0; i < plate_.sampleCount; ++i) {
+        const QSample* s = plate_.GetSample(i);
+        if (!s) continue;
+        identNeeded = std::max(identNeeded, m.GetTextExtent(s->ident).cx + 2 * gap);
+        bool isText = true;
+        const int w = m.GetTextExtent(plate_.SampleResultText(*s, isText)).cx;
+        resultNeeded = std::max(resultNeeded, gap + w + (ResultWithUnits(plate_, *s) ? 3 * gap + unitsW : 0));
+    }
+    const int wanted = PrintXUnits(plate_.resultFieldWidth) + (withUnits ? 3 * gap + unitsW : 0);
+    const RowSplit split = SplitRow(right - left, numW, wanted, resultNeeded, identNeeded, PrintXUnits(16));
+    printIdentWidth_ = split.identWidth;
+}
+
 void QLView::PrintRow(TDC& dc, const TRect& r, int row)
 {
     const QSample* s = plate_.GetSample(row);
@@ -813,8 +846,9 @@ void QLView::PrintRow(TDC& dc, const TRect& r, int row)
     const int numW = PrintXUnits(12), gap = PrintXUnits(2);
     const bool withUnits = !plate_.units.empty();
     const int unitsW = withUnits ? m.GetTextExtent(plate_.units).cx : 0;
-    const int resW = PrintXUnits(plate_.resultFieldWidth) + (withUnits ? 3 * gap + unitsW : 0);
-    const int identW = std::max(PrintXUnits(16), r.Width() - numW - resW);
+    const int identW = printIdentWidth_ >= 0 ? printIdentWidth_
+                                             : std::max(PrintXUnits(16), r.Width() - numW - PrintXUnits(plate_.resultFieldWidth) -
+                                                                             (withUnits ? 3 * gap + unitsW : 0));
     std::string num = s->IsSequential() ? std::to_string(s->SeqNumber()) : [&] {
         char b[8] = {};
         IndexToLettersLower(b, row);
@@ -833,7 +867,7 @@ void QLView::PrintRow(TDC& dc, const TRect& r, int row)
     bool isText = true;
     const std::string result = plate_.SampleResultText(*s, isText);
     const int w = m.GetTextExtent(result).cx;
-    if (s->resultState == rsCalculated && s->CategoriesEmpty() && withUnits) {
+    if (ResultWithUnits(plate_, *s)) {
         if (r.right - unitsW - 3 * gap - w >= start) {
             dc.ExtTextOut(r.right - unitsW - 3 * gap - w, y, ETO_CLIPPED, &resClip, result);
             dc.ExtTextOut(r.right - unitsW, y, ETO_CLIPPED, &resClip, plate_.units);

@@ -85,6 +85,8 @@ public:
     void LoadFont() override;
     void PrepareHeader() override;
     void PrintRow(TDC& dc, const TRect& rowRect, int row) override;
+    // Splits the printed row between identification and result for the plate's samples.
+    void SetColumns(int left, int right) override;
 
     // The remembered width of a new list view (quarter character widths), shared by all.
     static int sRememberedWidth;
@@ -108,6 +110,8 @@ protected:
     void EvCommandEnable(TCommandEnabler& ce) override;
 
 private:
+    // The printed identification part (SetColumns); -1 until a job has laid the columns out.
+    int printIdentWidth_ = -1;
     QSample* Current() const;
     void Measure();
     void FitColumns();

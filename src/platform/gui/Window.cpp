@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -237,6 +238,42 @@ void TWindow::ShowWindow(int cmd)
         widget_->show();
         widget_->setAttribute(Qt::WA_ShowWithoutActivating, was);
     } else widget_->show();
+}
+
+namespace {
+
+// Raises a window once its owner is on the screen again. Shown again, the owner is mapped after
+// the windows shown with it, and the toolkit asks the window manager to activate it only then,
+// which raises it over everything; a raise of the owned window asked for after that holds.
+class RaiseWhenOwnerShows : public QObject {
+public:
+    RaiseWhenOwnerShows(QWindow& owner, QWidget& window) : QObject(&owner), window_(&window) { owner.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            if (window_ && window_->isVisible()) window_->raise();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+void TWindow::BringWindowToTop()
+{
+    if (!widget_ || !widget_->isWindow() || !widget_->isVisible()) return;
+    widget_->raise();
+    // A window it owns stands above its owner; an owner not yet back on the screen would come
+    // over it.
+    if (widget_->windowType() != Qt::Tool || !widget_->parentWidget()) return;
+    QWindow* owner = widget_->parentWidget()->window()->windowHandle();
+    if (owner && owner->isVisible() && !owner->isExposed()) new RaiseWhenOwnerShows(*owner, *widget_);
 }
 
 bool TWindow::IsWindowVisible() const { return widget_ && widget_->isVisible(); }

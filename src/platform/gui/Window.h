@@ -72,6 +72,8 @@ public:
     void SetCaption(const std::string& text) { SetWindowText(text); }
 
     void ShowWindow(int cmd);
+    // A shown top-level window to the top of the stacking order, the keyboard left where it is.
+    void BringWindowToTop();
     bool IsWindowVisible() const;
     // Whether the window is hidden within ancestor: itself, or a window between the two, is
     // hidden, whether ancestor shows or not. False while either is not made.

@@ -498,6 +498,25 @@ protected:
         return false;
     }
 
+    // Whether window a stands above window b in the window system's stacking order: the
+    // children of the root window (a window manager's frames, or the windows themselves on a
+    // bare server), as xwininfo lists them, top first.
+    bool Above(const std::string& a, const std::string& b) const
+    {
+        const unsigned long top = std::stoul(Outermost(a)), below = std::stoul(Outermost(b));
+        std::stringstream tree(Run({xwininfo_, "-root", "-children"}));
+        int at = -1, bt = -1, i = 0;
+        for (std::string line; std::getline(tree, line);) {
+            const auto hex = line.find("0x");
+            if (hex == std::string::npos || line.find("children") != std::string::npos || line.find("window id") != std::string::npos) continue;
+            const unsigned long id = std::stoul(line.substr(hex), nullptr, 16);
+            if (id == top) at = i;
+            if (id == below) bt = i;
+            ++i;
+        }
+        return at >= 0 && bt >= 0 && at < bt;
+    }
+
     // Rests the pointer on a point of the screen, coming from a little aside as a hand does,
     // and answers the place of the tool-tip window the program then shows: a window of its own,
     // not on the screen before, that tells the window system it is a tool tip. The place has no
@@ -1048,6 +1067,85 @@ TEST_P(KeyboardComesBack, TheSaveButtonSavesWhatIsTypedInTheAttributeWindow)
     ASSERT_NO_FATAL_FAILURE(HandledSoFar());
     EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello"));
     EXPECT_FALSE(FileHolds(Data("Typed.qrp"), "dropped")) << "a click elsewhere kept what was typed";
+}
+
+// The attribute window, hidden while a dialog or the preview of the designer stands, comes back
+// on the screen and above the main window, however that ended: the preview closed by Escape, by
+// its close button, by the window manager's close, after a print from it was cancelled; the
+// report's print and page setup dialogs cancelled. Read from the window system's stacking order.
+TEST_P(KeyboardComesBack, TheAttributeWindowComesBackAboveTheMainWindowAfterEachDesignerDialog)
+{
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+    ASSERT_TRUE(Above(attributes, main_)) << "the attribute window opened below the main window";
+    // File > Report preview... over the report's definition, with the simulated samples as
+    // offered; the preview once it has the keyboard, or empty.
+    const auto preview = [&]() -> std::string {
+        Keys({"alt+f", "v"});
+        const std::string mode = WaitForWindow("^Report Printout Mode$", 20000);
+        EXPECT_FALSE(mode.empty()) << "no Report Printout Mode; shown:" << ShownTitles();
+        if (mode.empty() || !HasKeyboard(mode)) return {};
+        Keys({"Return"});
+        const std::string samples = WaitForWindow("^Sample Simulation$", 20000);
+        EXPECT_FALSE(samples.empty()) << "no Sample Simulation; shown:" << ShownTitles();
+        if (samples.empty() || !HasKeyboard(samples)) return {};
+        Keys({"Return"});
+        const std::string shown = WaitForWindow("^Preview$", 20000);
+        EXPECT_FALSE(shown.empty()) << "no preview; shown:" << ShownTitles();
+        if (shown.empty() || !HasKeyboard(shown)) return {};
+        EXPECT_TRUE(Gone(attributes, 10000)) << "the attribute window stays beside the preview";
+        return shown;
+    };
+    // A dialog of the program with that title that came and has the keyboard, closed with Escape.
+    const auto cancel = [&](const std::string& title) {
+        const std::string dialog = WaitForWindow(title, 20000);
+        ASSERT_FALSE(dialog.empty()) << "no " << title << "; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(dialog));
+    };
+    enum class End { Escape, Button, WindowManager, PrintCancelled, ReportPrint, PageSetup };
+    for (const End how : {End::Escape, End::Button, End::WindowManager, End::PrintCancelled, End::ReportPrint, End::PageSetup}) {
+        if (how == End::WindowManager && !UnderWindowManager()) continue;
+        // Without a window manager nothing restacks the windows behind the program's back; the
+        // dialogs that never hide the main window are tried under one.
+        if ((how == End::ReportPrint || how == End::PageSetup) && !UnderWindowManager()) continue;
+        const char* way = how == End::Escape          ? "the preview closed by Escape"
+                          : how == End::Button        ? "the preview closed by its close button"
+                          : how == End::WindowManager ? "the preview closed by the window manager"
+                          : how == End::PrintCancelled ? "the preview's print cancelled, then the preview closed"
+                          : how == End::ReportPrint   ? "File > Report print... cancelled"
+                                                      : "File > Page setup... cancelled";
+        SCOPED_TRACE(way);
+        if (how == End::ReportPrint) {
+            Keys({"alt+f", "r"});
+            ASSERT_NO_FATAL_FAILURE(cancel("^Report Printout Mode$"));
+        } else if (how == End::PageSetup) {
+            Keys({"alt+f", "g"});
+            ASSERT_NO_FATAL_FAILURE(cancel("^Print Page Setup$"));
+        } else {
+            const std::string shown = preview();
+            ASSERT_FALSE(shown.empty());
+            const Place at = Where(shown);
+            if (how == End::PrintCancelled) {
+                // The print button, the eighth of the preview's bar; its dialog cancelled.
+                X({"mousemove", std::to_string(at.x + 237), std::to_string(at.y + 12), "click", "1"});
+                ASSERT_NO_FATAL_FAILURE(cancel("^Print$"));
+                ASSERT_TRUE(HasKeyboard(shown));
+            }
+            if (how == End::Button)
+                X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
+            else if (how == End::WindowManager)
+                WindowManagerClose(shown);
+            else
+                Keys({"Escape"});
+            ASSERT_TRUE(Gone(shown)) << "the preview stayed";
+        }
+        EXPECT_TRUE(Within(10000, [&] { return Shown().count(attributes) > 0 && Above(attributes, main_); }))
+            << (Shown().count(attributes) ? "the attribute window is below the main window"
+                                          : "the attribute window did not come back");
+        EXPECT_TRUE(HasKeyboard(main_)) << "the keyboard is not with the main window";
+    }
 }
 
 // Windows destroyed by another client (xdotool windowclose), and the window manager's close.
