@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "document/MethodPaths.h"
 #include "plate/Profile.h"
@@ -22,23 +23,44 @@ bool IsDir(const std::string& p)
     return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder that may be remembered for a later start: whole (a relative one would mean
+// wherever that start happens to be) and there.
+bool RememberableFolder(const std::string& p) { return !p.empty() && p[0] == '/' && IsDir(p); }
+
 std::string RegDir(const char* name)
 {
     char buf[4096];
     if (RegReadValue(HKEY_LOCAL_MACHINE, kSetupKey, name, buf, sizeof buf) <= 1) return {};
     std::string dir = buf;
-    return IsDir(dir) ? dir : std::string();
+    return RememberableFolder(dir) ? dir : std::string();
+}
+
+// The data folders of this run, the start's first and the one last chosen at the end.
+std::vector<std::string> gFollowed;
+
+void Follow(const std::string& dir)
+{
+    if (!RememberableFolder(dir)) return;
+    if (!gFollowed.empty() && gFollowed.back() == dir) return;
+    gFollowed.push_back(dir);
+}
+
+// The current folder whole, or empty when it has none (it was removed).
+std::string WholeCurrentDirectory()
+{
+    char* dir = ::getcwd(nullptr, 0);
+    if (!dir) return {};
+    std::string out = dir;
+    std::free(dir);
+    return out;
 }
 
 }  // namespace
 
 std::string CurrentDirectory()
 {
-    char* dir = ::getcwd(nullptr, 0);
-    if (!dir) return ".";
-    std::string out = dir;
-    std::free(dir);
-    return out;
+    const std::string dir = WholeCurrentDirectory();
+    return dir.empty() ? std::string(".") : dir;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name)
@@ -66,6 +88,8 @@ void InitAppPaths()
     }
     if (IsDir(data) && ::chdir(data.c_str()) == 0) gDataDir = CurrentDirectory();
     else gDataDir = CurrentDirectory();
+    gFollowed.clear();
+    Follow(WholeCurrentDirectory());
     std::string sys = RegDir("SysFilesDir");
     if (sys.empty()) sys = gDataDir;
     gSysDir = sys;
@@ -75,10 +99,23 @@ void InitAppPaths()
     gLastPlate = JoinPath(gSysDir, "__LAST__.PLT");
 }
 
+bool FollowDataFolder(const std::string& dir)
+{
+    if (::chdir(dir.c_str()) != 0) return false;
+    Follow(WholeCurrentDirectory());
+    return true;
+}
+
 void SaveIniDataDir()
 {
-    const std::string dir = CurrentDirectory();
-    if (!dir.empty()) RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", dir.c_str());
+    // The folder the user ended in, or, when it has been removed meanwhile, the last one of
+    // this run that is still there; none at all leaves the stored value as it was.
+    Follow(WholeCurrentDirectory());
+    for (auto it = gFollowed.rbegin(); it != gFollowed.rend(); ++it)
+        if (RememberableFolder(*it)) {
+            RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", it->c_str());
+            return;
+        }
 }
 
 const std::string& GetDataDir() { return gDataDir; }

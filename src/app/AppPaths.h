@@ -12,8 +12,12 @@ inline constexpr const char* kSetupKey = "Software\\Talvorne\\Vyn\\Setup";
 // instead of "IniDataDir"; a missing or unusable value falls back to ~/.local/share/vyn (made
 // when needed). Makes the data folder current and fills the path getters.
 void InitAppPaths();
+// Makes the folder current as the one the user chose a file in; false when it cannot be.
+bool FollowDataFolder(const std::string& dir);
 // Writes the current folder back as "IniDataDir", so that the next start opens where the
-// user last chose a file.
+// user last chose a file. Only a whole path of a folder that is there is written: when the
+// current folder has been removed, the last folder of this run still there (the start's data
+// folder at least); when none is, the stored value stays.
 void SaveIniDataDir();
 
 // The current folder, whole (no length limit).

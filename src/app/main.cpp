@@ -10,6 +10,7 @@
 #include "app/vynwApp.h"
 #include "evaluator/FpeHandler.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/ProcessStart.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/HandOverChannel.h"
 #include "platform/gui/Application.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv)
 {
     using namespace vyn;
+    StartProcess();
     const std::string commandLine = JoinArguments(argc, argv, CurrentDirectory());
     const std::string channel = HandOverNameFor(DefaultInstanceLockPath());
     // A running program is looked for on its channel before the lock is taken: the lock's file

@@ -83,8 +83,7 @@ void FollowChosenFolder(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return;
-    const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-    if (::chdir(dir.c_str()) != 0) return;
+    FollowDataFolder(slash == 0 ? "/" : path.substr(0, slash));
 }
 
 // A name typed without its folder lies in the current one.

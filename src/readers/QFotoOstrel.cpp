@@ -313,8 +313,11 @@ QFotoStatus QFotoOstrel::Measure()
                 const std::string_view field =
                     std::string_view(reply_).substr(static_cast<std::size_t>(first + i * width), width);
                 if (!ParseIntField(field, v)) throw ESerExc(ESerExc::kBadData);
-                if (v == overRange && subType_ != 0) v = -1;
-                const int reading = v < -100 || v > high ? kInvalid : static_cast<int>(v);
+                // The reader's over-range code is a well too dark to read, not a reading:
+                // taken as a value it would show below the blank. It gets no value, as a
+                // reading outside the range does.
+                const bool unreadable = (v == overRange && subType_ != 0) || v < -100 || v > high;
+                const int reading = unreadable ? kInvalid : static_cast<int>(v);
                 int col, row;
                 if (subType_ == 0) {
                     col = b % 12, row = i;

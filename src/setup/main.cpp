@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ProcessStart.h"
 #include "platform/gui/Application.h"
 #include "setup/core/SetupContext.h"
 #include "setup/core/SetupJob.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    vyn::StartProcess();
     vyn::TApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     // The program's own path decides the mode and the setup folder, whatever called it.

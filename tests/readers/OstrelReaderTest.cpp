@@ -53,11 +53,14 @@ TEST_F(OstrelReader, MeasuresEachReaderKind)
         s.plate[1] = -101;
         s.plate[2] = 3600;
         s.plate[3] = emu::kNoReading;
+        // The over-range code of the field width (9998 or 99998): too dark to read, no value.
+        s.plate[6] = emu::kOverRange;
         QFoto* d = Start(s, 2, c.subType);
         EXPECT_EQ(Measure(d, 620, 0, false, "SHAKE 20 2 3"), fsDone) << c.name << ": " << ErrorText();
         std::array<int, 96> expected = s.plate;
         expected[1] = emu::kNoReading;
         expected[3] = emu::kNoReading;
+        expected[6] = emu::kNoReading;
         ExpectPlate(expected, c.name);
         EXPECT_TRUE(emu->Received(c.measureCommand)) << c.name;
         EXPECT_EQ(emu->Received("SgG"), c.asksForPlate) << c.name;
@@ -72,11 +75,12 @@ TEST_F(OstrelReader, SubtractsTheReferenceBlocks)
         emu::Script s = Script(subType);
         s.refPlate[4] = 5000;  // out of range at the reference: the well has no value
         s.refPlate[5] = emu::kNoReading;
+        s.refPlate[6] = emu::kOverRange;
         QFoto* d = Start(s, 2, subType);
         EXPECT_EQ(Measure(d, 405, 620, true), fsDone) << subType << ": " << ErrorText();
         std::array<int, 96> expected;
         for (int i = 0; i < 96; ++i) expected[i] = s.plate[i] - 40;
-        expected[4] = expected[5] = emu::kNoReading;
+        expected[4] = expected[5] = expected[6] = emu::kNoReading;
         ExpectPlate(expected, subType == 0 ? "sub-type 0" : "sub-type 1");
         EXPECT_TRUE(emu->Received(subType == 0 ? "Ad2" : "Ax"));
         gReader.reset();

@@ -1,6 +1,8 @@
 #include "ReaderBench.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +170,47 @@ TEST_F(SerialPortOpen, LockFileOfTheDevice)
     EXPECT_EQ(gComm.LockState(), SerialPort::LockState::Held);
     EXPECT_EQ(gComm.LockText(), "");
     gComm.Close();
+}
+
+// A port configured as a link to the device (as /dev/serial/by-id/... names one, or a chain of
+// links) is locked under the device's own name, where other programs that open the device look
+// for it; a link that leads nowhere fails as a missing port and leaves no lock behind.
+TEST_F(SerialPortOpen, ALinkedPortIsLockedUnderTheDevicesName)
+{
+    const std::string locks = dir.Path() + "/locks";
+    ASSERT_EQ(::mkdir(locks.c_str(), 0755), 0);
+    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
+    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
+    ASSERT_TRUE(emu->Ok());
+    std::string device = emu->SlavePath();  // /dev/pts/N: its lock is LCK..pts_N
+    ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
+    std::string deviceName = device.substr(5);
+    std::replace(deviceName.begin(), deviceName.end(), '/', '_');
+    const std::string deviceLock = locks + "/LCK.." + deviceName;
+    const std::string byId = dir.Path() + "/usb-Vendor_Reader_0001-if00-port0", chain = dir.Path() + "/reader";
+    ASSERT_EQ(::symlink(device.c_str(), byId.c_str()), 0);
+    ASSERT_EQ(::symlink(byId.c_str(), chain.c_str()), 0);
+    gCommSettings.portIndex = 2;
+    auto lockNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(locks)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    for (const std::string& port : {device, byId, chain}) {
+        SCOPED_TRACE(port);
+        ProfileFile("VYN.INI").Write("ports", "COM3", port);
+        EXPECT_EQ(SerialPort::LockFileOf(port), deviceLock);
+        ASSERT_EQ(gComm.Open(), 0) << gComm.LastErrorText();
+        EXPECT_EQ(lockNames(), std::vector<std::string>{"LCK.." + deviceName});
+        gComm.Close();
+        EXPECT_TRUE(lockNames().empty());
+    }
+    const std::string dangling = dir.Path() + "/gone-port0";
+    ASSERT_EQ(::symlink((dir.Path() + "/no-such-device").c_str(), dangling.c_str()), 0);
+    ProfileFile("VYN.INI").Write("ports", "COM3", dangling);
+    EXPECT_EQ(gComm.Open(), 1);
+    EXPECT_EQ(gComm.LastErrorText(), "Serial port not found.");
+    EXPECT_TRUE(lockNames().empty()) << "no lock is left for a port that did not open";
 }
 
 // Names planted in the lock folder are never written through: a hard link or a symbolic link

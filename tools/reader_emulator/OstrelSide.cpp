@@ -22,6 +22,7 @@ unsigned char Check(const std::string& text, int subType)
 std::string Field(int v, int width)
 {
     if (v == kNoReading) v = width == 4 ? 9999 : 99999;
+    if (v == kOverRange) v = width == 4 ? 9998 : 99998;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%*d", width, v);
     return buf;

@@ -31,6 +31,9 @@ enum class Fault {
 
 // Readings in thousandths of an optical density; kNoReading prints as a field with no number.
 inline constexpr int kNoReading = 1000000;
+// A well too dark to read: the type 2 readers' over-range code, 9998 in 4-character fields and
+// 99998 in 5-character ones.
+inline constexpr int kOverRange = 1000001;
 
 struct Script {
     Family family = Family::Slt;

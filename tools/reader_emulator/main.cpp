@@ -2,11 +2,13 @@
 // so that the program can be tried without an instrument. Point "COMn" in the "ports"
 // section of VYN.INI at the path it prints.
 #include <csignal>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "ReaderEmulator.h"
 
@@ -20,8 +22,11 @@ void Usage()
     std::fprintf(stderr,
                  "usage: vyn_reader_emulator --family slt|mul|ostrel [--subtype N] [--framed]\n"
                  "       [--model TEXT] [--fault NAME] [--busy N] [--slow MS] [--device PATH]\n"
+                 "       [--over-range WELL[,WELL...]]\n"
                  "faults: none no-answer garbage cut hangup bad-checksum bad-length long-line\n"
-                 "        reject device-error no-plate nak\n");
+                 "        reject device-error no-plate nak\n"
+                 "--over-range (ostrel only): the wells, e.g. A1,H12, read the reader's over-range\n"
+                 "        code at the measurement filter (9998 or 99998 by the field width)\n");
 }
 
 bool ParseFault(const char* name, vyn::emu::Fault& fault)
@@ -45,6 +50,26 @@ bool ParseFault(const char* name, vyn::emu::Fault& fault)
     return false;
 }
 
+// Well names such as "A1,H12" as indexes row after row; false on anything else.
+bool ParseWells(const char* text, std::vector<int>& wells)
+{
+    std::string all = text;
+    std::size_t at = 0;
+    while (at <= all.size()) {
+        std::size_t comma = all.find(',', at);
+        if (comma == std::string::npos) comma = all.size();
+        const std::string name = all.substr(at, comma - at);
+        if (name.size() < 2 || name.size() > 3) return false;
+        const int row = std::toupper(static_cast<unsigned char>(name[0])) - 'A';
+        char* end = nullptr;
+        const long col = std::strtol(name.c_str() + 1, &end, 10);
+        if (row < 0 || row > 7 || *end != '\0' || col < 1 || col > 12) return false;
+        wells.push_back(row * 12 + static_cast<int>(col) - 1);
+        at = comma + 1;
+    }
+    return !wells.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +77,7 @@ int main(int argc, char** argv)
     using namespace vyn::emu;
     Script script;
     std::string device;
+    std::vector<int> overRange;
     bool familyGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -81,12 +107,17 @@ int main(int argc, char** argv)
             script.byteDelayMs = std::atoi(value);
         } else if (arg == "--device") {
             device = value;
+        } else if (arg == "--over-range") {
+            if (!ParseWells(value, overRange)) {
+                Usage();
+                return 2;
+            }
         } else if (arg != "--fault" || !ParseFault(value, script.fault)) {
             Usage();
             return 2;
         }
     }
-    if (!familyGiven) {
+    if (!familyGiven || (!overRange.empty() && script.family != Family::Ostrel)) {
         Usage();
         return 2;
     }
@@ -95,6 +126,7 @@ int main(int argc, char** argv)
         script.plate[static_cast<std::size_t>(i)] = (i / 12) * 100 + (i % 12) * 10 + 50;
         script.refPlate[static_cast<std::size_t>(i)] = 40;
     }
+    for (int well : overRange) script.plate[static_cast<std::size_t>(well)] = kOverRange;
     ReaderEmulator emu(script, device);
     if (!emu.Ok()) {
         std::fprintf(stderr, "vyn_reader_emulator: cannot open %s\n", device.empty() ? "a pseudo-terminal" : device.c_str());

@@ -62,9 +62,17 @@ bool IsPseudoTerminal(int fd)
 }
 
 // The lock file of a serial device as the programs of this platform name it: LCK.. and the
-// device's name below /dev, a '/' in it written as '_' (pts/3 -> LCK..pts_3).
-std::string LockFilePath(const std::string& lockDir, const std::string& devicePath)
+// device's name below /dev, a '/' in it written as '_' (pts/3 -> LCK..pts_3). A port given as
+// a link (/dev/serial/by-id/..., a name of one's own) is locked under the device it leads to:
+// other programs open the device by its own name and look for that lock. A link that leads
+// nowhere keeps its own name; the device does not open then anyway.
+std::string LockFilePath(const std::string& lockDir, const std::string& configuredPath)
 {
+    std::string devicePath = configuredPath;
+    if (char* real = ::realpath(configuredPath.c_str(), nullptr)) {
+        devicePath = real;
+        std::free(real);
+    }
     std::string name = devicePath.rfind("/dev/", 0) == 0 ? devicePath.substr(5) : devicePath;
     if (devicePath.rfind("/dev/", 0) != 0) {
         const std::size_t slash = name.find_last_of('/');

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/core/ProcessStart.h"
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Fonts.h"
@@ -101,13 +102,24 @@ void TermHandler(int)
     errno = saved;
 }
 
+// What each end request signal meant before the program took it, given back when it lets go.
+struct TakenSignal {
+    bool taken = false;
+    struct sigaction before {};
+};
+TakenSignal gTaken[NSIG];
+
 }  // namespace
 
 void TApplication::OnTerminationRequest(std::function<void()> action)
 {
     gTermAction = std::move(action);
     if (!gTermAction) {
-        std::signal(SIGTERM, SIG_DFL);
+        for (const int sig : EndRequestSignals()) {
+            if (!gTaken[sig].taken) continue;
+            ::sigaction(sig, &gTaken[sig].before, nullptr);
+            gTaken[sig].taken = false;
+        }
         gTermNotifier.reset();
         return;
     }
@@ -125,7 +137,16 @@ void TApplication::OnTerminationRequest(std::function<void()> action)
     sa.sa_handler = TermHandler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (const int sig : EndRequestSignals()) {
+        if (gTaken[sig].taken) continue;
+        struct sigaction before {};
+        ::sigaction(sig, nullptr, &before);
+        // A signal its starter ignores stays ignored: started by nohup, or as a background job
+        // of a shell, the program is not to end with the terminal or its Ctrl+C.
+        if (before.sa_handler == SIG_IGN) continue;
+        gTaken[sig] = {true, before};
+        ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 void TApplication::SetProgramIcon()

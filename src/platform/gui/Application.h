@@ -64,8 +64,9 @@ public:
     void OnCommand(unsigned id, std::function<void()> fn) { table_.AddCommand(id, std::move(fn)); }
     void OnCommandEnable(unsigned id, std::function<void(TCommandEnabler&)> fn) { table_.AddEnabler(id, std::move(fn)); }
 
-    // A request from outside to end (SIGTERM) runs the action on the main thread, from the
-    // message loop; an empty action puts the system's default back.
+    // A request from outside to end (each of EndRequestSignals: SIGTERM, SIGINT, SIGHUP) runs
+    // the action on the main thread, from the message loop; an empty action puts back what the
+    // signals meant before. A signal the program was started with ignored stays ignored.
     static void OnTerminationRequest(std::function<void()> action);
 
 protected:

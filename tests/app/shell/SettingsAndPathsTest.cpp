@@ -2,6 +2,8 @@
 // demo installation of the first start.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "ShellEnv.h"
@@ -91,6 +93,61 @@ TEST(AppPathsTest, FoldersFromTheRegistryOrTheDefaults)
     RegReadValue(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", buf, sizeof buf);
     EXPECT_EQ(std::string(buf), sys2) << "the folder the user ended in is where the next start opens";
     SetSysFilesDir("");
+}
+
+// The data folder kept for the next start is always a whole path of a folder that is there:
+// when the folder the user ended in has been removed, the last one of the run still there; a
+// stored value that is no such folder (".", a relative name, a removed folder) is not taken.
+TEST(AppPathsTest, TheDataFolderKeptIsAWholeFolderThatIsThere)
+{
+    ShellEnv env;
+    ::unsetenv("VYN_DATA_DIR");
+    // The default data folder is made where HOME says: in this test's own folder.
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("HOME", env.root.c_str(), 1);
+    namespace fs = std::filesystem;
+    const std::string start = env.root + "/start", a = env.root + "/a", b = env.root + "/b";
+    auto stored = [] {
+        char buf[4096] = "";
+        RegReadValue(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", buf, sizeof buf);
+        return std::string(buf);
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::string> chosen;  // folders a file was chosen in, in order
+        std::vector<std::string> removed;  // then removed before the end
+        std::string kept;                  // "IniDataDir" afterwards
+    };
+    const std::vector<Row> rows = {
+        {"the folder ended in", {a, b}, {}, b},
+        {"the last chosen removed", {a, b}, {b}, a},
+        {"every chosen removed", {a, b}, {a, b}, start},
+        {"every folder removed", {a}, {a, start}, start},  // nothing written: the old value stays
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const std::string& d : {start, a, b}) fs::create_directories(d);
+        ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", start.c_str()), 0);
+        InitAppPaths();
+        ASSERT_EQ(GetDataDir(), start);
+        for (const std::string& d : r.chosen) ASSERT_TRUE(FollowDataFolder(d));
+        for (const std::string& d : r.removed) fs::remove_all(d);
+        SaveIniDataDir();
+        EXPECT_EQ(stored(), r.kept);
+        ASSERT_EQ(::chdir(env.root.c_str()), 0);
+    }
+    for (const std::string& bad : {std::string("."), std::string("start"), env.root + "/gone"}) {
+        SCOPED_TRACE(bad);
+        fs::create_directories(start);
+        ASSERT_EQ(::chdir(env.root.c_str()), 0);  // where "." and "start" would lead
+        ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "IniDataDir", bad.c_str()), 0);
+        InitAppPaths();
+        EXPECT_EQ(GetDataDir(), DefaultDataDir()) << "a stored value that is no whole folder is not taken";
+    }
+    SetSysFilesDir("");
+    if (home) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)

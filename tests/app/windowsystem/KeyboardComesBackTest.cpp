@@ -175,7 +175,20 @@ protected:
             if (out >= 0) {
                 ::dup2(out, 1);
                 ::dup2(out, 2);
+                ::close(out);
             }
+            for (const int fd : closedStreams_) ::close(fd);
+            int pipeFds[2];
+            if (errorToGonePipe_ && ::pipe(pipeFds) == 0) {
+                ::dup2(pipeFds[1], 2);
+                ::close(pipeFds[1]);
+                ::close(pipeFds[0]);  // nobody reads it: a write into it meets a gone reader
+            }
+            // As the foreground job of a terminal has them, whatever this test's runner set.
+            for (const int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) std::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
             if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
@@ -737,6 +750,14 @@ protected:
     }
 
     std::string main_;
+    // The standard descriptors the program is started without, as some launchers start it.
+    std::vector<int> closedStreams_;
+    // The program's standard error is a pipe whose reader has gone (a pager or a log reader
+    // that ended before it).
+    bool errorToGonePipe_ = false;
+    // Variables of the program's environment beyond the fixture's own.
+    std::map<std::string, std::string> extraEnv_;
+    pid_t Program() const { return vyn_; }
 
     // Another program on this test's display, as a user starts it beside this one; its process id.
     pid_t StartOther(std::vector<std::string> argv) const
@@ -768,6 +789,7 @@ private:
         vars["VYN_DATA_DIR"] = dir_ + "/data";
         vars["XDG_RUNTIME_DIR"] = dir_ + "/run";
         vars["QT_QPA_PLATFORM"] = "xcb";
+        for (const auto& [k, v] : extraEnv_) vars[k] = v;
         std::vector<std::string> env;
         for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
         return env;
@@ -1616,6 +1638,83 @@ TEST_P(KeyboardComesBack, TheEndsMessageAboutSettingsNotKeptIsAnsweredAndTheProg
     std::stringstream all;
     all << in.rdbuf();
     EXPECT_EQ(all.str(), kept);
+}
+
+// Ctrl+C in the terminal the program was started from (SIGINT) and that terminal closed
+// (SIGHUP) end it as File > Exit does: the changed plate is asked about, the key's answer is
+// carried out, the program ends with success and leaves no hand-over socket behind.
+TEST_P(KeyboardComesBack, EachSignalToEndAsksAboutTheChangedPlate)
+{
+    struct Row {
+        const char* what;
+        int signal;
+        const char* value;  // typed into the first well: another than the file holds
+        const char* answer;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"SIGINT (Ctrl+C), Yes", SIGINT, "0.5", "y", true},
+        {"SIGHUP (the terminal closed), No", SIGHUP, "0.7", "n", false},
+    };
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Demo.plt");
+        const std::string before = bytes(Data("Demo.plt"));
+        ASSERT_FALSE(before.empty());
+        // Tools > Data simulation, a value into the first well.
+        Keys({"alt+t", "Return"});
+        X({"type", row.value});
+        Keys({"Return"});
+        HandledSoFar();
+        const std::set<std::string> shown = Shown();
+        ASSERT_EQ(::kill(Program(), row.signal), 0);
+        const std::string box = NewWindowSince(shown, "Vyn32");
+        ASSERT_FALSE(box.empty()) << "the signal asked nothing; " << (Ended(0) ? "it ended with success" : endedHow_) << "; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(box));
+        Keys({row.answer});
+        EXPECT_TRUE(Ended(20000)) << endedHow_;
+        EXPECT_EQ(bytes(Data("Demo.plt")) != before, row.saved);
+        EXPECT_FALSE(fs::exists(Config("vyn.sock"))) << "a stale hand-over socket stayed";
+    }
+}
+
+// Started with its standard streams closed (all three, or output and error only), the program
+// finds them on /dev/null, not on its lock or its X connection: what it and the toolkit write
+// to the standard error (here the toolkit's debug messages) goes nowhere, and it works and ends
+// as usual. The same with its standard error a pipe nobody reads any more: a write into it
+// does not end the program. Where the windows stand plays no part: on the bare server only.
+TEST_P(KeyboardComesBack, StartedWithClosedStandardStreamsItWritesToNothingOfItsOwn)
+{
+    if (UnderWindowManager()) GTEST_SKIP() << "the bare server's journey covers it";
+    extraEnv_["QT_LOGGING_RULES"] = "qt.qpa.*=true;qt.widgets.*=true";
+    for (const std::vector<int>& closed : {std::vector<int>{0, 1, 2}, std::vector<int>{1, 2}}) {
+        SCOPED_TRACE(closed.size() == 3 ? "0, 1 and 2 closed" : "1 and 2 closed");
+        closedStreams_ = closed;
+        ASSERT_TRUE(StartProgram());
+        for (const int fd : closed) {
+            std::error_code ec;
+            EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(Program()) + "/fd/" + std::to_string(fd), ec).string(), "/dev/null")
+                << "descriptor " << fd;
+        }
+        OpenPlate("Demo.plt");
+        HandledSoFar();
+        Keys({"alt+F4"});  // File > Exit
+        ASSERT_TRUE(Ended(20000)) << endedHow_;
+    }
+    closedStreams_.clear();
+    SCOPED_TRACE("the standard error a pipe nobody reads");
+    errorToGonePipe_ = true;
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    HandledSoFar();
+    Keys({"alt+F4"});
+    EXPECT_TRUE(Ended(20000)) << endedHow_;
+    errorToGonePipe_ = false;
 }
 
 // Another program holds the clipboard and stops answering, as a hung program does. With a
