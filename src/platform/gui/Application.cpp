@@ -141,9 +141,10 @@ void TApplication::OnTerminationRequest(std::function<void()> action)
         if (gTaken[sig].taken) continue;
         struct sigaction before {};
         ::sigaction(sig, nullptr, &before);
-        // A signal its starter ignores stays ignored: started by nohup, or as a background job
-        // of a shell, the program is not to end with the terminal or its Ctrl+C.
-        if (before.sa_handler == SIG_IGN) continue;
+        // A terminal's signal its starter ignores stays ignored: started by nohup, or as a
+        // background job of a shell, the program is not to end with the terminal or its Ctrl+C.
+        // SIGTERM is the session's and kill's own request to end and is always taken.
+        if (before.sa_handler == SIG_IGN && sig != SIGTERM) continue;
         gTaken[sig] = {true, before};
         ::sigaction(sig, &sa, nullptr);
     }
