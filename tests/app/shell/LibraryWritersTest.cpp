@@ -313,10 +313,10 @@ TEST(LibraryWriters, TwoRewritesAtOnceBothTakeEffect)
     EXPECT_TRUE(left.empty()) << left.front();
 }
 
-// The report list's Confirm after another workstation changed the library: a program that
-// takes the lock is kept out while the list is open; one whose lock does not reach this one (a
-// shared drive that does not pass locks on) replaces the file, and Confirm then tells the
-// user, shows the list read again and keeps the mark; confirmed again, both changes stand.
+// The report list's Confirm after another workstation stored a report while the list stood open
+// here: the other program lists the library and stores at once (the list holds no lock while it
+// is open); Confirm then tells the user, shows the list read again and keeps the mark;
+// confirmed again, both changes stand.
 TEST(LibraryWriters, ReportListConfirmKeepsWhatAnotherProgramStored)
 {
     TTestHook hook;
@@ -329,27 +329,13 @@ TEST(LibraryWriters, ReportListConfirmKeepsWhatAnotherProgramStored)
     hook.AnswerDialog(kDlgRepManager, 0, [&](TDialog& d) {
         ASSERT_TRUE(ClickRow(d, "one"));
         ASSERT_TRUE(Click(d, 107));  // Delete
-        // A program that takes the lock cannot store while the list is open here.
-        EXPECT_EQ(InOtherProgram([&lib] {
-                      CRepList b(lib);
-                      const int opened = b.Open(false);
-                      RPReport r;
-                      r.SetName("kept out");
-                      return opened == -1 && b.status == lsShared && b.Append(r) == -1 ? 0 : 1;
-                  }),
-                  0);
-        // One whose lock does not reach here stores a report and puts its file in place.
         ASSERT_EQ(InOtherProgram([&lib] {
-                      const std::string copy = lib + ".b";
-                      std::error_code ec;
-                      std::filesystem::copy_file(lib, copy, ec);
-                      CRepList b(copy);
-                      b.Open(false);
+                      CRepList b(lib);
+                      if (b.Open(false) != 0 || b.Count() != 3 || b.inUse) return 1;
                       RPReport r;
                       r.SetName("From B");
                       r.SetDescription("about B");
-                      if (b.Append(r) != 0) return 1;
-                      return std::rename(copy.c_str(), lib.c_str()) == 0 ? 0 : 2;
+                      return b.Append(r) == 0 ? 0 : 2;
                   }),
                   0);
         ASSERT_TRUE(Click(d, 103));  // Confirm
