@@ -463,6 +463,40 @@ struct LibraryWriter {
     std::function<void(Shell&, TTestHook&)> run;
 };
 
+// A library file damaged one way, and the entries its dialogs list.
+struct Damage {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> listed;
+};
+
+// Every writer over every damaged library: the dialog lists what the library holds whole, the
+// user is told once on opening and once on the refusal, in the same words, and the file stays
+// byte for byte as it was. shownRows is what the writer's dialog listed.
+void EveryWriterRefusesEveryDamage(Shell& s, TTestHook& hook, const std::string& path, const std::vector<Damage>& damages,
+                                   const std::vector<LibraryWriter>& writers, const std::vector<std::string>& shownRows,
+                                   const std::string& told, const std::function<void()>& after = {})
+{
+    for (const Damage& damage : damages) {
+        for (const LibraryWriter& w : writers) {
+            SCOPED_TRACE(std::string(damage.name) + " / " + w.name);
+            WriteText(path, damage.bytes);
+            const std::size_t before = hook.Messages().size();
+            hook.AnswerMessageBox(IDOK);
+            hook.AnswerMessageBox(IDOK);
+            w.run(s, hook);
+            TTestHook::ProcessEvents();
+            EXPECT_EQ(shownRows, damage.listed);
+            ASSERT_EQ(hook.Messages().size(), before + 2) << "told once on opening, and on refusing";
+            EXPECT_EQ(hook.Messages()[before].text, told);
+            EXPECT_EQ(hook.Messages()[before + 1].text, told);
+            EXPECT_EQ(ReadText(path), damage.bytes);
+            if (after) after();
+        }
+    }
+    EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
 }  // namespace
 
 // A damaged method library, whichever part of it cannot be read: every dialog that lists it
@@ -482,11 +516,6 @@ TEST(LibraryWriters, ADamagedMethodLibraryIsListedAndNeverWritten)
     const std::size_t second = badName.find("MNAM '" + names[1] + "'");
     ASSERT_NE(second, std::string::npos);
     badName.insert(badName.find(';', badName.find(';', second) + 1) + 1, "'third field';");
-    struct Damage {
-        const char* name;
-        std::string bytes;
-        std::vector<std::string> listed;
-    };
     const std::vector<Damage> damages = {
         {"cut inside its last method", FirstLines(demo, 150), Without(names, {names[5]})},
         {"a name line of three fields", badName, Without(names, {names[1]})},
@@ -544,22 +573,7 @@ TEST(LibraryWriters, ADamagedMethodLibraryIsListedAndNeverWritten)
              sh.Command(CM_METHODS);
          }},
     };
-    for (const Damage& damage : damages) {
-        for (const LibraryWriter& w : writers) {
-            SCOPED_TRACE(std::string(damage.name) + " / " + w.name);
-            WriteText(path, damage.bytes);
-            const std::size_t before = hook.Messages().size();
-            hook.AnswerMessageBox(IDOK);
-            hook.AnswerMessageBox(IDOK);
-            w.run(s, hook);
-            EXPECT_EQ(shownRows, damage.listed);
-            ASSERT_EQ(hook.Messages().size(), before + 2) << "told once on opening, and on refusing";
-            EXPECT_EQ(hook.Messages()[before].text, told);
-            EXPECT_EQ(hook.Messages()[before + 1].text, told);
-            EXPECT_EQ(ReadText(path), damage.bytes);
-        }
-    }
-    EXPECT_EQ(hook.UnansweredDialogs(), 0);
+    EveryWriterRefusesEveryDamage(s, hook, path, damages, writers, shownRows, told);
 }
 
 // The same for the report library: "Save in report list" and the list manager's commands.
@@ -581,11 +595,6 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
     const std::uint32_t one = 64 + entrySize(64), two = one + entrySize(one);
     std::string records = good;
     PutU32(reinterpret_cast<std::uint8_t*>(records.data()) + two + 64 + 148, 253);
-    struct Damage {
-        const char* name;
-        std::string bytes;
-        std::vector<std::string> listed;
-    };
     const std::vector<Damage> damages = {
         {"cut inside its last report", good.substr(0, good.size() - 100), {"one", "two"}},
         {"a report's record count 253", records, {"one", "three"}},
@@ -650,22 +659,6 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
              sh.Command(CM_REPORTS);
          }},
     };
-    for (const Damage& damage : damages) {
-        for (const LibraryWriter& w : writers) {
-            SCOPED_TRACE(std::string(damage.name) + " / " + w.name);
-            WriteText(path, damage.bytes);
-            const std::size_t before = hook.Messages().size();
-            hook.AnswerMessageBox(IDOK);
-            hook.AnswerMessageBox(IDOK);
-            w.run(s, hook);
-            TTestHook::ProcessEvents();
-            EXPECT_EQ(shownRows, damage.listed);
-            ASSERT_EQ(hook.Messages().size(), before + 2) << "told once on opening, and on refusing";
-            EXPECT_EQ(hook.Messages()[before].text, told);
-            EXPECT_EQ(hook.Messages()[before + 1].text, told);
-            EXPECT_EQ(ReadText(path), damage.bytes);
-            ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
-        }
-    }
-    EXPECT_EQ(hook.UnansweredDialogs(), 0);
+    EveryWriterRefusesEveryDamage(s, hook, path, damages, writers, shownRows, told,
+                                  [&] { EXPECT_EQ(ActiveReportView(*s.app), view) << "the designer stays open"; });
 }
