@@ -18,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QMetod library(path);
     if (library.List() != mlRead && library.GetListState() != mlRead) {
         if (library.ListStateText().empty()) std::abort();
+        // A damaged library lists what it holds whole and is never written.
+        if (library.GetListState() == mlNoFile) return 0;
+        if (!library.Damaged()) std::abort();
+        if (library.EntryCount() > 0) {
+            library.ToggleMark(0);
+            if (library.Rewrite(-1) == 0) std::abort();
+        }
+        if (fuzz::ReadFile(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
         return 0;
     }
     std::vector<std::string> names;

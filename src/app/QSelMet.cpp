@@ -103,6 +103,7 @@ QSelMet::QSelMet(TWindow* parent, int resId, QMetod library)
     OnCommand(105, [this] { CmRename(); });
     OnCommand(106, [this] { CmToggleMark(); });
     OnCommand(120, [this] { CmSysFile(); });
+    OnCommand(kTellListState, [this] { TellListState(); });
     // The Delete key in the maintenance list marks or restores the method, as button 106 does.
     OnMessage(WM_VKEYTOITEM, [this](TParam1 p1, TParam2) -> TResult {
         if (GetResId() != kUpdateId || LOWORD(p1) != VK_DELETE) return -1;
@@ -130,6 +131,13 @@ void QSelMet::SetupWindow()
         comment_->SetWindowText(Comment);
     }
     FillList(library_.PreselectedEntry());
+    // Told once, over the dialog as it stands: the list shows what could be read.
+    if (library_.Damaged() || library_.InUse()) PostCommand(kTellListState);
+}
+
+void QSelMet::TellListState()
+{
+    Complain(GetResString(library_.Damaged() ? kMsgLibraryDamaged : kMsgLibraryInUse));
 }
 
 void QSelMet::FillList(int select)

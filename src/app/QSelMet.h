@@ -65,6 +65,10 @@ private:
     void CmToggleMark();
     void CmSysFile();
     void Complain(const std::string& text);
+    // A library that is damaged or was kept by another program is said so once, when the dialog
+    // has opened.
+    void TellListState();
+    static constexpr int kTellListState = 190;
 
     QMetod library_;
     TListBox* list_;

@@ -178,7 +178,14 @@ void BindDesignerHooks()
         v.Report().SetName(dlg.Name);
         v.Report().SetDescription(dlg.Comment);
         const int stored = dlg.StoreReport(v.Report());
-        return stored == 0 ? 1 : stored == CRepList::kListFull ? -2 : stored == CRepList::kListChanged ? -3 : -1;
+        switch (stored) {
+        case 0: return 1;
+        case CRepList::kListFull: return -2;
+        case CRepList::kListChanged: return -3;
+        case CRepList::kListDamaged: return -4;
+        case CRepList::kListBusy: return -5;
+        default: return -1;
+        }
     };
     // The wizard lists the report's names and those of the first open plate; in an empty field
     // it starts the text with "=", which makes a text box's contents a formula.

@@ -74,33 +74,12 @@ int QMetod::FindOffset(long offset) const
     return -1;
 }
 
-int QMetod::List()
+int QMetod::Scan(const std::string& bytes, std::vector<QMethodEntry>& entries)
 {
-    entries_.clear();
-    marked_ = 0;
-    edited_ = 0;
-    listed_.clear();
-    listedFile_ = false;
-    // Read whole and under the lock, so that the list is one state of the file, never half of
-    // another program's change. A library this program may only read is listed all the same.
-    {
-        FileHold hold;
-        const FileHold::State held = hold.Hold(library_, FileHold::kChangeWaitMs);
-        bool exists = true;
-        const bool read = held == FileHold::Held ? hold.Read(listed_) : held != FileHold::Missing && ReadWholeFile(library_, listed_, &exists);
-        if (held == FileHold::Missing || !exists) {
-            state_ = mlNoFile;
-            return state_;
-        }
-        if (!read) {
-            state_ = mlCannotRead;
-            return state_;
-        }
-        listedFile_ = true;
-    }
+    entries.clear();
     LineReader r;
-    r.OpenMemory(listed_);
-    state_ = mlRead;
+    r.OpenMemory(bytes);
+    int state = mlRead;
     std::string line;
     // Only the tags matter while scanning; the rest of a line is skipped.
     auto next = [&] {
@@ -109,68 +88,97 @@ int QMetod::List()
     };
     bool pending = false;  // line already holds the next line to look at
     for (;;) {
-        if (!pending && !next()) {
-            state_ = mlCannotRead;
-            break;
-        }
+        if (!pending && !next()) return mlCannotRead;
         pending = false;
         if (r.IsEnd()) break;
         if (!HasTag(line, "MNAM")) continue;
 
         QMethodEntry e;
         e.offset = r.GetLineOffset();
-        if (!r.Seek(-1)) {
-            state_ = mlCannotRead;
-            break;
-        }
+        if (!r.Seek(-1)) return mlCannotRead;
         {
             ICrunch in(r);
             if (in.GetTag() != kTagMNAM || in.GetCount() != 2 || in.GetKind(0) != ICrunch::kFieldText ||
                 in.GetKind(1) != ICrunch::kFieldText) {
-                state_ = in.GetMessage() == 3101 ? mlCannotRead : mlWrongStructure;
-                break;
+                if (in.GetMessage() == 3101) return mlCannotRead;
+                // A name line this program cannot read: the method is left out, the scan goes on
+                // behind that line, and the library is damaged.
+                state = mlWrongStructure;
+                if (!r.Seek(e.offset) || !next()) return mlCannotRead;
+                continue;
             }
             e.name = TextFromFile(in.GetField(0));
             e.comment = TextFromFile(in.GetField(1));
         }
         // The tokenizer has read the line after the record ahead: look at it again.
-        if (r.IsError()) {
-            state_ = mlCannotRead;
+        if (r.IsError()) return mlCannotRead;
+        if (r.IsEnd()) {
+            // A block cut short after its name.
+            state = mlWrongStructure;
             break;
         }
-        if (r.IsEnd()) break;  // a block cut short after its name: left out
-        if (!r.Seek(-1)) {
-            state_ = mlCannotRead;
-            break;
-        }
+        if (!r.Seek(-1)) return mlCannotRead;
         bool complete = false;
         for (;;) {
             if (!next()) break;
             if (r.IsEnd()) break;
             if (HasTag(line, "QEND")) {
                 complete = true;
-                const std::size_t eol = listed_.find('\n', static_cast<std::size_t>(r.GetLineOffset()));
-                const std::size_t end = eol == std::string::npos ? listed_.size() : eol + 1;
-                e.block = listed_.substr(static_cast<std::size_t>(e.offset), end - static_cast<std::size_t>(e.offset));
+                const std::size_t eol = bytes.find('\n', static_cast<std::size_t>(r.GetLineOffset()));
+                const std::size_t end = eol == std::string::npos ? bytes.size() : eol + 1;
+                e.block = bytes.substr(static_cast<std::size_t>(e.offset), end - static_cast<std::size_t>(e.offset));
                 break;
             }
             // A block that stops before its QEND, as a write cut short leaves it, ends where
-            // the next block begins; it is left out and the next block is listed.
+            // the next block begins.
             if (HasTag(line, "MNAM") || HasTag(line, "MNAD")) {
                 pending = true;
                 break;
             }
             if (HasTag(line, "SMQS") || HasTag(line, "SMNS")) ++e.seqCount;
         }
-        if (r.IsError()) {
-            state_ = mlCannotRead;
-            break;
-        }
-        if (complete) entries_.push_back(std::move(e));
+        if (r.IsError()) return mlCannotRead;
+        if (complete) entries.push_back(std::move(e));
+        // What is left of a block cut short is a part of the library nobody can read any more.
+        else state = mlWrongStructure;
         if (!pending && r.IsEnd()) break;
     }
-    if (state_ != mlRead) entries_.clear();
+    return state;
+}
+
+int QMetod::List()
+{
+    entries_.clear();
+    marked_ = 0;
+    edited_ = 0;
+    listed_.clear();
+    listedFile_ = false;
+    inUse_ = false;
+    // One state of the file, never half of another program's change. A library this program
+    // may only read is listed all the same.
+    const SharedRead read = ReadShared(library_, listed_);
+    inUse_ = read.inUse;
+    if (!read.exists) {
+        listed_.clear();
+        state_ = mlNoFile;
+        return state_;
+    }
+    if (!read.read) {
+        state_ = mlCannotRead;
+        return state_;
+    }
+    listedFile_ = true;
+    state_ = Scan(listed_, entries_);
+    // A library that could not be read at all lists nothing; a damaged one lists every method
+    // it still holds whole, which can be chosen for a plate but is never written over.
+    if (state_ == mlCannotRead) entries_.clear();
     return state_;
+}
+
+int QMetod::RefuseDamaged(const std::string& now)
+{
+    std::vector<QMethodEntry> entries;
+    return Scan(now, entries) == mlRead ? 0 : Fail(kMsgLibraryDamaged);
 }
 
 int QMetod::Relist(int keep)
@@ -197,14 +205,12 @@ int QMetod::Relist(int keep)
 
 int QMetod::HoldUnchanged(FileHold& hold, std::string& now, int keep)
 {
-    now.clear();
-    const FileHold::State held = hold.Hold(library_, FileHold::kChangeWaitMs);
-    if (held == FileHold::Busy) return Fail(kMsgLibraryBusy);
-    const bool same = held == FileHold::Held ? listedFile_ && hold.Read(now) && now == listed_
-                                             : held == FileHold::Missing && !listedFile_;
-    if (same) return 0;
-    if (held == FileHold::Failed) return Fail(kMsgLibraryOpen);
-    hold.Release();
+    switch (HoldAsListed(hold, library_, listed_, listedFile_, now)) {
+    case HeldAsListed::Same: return RefuseDamaged(now);
+    case HeldAsListed::Busy: return Fail(kMsgLibraryBusy);
+    case HeldAsListed::Failed: return Fail(kMsgLibraryOpen);
+    case HeldAsListed::Changed: break;
+    }
     chosenAfter_ = Relist(keep);
     return Fail(kMsgLibraryChanged);
 }
@@ -243,14 +249,10 @@ int QMetod::SelectMethod(int entry, int typedLimit, LineReader& reader, int* lim
     // The file may have changed since it was listed: the method is read from the library as it
     // is now, and only when the listed method still stands at its place.
     std::string now;
-    {
-        FileHold hold;
-        const FileHold::State held = hold.Hold(library_, FileHold::kChangeWaitMs);
-        if (held == FileHold::Held ? !hold.Read(now) : !ReadWholeFile(library_, now)) {
-            reader.Close();
-            Fail(held == FileHold::Busy ? kMsgLibraryBusy : kMsgLibraryRead);
-            return 0;
-        }
+    if (const SharedRead read = ReadShared(library_, now); !read.read) {
+        reader.Close();
+        Fail(kMsgLibraryRead);
+        return 0;
     }
     if (e.block.empty() || static_cast<std::size_t>(e.offset) > now.size() ||
         now.compare(static_cast<std::size_t>(e.offset), e.block.size(), e.block) != 0) {
@@ -319,9 +321,13 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         if (const int id = HoldUnchanged(hold, now, replaceEntry)) return id;
     } else {
         // The first method makes the library; one another program made meanwhile is kept.
-        const FileHold::State held = hold.HoldCreating(library_, FileHold::kChangeWaitMs, created);
+        const FileHold::State held = hold.HoldCreating(library_, FileHold::ChangeWaitMs(), created);
         if (held == FileHold::Busy) return Fail(kMsgLibraryBusy);
         if (held != FileHold::Held) return Fail(kMsgLibraryOpen);
+        // Nothing is added behind a part of the library that cannot be read: the next rewrite
+        // would drop it for good.
+        if (!hold.Read(now)) return Fail(kMsgLibraryRead);
+        if (const int id = RefuseDamaged(now)) return id;
     }
     FileAppend file(library_);
     auto fail = [&](int id) {

@@ -48,6 +48,8 @@ inline constexpr int kMsgLibraryRead = 3177;
 inline constexpr int kMsgLibraryTempWrite = 3178;
 inline constexpr int kMsgLibraryChanged = 3179;
 inline constexpr int kMsgLibraryBusy = 3181;
+inline constexpr int kMsgLibraryDamaged = 3182;
+inline constexpr int kMsgLibraryInUse = 3183;
 
 // The offset of the method chosen last, -1 at start; each listing preselects it.
 extern long gLastMethodOffset;
@@ -62,9 +64,15 @@ public:
 
     // --- listing ---
     // Reads the index of the library afresh; marks and edits are forgotten. A block that ends
-    // before its QEND (a write cut short) is left out, the blocks around it are listed.
+    // before its QEND (a write cut short) or whose name line cannot be read is left out, the
+    // blocks around it are listed, and the state is mlWrongStructure: such a library is damaged.
     int List();
     int GetListState() const { return state_; }
+    // A library with a part that cannot be read: its whole methods are listed and can be
+    // chosen, but no command writes to it (kMsgLibraryDamaged), so that nothing more is lost.
+    bool Damaged() const { return state_ == mlCannotRead || state_ == mlWrongStructure; }
+    // Another program kept the library locked while it was listed: it was listed as it stood.
+    bool InUse() const { return inUse_; }
     // "No method defined yet." etc. for a listing that is not mlRead; empty otherwise.
     std::string ListStateText() const;
     const std::vector<QMethodEntry>& Entries() const { return entries_; }
@@ -130,6 +138,11 @@ private:
     // Holds the library for a change. 0 when it is still what was listed (now holds its
     // content); otherwise the list is read again and the answer is the message id.
     int HoldUnchanged(class FileHold& hold, std::string& now, int keep);
+    // The methods a library's bytes hold whole, and the listing state they give.
+    static int Scan(const std::string& bytes, std::vector<QMethodEntry>& entries);
+    // The one check before any write: 0 when the library as it stands now is whole, else
+    // kMsgLibraryDamaged.
+    int RefuseDamaged(const std::string& now);
 
     std::string library_;
     // The bytes the list was read from; listedFile_ false when there was no file.
@@ -142,6 +155,7 @@ private:
     std::string message_;
     int messageId_ = 0;
     int chosenAfter_ = -1;
+    bool inUse_ = false;
 };
 
 }  // namespace vyn

@@ -29,6 +29,8 @@ constexpr int kStrNoApplication = 7251;
 constexpr int kStrCannotWriteList = 7252;
 constexpr int kStrReportListFull = 7255;
 constexpr int kStrReportListChanged = 7929;
+constexpr int kStrReportListDamaged = 7930;
+constexpr int kStrReportListBusy = 7932;
 constexpr int kStrCannotFit = 7253;
 constexpr int kStrTextTooLong = 7254;
 // A record stores a text with a 16-bit length; a longer one would come back cut.
@@ -356,6 +358,8 @@ void QRepView::CmSaveInReportList()
         MessageBox(this,
                    GetResString(result == -2   ? kStrReportListFull
                                 : result == -3 ? kStrReportListChanged
+                                : result == -4 ? kStrReportListDamaged
+                                : result == -5 ? kStrReportListBusy
                                                : kStrCannotWriteList),
                    "", MB_OK);
     }

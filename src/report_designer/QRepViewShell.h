@@ -67,7 +67,8 @@ struct QRepViewShell {
     // Whether any plate document is open.
     std::function<bool()> plateDocumentOpen;
     // "Save to Report List": 1 stored, 0 cancelled, -1 the library could not be written, -2 it is
-    // full, -3 another program changed it meanwhile (nothing stored).
+    // full, -3 another program changed it meanwhile, -4 it is damaged, -5 another program kept it
+    // (nothing stored in each case).
     std::function<int(QRepView&)> saveInReportList;
     std::function<void(QRepView&, TEdit&)> expressionWizard;
     std::function<void(int contextId)> help;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "document/MethodPaths.h"
 #include "platform/core/StringTable.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr int kStrListWriteError = 7922;
 constexpr int kStrListChanged = 7929;
+constexpr int kStrListDamaged = 7930;
+constexpr int kStrListInUse = 7931;
+constexpr int kStrListBusy = 7932;
+// Posted to a library dialog that has a state to tell.
+constexpr int kCmTellListState = 190;
 constexpr int kStrListEmpty = 7923;
 constexpr int kStrListError = 7924;
 constexpr std::size_t kMaxAddText = 75;
@@ -51,6 +57,32 @@ std::string ReportLibraryPath()
 {
     const std::string& dir = GetSysFilesDir();
     return (dir.empty() ? std::string(".") : dir) + "/VYN.MRW";
+}
+
+void TellLibraryStateOnce(TDialog& dialog, const CRepList& list)
+{
+    int id = 0;
+    if (list.status == lsBadFile || (list.status == lsOpen && list.damaged)) id = kStrListDamaged;
+    else if (list.status == lsShared || (list.status == lsOpen && list.inUse)) id = kStrListInUse;
+    if (id == 0) return;
+    // Once the dialog stands, over it.
+    auto told = std::make_shared<bool>(false);
+    dialog.OnCommand(kCmTellListState, [&dialog, id, told] {
+        if (*told) return;
+        *told = true;
+        MessageBox(&dialog, GetResStringStd(id), "", MB_OK | MB_ICONEXCLAMATION);
+    });
+    dialog.PostCommand(kCmTellListState);
+}
+
+std::string LibraryWriteMessage(int answer)
+{
+    switch (answer) {
+    case CRepList::kListChanged: return GetResStringStd(kStrListChanged);
+    case CRepList::kListDamaged: return GetResStringStd(kStrListDamaged);
+    case CRepList::kListBusy: return GetResStringStd(kStrListBusy);
+    default: return GetResStringStd(kStrListWriteError);
+    }
 }
 
 CHintStat* AddHintLine(TDialog& dialog, int lowId, int highId)
@@ -220,6 +252,7 @@ void RPAddDlg::SetupWindow()
     SetDlgItemText(122, Comment);
     list_.Open(false);
     entries_->Fill();
+    TellLibraryStateOnce(*this, list_);
     // A report read from the library is stored back over its own entry only: compacting may
     // have moved it, and when it has gone nothing is offered, not even a report of its name.
     if (LibraryPosition != 0) entries_->SelectEntry(list_.FindEntry({LibraryPosition, LibraryStream}));
@@ -284,6 +317,7 @@ void RPManDlg::SetupWindow()
     list_.Open(false);
     entries_->Fill();
     Update();
+    TellLibraryStateOnce(*this, list_);
 }
 
 void RPManDlg::Update()
@@ -319,8 +353,12 @@ int RPManDlg::WritePending()
         return -1;
     }
     if (r >= 0) return 1;
-    MessageBox(this, GetResStringStd(kStrListWriteError), "", MB_OK | MB_ICONEXCLAMATION);
-    return 0;
+    MessageBox(this, LibraryWriteMessage(r), "", MB_OK | MB_ICONEXCLAMATION);
+    if (r != CRepList::kListBusy) return 0;
+    // Another program's change ends in a moment: the user may confirm again.
+    entries_->Fill();
+    Update();
+    return -1;
 }
 
 void RPManDlg::ShowChangedLibrary()
@@ -394,7 +432,7 @@ void RPManDlg::CmMore()
             ShowChangedLibrary();
             return;
         }
-        if (c != 0) MessageBox(this, GetResStringStd(kStrListWriteError), "", MB_OK | MB_ICONEXCLAMATION);
+        if (c != 0) MessageBox(this, LibraryWriteMessage(c), "", MB_OK | MB_ICONEXCLAMATION);
     }
     list_.Open(r == 101);
     entries_->Fill();
@@ -455,6 +493,11 @@ void RPManMoreDlg::SetupWindow()
         // A damaged library lists what it could read; its state says why it is not written.
         if (list_.damaged) {
             state = TemplateText(*this, 405, 63);
+            break;
+        }
+        // Kept by another program when it was read: listed as it stood then.
+        if (list_.inUse) {
+            state = TemplateText(*this, 404, 63);
             break;
         }
         state = TemplateText(*this, 402, 55);

@@ -69,6 +69,7 @@ void RPPrnPlate::SetupWindow()
     for (QRepDoc* d : OpenReportDocs(docs_)) extras_.push_back({DocTitle(*d), d->GetDocPath()});
     list_.Open(false);
     entries_->Fill();
+    TellLibraryStateOnce(*this, list_);
     if (!AssociatedName.empty() && entries_->SelectByName(AssociatedName)) {
         if (LibraryEntrySelected()) {
             associated_ = entries_->SelectedEntry();

@@ -45,6 +45,11 @@ bool CheckHeader(const std::vector<std::uint8_t>& b)
            GetU32(b.data() + 12) <= kMaxLibraryEntries;
 }
 
+std::string_view AsText(const std::vector<std::uint8_t>& b)
+{
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
 std::vector<std::uint8_t> NewLibrary()
 {
     std::vector<std::uint8_t> b(kLibraryHeaderSize + kEntryHeaderSize, 0);
@@ -64,11 +69,12 @@ CRepList::~CRepList() { Close(); }
 
 void CRepList::Close()
 {
-    hold_.Release();
     listed_.clear();
+    listedExists_ = false;
     descrs_.clear();
     status = deletedCount = pendingCount = changedCount = skippedCount = 0;
     damaged = false;
+    inUse = false;
 }
 
 const SRepDescr& CRepList::GetDescr(int index) const
@@ -83,58 +89,84 @@ int CRepList::Open(bool includeDeleted)
     Close();
     includeDeleted_ = includeDeleted;
     status = lsFailed;
-    // Other writers are kept out while the list is open.
-    switch (hold_.Hold(path_, 0)) {
-    case FileHold::Held: break;
-    case FileHold::Missing: status = lsMissing; return 0;
-    case FileHold::Busy: status = lsShared; return -1;
-    case FileHold::Failed: {
-        const int e = hold_.Error();
-        status = (e == EACCES || e == EPERM || e == EBUSY || e == ETXTBSY || e == EROFS) ? lsShared : lsFailed;
+    // The library is held only for the moment of a read or a change, never while a dialog
+    // stands open: another workstation lists and stores meanwhile, and every change checks
+    // under the lock that the library is still what its user was shown.
+    std::string bytes;
+    const SharedRead read = ReadShared(path_, bytes);
+    inUse = read.inUse;
+    // An empty file is what a first store cut short before its first byte leaves: nothing in
+    // it can be lost, and the next store makes the library there.
+    if (!read.exists || (read.read && bytes.empty())) {
+        status = lsMissing;
+        return 0;
+    }
+    if (!read.read) {
+        status = read.inUse || errno == EACCES || errno == EPERM ? lsShared : lsFailed;
         return -1;
     }
-    }
-    std::string bytes;
-    auto bad = [this]() {
+    listed_.assign(bytes.begin(), bytes.end());
+    listedExists_ = true;
+    if (Load() != 0) {
+        const bool shared = inUse;
         Close();
+        inUse = shared;
         status = lsBadFile;
         return -1;
-    };
-    if (!hold_.Read(bytes)) return bad();
-    listed_.assign(bytes.begin(), bytes.end());
+    }
+    status = lsOpen;
+    return 0;
+}
+
+int CRepList::Load()
+{
     const std::vector<std::uint8_t>& b = listed_;
-    if (!CheckHeader(b)) return bad();
+    if (!CheckHeader(b)) return -1;
     const std::uint32_t count = GetU32(b.data() + 12);
     std::uint64_t pos = GetU32(b.data() + 8);
     std::uint32_t read = 0;
-    // Every entry whose own headers can be read is listed. One that cannot be, or whose size does
-    // not lead on to the next entry, ends the walk: the reports before it stay within reach, and
-    // only the reading of a report cut short fails.
-    for (std::uint32_t i = 0; i < count && !damaged; ++i) {
-        damaged = true;
-        if (pos > b.size() || b.size() - pos < kEntryHeaderSize + kStreamHeaderSize) break;
+    // Every entry that can be read whole is listed. One whose frame holds but whose report
+    // cannot be read is left out and the walk goes on behind it; one whose headers cannot be
+    // read, or whose size does not lead on to the next entry, ends the walk. Either makes the
+    // library damaged: nothing is ever written over it.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (pos > b.size() || b.size() - pos < kEntryHeaderSize + kStreamHeaderSize) {
+            damaged = true;
+            break;
+        }
         const std::uint8_t* e = b.data() + pos;
         const std::uint32_t size = GetU32(e);
         // An entry must hold its own header and its report's header: a shorter one would
         // never move the walk on, or would lend its name to the next entry's bytes.
-        if (size < kEntryHeaderSize + kStreamHeaderSize) break;
-        SRepDescr d;
-        if (!ParseStreamHeader(e + kEntryHeaderSize, d.name, d.description)) break;
-        d.deleted = (GetU32(e + 4) & kEntryDeleted) ? 1 : 0;
-        d.offset = static_cast<std::uint32_t>(pos);
-        if (d.deleted && !includeDeleted) {
-            ++skippedCount;
-        } else {
-            if (d.deleted) ++deletedCount;
-            descrs_.push_back(std::move(d));
+        if (size < kEntryHeaderSize + kStreamHeaderSize) {
+            damaged = true;
+            break;
         }
-        ++read;
-        damaged = size > b.size() - pos;
+        const bool whole = size <= b.size() - pos;
+        SRepDescr d;
+        RPReport report;
+        const std::size_t streamSize = (whole ? size : b.size() - pos) - kEntryHeaderSize;
+        if (!ParseStreamHeader(e + kEntryHeaderSize, d.name, d.description) ||
+            report.ReadStream(e + kEntryHeaderSize, streamSize) != 0) {
+            damaged = true;
+        } else {
+            d.deleted = (GetU32(e + 4) & kEntryDeleted) ? 1 : 0;
+            d.offset = static_cast<std::uint32_t>(pos);
+            ++read;
+            if (d.deleted && !includeDeleted_) {
+                ++skippedCount;
+            } else {
+                if (d.deleted) ++deletedCount;
+                descrs_.push_back(std::move(d));
+            }
+        }
+        if (!whole) {
+            damaged = true;
+            break;
+        }
         pos += size;
     }
-    if (damaged && read == 0) return bad();
-    status = lsOpen;
-    return 0;
+    return damaged && read == 0 ? -1 : 0;
 }
 
 const std::uint8_t* CRepList::StreamOf(const SRepDescr& d, std::size_t& size) const
@@ -145,11 +177,18 @@ const std::uint8_t* CRepList::StreamOf(const SRepDescr& d, std::size_t& size) co
     return e + kEntryHeaderSize;
 }
 
-bool CRepList::Unchanged()
+int CRepList::HoldListed(FileHold& hold)
 {
     std::string now;
-    return hold_.IsHeld() && hold_.Current() && hold_.Read(now) && now.size() == listed_.size() &&
-           std::memcmp(now.data(), listed_.data(), now.size()) == 0;
+    const std::string_view listed(reinterpret_cast<const char*>(listed_.data()), listed_.size());
+    switch (HoldAsListed(hold, path_, listed, listedExists_, now)) {
+    case HeldAsListed::Same: return damaged ? kListDamaged : 0;
+    case HeldAsListed::Busy: return kListBusy;
+    case HeldAsListed::Failed: return -1;
+    case HeldAsListed::Changed: break;
+    }
+    Reload();
+    return kListChanged;
 }
 
 void CRepList::Reload()
@@ -165,13 +204,7 @@ void CRepList::Reload()
         const std::uint8_t* p = StreamOf(d, size);
         kept.push_back({std::vector<std::uint8_t>(p, p + size), d});
     }
-    // Another writer that replaced the library may still hold the new one for a moment.
-    hold_.Release();
-    const bool deleted = includeDeleted_;
-    if (Open(deleted) != 0 && status == lsShared && hold_.Hold(path_, FileHold::kChangeWaitMs) == FileHold::Held) {
-        hold_.Release();
-        Open(deleted);
-    }
+    Open(includeDeleted_);
     // A report is the same one only while its stream is: what the other writer changed or
     // replaced is another report now, and the user's marks do not go over to it.
     for (Kept& k : kept) {
@@ -239,7 +272,7 @@ bool CRepList::SetStrings(int index, const std::string& name, const std::string&
 
 bool CRepList::RevertEntry(int index)
 {
-    if (index < 0 || index >= Count() || !hold_.IsHeld()) return false;
+    if (index < 0 || index >= Count() || status != lsOpen) return false;
     SRepDescr& d = descrs_[static_cast<std::size_t>(index)];
     if (!d.changed) return false;
     // The name and comment as listed from the file.
@@ -254,25 +287,11 @@ bool CRepList::RevertEntry(int index)
     return true;
 }
 
-bool CRepList::Rewrite(const std::vector<std::uint8_t>& bytes, bool create)
-{
-    const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!create) return static_cast<bool>(hold_.Replace(content));
-    // A new library takes the name only while nothing stands there: a library that appeared
-    // meanwhile, or one that could not be read, is never replaced by a one-entry library.
-    ReplaceOptions options;
-    options.createOnly = true;
-    return static_cast<bool>(ReplaceFile(path_, content, options));
-}
-
 int CRepList::Commit()
 {
-    if (!hold_.IsHeld() || pendingCount + changedCount == 0) return 0;
-    if (damaged) return -1;
-    if (!Unchanged()) {
-        Reload();
-        return kListChanged;
-    }
+    if (status != lsOpen || pendingCount + changedCount == 0) return 0;
+    FileHold hold;
+    if (const int r = HoldListed(hold)) return r;
     std::vector<std::uint8_t> b = listed_;
     for (const SRepDescr& d : descrs_) {
         if (static_cast<std::size_t>(d.offset) + kEntryHeaderSize + kStreamHeaderSize > b.size()) return -1;
@@ -284,8 +303,8 @@ int CRepList::Commit()
             PutHeaderText(h + 68, 80, d.description, kMaxDescriptionLength, 76);
         }
     }
-    if (!Rewrite(b)) return -1;
-    // The list goes on with the file that now stands under the library's name, still held.
+    if (!hold.Replace(AsText(b))) return -1;
+    // The list goes on with the library as it now stands.
     listed_ = std::move(b);
     for (SRepDescr& d : descrs_) {
         d.pendingToggle = 0;
@@ -316,48 +335,50 @@ int CRepList::AppendBytes(std::vector<std::uint8_t>& b, const RPReport& report, 
 
 int CRepList::Append(const RPReport& report)
 {
-    // Only a library this list holds open is added to. Without one a new library is made,
-    // and only where no file stands: a library never opened, opened with an error (another
-    // version, a damaged file) or held by another writer is left exactly as it is.
-    const bool create = status != lsOpen;
+    // A new report depends on nothing listed: it goes into the library as it stands now, with
+    // whatever another workstation stored meanwhile, once that program's change has ended. The
+    // first report makes the library; one another program made meanwhile is added to.
+    FileHold hold;
+    bool created = false;
+    const FileHold::State held = hold.HoldCreating(path_, FileHold::ChangeWaitMs(), created);
+    auto end = [this](int result) {
+        Close();
+        if (result == -1) status = lsFailed;
+        return result;
+    };
+    if (held == FileHold::Busy) return end(kListBusy);
+    if (held != FileHold::Held) return end(-1);
+    std::string now;
+    if (!hold.Read(now)) return end(-1);
     std::vector<std::uint8_t> b;
-    if (create) {
-        struct stat st {};
-        if (::lstat(path_.c_str(), &st) == 0 || errno != ENOENT) {
-            Close();
-            status = lsFailed;
-            return -1;
-        }
+    if (now.empty()) {
         b = NewLibrary();
     } else {
-        // Nothing the user chose depends on the list here: a library another writer changed
-        // meanwhile is added to as it is now.
-        if (!Unchanged()) Reload();
-        if (status == lsOpen && !damaged) b = listed_;
+        // Nothing is added to a library with a part that cannot be read, nor to one of another
+        // kind or version: the file stays exactly as it is.
+        Close();
+        listed_.assign(now.begin(), now.end());
+        includeDeleted_ = true;
+        if (Load() != 0 || damaged) return end(kListDamaged);
+        b = listed_;
     }
     std::uint32_t oldEnd = 0;
-    const int appended = b.empty() ? -1 : AppendBytes(b, report, oldEnd);
-    if (appended == kListFull) {
-        Close();
-        return kListFull;
+    const int appended = AppendBytes(b, report, oldEnd);
+    if (appended != 0 || !hold.Replace(AsText(b))) {
+        // A library made here for nothing goes again.
+        if (created) hold.RemoveHeld();
+        return end(appended == kListFull ? kListFull : -1);
     }
-    if (appended != 0 || !Rewrite(b, create)) {
-        Close();
-        status = lsFailed;
-        return -1;
-    }
-    Close();
-    return 0;
+    return end(0);
 }
 
 int CRepList::Replace(const RPReport& report, int index)
 {
-    if (status != lsOpen || damaged || index < 0 || index >= Count()) return -1;
-    // The entry chosen is the one listed: it is replaced only while it still stands there.
-    if (!Unchanged()) {
-        Reload();
-        return kListChanged;
-    }
+    if (status != lsOpen || index < 0 || index >= Count()) return -1;
+    // The entry chosen is the one listed: it is replaced only while the library is still what
+    // was listed.
+    FileHold hold;
+    if (const int r = HoldListed(hold)) return r;
     std::vector<std::uint8_t> b = listed_;
     std::uint32_t oldEnd = 0;
     const std::uint32_t entry = descrs_[static_cast<std::size_t>(index)].offset;
@@ -373,7 +394,7 @@ int CRepList::Replace(const RPReport& report, int index)
         return -1;
     }
     PutU32(b.data() + entry + 4, GetU32(b.data() + entry + 4) | kEntryDeleted);
-    const bool ok = Rewrite(b);
+    const bool ok = static_cast<bool>(hold.Replace(AsText(b)));
     Close();
     if (!ok) status = lsFailed;
     return ok ? 0 : -1;
@@ -381,15 +402,12 @@ int CRepList::Replace(const RPReport& report, int index)
 
 int CRepList::Consolidate()
 {
-    if (!hold_.IsHeld()) return -1;
-    if (damaged) {
-        Close();
-        return -1;
-    }
+    if (status != lsOpen) return -1;
     // What is dropped for good is what the user was shown as deleted.
-    if (!Unchanged()) {
-        Reload();
-        return kListChanged;
+    FileHold hold;
+    if (const int r = HoldListed(hold)) {
+        if (r != kListChanged) Close();
+        return r;
     }
     const std::vector<std::uint8_t> src = listed_;
     if (!CheckHeader(src)) {
@@ -436,7 +454,7 @@ int CRepList::Consolidate()
         ++walked;
         pos += size;
     }
-    const bool ok = Rewrite(out);
+    const bool ok = static_cast<bool>(hold.Replace(AsText(out)));
     Close();
     return ok ? 0 : -1;
 }
@@ -444,8 +462,11 @@ int CRepList::Consolidate()
 int CRepList::ReadReport(int index, RPReport& report) const
 {
     if (index < 0 || index >= Count()) return 1;
-    // The report as it was listed, whatever another writer did to the file since.
-    return report.ReadStream(listed_.data(), listed_.size(), descrs_[static_cast<std::size_t>(index)].offset + kEntryHeaderSize);
+    // The report as it was listed, whatever another writer did to the file since, and only
+    // from its own entry.
+    std::size_t size = 0;
+    const std::uint8_t* p = StreamOf(descrs_[static_cast<std::size_t>(index)], size);
+    return report.ReadStream(p, size);
 }
 
 }  // namespace vyn

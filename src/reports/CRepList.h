@@ -1,12 +1,16 @@
 #pragma once
 // The report library "VYN.MRW": a 64-byte header (magic "QRPM"), entries of a 64-byte entry
 // header (size, deleted flag) and a report stream, and a terminating zero entry header.
-// An open list holds the library's lock (other writers are refused until it is closed) and
-// keeps the bytes it listed. Every change is made on the library as it stands on disk, only
-// while that is still what was listed (otherwise the list is read again and the change is
-// refused with kListChanged, marks and names kept on the reports still there), written to a
-// temporary file of its own beside the library and renamed over it, the lock passing to the
-// new file: a failed write at any point leaves the former library whole.
+// An open list keeps the bytes it listed; the library's lock is taken only for the moment of a
+// read or a change (ReadShared, HoldAsListed), so that another workstation lists and stores
+// while a dialog stands open here. Every change is made on the library as it stands on disk:
+// a new report is added to it as it is (a waiting writer waits a short while for another's
+// change to end); a change that depends on the list is made only while the library is still
+// what was listed (otherwise the list is read again and the change is refused with
+// kListChanged, marks and names kept on the reports still there). Each is written to a
+// temporary file of its own beside the library and renamed over it: a failed write at any
+// point leaves the former library whole. A library with a part that cannot be read is listed
+// as far as it can be and never written (kListDamaged).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +67,10 @@ public:
     static constexpr int kListFull = -2;
     // The library on disk is no longer what was listed: the list has been read again.
     static constexpr int kListChanged = -4;
+    // The library has a part that cannot be read: nothing was written.
+    static constexpr int kListDamaged = -5;
+    // Another program kept the library for longer than a change takes: nothing was written.
+    static constexpr int kListBusy = -6;
     int Append(const RPReport& report);
     int Replace(const RPReport& report, int index);
     int Consolidate();
@@ -83,21 +91,25 @@ public:
     // short, or counting more entries than it holds): what could be read is listed, and nothing
     // is ever written over such a library.
     bool damaged = false;
+    // Another program kept the library locked for longer than a change takes when it was
+    // opened: it is listed as it stood.
+    bool inUse = false;
 
 private:
-    // The library as listed is still what stands on disk; otherwise the list is read again with
-    // the pending marks and names kept on the reports still there.
-    bool Unchanged();
+    // Lists listed_: 0, or -1 when not one entry of it can be read (sets damaged).
+    int Load();
+    // Holds the library for a change that depends on the list: 0 when it is still what was
+    // listed and whole; else the answer for the caller (after kListChanged the list has been
+    // read again with the pending marks and names kept on the reports still there).
+    int HoldListed(FileHold& hold);
     void Reload();
     const std::uint8_t* StreamOf(const SRepDescr& d, std::size_t& size) const;
-    // create: the library is new and must not replace any file of its name.
-    bool Rewrite(const std::vector<std::uint8_t>& bytes, bool create = false);
     int AppendBytes(std::vector<std::uint8_t>& bytes, const RPReport& report, std::uint32_t& oldEnd) const;
 
     std::string path_;
-    FileHold hold_;
     bool includeDeleted_ = false;
     std::vector<std::uint8_t> listed_;
+    bool listedExists_ = false;
     std::vector<SRepDescr> descrs_;
 };
 

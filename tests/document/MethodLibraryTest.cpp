@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "PlateFileSupport.h"
+#include "document/LineReader.h"
 #include "document/MethodPaths.h"
 #include "document/NewPlate.h"
 #include "document/QMetod.h"
@@ -341,9 +343,13 @@ TEST_F(MethodLibrary, MarksShowAtMost31Pluses)
     EXPECT_EQ(lib.MarkText(), std::string(31, '+'));
 }
 
+// A library with any part that cannot be read lists every method it still holds whole and says
+// "Wrong method file structure"; the methods listed can be chosen for a plate, and every command
+// that writes the library refuses with kMsgLibraryDamaged and leaves it byte for byte as it was.
 TEST_F(MethodLibrary, DamagedLibraries)
 {
     const std::string good = "MNAM 'a';'';\r\nSMQS 'x';G;1;S;0;\r\nQEND \r\n";
+    const std::string other = "MNAM 'z';'';\r\nQEND \r\n";
     struct Row {
         const char* name;
         std::string bytes;
@@ -351,11 +357,12 @@ TEST_F(MethodLibrary, DamagedLibraries)
         std::vector<std::string> names;
     };
     const Row rows[] = {
-        {"MNAM with three fields", "MNAM 'a';'b';'c';\r\nQEND \r\n" + good, mlWrongStructure, {}},
+        {"MNAM with three fields", "MNAM 'a';'b';'c';\r\nQEND \r\n" + good, mlWrongStructure, {"a"}},
         {"MNAM with a number", "MNAM 'a';5;\r\nQEND \r\n", mlWrongStructure, {}},
-        {"last block cut short", good + "MNAM 'b';'';\r\nDESC G;C;0;'';\r\nSMQ", mlRead, {"a"}},
-        {"last block cut after its name", good + "MNAM 'b';'';", mlRead, {"a"}},
-        {"block cut before the next", "MNAM 'c';'';\r\nDESC G;C;0;'';\r\n" + good, mlRead, {"a"}},
+        {"last block cut short", good + "MNAM 'b';'';\r\nDESC G;C;0;'';\r\nSMQ", mlWrongStructure, {"a"}},
+        {"last block cut after its name", good + "MNAM 'b';'';", mlWrongStructure, {"a"}},
+        {"block cut before the next", "MNAM 'c';'';\r\nDESC G;C;0;'';\r\n" + good + other, mlWrongStructure,
+         {"a", "z"}},
         {"replaced blocks are not listed", "MNAD 'old';'';\r\nQEND \r\n" + good, mlRead, {"a"}},
         {"empty file", "", mlRead, {}},
     };
@@ -364,17 +371,51 @@ TEST_F(MethodLibrary, DamagedLibraries)
         QMetod lib;
         EXPECT_EQ(lib.List(), row.state) << row.name;
         EXPECT_EQ(Names(lib), row.names) << row.name;
+        EXPECT_EQ(lib.Damaged(), row.state != mlRead) << row.name;
         if (row.state == mlWrongStructure) {
             EXPECT_EQ(lib.ListStateText(), "Wrong method file structure") << row.name;
         }
     }
 
-    // A method added behind a cut-off block is listed, and the cut block stays out.
-    WriteLibrary(good + "MNAM 'b';'';\r\nDESC G;C;0;'';\r\nSMQ");
+    struct Writer {
+        const char* name;
+        std::function<int(QMetod&)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"add", [this](QMetod& l) { return Add(l, "new", 1); }},
+        {"change", [this](QMetod& l) { return Add(l, "new", 1, 0); }},
+        {"delete", [](QMetod& l) { l.ToggleMark(0); return l.Rewrite(-1); }},
+        {"rename", [](QMetod& l) { l.Rename(0, "renamed", ""); return l.Rewrite(0); }},
+    };
+    for (const Row& row : rows) {
+        if (row.state == mlRead || row.names.empty()) continue;
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(row.name) + " / " + w.name);
+            WriteLibrary(row.bytes);
+            QMetod lib;
+            lib.List();
+            EXPECT_EQ(w.write(lib), kMsgLibraryDamaged);
+            EXPECT_EQ(lib.LastMessage(), GetResStringStd(kMsgLibraryDamaged));
+            EXPECT_EQ(Library(), row.bytes);
+        }
+        // What is listed can still start a plate.
+        WriteLibrary(row.bytes);
+        QMetod lib;
+        lib.List();
+        LineReader reader;
+        int limit = 0;
+        EXPECT_EQ(lib.SelectMethod(0, 1, reader, &limit), 1) << row.name;
+    }
+
+    // A library listed whole that another program damaged meanwhile: nothing is added behind
+    // the damaged part either.
+    WriteLibrary(good);
     QMetod lib;
-    ASSERT_EQ(Add(lib, "new", 1), 0) << lib.LastMessage();
-    EXPECT_EQ(Names(lib), (std::vector<std::string>{"a", "new"}));
-    EXPECT_EQ(lib.Entries()[0].seqCount, 1);
+    ASSERT_EQ(lib.List(), mlRead);
+    const std::string damaged = good + "MNAM 'b';'';\r\nDESC G;C;0;'';\r\nSMQ";
+    WriteLibrary(damaged);
+    EXPECT_EQ(Add(lib, "new", 1), kMsgLibraryDamaged);
+    EXPECT_EQ(Library(), damaged);
 }
 
 // Every write of the library can fail; whichever does, the old library stays whole and lists

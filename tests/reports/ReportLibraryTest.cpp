@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -207,9 +208,9 @@ TEST(ReportLibrary, HostileLibraries)
         // the next entry, and renaming it wrote into that entry.
         {"entry without room for its report", [](Bytes& b) { PutU32(b.data() + 64, 64); }, lsBadFile, 0, false},
         {"entry size past the end", [](Bytes& b) { PutU32(b.data() + 64, 0x7FFFFFF0); }, lsOpen, 1, true},
-        {"name not terminated", [](Bytes& b) { b[64 + 64 + 66] = 'z'; }, lsBadFile, 0, false},
+        {"name not terminated", [](Bytes& b) { b[64 + 64 + 66] = 'z'; }, lsOpen, 2, true},
         {"second entry's name not terminated",
-         [](Bytes& b) { b[64 + GetU32(b.data() + 64) + 64 + 66] = 'z'; }, lsOpen, 1, true},
+         [](Bytes& b) { b[64 + GetU32(b.data() + 64) + 64 + 66] = 'z'; }, lsOpen, 2, true},
         {"untouched", [](Bytes&) {}, lsOpen, 3, false},
     };
     for (const Row& row : rows) {
@@ -224,13 +225,13 @@ TEST(ReportLibrary, HostileLibraries)
     }
 }
 
-// A library cut short in its last report, or counting more entries than it holds, still lists
-// every report whose headers are whole; the first report reads, the one cut short does not, and
-// no change of any kind is written over the damaged file.
+// A library with a part that cannot be read, whichever part: every report it still holds whole
+// is listed and reads, the damaged one is left out, and every command that writes the library
+// refuses (kListDamaged) and leaves the file byte for byte as it was.
 TEST(ReportLibrary, ADamagedLibraryListsWhatItCanReadAndIsNeverWritten)
 {
     LibDir d;
-    for (const char* n : {"first", "second"}) {
+    for (const char* n : {"first", "second", "third"}) {
         CRepList list(d.path);
         list.Open(false);
         RPReport r;
@@ -243,54 +244,64 @@ TEST(ReportLibrary, ADamagedLibraryListsWhatItCanReadAndIsNeverWritten)
     struct Row {
         const char* name;
         Bytes bytes;
-        bool secondReads;
+        std::vector<std::string> listed;
     };
     Bytes cut(good.begin(), good.end() - 312);
-    ASSERT_GT(cut.size(), second + 64 + 196) << "the second report's headers are still whole";
     Bytes counted = good;
     PutU32(counted.data() + 12, 253);
-    for (const Row& row : {Row{"cut short", cut, false}, Row{"count 253", counted, true}}) {
-        SCOPED_TRACE(row.name);
-        d.Write(row.bytes);
-        auto open = [](CRepList& list) {
-            ASSERT_EQ(list.Open(false), 0);
-            ASSERT_EQ(list.status, lsOpen);
-            ASSERT_EQ(list.Count(), 2);
-            EXPECT_TRUE(list.damaged);
-        };
-        {
-            CRepList list(d.path);
-            open(list);
-            EXPECT_EQ(list.GetDescr(0).name, "first");
-            EXPECT_EQ(list.GetDescr(1).name, "second");
-            RPReport one, two;
-            ASSERT_EQ(list.ReadReport(0, one), 0);
-            EXPECT_EQ(one.Name(), "first");
-            EXPECT_EQ(list.ReadReport(1, two) == 0, row.secondReads);
-            EXPECT_EQ(list.EntryOf(1).offset, second);
-            list.ToggleMark(0);
-            list.SetStrings(1, "renamed", "");
-            EXPECT_EQ(list.Commit(), -1);
-        }
-        RPReport r;
-        Named(r, "new");
-        {
-            CRepList list(d.path);
-            open(list);
-            EXPECT_NE(list.Append(r), 0);
-        }
-        {
-            CRepList list(d.path);
-            open(list);
-            EXPECT_NE(list.Replace(r, 1), 0);
-        }
-        {
+    // The second report's stream header counts 253 records: its frame holds, its report does not.
+    Bytes records = good;
+    PutU32(records.data() + second + 64 + 148, 253);
+    Bytes nameCut = good;
+    nameCut[second + 64 + 66] = 'z';
+    const std::vector<Row> rows = {
+        {"cut short in the last report", cut, {"first", "second"}},
+        {"counting more entries than it holds", counted, {"first", "second", "third"}},
+        {"a report's record count 253", records, {"first", "third"}},
+        {"a report's name not terminated", nameCut, {"first", "third"}},
+    };
+    struct Writer {
+        const char* name;
+        int (*write)(CRepList&);
+    };
+    const std::vector<Writer> writers = {
+        {"delete mark", [](CRepList& l) { l.ToggleMark(0); return l.Commit(); }},
+        {"rename", [](CRepList& l) { l.SetStrings(1, "renamed", ""); return l.Commit(); }},
+        {"append", [](CRepList& l) { RPReport r; Named(r, "new"); return l.Append(r); }},
+        {"replace", [](CRepList& l) { RPReport r; Named(r, "new"); return l.Replace(r, 1); }},
+        {"consolidate", [](CRepList& l) { return l.Consolidate(); }},
+    };
+    for (const Row& row : rows) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(row.name) + " / " + w.name);
+            d.Write(row.bytes);
             CRepList list(d.path);
             ASSERT_EQ(list.Open(true), 0);
-            EXPECT_NE(list.Consolidate(), 0);
+            ASSERT_EQ(list.status, lsOpen);
+            EXPECT_TRUE(list.damaged);
+            std::vector<std::string> listed;
+            for (int i = 0; i < list.Count(); ++i) {
+                listed.push_back(list.GetDescr(i).name);
+                RPReport r;
+                EXPECT_EQ(list.ReadReport(i, r), 0) << list.GetDescr(i).name << " reads";
+                EXPECT_EQ(r.Name(), list.GetDescr(i).name);
+            }
+            EXPECT_EQ(listed, row.listed);
+            EXPECT_EQ(w.write(list), CRepList::kListDamaged);
+            EXPECT_EQ(d.Read(), row.bytes) << "the damaged library stays as it was";
         }
-        EXPECT_EQ(d.Read(), row.bytes) << "the damaged library stays as it was";
     }
+    // A list of the sound library, when another program has damaged it meanwhile: a new report
+    // is not added behind the damaged part either.
+    d.Write(good);
+    CRepList list(d.path);
+    ASSERT_EQ(list.Open(false), 0);
+    EXPECT_FALSE(list.damaged);
+    d.Write(records);
+    RPReport r;
+    Named(r, "new");
+    EXPECT_EQ(list.Append(r), CRepList::kListDamaged);
+    EXPECT_EQ(d.Read(), records);
 }
 
 // Found by fuzzing: a header that counts fewer entries than the library holds lists only
@@ -309,17 +320,84 @@ TEST(ReportLibrary, ConsolidateRefusesAHeaderThatUndercountsItsEntries)
     EXPECT_EQ(d.Read(), b);
 }
 
-TEST(ReportLibrary, LibraryHeldByAnotherWriterIsRefused)
+// A library another program keeps locked for longer than a change takes is listed as it stands
+// and said to be in use, never shown empty; every write waits the change wait and then refuses
+// with nothing written, and goes through once the other program lets go.
+TEST(ReportLibrary, ALibraryAnotherProgramKeepsIsListedAndInUse)
 {
     LibDir d;
     MakeLibrary(d);
+    const Bytes before = d.Read();
+    FileHold::SetChangeWaitMs(100);
     const int fd = ::open(d.path.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     CRepList list(d.path);
-    EXPECT_EQ(list.Open(false), -1);
-    EXPECT_EQ(list.status, lsShared);
+    EXPECT_EQ(list.Open(false), 0);
+    EXPECT_EQ(list.status, lsOpen);
+    EXPECT_TRUE(list.inUse);
+    EXPECT_EQ(list.Count(), 2);
+    list.ToggleMark(0);
+    EXPECT_EQ(list.Commit(), CRepList::kListBusy);
+    RPReport r;
+    Named(r, "mine");
+    EXPECT_EQ(list.Replace(r, 1), CRepList::kListBusy);
+    EXPECT_EQ(CRepList(d.path).Append(r), CRepList::kListBusy);
+    EXPECT_EQ(d.Read(), before);
     ::close(fd);
+    EXPECT_EQ(list.Commit(), 1) << "confirmed again once the other program is done";
+    EXPECT_EQ(CRepList(d.path).Append(r), 0);
+    FileHold::SetChangeWaitMs(-1);
+    EXPECT_EQ(Names(d.path, true), (std::vector<std::string>{"one*", "two*", "three", "mine"}));
+}
+
+// Two workstations store a report at the same moment, into a library that exists and into one
+// that neither has made yet: each waits for the other's change and adds to the library as the
+// other left it, so the library ends whole with every report of both.
+TEST(ReportLibrary, TwoProgramsStoringAtOnceKeepBothReports)
+{
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "the library exists" : "neither has made it yet");
+        LibDir d;
+        if (exists) MakeLibrary(d);
+        std::vector<std::string> expected = exists ? std::vector<std::string>{"one", "two*", "three"}
+                                                   : std::vector<std::string>{};
+        for (int round = 0; round < 4; ++round) {
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            std::vector<pid_t> programs;
+            for (const char* who : {"A", "B"}) {
+                const std::string name = std::string(who) + std::to_string(round);
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close(go[1]);
+                    char c;
+                    (void)::read(go[0], &c, 1);  // both start when the pipe closes
+                    CRepList list(d.path);
+                    list.Open(false);
+                    RPReport r;
+                    Named(r, name);
+                    ::_exit(list.Append(r) == 0 ? 0 : 1);
+                }
+                programs.push_back(pid);
+            }
+            ::close(go[0]);
+            ::close(go[1]);
+            for (pid_t pid : programs) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+            }
+            std::vector<std::string> names = Names(d.path, true);
+            const std::size_t kept = expected.size();
+            ASSERT_EQ(names.size(), kept + 2) << "round " << round;
+            EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(kept)), expected);
+            std::set<std::string> added(names.begin() + static_cast<long>(kept), names.end());
+            EXPECT_EQ(added, (std::set<std::string>{"A" + std::to_string(round), "B" + std::to_string(round)}));
+            expected = names;
+        }
+        EXPECT_EQ(d.Files(), std::set<std::string>{"VYN.MRW"}) << "no temporary file left";
+    }
 }
 
 // A link planted under the companion's name is never written through; a library that is a
@@ -355,16 +433,18 @@ TEST(ReportLibrary, RewritesNeverFollowAPlantedCompanionAndWriteThroughALinkedLi
     std::remove(victim.c_str());
 }
 
-// Append adds only to a library this list holds open; a library it never opened, could not
-// read or finds held by another writer stays byte for byte as it was.
-TEST(ReportLibrary, AppendNeverReplacesALibraryItDidNotOpen)
+// Append adds the report to the library as it stands, whether or not this list opened it (a
+// new report depends on nothing listed), and never replaces a library it cannot read: one of
+// another version stays byte for byte as it was.
+TEST(ReportLibrary, AppendAddsToTheLibraryAsItStandsAndNeverReplacesIt)
 {
     struct Row {
         const char* name;
         void (*prepare)(const LibDir&, CRepList&);
+        int answer;
     };
     const std::vector<Row> rows = {
-        {"never opened", [](const LibDir&, CRepList&) {}},
+        {"never opened", [](const LibDir&, CRepList&) {}, 0},
         {"newer version",
          [](const LibDir& d, CRepList& l) {
              Bytes b = d.Read();
@@ -372,11 +452,12 @@ TEST(ReportLibrary, AppendNeverReplacesALibraryItDidNotOpen)
              d.Write(b);
              EXPECT_EQ(l.Open(false), -1);
              EXPECT_EQ(l.status, lsBadFile);
-         }},
+         },
+         CRepList::kListDamaged},
         {"closed after open", [](const LibDir&, CRepList& l) {
              l.Open(false);
              l.Close();
-         }},
+         }, 0},
     };
     for (const Row& row : rows) {
         LibDir d;
@@ -385,25 +466,11 @@ TEST(ReportLibrary, AppendNeverReplacesALibraryItDidNotOpen)
         row.prepare(d, list);
         const Bytes before = d.Read();
         RPReport r;
-        Named(r, "intruder");
-        EXPECT_EQ(list.Append(r), -1) << row.name;
-        EXPECT_EQ(d.Read(), before) << row.name;
+        Named(r, "added");
+        EXPECT_EQ(list.Append(r), row.answer) << row.name;
+        if (row.answer != 0) EXPECT_EQ(d.Read(), before) << row.name;
+        else EXPECT_EQ(Names(d.path, true), (std::vector<std::string>{"one", "two*", "three", "added"})) << row.name;
     }
-    // Held by another writer: this list cannot open it, and its append must not go round it.
-    LibDir d;
-    MakeLibrary(d);
-    const Bytes before = d.Read();
-    const int fd = ::open(d.path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    CRepList list(d.path);
-    EXPECT_EQ(list.Open(false), -1);
-    RPReport r;
-    Named(r, "intruder");
-    EXPECT_EQ(list.Append(r), -1);
-    ::close(fd);
-    EXPECT_EQ(d.Read(), before);
-    EXPECT_EQ(Names(d.path, true), (std::vector<std::string>{"one", "two*", "three"}));
 }
 
 }  // namespace

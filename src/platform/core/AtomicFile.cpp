@@ -716,4 +716,53 @@ void FileHold::Release()
     fd_ = -1;
 }
 
+namespace {
+int gChangeWaitMs = FileHold::kChangeWaitMs;
+}
+
+int FileHold::ChangeWaitMs() { return gChangeWaitMs; }
+
+void FileHold::SetChangeWaitMs(int ms) { gChangeWaitMs = ms < 0 ? FileHold::kChangeWaitMs : ms; }
+
+SharedRead ReadShared(const std::string& path, std::string& content)
+{
+    content.clear();
+    SharedRead r;
+    FileHold hold;
+    switch (hold.Hold(path, FileHold::ChangeWaitMs())) {
+    case FileHold::Missing: return r;
+    case FileHold::Held:
+        r.exists = true;
+        r.read = hold.Read(content);
+        return r;
+    case FileHold::Busy: r.inUse = true; break;
+    case FileHold::Failed: break;
+    }
+    r.read = ReadWholeFile(path, content, &r.exists);
+    return r;
+}
+
+HeldAsListed HoldAsListed(FileHold& hold, const std::string& path, std::string_view listed, bool listedExists,
+                          std::string& now)
+{
+    now.clear();
+    switch (hold.Hold(path, FileHold::ChangeWaitMs())) {
+    case FileHold::Busy: return HeldAsListed::Busy;
+    case FileHold::Missing: return listedExists ? HeldAsListed::Changed : HeldAsListed::Same;
+    case FileHold::Failed: {
+        // A file this user may only read, or one of another kind now: whether it is still what
+        // was listed decides between "changed" and "cannot write".
+        std::string content;
+        bool exists = false;
+        const bool read = ReadWholeFile(path, content, &exists);
+        return read && exists == listedExists && content == listed ? HeldAsListed::Failed : HeldAsListed::Changed;
+    }
+    case FileHold::Held: break;
+    }
+    if (listedExists && hold.Read(now) && now == listed) return HeldAsListed::Same;
+    hold.Release();
+    now.clear();
+    return HeldAsListed::Changed;
+}
+
 }  // namespace vyn

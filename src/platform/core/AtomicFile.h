@@ -246,6 +246,10 @@ public:
 
     // How long a writer waits for another writer's change to end.
     static constexpr int kChangeWaitMs = 5000;
+    // The wait every library reader and writer uses: kChangeWaitMs, shorter in tests that play
+    // a program keeping the lock.
+    static int ChangeWaitMs();
+    static void SetChangeWaitMs(int ms);
 
     // Opens the file for reading and writing and waits at most waitMs for its lock (0: not at
     // all). Missing when no file stands there; Busy when another holder kept it; Failed with
@@ -274,5 +278,32 @@ private:
     int fd_ = -1;
     int error_ = 0;
 };
+
+// --- files that several programs share (the method and report libraries) ---
+// Every reader and writer of such a file goes through these two, so that a second workstation
+// on one data folder meets the same rule in both libraries: a list is one state of the file,
+// a change waits a short while for another program's change to end, and a change that depends
+// on what its user was shown is made only while the file still holds exactly that.
+
+struct SharedRead {
+    bool exists = false;  // a file stands under the name
+    bool read = false;    // and its content was read whole
+    bool inUse = false;   // another program kept its lock for longer than a change takes
+};
+// Reads the file under its lock when the lock is granted within the change wait. A file another
+// program keeps locked, or that this user may only read, is read as it stands: its writers only
+// ever replace it whole, so that too is one state of it.
+SharedRead ReadShared(const std::string& path, std::string& content);
+
+enum class HeldAsListed {
+    Same,     // held, and holding exactly what was listed (now has it)
+    Changed,  // another program changed it since: nothing held
+    Busy,     // another program kept it for longer than the change wait: nothing held
+    Failed,   // it could not be opened for writing: nothing held
+};
+// Holds the file for a change that depends on what its user was shown: listed is the content
+// the list was read from, listedExists false when there was no file then.
+HeldAsListed HoldAsListed(FileHold& hold, const std::string& path, std::string_view listed, bool listedExists,
+                          std::string& now);
 
 }  // namespace vyn

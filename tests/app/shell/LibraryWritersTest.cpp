@@ -37,6 +37,7 @@
 #include "report_designer/QRepView.h"
 #include "report_designer/RPListDialogs.h"
 #include "report_designer/DesignerDialogs.h"
+#include "reports/ByteIO.h"
 #include "reports/CRepList.h"
 #include "reports/QRepDoc.h"
 
@@ -313,10 +314,10 @@ TEST(LibraryWriters, TwoRewritesAtOnceBothTakeEffect)
     EXPECT_TRUE(left.empty()) << left.front();
 }
 
-// The report list's Confirm after another workstation changed the library: a program that
-// takes the lock is kept out while the list is open; one whose lock does not reach this one (a
-// shared drive that does not pass locks on) replaces the file, and Confirm then tells the
-// user, shows the list read again and keeps the mark; confirmed again, both changes stand.
+// The report list's Confirm after another workstation stored a report while the list stood open
+// here: the other program lists the library and stores at once (the list holds no lock while it
+// is open); Confirm then tells the user, shows the list read again and keeps the mark;
+// confirmed again, both changes stand.
 TEST(LibraryWriters, ReportListConfirmKeepsWhatAnotherProgramStored)
 {
     TTestHook hook;
@@ -329,27 +330,13 @@ TEST(LibraryWriters, ReportListConfirmKeepsWhatAnotherProgramStored)
     hook.AnswerDialog(kDlgRepManager, 0, [&](TDialog& d) {
         ASSERT_TRUE(ClickRow(d, "one"));
         ASSERT_TRUE(Click(d, 107));  // Delete
-        // A program that takes the lock cannot store while the list is open here.
-        EXPECT_EQ(InOtherProgram([&lib] {
-                      CRepList b(lib);
-                      const int opened = b.Open(false);
-                      RPReport r;
-                      r.SetName("kept out");
-                      return opened == -1 && b.status == lsShared && b.Append(r) == -1 ? 0 : 1;
-                  }),
-                  0);
-        // One whose lock does not reach here stores a report and puts its file in place.
         ASSERT_EQ(InOtherProgram([&lib] {
-                      const std::string copy = lib + ".b";
-                      std::error_code ec;
-                      std::filesystem::copy_file(lib, copy, ec);
-                      CRepList b(copy);
-                      b.Open(false);
+                      CRepList b(lib);
+                      if (b.Open(false) != 0 || b.Count() != 3 || b.inUse) return 1;
                       RPReport r;
                       r.SetName("From B");
                       r.SetDescription("about B");
-                      if (b.Append(r) != 0) return 1;
-                      return std::rename(copy.c_str(), lib.c_str()) == 0 ? 0 : 2;
+                      return b.Append(r) == 0 ? 0 : 2;
                   }),
                   0);
         ASSERT_TRUE(Click(d, 103));  // Confirm
@@ -448,4 +435,230 @@ TEST(LibraryWriters, SaveInReportListFindsTheReportsOwnEntryAfterConsolidate)
         EXPECT_EQ(ReportEntries(), row.after);
         EXPECT_EQ(hook.UnansweredDialogs(), 0);
     }
+}
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::string s;
+    ReadWholeFile(path, s);
+    return s;
+}
+
+void WriteText(const std::string& path, const std::string& s) { ASSERT_TRUE(WriteFileAtomic(path, s)); }
+
+// The first n lines of a text, line ends kept: a write cut short.
+std::string FirstLines(const std::string& s, int n)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i) at = s.find('\n', at) == std::string::npos ? std::string::npos : s.find('\n', at) + 1;
+    return at == std::string::npos ? s : s.substr(0, at);
+}
+
+// One command of the program that writes a library, given as the user gives it; it ends with
+// the command's dialog closed.
+struct LibraryWriter {
+    const char* name;
+    std::function<void(Shell&, TTestHook&)> run;
+};
+
+// A library file damaged one way, and the entries its dialogs list.
+struct Damage {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> listed;
+};
+
+// Every writer over every damaged library: the dialog lists what the library holds whole, the
+// user is told once on opening and once on the refusal, in the same words, and the file stays
+// byte for byte as it was. shownRows is what the writer's dialog listed.
+void EveryWriterRefusesEveryDamage(Shell& s, TTestHook& hook, const std::string& path, const std::vector<Damage>& damages,
+                                   const std::vector<LibraryWriter>& writers, const std::vector<std::string>& shownRows,
+                                   const std::string& told, const std::function<void()>& after = {})
+{
+    for (const Damage& damage : damages) {
+        for (const LibraryWriter& w : writers) {
+            SCOPED_TRACE(std::string(damage.name) + " / " + w.name);
+            WriteText(path, damage.bytes);
+            const std::size_t before = hook.Messages().size();
+            hook.AnswerMessageBox(IDOK);
+            hook.AnswerMessageBox(IDOK);
+            w.run(s, hook);
+            TTestHook::ProcessEvents();
+            EXPECT_EQ(shownRows, damage.listed);
+            ASSERT_EQ(hook.Messages().size(), before + 2) << "told once on opening, and on refusing";
+            EXPECT_EQ(hook.Messages()[before].text, told);
+            EXPECT_EQ(hook.Messages()[before + 1].text, told);
+            EXPECT_EQ(ReadText(path), damage.bytes);
+            if (after) after();
+        }
+    }
+    EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
+}  // namespace
+
+// A damaged method library, whichever part of it cannot be read: every dialog that lists it
+// shows the methods it still holds whole and says once that the file is damaged; every command
+// that would write it refuses with the same words, the dialog stays open, and the file stays
+// byte for byte as it was.
+TEST(LibraryWriters, ADamagedMethodLibraryIsListedAndNeverWritten)
+{
+    TTestHook hook;
+    Shell s;
+    ASSERT_NE(s.app->OpenPlate(s.env.data + "/Demo.plt"), nullptr);
+    const std::string path = GetMtwFilePath();
+    const std::string demo = ReadText(path);
+    const std::vector<std::string> names = MethodNames();
+    ASSERT_EQ(names.size(), 6u);
+    std::string badName = demo;
+    const std::size_t second = badName.find("MNAM '" + names[1] + "'");
+    ASSERT_NE(second, std::string::npos);
+    badName.insert(badName.find(';', badName.find(';', second) + 1) + 1, "'third field';");
+    const std::vector<Damage> damages = {
+        {"cut inside its last method", FirstLines(demo, 150), Without(names, {names[5]})},
+        {"a name line of three fields", badName, Without(names, {names[1]})},
+    };
+    const std::string told = GetResStringStd(kMsgLibraryDamaged);
+    std::vector<std::string> shownRows;
+    // Each writer opens its dialog, looks at what it lists and gives the command; the refusal
+    // leaves the dialog open, and Cancel closes it.
+    auto inDialog = [&](int id, std::function<void(TDialog&)> act) {
+        hook.AnswerDialog(id, 0, [&shownRows, act](TDialog& d) {
+            TTestHook::ProcessEvents();
+            shownRows = Rows(d);
+            act(d);
+            EXPECT_FALSE(d.HasEnded()) << "the refused command leaves the dialog open";
+            if (!d.HasEnded()) Click(d, IDCANCEL);
+        });
+    };
+    const std::vector<LibraryWriter> writers = {
+        {"Save as method, Add",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kAddId, [](TDialog& d) {
+                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(113), "Added here"));
+                 Click(d, 114);
+             });
+             sh.Command(CM_SAVEASMETHOD);
+         }},
+        {"Save as method, Change",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kAddId, [&](TDialog& d) {
+                 ClickRow(d, names[0]);
+                 Click(d, 115);
+             });
+             sh.Command(CM_SAVEASMETHOD);
+         }},
+        {"Methods..., Delete, OK",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kUpdateId, [&](TDialog& d) {
+                 ClickRow(d, names[4]);
+                 Click(d, 106);
+                 Click(d, IDOK);
+             });
+             sh.Command(CM_METHODS);
+         }},
+        {"Methods..., Name, OK",
+         [&](Shell& sh, TTestHook& h) {
+             h.AnswerDialog(QDlgNameInfo::kResId, 0, [](TDialog& d) {
+                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(113), "Renamed"));
+                 Click(d, IDOK);
+             });
+             inDialog(QSelMet::kUpdateId, [&](TDialog& d) {
+                 ClickRow(d, names[0]);
+                 Click(d, 105);
+                 Click(d, IDOK);
+             });
+             sh.Command(CM_METHODS);
+         }},
+    };
+    EveryWriterRefusesEveryDamage(s, hook, path, damages, writers, shownRows, told);
+}
+
+// The same for the report library: "Save in report list" and the list manager's commands.
+TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
+{
+    TTestHook hook;
+    Shell s;
+    // A deleted report first, so that Consolidate has something to drop.
+    for (const char* n : {"gone", "one", "two", "three"}) AddReport(n, std::string("about ") + n);
+    {
+        CRepList list(ReportLibraryPath());
+        ASSERT_EQ(list.Open(false), 0);
+        list.ToggleMark(0);
+        ASSERT_EQ(list.Commit(), 1);
+    }
+    const std::string path = ReportLibraryPath();
+    const std::string good = ReadText(path);
+    auto entrySize = [&good](std::uint32_t at) { return GetU32(reinterpret_cast<const std::uint8_t*>(good.data()) + at); };
+    const std::uint32_t one = 64 + entrySize(64), two = one + entrySize(one);
+    std::string records = good;
+    PutU32(reinterpret_cast<std::uint8_t*>(records.data()) + two + 64 + 148, 253);
+    const std::vector<Damage> damages = {
+        {"cut inside its last report", good.substr(0, good.size() - 100), {"one", "two"}},
+        {"a report's record count 253", records, {"one", "three"}},
+    };
+    // A designer to save from.
+    TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
+    ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
+    TTestHook::ProcessEvents();
+    QRepView* view = ActiveReportView(*s.app);
+    ASSERT_NE(view, nullptr);
+
+    const std::string told = LibraryWriteMessage(CRepList::kListDamaged);
+    std::vector<std::string> shownRows;
+    auto inDialog = [&](int id, int closeId, std::function<void(TDialog&)> act) {
+        hook.AnswerDialog(id, 0, [&shownRows, act, closeId](TDialog& d) {
+            TTestHook::ProcessEvents();
+            shownRows = Rows(d);
+            act(d);
+            if (!d.HasEnded() && closeId) Click(d, closeId);
+        });
+    };
+    const std::vector<LibraryWriter> writers = {
+        {"Save in report list, Append",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepAdd, 0, [](TDialog& d) { Click(d, 103); });
+             sh.Command(cmRepSaveInList);
+         }},
+        {"Save in report list, Replace",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepAdd, 0, [](TDialog& d) {
+                 ClickRow(d, "one");
+                 Click(d, 104);
+             });
+             sh.Command(cmRepSaveInList);
+         }},
+        {"Reports..., Delete, Confirm",
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepManager, 0, [](TDialog& d) {
+                 ClickRow(d, "one");
+                 Click(d, 107);
+                 Click(d, 103);
+             });
+             sh.Command(CM_REPORTS);
+         }},
+        {"Reports..., Name, Confirm",
+         [&](Shell& sh, TTestHook& h) {
+             h.AnswerDialog(kDlgRepName, 0, [](TDialog& d) {
+                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(121), "renamed"));
+                 Click(d, IDOK);
+             });
+             inDialog(kDlgRepManager, 0, [](TDialog& d) {
+                 ClickRow(d, "one");
+                 Click(d, 106);
+                 Click(d, 103);
+             });
+             sh.Command(CM_REPORTS);
+         }},
+        {"Reports..., More, Consolidate",
+         [&](Shell& sh, TTestHook& h) {
+             h.AnswerDialog(kDlgRepDetails, 0, [](TDialog& d) { Click(d, 102); });
+             inDialog(kDlgRepManager, 103, [](TDialog& d) { Click(d, 108); });
+             sh.Command(CM_REPORTS);
+         }},
+    };
+    EveryWriterRefusesEveryDamage(s, hook, path, damages, writers, shownRows, told,
+                                  [&] { EXPECT_EQ(ActiveReportView(*s.app), view) << "the designer stays open"; });
 }

@@ -394,13 +394,19 @@ void SavingInTheListIsRefused(Shell& s, TTestHook& hook, int listed, const Bytes
     QRepView* view = ActiveReportView(*s.app);
     ASSERT_NE(view, nullptr);
     hook.AnswerDialog(kDlgRepAdd, 103, [listed](TDialog& d) {
+        TTestHook::ProcessEvents();  // the dialog has opened and said what it found
         EXPECT_EQ(List(d).GetCount(), listed);
         d.SetDlgItemText(121, "Kept");
     });
+    const std::size_t before = hook.Messages().size();
+    hook.AnswerMessageBox(IDOK);
     hook.AnswerMessageBox(IDOK);
     s.Command(cmRepSaveInList);
-    ASSERT_FALSE(hook.Messages().empty());
-    EXPECT_EQ(hook.Messages().back().text, "Cannot write report list file.");
+    // Told when the dialog opened, and again when Append was refused.
+    const std::string damaged = LibraryWriteMessage(CRepList::kListDamaged);
+    ASSERT_EQ(hook.Messages().size(), before + 2);
+    EXPECT_EQ(hook.Messages()[before].text, damaged);
+    EXPECT_EQ(hook.Messages()[before + 1].text, damaged);
     EXPECT_EQ(ReadAll(ReportLibraryPath()), library);
     ASSERT_EQ(ActiveReportView(*s.app), view) << "the designer stays open";
 }
@@ -433,8 +439,8 @@ TEST(ReportCommands, DesignerSavesIntoTheLibraryButNeverOverALibraryItCannotRead
     EXPECT_EQ(list.GetDescr(0).name, "Kept");
 }
 
-// A library damaged in its last entry, or counting more entries than it holds, still shows its
-// reports: the first one opens, the one cut short says it cannot be read, and "Save in report
+// A library damaged in its last entry, or counting more entries than it holds, still shows the
+// reports it holds whole, which open; the one cut short is not listed, and "Save in report
 // list" still refuses to write over the damaged file.
 TEST(ReportCommands, ADamagedLibraryShowsTheReportsItCanReadAndStaysAsItWas)
 {
@@ -457,33 +463,39 @@ TEST(ReportCommands, ADamagedLibraryShowsTheReportsItCanReadAndStaysAsItWas)
         hook.AnswerDialog(kDlgRepDetails, IDCANCEL, [](TDialog& d) {
             EXPECT_EQ(d.GetDlgItemText(302), "File structure error (wrong version or not our file).");
         });
-        hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
-            EXPECT_EQ(d.GetDlgItemText(201), "2");
+        hook.AnswerDialog(kDlgRepManager, 0, [cut](TDialog& d) {
+            TTestHook::ProcessEvents();
+            EXPECT_EQ(d.GetDlgItemText(201), cut ? "1" : "2");
             Click(d, 108);
-            SelectRow(d, "second");
-            Click(d, 105);
+            if (!cut) {
+                SelectRow(d, "second");
+                Click(d, 105);
+            } else {
+                Click(d, 103);  // Close
+            }
         });
-        if (cut) hook.AnswerMessageBox(IDOK);
         const std::size_t before = hook.Messages().size();
+        hook.AnswerMessageBox(IDOK);
         s.Command(CM_REPORTS);
+        ASSERT_EQ(hook.Messages().size(), before + 1) << "told once";
+        EXPECT_EQ(hook.Messages().back().text, LibraryWriteMessage(CRepList::kListDamaged));
         if (cut) {
-            ASSERT_EQ(hook.Messages().size(), before + 1);
-            EXPECT_EQ(hook.Messages().back().text, "CANNOT READ FILE");
             EXPECT_EQ(ActiveReportView(*s.app), nullptr);
         } else {
-            EXPECT_EQ(hook.Messages().size(), before);
             ASSERT_NE(ActiveReportView(*s.app), nullptr);
             EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "second");
         }
 
         hook.AnswerDialog(kDlgRepManager, 0, [](TDialog& d) {
+            TTestHook::ProcessEvents();
             SelectRow(d, "first");
             Click(d, 105);
         });
+        hook.AnswerMessageBox(IDOK);
         s.Command(CM_REPORTS);
         ASSERT_NE(ActiveReportView(*s.app), nullptr);
         EXPECT_EQ(ActiveReportView(*s.app)->Report().Name(), "first");
-        ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, 2, damaged));
+        ASSERT_NO_FATAL_FAILURE(SavingInTheListIsRefused(s, hook, cut ? 1 : 2, damaged));
         EXPECT_EQ(hook.UnansweredDialogs(), 0);
     }
 }

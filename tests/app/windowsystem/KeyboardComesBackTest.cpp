@@ -36,6 +36,7 @@
 
 #include "../../reports/ReportFixtures.h"
 #include "../../reports/WmfFixture.h"
+#include "reports/CRepList.h"
 #include "reports/QRepDoc.h"
 #include "reports/RPObjectTextBox.h"
 #include "reports/RPReport.h"
@@ -124,6 +125,9 @@ protected:
     {
         StopOwner();
         Stop(vyn_);
+        Stop(vyn2_);
+        Stop(wm2_);
+        Stop(server2_);
         if (ptyMaster_ >= 0) ::close(ptyMaster_);
         Stop(wm_);
         Stop(server_);
@@ -771,7 +775,54 @@ protected:
         return pid;
     }
 
+    // A second workstation: the program with settings of its own on the same data folder, on an
+    // X server of its own (under a window manager of its own in that variant); its main window,
+    // or empty. OnOther runs steps on that server with the helpers above.
+    std::string StartOtherWorkstation()
+    {
+        fs::create_directories(dir_ + "/config2");
+        std::string found;
+        OnOther([&] {
+            StartServer();
+            if (!Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); })) return;
+            if (UnderWindowManager()) {
+                wm2_ = StartInBackground({wmName_});
+                if (!Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) return;
+            }
+            config_ = "config2";
+            std::vector<std::string> env = Environment();
+            config_ = "config";
+            std::vector<std::string> argv{VYN_PROGRAM};
+            vyn2_ = ::fork();
+            if (vyn2_ == 0) {
+                const int out = ::open((dir_ + "/vyn2.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (out >= 0) {
+                    ::dup2(out, 1);
+                    ::dup2(out, 2);
+                }
+                if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
+                ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+                ::_exit(127);
+            }
+            found = WaitForWindow("^Vyn32$", 60000);
+        });
+        return found;
+    }
+
+    void OnOther(const std::function<void()>& steps)
+    {
+        std::swap(display_, display2_);
+        std::swap(server_, server2_);
+        steps();
+        std::swap(display_, display2_);
+        std::swap(server_, server2_);
+    }
+
+    pid_t vyn2_ = -1, wm2_ = -1, server2_ = -1;
+    std::string display2_;
+
 private:
+    std::string config_ = "config";
     int ptyMaster_ = -1;
     pid_t owner_ = -1;
     std::string xclip_;
@@ -785,7 +836,7 @@ private:
         }
         vars["DISPLAY"] = display_;
         vars["HOME"] = dir_ + "/home";
-        vars["VYN_CONFIG_DIR"] = dir_ + "/config";
+        vars["VYN_CONFIG_DIR"] = dir_ + "/" + config_;
         vars["VYN_DATA_DIR"] = dir_ + "/data";
         vars["XDG_RUNTIME_DIR"] = dir_ + "/run";
         vars["QT_QPA_PLATFORM"] = "xcb";
@@ -2023,6 +2074,83 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
             EXPECT_EQ(paperOf(step.printer), step.paper);
         }
     }
+}
+
+// Two workstations on one data folder (two programs, each with settings of its own): each opens
+// "Save as method" and then "Save in report list" while the other's stands open, and both store
+// at the same moment, the report library made by neither yet. Every library is readable
+// afterwards and holds the entries of both.
+TEST_P(KeyboardComesBack, TwoWorkstationsOnOneDataFolderKeepEveryLibraryEntry)
+{
+    ASSERT_TRUE(StartProgram());
+    fs::copy_file(Data("Demo.plt"), Data("Other.plt"));
+    const std::string mainB = StartOtherWorkstation();
+    ASSERT_FALSE(mainB.empty()) << "the second workstation's program did not start";
+    OpenPlate("Demo.plt");
+    OnOther([&] { OpenPlate("Other.plt"); });
+
+    // File > Save as method ..., a name typed; the dialog stays open.
+    auto methodDialog = [&](const std::string& main, const std::string& name) {
+        std::string d;
+        EXPECT_TRUE(HasKeyboard(main));
+        Keys({"alt+f", "m", "Return"});
+        d = WaitForWindow("^Add to Methods$", 20000);
+        EXPECT_FALSE(d.empty()) << "shown:" << ShownTitles();
+        EXPECT_TRUE(HasKeyboard(d));
+        Keys({"alt+n"});
+        X({"type", "--delay", "20", name});
+        return d;
+    };
+    const std::string addA = methodDialog(main_, "From A");
+    std::string addB;
+    OnOther([&] { addB = methodDialog(mainB, "From B"); });
+    // Add, on both at once.
+    Keys({"Return"});
+    OnOther([&] { Keys({"Return"}); });
+    EXPECT_TRUE(Gone(addA)) << "shown:" << ShownTitles();
+    OnOther([&] { EXPECT_TRUE(Gone(addB)) << "shown:" << ShownTitles(); });
+    EXPECT_TRUE(FileHolds(Data("VYN.MTW"), "MNAM 'From A'"));
+    EXPECT_TRUE(FileHolds(Data("VYN.MTW"), "MNAM 'From B'"));
+
+    // Definition > Reports ..., New, OK: a designer; File > Save in report list ..., a name.
+    auto reportDialog = [&](const std::string& main, const std::string& name) {
+        EXPECT_TRUE(HasKeyboard(main));
+        Keys({"alt+d", "r", "r", "Return"});
+        const std::string list = WaitForWindow("^Report List Manipulation$", 20000);
+        EXPECT_FALSE(list.empty()) << "shown:" << ShownTitles();
+        EXPECT_TRUE(HasKeyboard(list));
+        Keys({"alt+n"});
+        const std::string sections = WaitForWindow("^Report Sections$", 20000);
+        EXPECT_TRUE(HasKeyboard(sections));
+        Keys({"Return"});
+        EXPECT_TRUE(Gone(sections));
+        EXPECT_TRUE(HasKeyboard(main));
+        Keys({"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"});
+        const std::string d = WaitForWindow("^Save to Report List$", 20000);
+        EXPECT_FALSE(d.empty()) << "shown:" << ShownTitles();
+        EXPECT_TRUE(HasKeyboard(d));
+        X({"type", "--delay", "20", name});
+        return d;
+    };
+    // Neither has made the report library yet; each dialog opens while the other's stands.
+    ASSERT_FALSE(fs::exists(Data("VYN.MRW")));
+    const std::string saveA = reportDialog(main_, "Report A");
+    std::string saveB;
+    OnOther([&] { saveB = reportDialog(mainB, "Report B"); });
+    Keys({"Return"});
+    OnOther([&] { Keys({"Return"}); });
+    EXPECT_TRUE(Gone(saveA)) << "shown:" << ShownTitles();
+    OnOther([&] { EXPECT_TRUE(Gone(saveB)) << "a save was refused; shown:" << ShownTitles(); });
+    std::vector<std::string> reports;
+    EXPECT_TRUE(Within(10000, [&] {
+        vyn::CRepList list(Data("VYN.MRW"));
+        list.Open(true);
+        reports.clear();
+        for (int i = 0; i < list.Count(); ++i) reports.push_back(list.GetDescr(i).name);
+        std::sort(reports.begin(), reports.end());
+        return list.status == vyn::lsOpen && !list.damaged && reports.size() == 2;
+    }));
+    EXPECT_EQ(reports, (std::vector<std::string>{"Report A", "Report B"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, KeyboardComesBack, ::testing::Values("bare", "openbox"),
