@@ -109,7 +109,10 @@ QWidget* TDialog::MakeWidget(QWidget* parentWidget)
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if (tmpl_->style & dlgstyle::SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     d->setWindowFlags(flags);
-    ShowWindowTitle(*d, tmpl_->caption);
+    // The template's caption is the dialog's window text, as the program reads it back (a
+    // message box a dialog shows carries its caption).
+    if (GetWindowText().empty()) SetWindowText(tmpl_->caption);
+    ShowWindowTitle(*d, GetWindowText());
     d->setSizeGripEnabled(false);
     LoadShippedFonts();
     TLogFont lf = DialogLogFont(tmpl_->fontFace, tmpl_->pointSize);
