@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -416,9 +417,23 @@ public:
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    // The keys go back to the windows they were typed into, in their order.
+    // The keys go back to the windows they were typed into, in their order, once a window of the
+    // program has the keyboard again: a key that comes while none has it acts nowhere.
     void GiveBack()
     {
+        if (keys_.empty()) return;
+        const auto ready = [] {
+            QWindow* w = QGuiApplication::focusWindow();
+            return w && w->isVisible();
+        };
+        if (!ready()) {
+            QEventLoop loop;
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&] {
+                if (ready()) loop.quit();
+            });
+            QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());

@@ -515,6 +515,13 @@ protected:
         return tip.empty() ? Place{} : Where(tip);
     }
 
+    // Whether the window tells the window system it is a dialog, as a message box does and a menu
+    // does not.
+    bool IsDialog(const std::string& window) const
+    {
+        return Run({xwininfo_, "-id", window, "-wm"}).find("Dialog") != std::string::npos;
+    }
+
     // Whether the program has ended on its own within the time, with success: the end a user
     // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
     // How it ended is kept for a failure's message.
@@ -1483,13 +1490,14 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
          [&] {
              Keys({"ctrl+s"});
              HandledSoFar();
-             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "95;96")) << "the late values did not reach the plate";
+             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 1;2;3;")) << "the late values did not reach the plate";
          }},
         {"the plate, answered in pieces", "pieces:100", "UTF8_STRING", "pieces.txt", {"ctrl+v", "alt+f"}, false,
          [&] {
              Keys({"ctrl+s"});
              HandledSoFar();
-             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "295;296")) << "the values in pieces did not reach the plate";
+             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 201;202;") && FileHolds(Data("Demo.plt"), "294;295;"))
+                 << "the values in pieces did not reach the plate";
          }},
     };
     const std::vector<Row> designer{
@@ -1520,14 +1528,14 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
             // The paste's own wait is a second at most; the rest is the keys' and the test's.
             EXPECT_LT(took, 2500) << "the paste held the program up";
-            const bool box = Run({xwininfo_, "-id", shown, "-wm"}).find("Dialog") != std::string::npos;
+            const bool box = IsDialog(shown);
             EXPECT_EQ(box, row.told) << (box ? "a message came" : "no message came");
             if (box) {
                 EXPECT_TRUE(HasKeyboard(shown));
                 Keys({"Return"});
                 ASSERT_TRUE(Gone(shown));
                 // Alt+F, pressed while the paste waited, acts after the message.
-                shown = NewWindowSince(Shown());
+                shown = NewWindowSince(before);
                 ASSERT_FALSE(shown.empty()) << "Alt+F pressed meanwhile was lost";
             }
             Keys({"Escape", "Escape"});
