@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -29,6 +30,7 @@
 
 #include "platform/core/StringTable.h"
 #include "platform/core/Utf8Text.h"
+#include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/MsgBox.h"
 
 namespace vyn::Clipboard {
@@ -417,14 +419,15 @@ public:
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    // The keys go back to the windows they were typed into, in their order, once a window of the
-    // program has the keyboard again: a key that comes while none has it acts nowhere.
-    void GiveBack()
+    // The keys go back to the windows they were typed into, in their order, once the window
+    // that had the keyboard before the message has it again: a key that comes while another
+    // window has it would act there.
+    void GiveBack(QWidget* typedInto)
     {
         if (keys_.empty()) return;
-        const auto ready = [] {
+        const auto ready = [typedInto] {
             QWindow* w = QGuiApplication::focusWindow();
-            return w && w->isVisible();
+            return w && w->isVisible() && (!typedInto || w == typedInto->windowHandle());
         };
         if (!ready()) {
             QEventLoop loop;
@@ -480,8 +483,11 @@ void TellNoAnswer()
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (xcb_connection_t* conn = x11 ? x11->connection() : nullptr) {
         KeysTypedMeanwhile keys(conn);
+        // The keyboard goes back where the paste was asked for, as the message closes.
+        const QPointer<QWidget> was = QApplication::activeWindow();
         MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
-        keys.GiveBack();
+        if (was && was->isVisible() && QApplication::activeWindow() != was) TKeyboardReturn::GiveTo(was);
+        keys.GiveBack(was);
         return;
     }
 #endif

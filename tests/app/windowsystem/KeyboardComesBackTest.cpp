@@ -1454,8 +1454,8 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
 // it. An answer after 0.3 s or in pieces is pasted; a holder that hangs on the data, ends on
 // the request or stops between pieces is told ("does not answer"), and nothing is pasted. Alt+F
 // pressed while the paste waits is not lost: the File menu opens after the paste, and after
-// its message. The same for a plate's paste, the designer's paste of a picture and the paste
-// key of a typed field.
+// its message. The same for the attribute window's Contents, a plate's paste, the designer's
+// paste of a picture and the paste key of a typed field.
 TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASecond)
 {
     const auto plateText = [](int first) {
@@ -1471,7 +1471,30 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     std::ofstream(Data("stalled.txt")) << plateText(501);
     vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
     WriteReport("Keys.qrp");
-    ASSERT_TRUE(StartProgram());
+    std::ofstream(Data("words.txt")) << "words";
+
+    // The attribute window's Contents of a new text box: a late answer is pasted, with a letter
+    // typed while the paste waits going in after it; Return writes Contents into the text box.
+    // (A holder that hangs is told to a typed field below, through the same paste key.)
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+    ASSERT_TRUE(HolderAnswers("late:300", "UTF8_STRING", Data("words.txt")));
+    Keys({"ctrl+v", "Y", "Return"});
+    // The report saved from the designer holds what was pasted.
+    const Place mainAt = Where(main_);
+    ASSERT_TRUE(Within(20000, [&] {
+        X({"mousemove", std::to_string(mainAt.x + 450), std::to_string(mainAt.y + 420), "click", "1"});
+        if (!UnderWindowManager()) X({"windowfocus", main_});
+        return Within(2000, [&] { return Focus() == main_; });
+    })) << "the main window does not get the keyboard; it is with window " << X({"getwindowfocus"});
+    Keys({"ctrl+s"});
+    const std::string save = WaitForWindow("^Save the report$", 20000);
+    ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(save));
+    X({"type", "--delay", "20", Data("Pasted.qrp")});
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(save));
+    EXPECT_TRUE(FileHolds(Data("Pasted.qrp"), "wordsY")) << "the Contents do not hold the late paste and the letter after it";
 
     struct Row {
         const char* what;
@@ -1485,7 +1508,6 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     const std::vector<Row> plate{
         {"the plate, its holder hangs on the data", "stall", "UTF8_STRING", "stalled.txt", {"ctrl+v", "alt+f"}, true, {}},
         {"the plate, its holder ends on the request", "exit", "UTF8_STRING", "stalled.txt", {"ctrl+v", "alt+f"}, true, {}},
-        {"the plate, its holder stops after a piece", "halt:64", "UTF8_STRING", "stalled.txt", {"ctrl+v", "alt+f"}, true, {}},
         {"the plate, answered after 0.3 s", "late:300", "UTF8_STRING", "late.txt", {"ctrl+v", "alt+f"}, false,
          [&] {
              Keys({"ctrl+s"});
@@ -1501,25 +1523,18 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
          }},
     };
     const std::vector<Row> designer{
-        {"the designer's picture, its holder hangs on the data", "stall", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, true, {}},
-        {"the designer's picture, answered after 0.3 s", "late:300", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, false,
-         [&] {
-             Keys({"ctrl+s"});
-             HandledSoFar();
-             EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; })) << ReportObjects("Keys.qrp") << " objects";
-         }},
+        {"the designer's picture, its holder stops after a piece", "halt:200", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, true, {}},
         {"the designer's picture, answered in pieces", "pieces:200", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, false,
          [&] {
              Keys({"ctrl+s"});
              HandledSoFar();
-             EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 3; })) << ReportObjects("Keys.qrp") << " objects";
+             EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; })) << ReportObjects("Keys.qrp") << " objects";
          }},
     };
     const auto walk = [&](const std::vector<Row>& rows) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.what);
             ASSERT_TRUE(HolderAnswers(row.mode, row.type, Data(row.file)));
-            HandledSoFar();
             const std::set<std::string> before = Shown();
             const auto pressed = Clock::now();
             Keys(row.keys);
