@@ -1404,7 +1404,6 @@ TEST_P(KeyboardComesBack, TheEndsMessageAboutSettingsNotKeptIsAnsweredAndTheProg
 TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
 {
     WriteReport("Keys.qrp");
-    std::ofstream(Data("words.txt")) << "words";
     // Hung before the program starts, so the program never had an answer from it.
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
     OwnerHangs();
@@ -1454,8 +1453,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
 // it. An answer after 0.3 s or in pieces is pasted; a holder that hangs on the data, ends on
 // the request or stops between pieces is told ("does not answer"), and nothing is pasted. Alt+F
 // pressed while the paste waits is not lost: the File menu opens after the paste, and after
-// its message. The same for the attribute window's Contents, a plate's paste, the designer's
-// paste of a picture and the paste key of a typed field.
+// its message. The same for a plate's paste, the designer's paste of a picture and the paste
+// key of a typed field (which the attribute window's Contents and the designer's in-place
+// editor share).
 TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASecond)
 {
     const auto plateText = [](int first) {
@@ -1471,30 +1471,8 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     std::ofstream(Data("stalled.txt")) << plateText(501);
     vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
     WriteReport("Keys.qrp");
-    std::ofstream(Data("words.txt")) << "words";
 
-    // The attribute window's Contents of a new text box: a late answer is pasted, with a letter
-    // typed while the paste waits going in after it; Return writes Contents into the text box.
-    // (A holder that hangs is told to a typed field below, through the same paste key.)
-    std::string attributes;
-    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
-    ASSERT_TRUE(HolderAnswers("late:300", "UTF8_STRING", Data("words.txt")));
-    Keys({"ctrl+v", "Y", "Return"});
-    // The report saved from the designer holds what was pasted.
-    const Place mainAt = Where(main_);
-    ASSERT_TRUE(Within(20000, [&] {
-        X({"mousemove", std::to_string(mainAt.x + 450), std::to_string(mainAt.y + 420), "click", "1"});
-        if (!UnderWindowManager()) X({"windowfocus", main_});
-        return Within(2000, [&] { return Focus() == main_; });
-    })) << "the main window does not get the keyboard; it is with window " << X({"getwindowfocus"});
-    Keys({"ctrl+s"});
-    const std::string save = WaitForWindow("^Save the report$", 20000);
-    ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(save));
-    X({"type", "--delay", "20", Data("Pasted.qrp")});
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(save));
-    EXPECT_TRUE(FileHolds(Data("Pasted.qrp"), "wordsY")) << "the Contents do not hold the late paste and the letter after it";
+    ASSERT_TRUE(StartProgram());
 
     struct Row {
         const char* what;
