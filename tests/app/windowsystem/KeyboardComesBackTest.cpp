@@ -1404,6 +1404,7 @@ TEST_P(KeyboardComesBack, TheEndsMessageAboutSettingsNotKeptIsAnsweredAndTheProg
 TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
 {
     WriteReport("Keys.qrp");
+    std::ofstream(Data("words.txt")) << "words";
     // Hung before the program starts, so the program never had an answer from it.
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
     OwnerHangs();
