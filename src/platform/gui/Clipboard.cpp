@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,8 +16,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWindow>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #if VYN_HAVE_XCB
@@ -24,16 +29,21 @@
 #endif
 
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
+#include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/MsgBox.h"
 
 namespace vyn::Clipboard {
 
 namespace {
 
-// How long a read waits for the holder to tell what it offers, counted from the change.
+// How long a read waits for the holder to tell what it offers, counted from the change; and how
+// long it waits for each later answer of the holder: the data, or each piece of data that comes
+// in pieces. A holder that takes longer does not answer.
 constexpr int kAnswerWaitMs = 1000;
-// A read that gave nothing after this long met a holder that did not answer: the toolkit's own
-// wait for the data ends after five seconds and then gives nothing.
+// Where the window system gives the data only through the toolkit's own read, which waits for
+// the holder with its own time: a read that gave nothing after this long met a holder that did
+// not answer.
 constexpr int kNoAnswerMs = 2000;
 // "The program that holds the clipboard does not answer. Nothing was pasted."
 constexpr int kStrNoAnswer = 21170;
@@ -44,6 +54,18 @@ QClipboard* Board()
 {
     return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
 }
+
+#if VYN_HAVE_XCB
+xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name)
+{
+    const auto cookie = xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(conn, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+#endif
 
 // Follows the clipboard's changes of hands and learns what each holder offers. Another
 // program is asked for its list of types (TARGETS) without waiting for it: the answer comes
@@ -61,6 +83,18 @@ public:
 
     bool Known() const { return known_; }
     bool Offers(const QString& mime) const { return known_ && formats_.contains(mime); }
+    // The types under the names the holder gave them, as the window system's requests name them.
+    const QStringList& Targets() const { return named_; }
+
+#if VYN_HAVE_XCB
+    // The connection to the X server when another program holds the clipboard and is asked for
+    // the data by this program itself; null when the toolkit has the data at hand.
+    xcb_connection_t* ForeignHolder() const
+    {
+        QClipboard* board = Board();
+        return conn_ && board && !board->ownsClipboard() ? conn_ : nullptr;
+    }
+#endif
 
     // Whether the holder has told what it offers, waiting for it up to a moment after the
     // change. Meanwhile the windows are painted and timers run; the user's input waits.
@@ -150,6 +184,7 @@ private:
         if (conn_ && !board->ownsClipboard()) {
             known_ = false;
             formats_.clear();
+            named_.clear();
             xcb_convert_selection(conn_, window_, clipboard_, targets_, property_, XCB_CURRENT_TIME);
             xcb_flush(conn_);
             return;
@@ -157,24 +192,18 @@ private:
 #endif
         const QMimeData* data = board->mimeData();
         formats_ = data ? data->formats() : QStringList();
+        named_ = formats_;
         known_ = true;
     }
 
 #if VYN_HAVE_XCB
-    xcb_atom_t Atom(const char* name) const
-    {
-        const auto cookie = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(conn_, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) const { return InternAtom(conn_, name); }
 
     // The holder's answer: a list of atoms in the property, or none when it refused. Only the
     // X server is asked from here on, which always answers.
     void TakeTargets(bool given)
     {
-        QStringList found;
+        QStringList found, targets;
         if (given) {
             const auto cookie = xcb_get_property(conn_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
             xcb_get_property_reply_t* reply = xcb_get_property_reply(conn_, cookie, nullptr);
@@ -193,6 +222,7 @@ private:
                 if (!name) continue;
                 const QString type = QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
                 std::free(name);
+                targets << type;
                 // The text types of X name what the toolkit reads as plain text.
                 const bool text = type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "COMPOUND_TEXT" ||
                                   type.startsWith(kText);
@@ -202,6 +232,7 @@ private:
             std::free(reply);
         }
         formats_ = found;
+        named_ = targets;
         known_ = true;
         if (waiting_) waiting_->quit();
     }
@@ -212,24 +243,294 @@ private:
 #endif
 
     bool known_ = false;
-    QStringList formats_;
+    QStringList formats_, named_;
     QElapsedTimer asked_;
     QPointer<QEventLoop> waiting_;
 };
 
+#if VYN_HAVE_XCB
+// One read of the clipboard's bytes under one type from the program that holds it. The holder
+// owes one answer after another: the data, or, for much data, word that it comes in pieces
+// (INCR) and then each piece. No answer is waited for longer than a moment; meanwhile the
+// windows are painted and timers run, and the user's input waits for the read's end. Each read
+// has a window of its own, so that a late answer to an earlier read, which went to a window
+// gone since, is never taken for this one's.
+class SelectionRead : public QAbstractNativeEventFilter {
+public:
+    SelectionRead(xcb_connection_t* conn, const QString& target) : conn_(conn)
+    {
+        clipboard_ = InternAtom(conn_, "CLIPBOARD");
+        property_ = InternAtom(conn_, "VYN_CLIPBOARD_DATA");
+        incr_ = InternAtom(conn_, "INCR");
+        target_ = InternAtom(conn_, target.toLatin1().constData());
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        window_ = xcb_generate_id(conn_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~SelectionRead() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_destroy_window(conn_, window_);
+        xcb_flush(conn_);
+    }
+
+    // The bytes and the type the holder gave them. A holder that refuses answers: nothing.
+    // False when it did not answer, or stopped answering before the last piece.
+    bool Take(QByteArray& out, QString& type)
+    {
+        out.clear();
+        xcb_convert_selection(conn_, window_, clipboard_, target_, property_, XCB_CURRENT_TIME);
+        xcb_flush(conn_);
+        if (!Await([this] { return notified_; })) return false;
+        if (!given_) return true;
+        xcb_atom_t got = XCB_NONE;
+        // Reading the property deletes it, which tells a holder that sends pieces to send the
+        // next one.
+        newValues_ = 0;
+        if (!TakeProperty(out, got)) return false;
+        if (got != incr_) {
+            type = AtomName(got);
+            return true;
+        }
+        out.clear();
+        for (;;) {
+            if (!Await([this] { return newValues_ > 0; })) return false;
+            newValues_ = 0;
+            QByteArray piece;
+            if (!TakeProperty(piece, got)) return false;
+            if (piece.isEmpty()) break;  // an empty piece ends the transfer
+            out += piece;
+        }
+        type = AtomName(got);
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override
+    {
+        if (kind != "xcb_generic_event_t" || !message) return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        switch (ev->response_type & 0x7F) {
+        case XCB_SELECTION_NOTIFY: {
+            const auto* sn = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+            if (sn->requestor != window_) return false;
+            notified_ = true;
+            given_ = sn->property != XCB_NONE;
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            if (pn->window != window_) return false;
+            if (pn->atom == property_ && pn->state == XCB_PROPERTY_NEW_VALUE) ++newValues_;
+            break;
+        }
+        default: return false;
+        }
+        if (waiting_) waiting_->quit();
+        return true;
+    }
+
+private:
+    // Whether the condition comes to hold within the moment a holder has for each answer.
+    bool Await(const std::function<bool()>& holds)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!holds()) {
+            const qint64 left = kAnswerWaitMs - waited.elapsed();
+            if (left <= 0) return false;
+            QEventLoop loop;
+            waiting_ = &loop;
+            QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            waiting_ = nullptr;
+        }
+        return true;
+    }
+
+    // The property's whole value, deleted from the window as it is read. Only the X server is
+    // asked here, which always answers.
+    bool TakeProperty(QByteArray& out, xcb_atom_t& type)
+    {
+        const auto cookie = xcb_get_property(conn_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1FFFFFFF);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(conn_, cookie, nullptr);
+        if (!reply) return false;
+        type = reply->type;
+        out = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return true;
+    }
+
+    QString AtomName(xcb_atom_t atom) const
+    {
+        if (atom == XCB_NONE) return {};
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(conn_, xcb_get_atom_name(conn_, atom), nullptr);
+        if (!name) return {};
+        const QString text = QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        std::free(name);
+        return text;
+    }
+
+    xcb_connection_t* conn_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = XCB_NONE, property_ = XCB_NONE, incr_ = XCB_NONE, target_ = XCB_NONE;
+    bool notified_ = false, given_ = false;
+    int newValues_ = 0;
+    QPointer<QEventLoop> waiting_;
+};
+
+// Text from another program: the X text types, the best first. Whatever the holder calls it,
+// bytes that are no UTF-8 are read as the Western code page, and a byte-order mark in front is
+// no part of the text.
+QByteArray ReadForeignText(xcb_connection_t* conn, const QStringList& offered, bool& answered)
+{
+    for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"}) {
+        if (!offered.contains(QLatin1String(name))) continue;
+        QByteArray raw;
+        QString type;
+        answered = SelectionRead(conn, QLatin1String(name)).Take(raw, type);
+        if (!answered) return {};
+        const std::string text = Utf8FromLegacyBytes(WithoutByteOrderMark(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size()))));
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    answered = true;
+    return {};
+}
+
+// The keys typed while a read waited, when the read ends in a message: the message box would
+// take them from the window they were typed into and drop them. They are taken off the queue
+// before the box shows and given back to their windows after it, so that they act as typed,
+// after the read. A click meanwhile went to a window that could not take it and is dropped as
+// the box would drop it.
+class KeysTypedMeanwhile : public QAbstractNativeEventFilter {
+public:
+    explicit KeysTypedMeanwhile(xcb_connection_t* conn) : conn_(conn)
+    {
+        const char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* xi =
+            xcb_query_extension_reply(conn_, xcb_query_extension(conn_, sizeof name - 1, name), nullptr);
+        if (xi && xi->present) xinput_ = xi->major_opcode;
+        std::free(xi);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    // The keys go back to the windows they were typed into, in their order, once the window
+    // that had the keyboard before the message has it again: a key that comes while another
+    // window has it would act there.
+    void GiveBack(QWidget* typedInto)
+    {
+        if (keys_.empty()) return;
+        const auto ready = [typedInto] {
+            QWindow* w = QGuiApplication::focusWindow();
+            return w && w->isVisible() && (!typedInto || w == typedInto->windowHandle());
+        };
+        if (!ready()) {
+            QEventLoop loop;
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&] {
+                if (ready()) loop.quit();
+            });
+            QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        for (const auto& [mask, bytes] : keys_) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
+            xcb_send_event(conn_, 0, key->event, mask, bytes.data());
+        }
+        xcb_flush(conn_);
+        keys_.clear();
+    }
+
+    bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override
+    {
+        if (kind != "xcb_generic_event_t" || !message) return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        const int type = ev->response_type & 0x7F;
+        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            std::array<char, 32> bytes{};
+            std::memcpy(bytes.data(), ev, bytes.size());
+            keys_.emplace_back(type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
+            return true;
+        }
+        // The pointer's presses, moves and crossings, of the core protocol and of XInput 2.
+        if (type >= XCB_BUTTON_PRESS && type <= XCB_LEAVE_NOTIFY) return true;
+        if (type == XCB_GE_GENERIC && xinput_) {
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(ev);
+            constexpr std::uint16_t kButtonPress = 4, kLeave = 8, kTouchBegin = 18, kTouchEnd = 20;
+            if (ge->extension == xinput_ && ((ge->event_type >= kButtonPress && ge->event_type <= kLeave) ||
+                                              (ge->event_type >= kTouchBegin && ge->event_type <= kTouchEnd)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* conn_;
+    std::uint8_t xinput_ = 0;
+    std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;
+};
+#endif
+
+// The holder did not answer: the user is told, and the keys typed meanwhile act after the
+// message, where they were typed.
+void TellNoAnswer()
+{
+#if VYN_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* conn = x11 ? x11->connection() : nullptr) {
+        KeysTypedMeanwhile keys(conn);
+        // The keyboard goes back where the paste was asked for, as the message closes.
+        const QPointer<QWidget> was = QApplication::activeWindow();
+        MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
+        if (was && was->isVisible() && QApplication::activeWindow() != was) TKeyboardReturn::GiveTo(was);
+        keys.GiveBack(was);
+        return;
+    }
+#endif
+    MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // The one way the program reads the clipboard: the first of the types that the clipboard
 // offers is read; which one is answered, -1 for none. Nothing offered under the types reads
 // as nothing; a holder that does not answer is told to the user, and reads as nothing too.
+// Another program is asked for the data by this program itself, each answer waited for a
+// moment at most; the toolkit's own read would wait seconds for each with every window dead.
 int Read(const QStringList& mimes, QByteArray& out)
 {
     out.clear();
     QClipboard* board = Board();
     if (!board) return -1;
+    // A paste asked for while a read waits (a timer's work) finds nothing: the one read is busy.
+    static bool reading = false;
+    if (reading) return -1;
+    reading = true;
+    struct Done {
+        ~Done() { reading = false; }
+    } done;
     Watch& watch = Watch::Get();
     if (watch.AnswersNow()) {
         int which = 0;
         while (which < mimes.size() && !watch.Offers(mimes[which])) ++which;
         if (which == mimes.size()) return -1;
+#if VYN_HAVE_XCB
+        if (xcb_connection_t* conn = watch.ForeignHolder()) {
+            bool answered = false;
+            if (mimes[which] == kText) {
+                out = ReadForeignText(conn, watch.Targets(), answered);
+            } else {
+                QString type;
+                answered = SelectionRead(conn, mimes[which]).Take(out, type);
+            }
+            if (answered) return which;
+            out.clear();
+            TellNoAnswer();
+            return -1;
+        }
+#endif
         QElapsedTimer took;
         took.start();
         const QMimeData* data = board->mimeData();
@@ -237,7 +538,7 @@ int Read(const QStringList& mimes, QByteArray& out)
         out = mimes[which] == kText ? data->text().toUtf8() : data->data(mimes[which]);
         if (!out.isEmpty() || took.elapsed() < kNoAnswerMs) return which;
     }
-    MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
+    TellNoAnswer();
     return -1;
 }
 

@@ -554,6 +554,13 @@ protected:
         return tip.empty() ? Place{} : Where(tip);
     }
 
+    // Whether the window tells the window system it is a dialog, as a message box does and a menu
+    // does not.
+    bool IsDialog(const std::string& window) const
+    {
+        return Run({xwininfo_, "-id", window, "-wm"}).find("Dialog") != std::string::npos;
+    }
+
     // Whether the program has ended on its own within the time, with success: the end a user
     // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
     // How it ended is kept for a failure's message.
@@ -724,6 +731,27 @@ protected:
         StopOwner();
         owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
         return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+    }
+
+    // The test's own program on the clipboard, offering the file's bytes under the type and
+    // answering the request for them as the mode says (tests/app/windowsystem/ClipboardOwner.cpp):
+    // late, in pieces, never, or by ending. False when it has not taken the clipboard in time.
+    bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file)
+    {
+#ifdef VYN_CLIPBOARD_OWNER
+        xclip_ = InPath("xclip");
+        if (xclip_.empty()) {
+            ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        StopOwner();
+        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file});
+        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+#else
+        (void)mode, (void)type, (void)file;
+        ADD_FAILURE() << "the test's clipboard holder was not built (no libxcb)";
+        return false;
+#endif
     }
 
     // The types the clipboard's holder offers, one a line, as another program asks for them.
@@ -1818,6 +1846,120 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
+}
+
+// Another program holds the clipboard and tells what it offers at once, but the data itself
+// comes late, in pieces, or never: every paste learns within about a second whether it gets
+// it. An answer after 0.3 s or in pieces is pasted; a holder that hangs on the data, ends on
+// the request or stops between pieces is told ("does not answer"), and nothing is pasted. Alt+F
+// pressed while the paste waits is not lost: the File menu opens after the paste, and after
+// its message. The same for a plate's paste, the designer's paste of a picture and the paste
+// key of a typed field (which the attribute window's Contents and the designer's in-place
+// editor share).
+TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASecond)
+{
+    const auto plateText = [](int first) {
+        std::string text;
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 12; ++c) text += (c ? "\t" : "") + std::to_string(first + r * 12 + c);
+            text += "\r\n";
+        }
+        return text;
+    };
+    std::ofstream(Data("late.txt")) << plateText(1);
+    std::ofstream(Data("pieces.txt")) << plateText(201);
+    std::ofstream(Data("stalled.txt")) << plateText(501);
+    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+    WriteReport("Keys.qrp");
+
+    ASSERT_TRUE(StartProgram());
+
+    struct Row {
+        const char* what;
+        const char* mode;
+        const char* type;
+        const char* file;
+        std::vector<std::string> keys;  // pressed at once; the last is pressed while the paste waits
+        bool told;
+        std::function<void()> pasted;  // checks what reached the document, when anything should
+    };
+    const std::vector<Row> plate{
+        {"the plate, its holder hangs on the data", "stall", "UTF8_STRING", "stalled.txt", {"ctrl+v", "alt+f"}, true, {}},
+        {"the plate, its holder ends on the request", "exit", "UTF8_STRING", "stalled.txt", {"ctrl+v", "alt+f"}, true, {}},
+        {"the plate, answered after 0.3 s", "late:300", "UTF8_STRING", "late.txt", {"ctrl+v", "alt+f"}, false,
+         [&] {
+             Keys({"ctrl+s"});
+             HandledSoFar();
+             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 1;2;3;")) << "the late values did not reach the plate";
+         }},
+        {"the plate, answered in pieces", "pieces:100", "UTF8_STRING", "pieces.txt", {"ctrl+v", "alt+f"}, false,
+         [&] {
+             Keys({"ctrl+s"});
+             HandledSoFar();
+             EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 201;202;") && FileHolds(Data("Demo.plt"), "294;295;"))
+                 << "the values in pieces did not reach the plate";
+         }},
+    };
+    const std::vector<Row> designer{
+        {"the designer's picture, its holder stops after a piece", "halt:200", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, true, {}},
+        {"the designer's picture, answered in pieces", "pieces:200", "image/x-wmf", "green.wmf", {"ctrl+v", "alt+f"}, false,
+         [&] {
+             Keys({"ctrl+s"});
+             HandledSoFar();
+             EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; })) << ReportObjects("Keys.qrp") << " objects";
+         }},
+    };
+    const auto walk = [&](const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            ASSERT_TRUE(HolderAnswers(row.mode, row.type, Data(row.file)));
+            const std::set<std::string> before = Shown();
+            const auto pressed = Clock::now();
+            Keys(row.keys);
+            std::string shown = NewWindowSince(before);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+            ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
+            // The paste's own wait is a second at most; the rest is the keys' and the test's.
+            EXPECT_LT(took, 2500) << "the paste held the program up";
+            const bool box = IsDialog(shown);
+            EXPECT_EQ(box, row.told) << (box ? "a message came" : "no message came");
+            if (box) {
+                EXPECT_TRUE(HasKeyboard(shown));
+                Keys({"Return"});
+                ASSERT_TRUE(Gone(shown));
+                // Alt+F, pressed while the paste waited, acts after the message.
+                shown = NewWindowSince(before);
+                ASSERT_FALSE(shown.empty()) << "Alt+F pressed meanwhile was lost";
+            }
+            Keys({"Escape", "Escape"});
+            ASSERT_TRUE(Gone(shown, 10000)) << "Escape left the menu open";
+            if (row.pasted) row.pasted();
+        }
+    };
+    OpenPlate("Demo.plt");
+    walk(plate);
+    OpenPlate("Keys.qrp");
+    walk(designer);
+
+    // A typed field's paste key: the file name of the open dialog. What is typed while the
+    // paste waits goes into the field after the message.
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("stalled.txt")));
+    Keys({"ctrl+o"});
+    const std::string open = WaitForWindow("^Open a plate$", 20000);
+    ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(open));
+    const auto pressed = Clock::now();
+    const std::set<std::string> before = Shown();
+    Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
+    const std::string box = NewWindowSince(before);
+    ASSERT_FALSE(box.empty()) << "the field's paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 2500);
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(box));
+    // The name typed meanwhile opens the plate.
+    ASSERT_TRUE(HasKeyboard(open));
+    Keys({"Return"});
+    EXPECT_TRUE(Gone(open)) << "the name typed while the paste waited did not reach the field";
 }
 
 // A picture comes from another program as a Windows metafile (image/x-wmf) into the designer
