@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QAbstractScrollArea>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMimeData>
@@ -515,7 +516,8 @@ bool ForeignTargets(xcb_connection_t* conn, xcb_atom_t selection, QStringList& t
     QString type;
     if (!SelectionRead(conn, selection, QStringLiteral("TARGETS")).Take(raw, type)) return false;
     const auto* atoms = reinterpret_cast<const xcb_atom_t*>(raw.constData());
-    const qsizetype n = type == QLatin1String("ATOM") ? raw.size() / static_cast<qsizetype>(sizeof(xcb_atom_t)) : 0;
+    const bool atoms32 = type == QLatin1String("ATOM") || type == QLatin1String("TARGETS");
+    const qsizetype n = atoms32 ? raw.size() / static_cast<qsizetype>(sizeof(xcb_atom_t)) : 0;
     std::vector<xcb_get_atom_name_cookie_t> names;
     for (qsizetype i = 0; i < n; ++i) names.push_back(xcb_get_atom_name(conn, atoms[i]));
     for (const auto& c : names) {
@@ -652,7 +654,8 @@ QWidget* TextAreaOf(QObject* viewport)
 // enabled from what the clipboard is known to offer and reads through the one read of this
 // file: the toolkit's menu asks the holder for the text before it shows, and pastes by
 // reading it again, each time waiting with every window dead.
-void ShowFieldMenu(QWidget* field, const QPoint& at)
+// A spin box's menu is its field's, with Select All under its own text and its steps below.
+void ShowFieldMenu(QWidget* field, const QPoint& at, QAbstractSpinBox* spin = nullptr)
 {
     auto* line = qobject_cast<QLineEdit*>(field);
     auto* rich = qobject_cast<QTextEdit*>(field);
@@ -666,8 +669,9 @@ void ShowFieldMenu(QWidget* field, const QPoint& at)
         menu->popup(at);
         return;
     }
-    const auto label = [](const char* text, QKeySequence::StandardKey key) {
-        QString s = QCoreApplication::translate("QLineEdit", text);
+    const auto label = [spin](const char* text, QKeySequence::StandardKey key) {
+        QString s = QCoreApplication::translate(spin && key == QKeySequence::SelectAll ? "QAbstractSpinBox" : "QLineEdit",
+                                                spin && key == QKeySequence::SelectAll ? "&Select All" : text);
         if (key != QKeySequence::UnknownKey) s += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
         return s;
     };
@@ -720,6 +724,30 @@ void ShowFieldMenu(QWidget* field, const QPoint& at)
         else if (rich) rich->selectAll();
         else plain->selectAll();
     });
+    if (spin) {
+        // A number at its end steps no further that way, unless it wraps round.
+        bool up = true, down = true;
+        if (auto* whole = qobject_cast<QSpinBox*>(spin)) {
+            up = whole->value() < whole->maximum();
+            down = whole->value() > whole->minimum();
+        } else if (auto* real = qobject_cast<QDoubleSpinBox*>(spin)) {
+            up = real->value() < real->maximum();
+            down = real->value() > real->minimum();
+        }
+        const QPointer<QAbstractSpinBox> box(spin);
+        menu->addSeparator();
+        QAction* stepUp = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
+        stepUp->setEnabled(up || spin->wrapping());
+        QObject::connect(stepUp, &QAction::triggered, spin, [box] {
+            if (box) box->stepBy(1);
+        });
+        QAction* stepDown = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
+        stepDown->setEnabled(down || spin->wrapping());
+        QObject::connect(stepDown, &QAction::triggered, spin, [box] {
+            if (box) box->stepBy(-1);
+        });
+        menu->addSeparator();
+    }
     menu->popup(at);
 }
 
@@ -738,6 +766,14 @@ public:
         case QEvent::Polish: {
             auto* field = qobject_cast<QWidget*>(target);
             if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+            // A spin box shows the menu of its number field, which has none of its own.
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+                field->setContextMenuPolicy(Qt::CustomContextMenu);
+                QObject::connect(spin, &QWidget::customContextMenuRequested, spin, [spin](const QPoint& at) {
+                    if (auto* number = spin->findChild<QLineEdit*>()) ShowFieldMenu(number, spin->mapToGlobal(at), spin);
+                });
+                return false;
+            }
             if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QTextEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field))
                 return false;
             field->setContextMenuPolicy(Qt::CustomContextMenu);
