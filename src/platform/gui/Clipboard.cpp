@@ -712,7 +712,10 @@ void ShowFieldMenu(QWidget* field, const QPoint& at, QAbstractSpinBox* spin = nu
         else if (rich) rich->copy();
         else plain->copy();
     });
-    add("&Paste", QKeySequence::Paste, OffersText(), [field] { PasteInto(field, QClipboard::Clipboard); });
+    // The read waits with the windows painted: it starts once the menu has done its closing.
+    add("&Paste", QKeySequence::Paste, OffersText(), [field] {
+        QTimer::singleShot(0, field, [field] { PasteInto(field, QClipboard::Clipboard); });
+    });
     add("Delete", QKeySequence::UnknownKey, selected && !empty, [=] {
         if (line) line->del();
         else if (rich) rich->textCursor().removeSelectedText();
