@@ -10,6 +10,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QAbstractScrollArea>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMimeData>
@@ -65,6 +70,13 @@ xcb_atom_t InternAtom(xcb_connection_t* conn, const char* name)
     return atom;
 }
 
+// The type a holder names as the toolkit names it: the text types of X are plain text.
+QString MimeOfTarget(const QString& type)
+{
+    const bool text = type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "COMPOUND_TEXT" ||
+                      type.startsWith(kText);
+    return text ? kText : type;
+}
 #endif
 
 // Follows the clipboard's changes of hands and learns what each holder offers. Another
@@ -85,6 +97,9 @@ public:
     bool Offers(const QString& mime) const { return known_ && formats_.contains(mime); }
     // The types under the names the holder gave them, as the window system's requests name them.
     const QStringList& Targets() const { return named_; }
+#if VYN_HAVE_XCB
+    xcb_atom_t Clipboard() const { return clipboard_; }
+#endif
 
 #if VYN_HAVE_XCB
     // The connection to the X server when another program holds the clipboard and is asked for
@@ -223,10 +238,7 @@ private:
                 const QString type = QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
                 std::free(name);
                 targets << type;
-                // The text types of X name what the toolkit reads as plain text.
-                const bool text = type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "COMPOUND_TEXT" ||
-                                  type.startsWith(kText);
-                const QString mime = text ? kText : type;
+                const QString mime = MimeOfTarget(type);
                 if (!found.contains(mime)) found << mime;
             }
             std::free(reply);
@@ -257,9 +269,9 @@ private:
 // gone since, is never taken for this one's.
 class SelectionRead : public QAbstractNativeEventFilter {
 public:
-    SelectionRead(xcb_connection_t* conn, const QString& target) : conn_(conn)
+    SelectionRead(xcb_connection_t* conn, xcb_atom_t selection, const QString& target)
+        : conn_(conn), selection_(selection)
     {
-        clipboard_ = InternAtom(conn_, "CLIPBOARD");
         property_ = InternAtom(conn_, "VYN_CLIPBOARD_DATA");
         incr_ = InternAtom(conn_, "INCR");
         target_ = InternAtom(conn_, target.toLatin1().constData());
@@ -283,7 +295,7 @@ public:
     bool Take(QByteArray& out, QString& type)
     {
         out.clear();
-        xcb_convert_selection(conn_, window_, clipboard_, target_, property_, XCB_CURRENT_TIME);
+        xcb_convert_selection(conn_, window_, selection_, target_, property_, XCB_CURRENT_TIME);
         xcb_flush(conn_);
         if (!Await([this] { return notified_; })) return false;
         if (!given_) return true;
@@ -376,7 +388,7 @@ private:
 
     xcb_connection_t* conn_;
     xcb_window_t window_ = 0;
-    xcb_atom_t clipboard_ = XCB_NONE, property_ = XCB_NONE, incr_ = XCB_NONE, target_ = XCB_NONE;
+    xcb_atom_t selection_, property_ = XCB_NONE, incr_ = XCB_NONE, target_ = XCB_NONE;
     bool notified_ = false, given_ = false;
     int newValues_ = 0;
     QPointer<QEventLoop> waiting_;
@@ -385,13 +397,13 @@ private:
 // Text from another program: the X text types, the best first. Whatever the holder calls it,
 // bytes that are no UTF-8 are read as the Western code page, and a byte-order mark in front is
 // no part of the text.
-QByteArray ReadForeignText(xcb_connection_t* conn, const QStringList& offered, bool& answered)
+QByteArray ReadForeignText(xcb_connection_t* conn, xcb_atom_t selection, const QStringList& offered, bool& answered)
 {
     for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"}) {
         if (!offered.contains(QLatin1String(name))) continue;
         QByteArray raw;
         QString type;
-        answered = SelectionRead(conn, QLatin1String(name)).Take(raw, type);
+        answered = SelectionRead(conn, selection, QLatin1String(name)).Take(raw, type);
         if (!answered) return {};
         const std::string text = Utf8FromLegacyBytes(WithoutByteOrderMark(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size()))));
         return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -494,12 +506,58 @@ void TellNoAnswer()
     MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The one way the program reads the clipboard: the first of the types that the clipboard
-// offers is read; which one is answered, -1 for none. Nothing offered under the types reads
-// as nothing; a holder that does not answer is told to the user, and reads as nothing too.
-// Another program is asked for the data by this program itself, each answer waited for a
-// moment at most; the toolkit's own read would wait seconds for each with every window dead.
-int Read(const QStringList& mimes, QByteArray& out)
+#if VYN_HAVE_XCB
+// The types another program offers under the selection, asked for as any data is: its answer
+// waited for a moment at most. False when it did not answer.
+bool ForeignTargets(xcb_connection_t* conn, xcb_atom_t selection, QStringList& targets)
+{
+    targets.clear();
+    QByteArray raw;
+    QString type;
+    if (!SelectionRead(conn, selection, QStringLiteral("TARGETS")).Take(raw, type)) return false;
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(raw.constData());
+    const bool atoms32 = type == QLatin1String("ATOM") || type == QLatin1String("TARGETS");
+    const qsizetype n = atoms32 ? raw.size() / static_cast<qsizetype>(sizeof(xcb_atom_t)) : 0;
+    std::vector<xcb_get_atom_name_cookie_t> names;
+    for (qsizetype i = 0; i < n; ++i) names.push_back(xcb_get_atom_name(conn, atoms[i]));
+    for (const auto& c : names) {
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(conn, c, nullptr);
+        if (!name) continue;
+        targets << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        std::free(name);
+    }
+    return true;
+}
+
+// The first of the types in order that another program offers under the selection, read from
+// it by this program itself: which one, -1 for none or when the holder did not answer.
+int ReadForeign(xcb_connection_t* conn, xcb_atom_t selection, const QStringList& targets, const QStringList& mimes,
+                QByteArray& out, bool& answered)
+{
+    answered = true;
+    QStringList offered;
+    for (const QString& t : targets) offered << MimeOfTarget(t);
+    int which = 0;
+    while (which < mimes.size() && !offered.contains(mimes[which])) ++which;
+    if (which == mimes.size()) return -1;
+    if (mimes[which] == kText) {
+        out = ReadForeignText(conn, selection, targets, answered);
+    } else {
+        QString type;
+        answered = SelectionRead(conn, selection, mimes[which]).Take(out, type);
+    }
+    if (!answered) out.clear();
+    return answered ? which : -1;
+}
+#endif
+
+// The one way the program reads the clipboard, or the X selection (what was last selected,
+// which the middle button pastes): the first of the types that it offers is read; which one is
+// answered, -1 for none. Nothing offered under the types reads as nothing; a holder that does
+// not answer is told to the user, and reads as nothing too. Another program is asked for the
+// data by this program itself, each answer waited for a moment at most; the toolkit's own
+// read would wait seconds for each with every window dead.
+int Read(const QStringList& mimes, QByteArray& out, QClipboard::Mode mode = QClipboard::Clipboard)
 {
     out.clear();
     QClipboard* board = Board();
@@ -511,6 +569,27 @@ int Read(const QStringList& mimes, QByteArray& out)
     struct Done {
         ~Done() { reading = false; }
     } done;
+    if (mode == QClipboard::Selection) {
+        if (!board->supportsSelection()) return -1;
+#if VYN_HAVE_XCB
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t* conn = x11 ? x11->connection() : nullptr; conn && !board->ownsSelection()) {
+            QStringList targets;
+            bool answered = ForeignTargets(conn, XCB_ATOM_PRIMARY, targets);
+            const int which = answered ? ReadForeign(conn, XCB_ATOM_PRIMARY, targets, mimes, out, answered) : -1;
+            if (!answered) TellNoAnswer();
+            return which;
+        }
+#endif
+        // The program's own selection is at hand.
+        const QMimeData* data = board->mimeData(QClipboard::Selection);
+        for (int which = 0; data && which < mimes.size(); ++which) {
+            if (!data->hasFormat(mimes[which]) && !(mimes[which] == kText && data->hasText())) continue;
+            out = mimes[which] == kText ? data->text().toUtf8() : data->data(mimes[which]);
+            return which;
+        }
+        return -1;
+    }
     Watch& watch = Watch::Get();
     if (watch.AnswersNow()) {
         int which = 0;
@@ -519,14 +598,8 @@ int Read(const QStringList& mimes, QByteArray& out)
 #if VYN_HAVE_XCB
         if (xcb_connection_t* conn = watch.ForeignHolder()) {
             bool answered = false;
-            if (mimes[which] == kText) {
-                out = ReadForeignText(conn, watch.Targets(), answered);
-            } else {
-                QString type;
-                answered = SelectionRead(conn, mimes[which]).Take(out, type);
-            }
-            if (answered) return which;
-            out.clear();
+            const int got = ReadForeign(conn, watch.Clipboard(), watch.Targets(), mimes, out, answered);
+            if (answered) return got;
             TellNoAnswer();
             return -1;
         }
@@ -542,28 +615,200 @@ int Read(const QStringList& mimes, QByteArray& out)
     return -1;
 }
 
+// Text from the clipboard or the selection into an edit field, as the field's own paste puts
+// it. Nothing when the holder gave nothing or did not answer, or the field has gone meanwhile.
+void PasteInto(QWidget* field, QClipboard::Mode mode)
+{
+    QPointer<QWidget> alive(field);
+    QByteArray raw;
+    if (Read({kText}, raw, mode) < 0 || !alive) return;
+    const QString text = QString::fromUtf8(raw);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        if (mode == QClipboard::Selection) line->deselect();
+        line->insert(text);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+        rich->insertPlainText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        plain->insertPlainText(text);
+    }
+}
+
+// Whether the widget is an edit field the user can type into.
+bool Editable(QObject* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) return !rich->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return false;
+}
+
+// The edit field of a text area whose inside (its viewport) the mouse acts on; null for others.
+QWidget* TextAreaOf(QObject* viewport)
+{
+    auto* area = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parent()) : nullptr;
+    if (!area || area->viewport() != viewport) return nullptr;
+    return qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area) ? area : nullptr;
+}
+
+// The edit field's own menu, as the toolkit's standard one reads and acts, except that Paste is
+// enabled from what the clipboard is known to offer and reads through the one read of this
+// file: the toolkit's menu asks the holder for the text before it shows, and pastes by
+// reading it again, each time waiting with every window dead.
+// A spin box's menu is its field's, with Select All under its own text and its steps below.
+void ShowFieldMenu(QWidget* field, const QPoint& at, QAbstractSpinBox* spin = nullptr)
+{
+    auto* line = qobject_cast<QLineEdit*>(field);
+    auto* rich = qobject_cast<QTextEdit*>(field);
+    auto* plain = qobject_cast<QPlainTextEdit*>(field);
+    if (!line && !rich && !plain) return;
+    // A read-only field's menu reads nothing from the clipboard: the toolkit's own.
+    if (!Editable(field)) {
+        QMenu* menu = line ? line->createStandardContextMenu() : rich ? rich->createStandardContextMenu()
+                                                                      : plain->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+        return;
+    }
+    const auto label = [spin](const char* text, QKeySequence::StandardKey key) {
+        QString s = QCoreApplication::translate(spin && key == QKeySequence::SelectAll ? "QAbstractSpinBox" : "QLineEdit",
+                                                spin && key == QKeySequence::SelectAll ? "&Select All" : text);
+        if (key != QKeySequence::UnknownKey) s += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+        return s;
+    };
+    QTextDocument* doc = rich ? rich->document() : plain ? plain->document() : nullptr;
+    const bool selected = line ? line->hasSelectedText() : (rich ? rich->textCursor() : plain->textCursor()).hasSelection();
+    const bool shownAsTyped = !line || line->echoMode() == QLineEdit::Normal;
+    const bool empty = line ? line->text().isEmpty() : doc->isEmpty();
+    const bool allSelected = line ? line->selectedText() == line->text() : false;
+
+    auto* menu = new QMenu(field);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QWidget> alive(field);
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, std::function<void()> act) {
+        QAction* a = menu->addAction(label(text, key));
+        a->setEnabled(enabled);
+        QObject::connect(a, &QAction::triggered, field, [alive, act = std::move(act)] {
+            if (alive) act();
+        });
+    };
+    add("&Undo", QKeySequence::Undo, line ? line->isUndoAvailable() : doc->isUndoAvailable(), [=] {
+        if (line) line->undo();
+        else if (rich) rich->undo();
+        else plain->undo();
+    });
+    add("&Redo", QKeySequence::Redo, line ? line->isRedoAvailable() : doc->isRedoAvailable(), [=] {
+        if (line) line->redo();
+        else if (rich) rich->redo();
+        else plain->redo();
+    });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, selected && shownAsTyped, [=] {
+        if (line) line->cut();
+        else if (rich) rich->cut();
+        else plain->cut();
+    });
+    add("&Copy", QKeySequence::Copy, selected && shownAsTyped, [=] {
+        if (line) line->copy();
+        else if (rich) rich->copy();
+        else plain->copy();
+    });
+    // The read waits with the windows painted: it starts once the menu has done its closing.
+    add("&Paste", QKeySequence::Paste, OffersText(), [field] {
+        QTimer::singleShot(0, field, [field] { PasteInto(field, QClipboard::Clipboard); });
+    });
+    add("Delete", QKeySequence::UnknownKey, selected && !empty, [=] {
+        if (line) line->del();
+        else if (rich) rich->textCursor().removeSelectedText();
+        else plain->textCursor().removeSelectedText();
+    });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !empty && !allSelected, [=] {
+        if (line) line->selectAll();
+        else if (rich) rich->selectAll();
+        else plain->selectAll();
+    });
+    if (spin) {
+        // A number at its end steps no further that way, unless it wraps round.
+        bool up = true, down = true;
+        if (auto* whole = qobject_cast<QSpinBox*>(spin)) {
+            up = whole->value() < whole->maximum();
+            down = whole->value() > whole->minimum();
+        } else if (auto* real = qobject_cast<QDoubleSpinBox*>(spin)) {
+            up = real->value() < real->maximum();
+            down = real->value() > real->minimum();
+        }
+        const QPointer<QAbstractSpinBox> box(spin);
+        menu->addSeparator();
+        QAction* stepUp = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
+        stepUp->setEnabled(up || spin->wrapping());
+        QObject::connect(stepUp, &QAction::triggered, spin, [box] {
+            if (box) box->stepBy(1);
+        });
+        QAction* stepDown = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
+        stepDown->setEnabled(down || spin->wrapping());
+        QObject::connect(stepDown, &QAction::triggered, spin, [box] {
+            if (box) box->stepBy(-1);
+        });
+        menu->addSeparator();
+    }
+    menu->popup(at);
+}
+
 // The toolkit's edit fields paste by reading the clipboard themselves, a read that waits for
-// the holder with every window dead and says nothing; their paste key goes through the one
-// read of this file instead, and the text goes in as the field's own paste puts it.
+// the holder with every window dead and says nothing: their paste key, their menu's Paste and
+// the middle button's paste of the selection go through the one read of this file instead, and
+// the text goes in as the field's own paste puts it. A field whose window has a menu of its
+// own keeps it: the field's menu is asked for only where no other answered the request.
 class EditPaste : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
-        auto* line = qobject_cast<QLineEdit*>(target);
-        auto* rich = qobject_cast<QTextEdit*>(target);
-        auto* plain = qobject_cast<QPlainTextEdit*>(target);
-        if (!(line && !line->isReadOnly()) && !(rich && !rich->isReadOnly()) && !(plain && !plain->isReadOnly())) return false;
-        QPointer<QObject> alive(target);
-        QByteArray raw;
-        if (Read({kText}, raw) < 0 || !alive) return true;
-        const QString text = QString::fromUtf8(raw);
-        if (line) line->insert(text);
-        else if (rich) rich->insertPlainText(text);
-        else plain->insertPlainText(text);
-        return true;
+        switch (event->type()) {
+        case QEvent::Polish: {
+            auto* field = qobject_cast<QWidget*>(target);
+            if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+            // A spin box shows the menu of its number field, which has none of its own.
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+                field->setContextMenuPolicy(Qt::CustomContextMenu);
+                QObject::connect(spin, &QWidget::customContextMenuRequested, spin, [spin](const QPoint& at) {
+                    if (auto* number = spin->findChild<QLineEdit*>()) ShowFieldMenu(number, spin->mapToGlobal(at), spin);
+                });
+                return false;
+            }
+            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QTextEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field))
+                return false;
+            field->setContextMenuPolicy(Qt::CustomContextMenu);
+            // A text area's request names a point inside its viewport.
+            QWidget* origin = field;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(field)) origin = area->viewport();
+            const QPointer<QWidget> from(origin);
+            QObject::connect(field, &QWidget::customContextMenuRequested, field, [field, from](const QPoint& at) {
+                ShowFieldMenu(field, (from ? from.data() : field)->mapToGlobal(at));
+            });
+            return false;
+        }
+        case QEvent::KeyPress: {
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) || !Editable(target)) return false;
+            PasteInto(static_cast<QWidget*>(target), QClipboard::Clipboard);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            // The middle button pastes what was last selected, where it was released.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton || !Board() || !Board()->supportsSelection()) return false;
+            QWidget* area = TextAreaOf(target);
+            QWidget* field = area ? area : qobject_cast<QWidget*>(target);
+            if (!Editable(field)) return false;
+            const QPoint at = mouse->position().toPoint();
+            if (auto* rich = qobject_cast<QTextEdit*>(area)) rich->setTextCursor(rich->cursorForPosition(at));
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(area)) plain->setTextCursor(plain->cursorForPosition(at));
+            PasteInto(field, QClipboard::Selection);
+            return true;
+        }
+        default: return false;
+        }
     }
 };
 
@@ -575,6 +820,9 @@ void InstallEditPaste()
     if (filter || !QCoreApplication::instance()) return;
     filter = new EditPaste(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    // The clipboard is followed from the start: a field's menu enables Paste from what is known
+    // to be offered, and would not know of a holder that took the clipboard before it was asked.
+    if (Board()) Watch::Get();
 }
 
 std::string FormatMimeType(const std::string& formatName) { return "application/x-vyn-" + formatName; }

@@ -41,7 +41,8 @@ int GetFirstOf(const std::vector<std::string>& mimeTypes, std::vector<std::uint8
 
 void Clear();
 
-// The paste key of every edit field reads through here too; the application installs it.
+// The paste key, the menu and the middle button of every edit field read through here too;
+// the application installs them.
 void InstallEditPaste();
 
 }  // namespace vyn::Clipboard

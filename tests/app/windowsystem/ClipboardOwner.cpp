@@ -7,7 +7,8 @@
 //   pieces:N     at once, in pieces of N bytes (INCR), each piece when the reader asks for it
 //   halt:N       as pieces:N, but it stops after the first piece
 // A text type (UTF8_STRING) is offered as STRING and text/plain too. It runs until it is ended
-// or loses the clipboard.
+// or loses the clipboard. A fourth argument PRIMARY takes the X selection instead of the
+// clipboard: what the middle button pastes.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -62,8 +63,8 @@ struct Transfer {
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N TYPE FILE\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N TYPE FILE [PRIMARY]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], type = argv[2];
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t clipboard = Atom("CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
+    const xcb_atom_t clipboard = Atom(argc == 5 ? argv[4] : "CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
     std::vector<xcb_atom_t> offered{targets, Atom(type)};
     if (type == "UTF8_STRING")
         for (const char* more : {"STRING", "text/plain"}) offered.push_back(Atom(more));

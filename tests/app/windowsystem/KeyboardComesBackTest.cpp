@@ -736,7 +736,9 @@ protected:
     // The test's own program on the clipboard, offering the file's bytes under the type and
     // answering the request for them as the mode says (tests/app/windowsystem/ClipboardOwner.cpp):
     // late, in pieces, never, or by ending. False when it has not taken the clipboard in time.
-    bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file)
+    // With PRIMARY as the selection it holds the X selection instead, what the middle button pastes.
+    bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file,
+                       const std::string& selection = "CLIPBOARD")
     {
 #ifdef VYN_CLIPBOARD_OWNER
         xclip_ = InPath("xclip");
@@ -745,10 +747,13 @@ protected:
             return false;
         }
         StopOwner();
-        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file});
-        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file, selection});
+        const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
+        return Within(10000, [&] {
+            return Run({xclip_, "-selection", which, "-t", "TARGETS", "-o"}).find(type) != std::string::npos;
+        });
 #else
-        (void)mode, (void)type, (void)file;
+        (void)mode, (void)type, (void)file, (void)selection;
         ADD_FAILURE() << "the test's clipboard holder was not built (no libxcb)";
         return false;
 #endif
@@ -1855,7 +1860,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
 // pressed while the paste waits is not lost: the File menu opens after the paste, and after
 // its message. The same for a plate's paste, the designer's paste of a picture and the paste
 // key of a typed field (which the attribute window's Contents and the designer's in-place
-// editor share).
+// editor share), its right-click menu's Paste, and the middle button's paste of the X selection.
 TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASecond)
 {
     const auto plateText = [](int first) {
@@ -1960,6 +1965,65 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     ASSERT_TRUE(HasKeyboard(open));
     Keys({"Return"});
     EXPECT_TRUE(Gone(open)) << "the name typed while the paste waited did not reach the field";
+
+    // A typed field's right-click menu and the middle button's paste of the X selection: the
+    // menu shows at once, and its Paste and the middle button read as the paste key does.
+    std::ofstream(Data("name.txt")) << "Demo.plt";
+    struct FieldRow {
+        const char* what;
+        const char* mode;
+        const char* selection;
+        bool menu;  // the menu's Paste, else the middle button
+        bool told;
+    };
+    const std::vector<FieldRow> field{
+        {"the field's menu, its holder hangs on the data", "stall", "CLIPBOARD", true, true},
+        {"the field's menu, answered after 0.3 s", "late:300", "CLIPBOARD", true, false},
+        {"the middle button, the selection's holder hangs on the data", "stall", "PRIMARY", false, true},
+        {"the middle button, the selection answered after 0.3 s", "late:300", "PRIMARY", false, false},
+    };
+    for (const FieldRow& row : field) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(HolderAnswers(row.mode, "UTF8_STRING", Data("name.txt"), row.selection));
+        Keys({"ctrl+o"});
+        const std::string dialog = WaitForWindow("^Open a plate$", 20000);
+        ASSERT_FALSE(dialog.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        // The file name field, across the dialog's bottom, above the row of the types.
+        const Place at = Where(dialog);
+        const std::string x = std::to_string(at.x + at.width / 2), y = std::to_string(at.y + at.height - 54);
+        const std::set<std::string> before = Shown();
+        auto pressed = Clock::now();
+        if (row.menu) {
+            X({"mousemove", x, y, "click", "3"});
+            const std::string menu = NewWindowSince(before);
+            ASSERT_FALSE(menu.empty()) << "the right click showed no menu";
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 1500)
+                << "the menu waited for the holder";
+            EXPECT_FALSE(IsDialog(menu));
+            pressed = Clock::now();
+            Keys({"p"});
+            ASSERT_TRUE(Gone(menu, 10000)) << "the menu's Paste left it open";
+        } else {
+            X({"mousemove", x, y, "click", "2"});
+        }
+        if (row.told) {
+            const std::string box = NewWindowSince(before);
+            ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 2500)
+                << "the paste held the program up";
+            EXPECT_TRUE(IsDialog(box));
+            Keys({"Return"});
+            ASSERT_TRUE(Gone(box));
+            ASSERT_TRUE(HasKeyboard(dialog));
+            Keys({"Escape"});
+        } else {
+            // The name pasted opens the plate.
+            Keys({"Return"});
+        }
+        EXPECT_TRUE(Gone(dialog)) << (row.told ? "Escape left the dialog open" : "the pasted name did not reach the field");
+        if (!Gone(dialog, 100)) Keys({"Escape"});
+    }
 }
 
 // A picture comes from another program as a Windows metafile (image/x-wmf) into the designer
