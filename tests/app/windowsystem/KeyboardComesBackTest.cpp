@@ -2153,6 +2153,10 @@ TEST_P(KeyboardComesBack, ACharacterComposedFromADeadKeyArrivesWholeOnAList)
 // server's output, the printout the user gets.
 TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
 {
+    // Another program takes the activation from a window manager: on a bare server only the
+    // keyboard moves, and whether the toolkit then reports the program inactive depends on the
+    // load of the machine, so the journey is the window manager's.
+    if (!UnderWindowManager()) GTEST_SKIP() << "the activation moves between programs under a window manager";
     using vyn::test::PrintServer;
     // The server's settings reach this test's programs through its environment, until the end.
     struct KeptEnvironment {
