@@ -1,0 +1,942 @@
+// The fixture of the window-system journeys: the built program on an X server of its own,
+// driven with real key presses and clicks (xdotool), bare and under a window manager.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "../../reports/ReportFixtures.h"
+#include "../../reports/WmfFixture.h"
+#include "reports/CRepList.h"
+#include "reports/QRepDoc.h"
+#include "reports/RPObjectTextBox.h"
+#include "reports/RPReport.h"
+#include "reports/RPSection.h"
+#include "reports/RPShapes.h"
+#include "PrintServer.h"
+
+extern char** environ;
+
+namespace keyboard_comes_back {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline std::string InPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return {};
+}
+
+inline std::vector<char*> Pointers(std::vector<std::string>& v)
+{
+    std::vector<char*> p;
+    for (std::string& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// Polls the condition every 50 ms until it holds or the time is up.
+inline bool Within(int ms, const std::function<bool()>& holds)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (holds()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Ends a process this test started, by its id: asked first, then made to.
+inline void Stop(pid_t& pid)
+{
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    if (!Within(3000, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
+// Every journey runs twice: on a bare X server, and under a window manager as every user has one.
+// A window manager reparents the program's windows into frames of its own, moves and activates
+// them, and sends its close as WM_DELETE_WINDOW; none of it happens on a bare server.
+class KeyboardComesBack : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        xvfb_ = InPath("Xvfb");
+        xdotool_ = InPath("xdotool");
+        xwininfo_ = InPath("xwininfo");
+        if (xvfb_.empty() || xdotool_.empty() || xwininfo_.empty())
+            GTEST_SKIP() << "Xvfb, xdotool and xwininfo are needed (scripts/install-deps.sh)";
+        if (UnderWindowManager()) {
+            wmName_ = InPath(GetParam());
+            wmctrl_ = InPath("wmctrl");
+            if (wmName_.empty() || wmctrl_.empty())
+                GTEST_SKIP() << GetParam() << " and wmctrl are needed (scripts/install-deps.sh)";
+        }
+        char pattern[] = "/tmp/vyn-keyboard.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
+        ::chmod((dir_ + "/run").c_str(), 0700);
+        StartServer();
+        ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
+            << "the X server on " << display_ << " takes no client";
+        if (UnderWindowManager()) StartWindowManager();
+    }
+
+    void TearDown() override
+    {
+        StopOwner();
+        Stop(vyn_);
+        Stop(vyn2_);
+        Stop(wm2_);
+        Stop(server2_);
+        if (ptyMaster_ >= 0) ::close(ptyMaster_);
+        Stop(wm_);
+        Stop(server_);
+        // A sanitizer build of the program reports its faults into its output.
+        std::ifstream log(dir_ + "/vyn.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.find("AddressSanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos)
+                ADD_FAILURE() << "the program: " << line;
+        if (!dir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+    }
+
+    std::string Data(const std::string& name) const { return dir_ + "/data/" + name; }
+    std::string Config(const std::string& name) const { return dir_ + "/config/" + name; }
+
+    // Who starts the program: the test's own user, or one without privileges, for whom file
+    // modes hold as they do not for root.
+    enum class User { Own, Unprivileged };
+
+    // The program as a user starts it, in its data folder, with these arguments; true once its
+    // main window shows. Started by an unprivileged user, the test's folders become that user's;
+    // a test that is no root runs it as itself, for whom the modes hold already.
+    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own)
+    {
+        std::vector<std::string> argv{VYN_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = Environment();
+        const std::string log = dir_ + "/vyn.log";
+        uid_t uid = 0;
+        gid_t gid = 0;
+        const bool drop = user == User::Unprivileged && ::geteuid() == 0;
+        if (drop) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody) {
+                ADD_FAILURE() << "no user \"nobody\" to start the program as";
+                return false;
+            }
+            uid = nobody->pw_uid;
+            gid = nobody->pw_gid;
+            ::chmod(dir_.c_str(), 0755);
+            for (const auto& e : fs::recursive_directory_iterator(dir_))
+                if (::lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot hand over " << e.path();
+        }
+        vyn_ = ::fork();
+        if (vyn_ == 0) {
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+                ::close(out);
+            }
+            for (const int fd : closedStreams_) ::close(fd);
+            int pipeFds[2];
+            if (errorToGonePipe_ && ::pipe(pipeFds) == 0) {
+                ::dup2(pipeFds[1], 2);
+                ::close(pipeFds[1]);
+                ::close(pipeFds[0]);  // nobody reads it: a write into it meets a gone reader
+            }
+            // As the foreground job of a terminal has them, whatever this test's runner set.
+            for (const int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) std::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
+            if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        main_ = WaitForWindow("^Vyn32$", 60000);
+        if (main_.empty()) {
+            std::ifstream said(log);
+            std::stringstream all;
+            all << said.rdbuf();
+            ADD_FAILURE() << "no main window; the program said:\n" << all.str();
+        }
+        return !main_.empty();
+    }
+
+    // xdotool with the arguments, on this test's display; what it printed, blanks trimmed.
+    std::string X(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), xdotool_);
+        return Run(std::move(args));
+    }
+
+    // Keys pressed as a user presses them, to whatever window has the keyboard.
+    void Keys(const std::vector<std::string>& keys) const
+    {
+        std::vector<std::string> args{"key", "--delay", "60"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        X(args);
+    }
+
+    // The program's windows on the screen, menus and lists included.
+    std::set<std::string> Shown() const
+    {
+        std::set<std::string> ids;
+        std::stringstream lines(X({"search", "--onlyvisible", "--class", "vyn"}));
+        for (std::string id; std::getline(lines, id);)
+            if (!id.empty()) ids.insert(id);
+        return ids;
+    }
+
+    // The first shown window of the program whose title matches, within the time; empty if none.
+    std::string WaitForWindow(const std::string& title, int ms) const
+    {
+        std::string found;
+        Within(ms, [&] {
+            std::stringstream lines(X({"search", "--onlyvisible", "--name", title}));
+            std::getline(lines, found);
+            return !found.empty() && Shown().count(found) > 0;
+        });
+        return found;
+    }
+
+    // Whether the window has the keyboard, within the time: keys typed before would go elsewhere.
+    bool HasKeyboard(const std::string& window) const
+    {
+        return Within(10000, [&] { return Focus() == window; });
+    }
+
+    bool Gone(const std::string& window, int ms = 20000) const
+    {
+        return Within(ms, [&] { return Shown().count(window) == 0; });
+    }
+
+    // The titles of the program's windows on the screen, for a failure's message.
+    std::string ShownTitles() const
+    {
+        std::string all;
+        for (const std::string& id : Shown()) all += " \"" + X({"getwindowname", id}) + "\"";
+        return all.empty() ? " none" : all;
+    }
+
+    // The window that has the keyboard; empty when it is none of the program's.
+    std::string Focus() const
+    {
+        const std::string id = X({"getwindowfocus"});
+        return Shown().count(id) ? id : std::string();
+    }
+
+    // After a window closed: the keyboard comes back to a window of the program, and Alt+F, with
+    // no click, opens the File menu, which Escape closes again.
+    void ExpectAltFOpensTheFileMenu(const std::string& after)
+    {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(HasKeyboard(main_))
+            << "the main window has not got the keyboard back; it is with window " << X({"getwindowfocus"});
+        const std::set<std::string> before = Shown();
+        Keys({"alt+f"});
+        std::string menu;
+        const bool opened = Within(10000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id)) menu = id;
+            return !menu.empty();
+        });
+        EXPECT_TRUE(opened) << "Alt+F opened no menu";
+        if (!opened) return;
+        Keys({"Escape"});
+        EXPECT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+    }
+
+    // File > Open of the demo plate, typed into the file dialog.
+    void OpenPlate(const std::string& name)
+    {
+        Keys({"ctrl+o"});
+        const std::string open = WaitForWindow("^Open a plate$", 20000);
+        ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(open)) << "the file dialog has not got the keyboard";
+        X({"type", "--delay", "20", name});
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(open)) << "the file dialog stayed";
+    }
+
+    bool UnderWindowManager() const { return GetParam() != "bare"; }
+
+    // Where a window's inside stands on the screen and how large it is, read from the server:
+    // under a window manager the window's own position is relative to the frame it put it in.
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Place&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Place& p)
+        {
+            return out << "(" << p.x << "," << p.y << ") " << p.width << "x" << p.height;
+        }
+    };
+    Place Where(const std::string& window) const
+    {
+        std::stringstream info(Run({xwininfo_, "-id", window}));
+        Place at;
+        for (std::string line; std::getline(info, line);) {
+            const auto colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (line.find("Absolute upper-left X") != std::string::npos) at.x = value;
+            else if (line.find("Absolute upper-left Y") != std::string::npos) at.y = value;
+            else if (line.find("Width") != std::string::npos) at.width = value;
+            else if (line.find("Height") != std::string::npos) at.height = value;
+        }
+        return at;
+    }
+
+    // Whether the file comes to hold the text within the time: what a journey typed, saved.
+    bool FileHolds(const std::string& path, const std::string& text) const
+    {
+        return Within(10000, [&] {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str().find(text) != std::string::npos;
+        });
+    }
+
+    // A click on the Expression Wizard's Close button, at its bottom right.
+    void ClickWizardClose(const std::string& wizard) const
+    {
+        const Place at = Where(wizard);
+        X({"mousemove", std::to_string(at.x + at.width - 47), std::to_string(at.y + at.height - 17), "click", "1"});
+    }
+
+    // The window's ancestor that is a child of the root window: a window manager's frame, or
+    // the window itself on a bare server.
+    std::string Outermost(std::string window) const
+    {
+        for (int depth = 0; depth < 8; ++depth) {
+            std::stringstream tree(Run({xwininfo_, "-id", window, "-tree"}));
+            std::string root, parent;
+            for (std::string line; std::getline(tree, line);) {
+                std::stringstream words(line);
+                std::string a, b, c, id;
+                words >> a >> b >> c >> id;
+                if (b == "window" && c == "id:" && a == "Root") root = id;
+                if (b == "window" && c == "id:" && a == "Parent") parent = id;
+            }
+            if (parent.empty() || parent == root || parent == "0x0") break;
+            window = std::to_string(std::stoul(parent, nullptr, 16));
+        }
+        return window;
+    }
+
+    // A serial port of this test's own for the reader, a pseudo-terminal named as COM1, with
+    // its lock file in this test's folder: the simulated reader opens the port and measures
+    // without an answer, and no other program shares it.
+    void OwnSerialPort()
+    {
+        ptyMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(ptyMaster_, 0);
+        ASSERT_EQ(::grantpt(ptyMaster_), 0);
+        ASSERT_EQ(::unlockpt(ptyMaster_), 0);
+        const char* slave = ::ptsname(ptyMaster_);
+        ASSERT_NE(slave, nullptr);
+        std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+    }
+
+    // A report in the data folder whose every sample fills a band with text: over the many
+    // samples the user asks for, printing it takes seconds.
+    std::string LongReport() const
+    {
+        using namespace vyn;
+        RPReport r;
+        r.SetName("Long");
+        r.Detail().StoreHeight(1000);
+        for (int i = 0; i < 32; ++i)
+            test::Add<RPObjectTextBox>(r, bandDetail, 100 + (i % 8) * 1200, 20 + (i / 8) * 240, 1100, 220)
+                ->StoreContents("Sample text");
+        test::WriteAll(Data("Long.qrp"), QRepDoc::FileBytes(r));
+        return "Long.qrp";
+    }
+
+    // From the active designer: File > Report preview... over 9999 simulated samples. The
+    // preview, once its long layout is done and it has the keyboard; empty when it did not come.
+    std::string PreviewLongReport()
+    {
+        Keys({"alt+f", "v"});
+        // With a plate open, the report is printed as a definition, the first choice.
+        std::string mode = WaitForWindow("^Report Printout Mode$|^Sample Simulation$", 20000);
+        if (!mode.empty() && X({"getwindowname", mode}) == "Report Printout Mode") {
+            EXPECT_TRUE(HasKeyboard(mode));
+            Keys({"Return"});
+            mode = WaitForWindow("^Sample Simulation$", 20000);
+        }
+        EXPECT_FALSE(mode.empty()) << "no Sample Simulation; shown:" << ShownTitles();
+        if (mode.empty() || !HasKeyboard(mode)) return {};
+        Keys({"Tab"});
+        X({"type", "9999"});
+        Keys({"Return"});
+        const std::string preview = WaitForWindow("^Preview$", 20000);
+        EXPECT_FALSE(preview.empty()) << "no preview; shown:" << ShownTitles();
+        if (preview.empty() || !Gone(mode, 60000) || !HasKeyboard(preview)) return {};
+        return preview;
+    }
+
+    // The preview of the long report, then its Print to job.pdf in the data folder. The preview
+    // and the job's abort window.
+    struct Job {
+        std::string preview, abort;
+    };
+    Job PrintLongReport()
+    {
+        Job job;
+        const std::string preview = PreviewLongReport();
+        if (preview.empty()) return job;
+        // The print button, the eighth of the preview's bar.
+        const Place at = Where(preview);
+        X({"mousemove", std::to_string(at.x + 237), std::to_string(at.y + 12), "click", "1"});
+        const std::string print = WaitForWindow("^Print$", 20000);
+        EXPECT_FALSE(print.empty()) << "the preview's print button showed no print dialog; shown:" << ShownTitles();
+        if (print.empty() || !HasKeyboard(print)) return job;
+        Keys({"alt+n"});
+        X({"type", Data("job.pdf")});
+        Keys({"Return"});
+        job.abort = WaitForWindow("^Printing$", 20000);
+        EXPECT_FALSE(job.abort.empty()) << "no abort window; shown:" << ShownTitles();
+        job.preview = preview;
+        return job;
+    }
+
+    // The top strip of a window as the screen shows it, `height` pixels high: rows of RGB pixels.
+    struct Strip {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
+        const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    };
+    Strip ShownStrip(const std::string& window, int height) const
+    {
+        const Place at = Where(window);
+        const std::string file = dir_ + "/strip.ppm";
+        fs::remove(file);
+        Run({InPath("import"), "-window", "root", "-crop",
+             std::to_string(at.width) + "x" + std::to_string(height) + "+" + std::to_string(at.x) + "+" + std::to_string(at.y),
+             "-depth", "8", file});
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        Strip s;
+        in >> magic >> s.width >> s.height >> max;
+        in.get();
+        if (magic != "P6" || max != 255 || s.width <= 0 || s.height <= 0) return {};
+        s.rgb.resize(static_cast<std::size_t>(s.width) * s.height * 3);
+        in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+        return in ? s : Strip{};
+    }
+
+    // The job's files in the data folder: its PDF and any temporary file beside it.
+    std::vector<std::string> JobFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ + "/data"))
+            if (e.path().filename().string().rfind("job", 0) == 0) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    // Another client destroys the window (xdotool windowclose). The window of that title the
+    // program shows in its place within the time; empty if none.
+    std::string DestroyedAndShownAgain(const std::string& window, const std::string& title) const
+    {
+        X({"windowclose", window});
+        std::string again;
+        Within(10000, [&] {
+            again = WaitForWindow(title, 0);
+            return !again.empty() && again != window;
+        });
+        return again == window ? std::string() : again;
+    }
+
+    // A click at a point of a window's inside, given in parts of its width and height.
+    void ClickAt(const std::string& window, double across, double down) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + static_cast<int>(at.width * across)),
+           std::to_string(at.y + static_cast<int>(at.height * down)), "click", "1"});
+    }
+
+    // Whether the window lies in front at its middle: the window the pointer finds there is
+    // the window itself, or under a window manager its frame.
+    bool InFront(const std::string& window) const
+    {
+        const Place at = Where(window);
+        X({"mousemove", std::to_string(at.x + at.width / 2), std::to_string(at.y + at.height / 2)});
+        std::stringstream shell(X({"getmouselocation", "--shell"}));
+        for (std::string line; std::getline(shell, line);)
+            if (line.rfind("WINDOW=", 0) == 0) return Outermost(line.substr(7)) == Outermost(window);
+        return false;
+    }
+
+    // Whether window a stands above window b in the window system's stacking order: the
+    // children of the root window (a window manager's frames, or the windows themselves on a
+    // bare server), as xwininfo lists them, top first.
+    bool Above(const std::string& a, const std::string& b) const
+    {
+        const unsigned long top = std::stoul(Outermost(a)), below = std::stoul(Outermost(b));
+        std::stringstream tree(Run({xwininfo_, "-root", "-children"}));
+        int at = -1, bt = -1, i = 0;
+        for (std::string line; std::getline(tree, line);) {
+            const auto hex = line.find("0x");
+            if (hex == std::string::npos || line.find("children") != std::string::npos || line.find("window id") != std::string::npos) continue;
+            const unsigned long id = std::stoul(line.substr(hex), nullptr, 16);
+            if (id == top) at = i;
+            if (id == below) bt = i;
+            ++i;
+        }
+        return at >= 0 && bt >= 0 && at < bt;
+    }
+
+    // Rests the pointer on a point of the screen, coming from a little aside as a hand does,
+    // and answers the place of the tool-tip window the program then shows: a window of its own,
+    // not on the screen before, that tells the window system it is a tool tip. The place has no
+    // size when none came within the seconds a user waits.
+    Place ToolTipAfterRestingOn(int x, int y)
+    {
+        X({"mousemove", std::to_string(x + 40), std::to_string(y + 40)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::set<std::string> before = Shown();
+        X({"mousemove", std::to_string(x - 3), std::to_string(y - 2)});
+        X({"mousemove", std::to_string(x), std::to_string(y)});
+        std::string tip;
+        Within(5000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && Run({xwininfo_, "-id", id, "-wm"}).find("Tooltip") != std::string::npos) tip = id;
+            return !tip.empty();
+        });
+        return tip.empty() ? Place{} : Where(tip);
+    }
+
+    // Whether the window tells the window system it is a dialog, as a message box does and a menu
+    // does not.
+    bool IsDialog(const std::string& window) const
+    {
+        return Run({xwininfo_, "-id", window, "-wm"}).find("Dialog") != std::string::npos;
+    }
+
+    // Whether the program has ended on its own within the time, with success: the end a user
+    // asks for. A sanitizer build checks for leaks on this way out and reports into its output.
+    // How it ended is kept for a failure's message.
+    bool Ended(int ms)
+    {
+        int status = -1;
+        if (!Within(ms, [&] { return ::waitpid(vyn_, &status, WNOHANG) == vyn_; })) {
+            endedHow_ = "it has not ended";
+            return false;
+        }
+        vyn_ = -1;
+        endedHow_ = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                                      : "it ended by signal " + std::to_string(WTERMSIG(status));
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::string endedHow_;
+
+    // Returns once the program has handled every key and click before: the File menu that Alt+F
+    // opens comes up only then. Escape closes the menu, a second one leaves the menu bar, and
+    // the keyboard is where it was.
+    void HandledSoFar()
+    {
+        const std::set<std::string> before = Shown();
+        Keys({"alt+f"});
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+        Keys({"Escape", "Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+    }
+
+    // A window of the program shown since then, with that title when one is given, within ten
+    // seconds; empty if none.
+    std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "") const
+    {
+        std::string found;
+        Within(10000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title)) found = id;
+            return !found.empty();
+        });
+        return found;
+    }
+
+    // The keys bring up a message box of the program, with that title when one is given,
+    // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
+    bool BoxAfterAnswered(const std::vector<std::string>& keys, const std::string& answer, const std::string& title = "")
+    {
+        const std::set<std::string> before = Shown();
+        Keys(keys);
+        const std::string box = NewWindowSince(before, title);
+        if (box.empty()) return false;
+        EXPECT_TRUE(HasKeyboard(box));
+        Keys({answer});
+        EXPECT_TRUE(Gone(box));
+        return true;
+    }
+
+    // A report file of one text box in the detail band, in the data folder.
+    void WriteReport(const std::string& name) const
+    {
+        vyn::RPReport report;
+        report.SetName("Keys");
+        auto box = std::make_unique<vyn::RPObjectTextBox>();
+        box->PlaceTwips(100, 50, 3000, 400);
+        box->StoreContents("Sample");
+        report.Band(vyn::bandDetail).AddObject(std::move(box));
+        const std::vector<std::uint8_t> bytes = vyn::QRepDoc::FileBytes(report);
+        std::ofstream(Data(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The objects of the report file, in all its bands; -1 when it cannot be read.
+    int ReportObjects(const std::string& name) const
+    {
+        vyn::QRepDoc doc;
+        doc.SetDocPath(Data(name));
+        if (!doc.ReadFile()) return -1;
+        std::size_t n = 0;
+        for (int band = vyn::bandPageHeader; band <= vyn::bandPageFooter; ++band)
+            n += doc.Report().Band(band).Objects().size();
+        return static_cast<int>(n);
+    }
+
+    // A new report in the designer: Definition > Reports ..., New, OK in its sections dialog.
+    void NewReport()
+    {
+        Keys({"alt+d", "r", "r", "Return"});
+        ASSERT_FALSE(WaitForWindow("^Report List Manipulation$", 20000).empty()) << "shown:" << ShownTitles();
+        Keys({"alt+n"});
+        const std::string sections = WaitForWindow("^Report Sections$", 20000);
+        ASSERT_FALSE(sections.empty()) << "shown:" << ShownTitles();
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(sections));
+    }
+
+    // The program with Demo.plt, and a new report with a text box in its Page Header, which the
+    // designer, the second child window, shows at the top of its view (Tools > Text Box, a drag);
+    // then Tools > Attributes: the attribute window, captioned with the report's title, has the
+    // keyboard and edits the box's Contents.
+    void TextBoxWithAttributes(std::string& attributes)
+    {
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Demo.plt");
+        ASSERT_NO_FATAL_FAILURE(NewReport());
+        ASSERT_TRUE(HasKeyboard(main_));
+        const Place mainAt = Where(main_);
+        const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+        const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+        Keys({"alt+t", "t"});
+        X({"mousemove", x(406), y(305), "mousedown", "1"});
+        X({"mousemove", x(480), y(320)});
+        X({"mousemove", x(580), y(340), "mouseup", "1"});
+        Keys({"alt+t", "a"});
+        attributes = WaitForWindow("^Report1$", 20000);
+        ASSERT_FALSE(attributes.empty()) << "no attribute window; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(attributes));
+    }
+
+    // The window manager's close of a window, as its close button or Alt+F4 gives it: the
+    // window manager sends the window WM_DELETE_WINDOW. Only under a window manager.
+    void WindowManagerClose(const std::string& window) const
+    {
+        ASSERT_TRUE(UnderWindowManager()) << "no window manager to close a window";
+        Run({wmctrl_, "-i", "-c", window});
+    }
+
+    // A program with the arguments, on this test's display; what it printed, blanks trimmed.
+    std::string Run(std::vector<std::string> args, bool trim = true) const
+    {
+        std::vector<std::string> env = Environment();
+        int fds[2];
+        if (::pipe(fds) != 0) return {};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execve(args[0].c_str(), Pointers(args).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string out;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        while (trim && !out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+        return out;
+    }
+
+    // Another program that takes the clipboard and offers the file's bytes under the type, on
+    // this test's display (xclip, in the foreground); empty when it has not taken it within the
+    // time. Ended with the test.
+    bool OtherProgramOffers(const std::string& type, const std::string& file)
+    {
+        xclip_ = InPath("xclip");
+        if (xclip_.empty()) {
+            ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        StopOwner();
+        owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
+        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+    }
+
+    // The test's own program on the clipboard, offering the file's bytes under the type and
+    // answering the request for them as the mode says (tests/app/windowsystem/ClipboardOwner.cpp):
+    // late, in pieces, never, or by ending. False when it has not taken the clipboard in time.
+    // With PRIMARY as the selection it holds the X selection instead, what the middle button pastes.
+    bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file,
+                       const std::string& selection = "CLIPBOARD")
+    {
+#ifdef VYN_CLIPBOARD_OWNER
+        xclip_ = InPath("xclip");
+        if (xclip_.empty()) {
+            ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        StopOwner();
+        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file, selection});
+        const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
+        return Within(10000, [&] {
+            return Run({xclip_, "-selection", which, "-t", "TARGETS", "-o"}).find(type) != std::string::npos;
+        });
+#else
+        (void)mode, (void)type, (void)file, (void)selection;
+        ADD_FAILURE() << "the test's clipboard holder was not built (no libxcb)";
+        return false;
+#endif
+    }
+
+    // The types the clipboard's holder offers, one a line, as another program asks for them.
+    std::string ClipboardTypes() const { return Run({xclip_, "-selection", "clipboard", "-t", "TARGETS", "-o"}); }
+
+    // The clipboard's bytes under the type, as another program reads them.
+    std::string ClipboardBytes(const std::string& type) const
+    {
+        return Run({xclip_, "-selection", "clipboard", "-t", type, "-o"}, false);
+    }
+
+    // The other program holding the clipboard stops answering, as a hung program does.
+    void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
+
+    void StopOwner()
+    {
+        if (owner_ > 0) ::kill(owner_, SIGCONT);
+        Stop(owner_);
+    }
+
+    // Another program with its window on this test's display (xmessage), as a user has beside
+    // this one; ended by the caller.
+    pid_t OtherProgramWindow(const std::string& text) const
+    {
+        const std::string xmessage = InPath("xmessage");
+        if (xmessage.empty()) return -1;
+        return StartInBackground({xmessage, "-geometry", "+5+5", text});
+    }
+
+    std::string main_;
+    // The standard descriptors the program is started without, as some launchers start it.
+    std::vector<int> closedStreams_;
+    // The program's standard error is a pipe whose reader has gone (a pager or a log reader
+    // that ended before it).
+    bool errorToGonePipe_ = false;
+    // Variables of the program's environment beyond the fixture's own.
+    std::map<std::string, std::string> extraEnv_;
+    pid_t Program() const { return vyn_; }
+
+    // Another program on this test's display, as a user starts it beside this one; its process id.
+    pid_t StartOther(std::vector<std::string> argv) const
+    {
+        std::vector<std::string> env = Environment();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // A second workstation: the program with settings of its own on the same data folder, on an
+    // X server of its own (under a window manager of its own in that variant); its main window,
+    // or empty. OnOther runs steps on that server with the helpers above.
+    std::string StartOtherWorkstation()
+    {
+        fs::create_directories(dir_ + "/config2");
+        std::string found;
+        OnOther([&] {
+            StartServer();
+            if (!Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); })) return;
+            if (UnderWindowManager()) {
+                wm2_ = StartInBackground({wmName_});
+                if (!Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) return;
+            }
+            config_ = "config2";
+            std::vector<std::string> env = Environment();
+            config_ = "config";
+            std::vector<std::string> argv{VYN_PROGRAM};
+            vyn2_ = ::fork();
+            if (vyn2_ == 0) {
+                const int out = ::open((dir_ + "/vyn2.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (out >= 0) {
+                    ::dup2(out, 1);
+                    ::dup2(out, 2);
+                }
+                if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
+                ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+                ::_exit(127);
+            }
+            found = WaitForWindow("^Vyn32$", 60000);
+        });
+        return found;
+    }
+
+    void OnOther(const std::function<void()>& steps)
+    {
+        std::swap(display_, display2_);
+        std::swap(server_, server2_);
+        steps();
+        std::swap(display_, display2_);
+        std::swap(server_, server2_);
+    }
+
+    pid_t vyn2_ = -1, wm2_ = -1, server2_ = -1;
+    std::string display2_;
+
+private:
+    std::string config_ = "config";
+    int ptyMaster_ = -1;
+    pid_t owner_ = -1;
+    std::string xclip_;
+    std::vector<std::string> Environment() const
+    {
+        std::map<std::string, std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            const auto eq = kv.find('=');
+            if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        vars["DISPLAY"] = display_;
+        vars["HOME"] = dir_ + "/home";
+        vars["VYN_CONFIG_DIR"] = dir_ + "/" + config_;
+        vars["VYN_DATA_DIR"] = dir_ + "/data";
+        vars["XDG_RUNTIME_DIR"] = dir_ + "/run";
+        vars["QT_QPA_PLATFORM"] = "xcb";
+        for (const auto& [k, v] : extraEnv_) vars[k] = v;
+        std::vector<std::string> env;
+        for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
+        return env;
+    }
+
+    // Xvfb on the first free display, which it names on a pipe once it takes connections. It
+    // never resets: a server resets when its last client leaves and refuses whoever connects
+    // meanwhile, and the fixture's own short-lived checks (xdotool, wmctrl) are such clients,
+    // so on a busy machine the program or the window manager would be refused at random.
+    void StartServer()
+    {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            ::execv(argv[0].c_str(), Pointers(argv).data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        for (char c = 0; c != '\n' && Clock::now() < end;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            if (::read(fds[0], &c, 1) != 1) break;
+            if (c != '\n') number += c;
+        }
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+        display_ = ":" + number;
+    }
+
+    // A program on this test's display, in the background, with nothing to read and its output
+    // dropped.
+    pid_t StartInBackground(std::vector<std::string> argv) const
+    {
+        std::vector<std::string> env = Environment();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // The window manager on this test's display, once it manages the screen.
+    void StartWindowManager()
+    {
+        wm_ = StartInBackground({wmName_});
+        ASSERT_TRUE(Within(20000, [&] { return !Run({wmctrl_, "-m"}).empty(); })) << GetParam() << " did not start";
+    }
+
+    std::string xvfb_, xdotool_, xwininfo_, wmctrl_, wmName_, dir_, display_;
+    pid_t server_ = -1, wm_ = -1, vyn_ = -1;
+};
+
+}  // namespace keyboard_comes_back
