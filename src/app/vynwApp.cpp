@@ -1065,7 +1065,11 @@ void vynwApp::EvWinIniChange(const std::string& section)
 void vynwApp::CheckPrinter()
 {
     printerCheck_ = false;
-    const std::string device = TPrinter::DefaultPrinterName();
+    // A server that cannot be reached has not changed its settings: the printer the user chose
+    // stays as it is, and the default it gave last is what its next answer is compared with.
+    const TPrinterSettings server = TPrinter::SystemSettings();
+    if (!server.reachable) return;
+    const std::string& device = server.defaultName;
     const bool defaultMoved = device != printerDefault_;
     printerDefault_ = device;
     // The printer the user chose stays, with its orientation, copies and file, while the server

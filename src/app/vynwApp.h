@@ -148,7 +148,7 @@ private:
     std::unique_ptr<TDocManager> docManager_;
     std::unique_ptr<RWPrinter> printer_;
     bool printerCheck_ = false;  // the system's printer settings changed since the last check
-    std::string printerDefault_;  // the server's default printer at the last check
+    std::string printerDefault_;  // the server's default printer at the last check it answered
     std::vector<std::unique_ptr<TFileDrop>> pending_;
     std::string commandLine_;
     // Entries of the settings file that were not used ("[section] key=value"), until told.

@@ -248,6 +248,9 @@ void PrintServer::ResetPrinters()
         devices.find(std::string(kLetter) + ":") == std::string::npos)
         AddPrinters();
     for (const char* printer : {kA4, kLetter}) {
+        // The paper the printer was made with, as a test may have set another on the server.
+        const std::string paper = std::string(printer) == kA4 ? "A4" : "Letter";
+        Command(std::string("lpadmin -p ") + printer + " -o PageSize=" + paper + " -o media-default=" + paper);
         Command(std::string("cupsaccept ") + printer);
         Command(std::string("cupsenable ") + printer);
         std::error_code ec;

@@ -51,7 +51,8 @@ public:
     // when given.
     std::string Command(const std::string& command, int* status = nullptr) const;
     // Both printers as made (again, when a test deleted one): accepting jobs, enabled, their
-    // own default paper, no options and no output file.
+    // own default paper (also when a test set another on the server), no options and no output
+    // file.
     void ResetPrinters();
     // The jobs the server knows, done or not ("lpstat -W all -o"), one line each.
     std::vector<std::string> Jobs() const;

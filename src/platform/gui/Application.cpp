@@ -43,17 +43,26 @@ public:
 private:
     // The user may have changed the system's printer settings while working elsewhere: on each
     // activation the print server's settings are compared with those seen before, and only a
-    // real change is told to the program (a return alone changes nothing the user chose).
+    // real change is told to the program (a return alone changes nothing the user chose). A
+    // server that cannot be reached tells nothing of its settings: they are compared again when
+    // it answers, with those it gave before it went away, or, when it has not answered since the
+    // program started, taken as news.
     void NotePrinterSettings()
     {
         TPrinterSettings now = TPrinter::SystemSettings();
-        const bool changed = seen_ && *seen_ != now;
+        if (!now.reachable) {
+            activated_ = true;
+            return;
+        }
+        const bool changed = seen_ ? *seen_ != now : activated_;
         seen_ = std::move(now);
+        activated_ = true;
         if (changed) app_->EvWinIniChange("windows");
     }
 
     TApplication* app_;
-    std::optional<TPrinterSettings> seen_;  // none until the first activation at start
+    std::optional<TPrinterSettings> seen_;  // the last settings the server gave; none before its first answer
+    bool activated_ = false;                // the program was active before
 };
 
 TApplication::TApplication(int& argc, char** argv)

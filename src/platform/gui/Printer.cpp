@@ -39,13 +39,30 @@ QPageLayout PaperLayout(double wMm, double hMm, bool landscape)
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A printer's page is its own paper, turned as chosen: the paper its settings name, else its
-// default, inside the border it cannot print on. The measuring context and the job take it
-// alike, so that the job prints the layout that was counted and shown.
+// default, inside the border it cannot print on.
 void PutPrinterPaper(QPrinter& printer, const QPrinterInfo& info, bool landscape)
 {
     const QPageSize paper = info.defaultPageSize();
     if (paper.isValid()) printer.setPageSize(paper);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+TPaper PaperOfLayout(const QPageLayout& layout, int dpi, bool known)
+{
+    TPaper p;
+    p.known = known;
+    p.name = layout.pageSize().name().toStdString();
+    const QSize size = layout.pageSize().sizePoints();
+    p.widthPt = size.width();
+    p.heightPt = size.height();
+    p.landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF border = layout.margins(QPageLayout::Point);
+    p.left = border.left();
+    p.top = border.top();
+    p.right = border.right();
+    p.bottom = border.bottom();
+    p.dpi = dpi;
+    return p;
 }
 
 // A measuring context: a PDF writer into memory with the printer's resolution and page, so
@@ -73,6 +90,15 @@ bool ServerTookJob() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; 
 
 }  // namespace
 
+// The page a printout is laid out on: the measuring context and the job take it alike, so that
+// the job prints the layout that was counted and shown.
+struct TPrinter::Page {
+    QPageLayout layout;
+    int dpi = kFileDpi;
+    bool printerKnown = true;  // false: the printer is not offered, the file's page stands in
+    TPaper Paper() const { return PaperOfLayout(layout, dpi, printerKnown); }
+};
+
 struct TPrinter::Device {
     // A print file's content stays in memory until the job has ended well, and then replaces
     // the file in one step; nothing lies beside the file while the job runs.
@@ -87,7 +113,7 @@ TPrinter::TPrinter()
 {
     printerName_ = DefaultPrinterName();
     // Without a printer the jobs go to a file, which the print dialog asks for.
-    if (printerName_.empty()) data_.printToFile = true;
+    if (printerName_.empty()) data_.printToFile = data_.fileForced = true;
 }
 
 TPrinter::~TPrinter() = default;
@@ -101,11 +127,31 @@ std::vector<std::string> TPrinter::PrinterNames()
 
 std::string TPrinter::DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
 
-TPrinterSettings TPrinter::SystemSettings() { return {DefaultPrinterName(), PrinterNames()}; }
+bool TPrinter::ServerReachable()
+{
+    // A server that is down refuses at once; one on a host that is gone would keep the program
+    // waiting, which a short wait ends.
+    constexpr int kWaitMs = 2000;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kWaitMs, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
+}
+
+TPrinterSettings TPrinter::SystemSettings()
+{
+    // The toolkit answers "no printers, no default" alike for a server without printers and for
+    // one it could not reach; the server is asked before and after, so that an answer given
+    // while it went away or came back is not taken for its settings.
+    if (!ServerReachable()) return {{}, {}, false};
+    TPrinterSettings s{DefaultPrinterName(), PrinterNames(), true};
+    if (!ServerReachable()) return {{}, {}, false};
+    return s;
+}
 
 bool TPrinter::ChoiceOffered() const
 {
-    if (data_.printToFile) return true;
+    if (data_.printToFile && !data_.fileForced) return true;
     const std::vector<std::string> names = PrinterNames();
     return !printerName_.empty() && std::find(names.begin(), names.end(), printerName_) != names.end();
 }
@@ -114,7 +160,7 @@ bool TPrinter::SelectPrinter(const std::string& name)
 {
     if (QPrinterInfo::printerInfo(Q(name)).isNull()) return false;
     printerName_ = name;
-    data_.printToFile = false;
+    data_.printToFile = data_.fileForced = false;
     return true;
 }
 
@@ -122,6 +168,7 @@ void TPrinter::SetOutputFile(const std::string& path)
 {
     data_.fileName = path;
     data_.printToFile = !path.empty() || printerName_.empty();
+    data_.fileForced = path.empty() && printerName_.empty();
 }
 
 std::string TPrinter::GetDevice() const { return data_.printToFile ? std::string("PDF") : printerName_; }
@@ -134,17 +181,27 @@ int TPrinter::GetError() const
     return peNone;
 }
 
-int TPrinter::GetResolution() const { return ResolutionOf(Choice()); }
+int TPrinter::GetResolution() const { return PageOf(Choice()).dpi; }
 
-int TPrinter::ResolutionOf(const TPageChoice& choice) const
+TPrinter::Page TPrinter::PageOf(const TPageChoice& choice) const
 {
-    if (resolution_ > 0) return resolution_;
-    if (choice.toFile) return kFileDpi;
+    Page page;
+    page.layout = PaperLayout(paperW_, paperH_, choice.landscape);
+    if (resolution_ > 0) page.dpi = resolution_;
+    if (choice.toFile) return page;
     QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
-    if (info.isNull()) return kFileDpi;
+    if (info.isNull()) {
+        page.printerKnown = false;
+        return page;
+    }
     QPrinter p(info, QPrinter::HighResolution);
-    return p.resolution() > 0 ? p.resolution() : kFileDpi;
+    PutPrinterPaper(p, info, choice.landscape);
+    page.layout = p.pageLayout();
+    if (resolution_ <= 0 && p.resolution() > 0) page.dpi = p.resolution();
+    return page;
 }
+
+TPaper TPrinter::PaperOf(const TPageChoice& choice) const { return PageOf(choice).Paper(); }
 
 void TPrinter::SetPaperSize(double widthMm, double heightMm)
 {
@@ -158,16 +215,8 @@ std::unique_ptr<TDC> TPrinter::MakeInfoDC() const { return MakeInfoDC(Choice());
 
 std::unique_ptr<TDC> TPrinter::MakeInfoDC(const TPageChoice& choice) const
 {
-    QPageLayout layout = PaperLayout(paperW_, paperH_, choice.landscape);
-    if (!choice.toFile) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
-        if (!info.isNull()) {
-            QPrinter p(info, QPrinter::HighResolution);
-            PutPrinterPaper(p, info, choice.landscape);
-            layout = p.pageLayout();
-        }
-    }
-    return std::make_unique<TInfoDC>(ResolutionOf(choice), layout);
+    const Page page = PageOf(choice);
+    return std::make_unique<TInfoDC>(page.dpi, page.layout);
 }
 
 TSize TPrinter::PageSize() const
@@ -176,19 +225,18 @@ TSize TPrinter::PageSize() const
     return dc->DeviceSize();
 }
 
-std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
+std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
 {
     auto dev = std::make_unique<Device>();
     if (data_.printToFile) {
-        const QPageLayout layout = PaperLayout(paperW_, paperH_, data_.landscape);
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
         if (!AtomicFile(data_.fileName).Open()) return nullptr;
         dev->toFile = true;
         dev->pdfBytes.open(QIODevice::WriteOnly);
         auto pdf = std::make_unique<QPdfWriter>(&dev->pdfBytes);
-        pdf->setResolution(GetResolution());
-        pdf->setPageLayout(layout);
+        pdf->setResolution(page.dpi);
+        pdf->setPageLayout(page.layout);
         pdf->setCreator(QStringLiteral("Vyn32"));
         dev->paged = std::move(pdf);
     } else {
@@ -196,7 +244,10 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
         if (info.isNull()) return nullptr;
         auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         if (resolution_ > 0) p->setResolution(resolution_);
-        PutPrinterPaper(*p, info, data_.landscape);
+        // The paper the printout was laid out on, even when the server's changed since: the job
+        // prints the pages the user saw counted. The print dialog tells a change it meets.
+        if (page.printerKnown) p->setPageLayout(page.layout);
+        else PutPrinterPaper(*p, info, data_.landscape);
         p->setCopyCount(std::max(1, data_.copies));
         dev->printer = p.get();
         dev->paged = std::move(p);
@@ -210,14 +261,15 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice() const
     return dev;
 }
 
-bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr); }
+bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr, {}); }
 
-bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor)
+bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<TPageCount(const TPageChoice&)>& pagesFor,
+                              const TPaper& counted)
 {
     std::string name = printerName_;
     TPrintDialog dlg(parent, data_, name);
     dlg.SetContextHelpId(printDialogHelpId_);
-    if (pagesFor) dlg.SetPageCounter(pagesFor);
+    if (pagesFor) dlg.SetPageCounter(pagesFor, [this](const TPageChoice& c) { return PaperOf(c); }, counted);
     if (dlg.Execute() != IDOK) return false;
     if (!data_.printToFile && !name.empty()) printerName_ = name;
     return true;
@@ -275,9 +327,12 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
 
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
+    // The page of the last layout is the one the job prints on.
     std::unique_ptr<TDC> info;
-    auto layOut = [this, &printout, &info](const TPageChoice& choice) {
-        std::unique_ptr<TDC> dc = MakeInfoDC(choice);
+    Page counted;
+    auto layOut = [this, &printout, &info, &counted](const TPageChoice& choice) {
+        counted = PageOf(choice);
+        std::unique_ptr<TDC> dc = std::make_unique<TInfoDC>(counted.dpi, counted.layout);
         {
             // A long layout keeps the user waiting, with the wait cursor.
             const TWaitRun layout(nullptr, true);
@@ -304,13 +359,13 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     // Another printer, a file or the paper turned in the dialog lays the printout out on that
     // page again, so that the range the dialog offers and checks is that of the pages the job
     // will print.
-    auto pagesFor = [&printout, &layOut](const TPageChoice& choice) {
+    auto pagesFor = [&printout, &layOut, &counted](const TPageChoice& choice) {
         layOut(choice);
         int lo = 1, hi = 1, from = 0, to = 0;
         printout.GetDialogInfo(lo, hi, from, to);
-        return hi;
+        return TPageCount{hi, counted.Paper()};
     };
-    if (prompt && !RunPrintDialog(parent, pagesFor)) return false;
+    if (prompt && !RunPrintDialog(parent, pagesFor, counted.Paper())) return false;
     if (abandoned()) return false;
 
     if (data_.printToFile ? data_.fileName.empty() : printerName_.empty()) {
@@ -318,7 +373,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         ReportError(parent, lastJobError_);
         return false;
     }
-    std::unique_ptr<Device> dev = OpenDevice();
+    std::unique_ptr<Device> dev = OpenDevice(counted);
     if (!dev) {
         lastJobError_ = peCannotOpen;
         ReportError(parent, lastJobError_);

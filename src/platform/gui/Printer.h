@@ -29,14 +29,19 @@ struct TPrintDialogData {
     int copies = 1;          // for the printer; a file is written once
     bool landscape = false;  // paper turned: the printouts lay out on the wide page
     bool printToFile = false;
+    // The file was taken because no printer could be offered (none on the server, or the server
+    // not reachable), not chosen over one: once a printer is offered again it is not kept ticked.
+    bool fileForced = false;
     std::string fileName;    // the PDF file when printing to a file
 };
 
 // What the print server says of its printers: the default one and the names it offers. A change
-// of either is a change of the system's printer settings, which a program's printer follows.
+// of either is a change of the system's printer settings, which a program's printer follows. A
+// server that cannot be reached says nothing of them: its settings are unknown, not empty.
 struct TPrinterSettings {
     std::string defaultName;
     std::vector<std::string> names;
+    bool reachable = true;
     bool operator==(const TPrinterSettings&) const = default;
 };
 
@@ -47,6 +52,25 @@ struct TPageChoice {
     bool toFile = false;
     bool landscape = false;
     bool operator==(const TPageChoice&) const = default;
+};
+
+// The paper a choice is laid out and printed on, as the print server states it at the moment:
+// its name and size, turned or not, the border the printer cannot print on, and the resolution.
+// Not known for a printer the server does not offer (or cannot be asked about).
+struct TPaper {
+    bool known = false;
+    std::string name;          // as the user knows it ("A4", "Legal")
+    int widthPt = 0, heightPt = 0;  // upright, in points
+    bool landscape = false;
+    double left = 0, top = 0, right = 0, bottom = 0;  // the border, points
+    int dpi = 0;
+    bool operator==(const TPaper&) const = default;
+};
+
+// The pages of a printout laid out for a choice, and the paper it was laid out on.
+struct TPageCount {
+    int lastPage = 1;
+    TPaper paper;
 };
 
 // Errors of the printer object and of the last job.
@@ -71,10 +95,14 @@ public:
     // Names of the printers the system offers, and the default one (empty when none).
     static std::vector<std::string> PrinterNames();
     static std::string DefaultPrinterName();
+    // All three at once, with whether the server answered at all: without it the names and the
+    // default are those of no server, not a change of its settings.
     static TPrinterSettings SystemSettings();
+    // Whether the print server answers (a connection taken within a short wait).
+    static bool ServerReachable();
 
-    // Whether the system still offers the printer chosen (always for a file): a printer deleted
-    // on the server cannot print.
+    // Whether the system still offers the printer chosen (always for a file the user chose): a
+    // printer deleted on the server cannot print.
     bool ChoiceOffered() const;
 
     // Chooses a printer by name; false (nothing changed) when the system has no such printer.
@@ -110,6 +138,8 @@ public:
     // is that of another choice, as the print dialog shows it.
     std::unique_ptr<TDC> MakeInfoDC() const;
     std::unique_ptr<TDC> MakeInfoDC(const TPageChoice& choice) const;
+    // The paper of a choice as the server states it now.
+    TPaper PaperOf(const TPageChoice& choice) const;
     // The printable page of the printer in device pixels (HORZRES, VERTRES).
     TSize PageSize() const;
 
@@ -139,10 +169,15 @@ protected:
 
 private:
     struct Device;
-    std::unique_ptr<Device> OpenDevice() const;
-    int ResolutionOf(const TPageChoice& choice) const;
-    // The print dialog, its page range following the page chosen through pagesFor when given.
-    bool RunPrintDialog(TWindow* parent, const std::function<int(const TPageChoice&)>& pagesFor);
+    struct Page;
+    // The page of a choice as the server states it now; the job is opened on the page its
+    // printout was laid out and counted on.
+    Page PageOf(const TPageChoice& choice) const;
+    std::unique_ptr<Device> OpenDevice(const Page& page) const;
+    // The print dialog, its page range following the page chosen through pagesFor when given,
+    // counted first on the paper counted.
+    bool RunPrintDialog(TWindow* parent, const std::function<TPageCount(const TPageChoice&)>& pagesFor,
+                        const TPaper& counted);
 
     std::string printerName_;
     TPrintDialogData data_;

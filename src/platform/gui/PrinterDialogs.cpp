@@ -62,6 +62,7 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     copies_ = new TEdit(this, kCopies, 3);
     portrait_ = new TRadioButton(this, kPortrait);
     landscape_ = new TRadioButton(this, kLandscape);
+    serverNote_ = new TStatic(this, kServerNote);
     OnNotify(kToFile, BN_CLICKED, [this] {
         UpdateFileState();
         FollowPage();
@@ -74,7 +75,8 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
 void TPrintDialog::SetupWindow()
 {
     TDialog::SetupWindow();
-    const std::vector<std::string> names = TPrinter::PrinterNames();
+    const TPrinterSettings server = TPrinter::SystemSettings();
+    const std::vector<std::string>& names = server.names;
     for (const std::string& n : names) {
         int i = printerBox_->AddString(n);
         if (n == printer_) printerBox_->SetSelIndex(i);
@@ -82,11 +84,14 @@ void TPrintDialog::SetupWindow()
     // A printer deleted since it was chosen gives way to the system's default, as it does for
     // the printer object; the first listed only when there is no default either.
     if (printerBox_->GetSelIndex() < 0 && !names.empty()) {
-        const auto def = std::find(names.begin(), names.end(), TPrinter::DefaultPrinterName());
+        const auto def = std::find(names.begin(), names.end(), server.defaultName);
         printerBox_->SetSelIndex(def != names.end() ? static_cast<int>(def - names.begin()) : 0);
     }
-    // Without a printer the only way out is a file.
-    toFile_->SetCheck(data_.printToFile || names.empty() ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
+    // Without a printer the only way out is a file; a file taken only for want of a printer is
+    // not kept once one is offered.
+    toFile_->SetCheck(names.empty() || (data_.printToFile && !data_.fileForced) ? TCheckBox::BF_CHECKED
+                                                                                 : TCheckBox::BF_UNCHECKED);
+    serverNote_->SetText(server.reachable ? std::string() : GetResStringStd(23860));
     fileName_->SetWindowText(data_.fileName);
     (data_.pageRange ? pages_ : all_)->Check();
     from_->SetWindowText(std::to_string(data_.fromPage));
@@ -108,13 +113,24 @@ TPageChoice TPrintDialog::ShownChoice() const
                          landscape_->GetCheck() == TCheckBox::BF_CHECKED});
 }
 
-void TPrintDialog::FollowPage()
+bool TPrintDialog::FollowPage()
 {
+    if (!pageCounter_) return false;
     const TPageChoice shown = ShownChoice();
-    if (!pageCounter_ || shown == counted_) return;
+    // The same choice may stand for another page: the printer's paper changed on the server
+    // since the pages were counted. A printer the server does not offer now has no paper to
+    // judge by; its job cannot be opened, which the job says.
+    bool paperMoved = false;
+    if (shown == counted_) {
+        const TPaper now = paperOf_ ? paperOf_(shown) : countedPaper_;
+        paperMoved = now.known && now != countedPaper_;
+        if (!paperMoved) return false;
+    }
     const int oldMax = maxPage_;
-    maxPage_ = std::max(data_.minPage, pageCounter_(shown));
+    const TPageCount count = pageCounter_(shown);
+    maxPage_ = std::max(data_.minPage, count.lastPage);
     counted_ = shown;
+    countedPaper_ = count.paper;
     // A last page that was the old end of the printout becomes its new end, and a page past the
     // new end is brought back to it; whatever else was typed stays for OK to judge.
     auto follow = [this](TEdit& edit, int oldEnd) {
@@ -125,6 +141,7 @@ void TPrintDialog::FollowPage()
     };
     follow(*to_, oldMax);
     follow(*from_, 0);
+    return paperMoved;
 }
 
 void TPrintDialog::UpdateFileState()
@@ -145,8 +162,15 @@ void TPrintDialog::CmOk()
         fileName_->SetFocus();
         return;
     }
-    // The page may have been chosen with the keyboard alone.
-    FollowPage();
+    // The page may have been chosen with the keyboard alone, or the printer's paper changed on the
+    // server while the dialog stood: the pages shown are counted again on the page the job will
+    // have, and a range typed for the old layout is not printed from the new one without a word.
+    if (FollowPage()) {
+        MessageBox(this, FillFormat(GetResStringStd(23861), {counted_.printer, countedPaper_.name, std::to_string(maxPage_)}),
+                   GetResString(kCaption), MB_OK | MB_ICONEXCLAMATION);
+        if (pages_->GetCheck() == TCheckBox::BF_CHECKED) from_->SetFocus();
+        return;
+    }
     const bool range = pages_->GetCheck() == TCheckBox::BF_CHECKED;
     int from = data_.minPage, to = maxPage_;
     if (range) {
@@ -172,6 +196,7 @@ void TPrintDialog::CmOk()
         return;
     }
     data_.printToFile = toFile;
+    data_.fileForced = toFile && printerBox_->GetCount() == 0;
     data_.fileName = file;
     data_.pageRange = range;
     data_.maxPage = maxPage_;

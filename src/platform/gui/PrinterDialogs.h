@@ -20,17 +20,26 @@ public:
     static constexpr int kResId = 1538;
     // Control ids.
     static constexpr int kPrinter = 1139, kToFile = 1040, kFileName = 1155, kAll = 1056, kPages = 1058,
-                         kFrom = 1152, kTo = 1153, kCopies = 1154, kPortrait = 1064, kLandscape = 1065;
+                         kFrom = 1152, kTo = 1153, kCopies = 1154, kPortrait = 1064, kLandscape = 1065,
+                         kServerNote = 1160;
 
     // Edits data in place, and only when the dialog ends with OK; printer is set to the name
     // chosen (empty when the system has no printers).
     TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string& printer);
 
     // The last page of the printout laid out on the page of the choice asked for (the printer's
-    // paper or the file's, turned or not). With it, the range the dialog offers and checks
-    // follows whatever decides the page.
-    using PageCounter = std::function<int(const TPageChoice& choice)>;
-    void SetPageCounter(PageCounter counter) { pageCounter_ = std::move(counter); }
+    // paper or the file's, turned or not), with the paper it was laid out on; and the paper a
+    // choice has on the server now. With them, the range the dialog offers and checks follows
+    // whatever decides the page, the printer's paper changed on the server included. counted is
+    // the paper the range given in the data was counted on.
+    using PageCounter = std::function<TPageCount(const TPageChoice& choice)>;
+    using PaperReader = std::function<TPaper(const TPageChoice& choice)>;
+    void SetPageCounter(PageCounter counter, PaperReader paperOf, const TPaper& counted)
+    {
+        pageCounter_ = std::move(counter);
+        paperOf_ = std::move(paperOf);
+        countedPaper_ = counted;
+    }
 
 protected:
     void SetupWindow() override;
@@ -42,7 +51,8 @@ private:
     TPageChoice ShownChoice() const;
     // The one rule of the range: whenever the page chosen is not the one the pages were counted
     // on, they are counted again, and a last page that was the old end becomes the new end.
-    void FollowPage();
+    // True when it was the server that changed the printer's paper, not the user's choice.
+    bool FollowPage();
 
     TPrintDialogData& data_;
     std::string& printer_;
@@ -56,9 +66,12 @@ private:
     TEdit* copies_;
     TRadioButton* portrait_;
     TRadioButton* landscape_;
+    TStatic* serverNote_;
     PageCounter pageCounter_;
+    PaperReader paperOf_;
     int maxPage_ = 1;     // the last page on the page counted on
     TPageChoice counted_;  // the page counted on
+    TPaper countedPaper_;  // and its paper
 };
 
 class TPrinterAbortDlg : public TDialog {

@@ -30,6 +30,9 @@
 #include "platform/gui/testing/UserInput.h"
 #include "printing/APrintOutLines.h"
 #include "printing/PageSettings.h"
+#include "reports/RPObjectTextBox.h"
+#include "reports/RPReport.h"
+#include "reports/paint/APrintOutReport.h"
 
 namespace vyn {
 namespace {
@@ -83,11 +86,12 @@ PdfPages ReadPdf(const std::string& pdf)
     return p;
 }
 
-// The numbered lines of the PDF in their order.
-std::vector<std::string> PrintedLines(const std::string& pdf)
+// The numbered lines of the PDF in their order, of all its pages or of those from first to last.
+std::vector<std::string> PrintedLines(const std::string& pdf, int first = 0, int last = 0)
 {
     std::vector<std::string> lines;
-    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string pages = first > 0 ? " -f " + std::to_string(first) + " -l " + std::to_string(last) : "";
+    const std::string text = CommandOutput("pdftotext -layout" + pages + " '" + pdf + "' -");
     const std::regex line(R"(line \d+)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
         lines.push_back(it->str());
@@ -109,9 +113,25 @@ TWindow& Item(TDialog& d, int id) { return *d.GetDlgItem(id); }
 
 std::string Shown(TDialog& d, int id)
 {
+    TWindow* item = d.GetDlgItem(id);
+    if (!item) return "<no control " + std::to_string(id) + ">";
     std::string s;
-    for (const TShownText& t : ShownTexts(Item(d, id))) s += t.text;
+    for (const TShownText& t : ShownTexts(*item)) s += t.text;
     return s;
+}
+
+// A text of the string table with its "%s" and "%d" filled in order, as the program fills it.
+std::string Filled(int id, std::initializer_list<std::string> args)
+{
+    std::string text = GetResStringStd(id);
+    std::size_t from = 0;
+    for (const std::string& a : args) {
+        const std::size_t at = std::min(text.find("%s", from), text.find("%d", from));
+        if (at == std::string::npos) break;
+        text.replace(at, 2, a);
+        from = at + a.size();
+    }
+    return text;
 }
 
 bool Checked(TDialog& d, int id) { return static_cast<TCheckBox&>(Item(d, id)).GetCheck() == TCheckBox::BF_CHECKED; }
@@ -407,6 +427,208 @@ TEST_F(PrintingToTheServer, ADeletedPrinterGivesWayToTheDefaultAndOnlyChangesAre
     EXPECT_FALSE(printer.Print(nullptr, printout, true));
     EXPECT_EQ(shownPrinter, letter) << "the server's default, not the first printer listed";
     server.Command("lpadmin -x " + another);
+}
+
+// The printer's paper changed on the server while the print dialog stands: at OK the printout is
+// counted again on the new paper, the user is told so with the new count, and a range typed is
+// brought within it; the job then prints those pages of the layout on the new paper, as the
+// dialog showed them. Paper changed and changed back, or not at all, is not told, and the job
+// prints the range typed on the paper counted. A report run lays itself out again as well.
+TEST_F(PrintingToTheServer, APaperChangedUnderThePrintDialogIsToldWithTheNewCount)
+{
+    const std::string a4 = PrintServer::kA4;
+    auto setPaper = [&](const std::string& paper) {
+        server.Command("lpadmin -p " + a4 + " -o PageSize=" + paper + " -o media-default=" + paper);
+    };
+    // Simulated samples, a line each: the report's pages depend on the paper.
+    RPReport report;
+    auto box = std::make_unique<RPObjectTextBox>();
+    box->PlaceTwips(100, 0, 3000, 240);
+    box->StoreContents("=page");
+    report.Detail().AddObject(std::move(box));
+    report.Detail().StoreHeight(240);
+    GetRPRunShell().fakeSamples = [](int& fixed, int& sequential) {
+        fixed = 1;
+        sequential = 150;
+    };
+    struct Case {
+        const char* name;
+        bool report;                     // a report run, else numbered lines
+        int from, to;                    // the range typed; 0: all pages
+        std::vector<std::string> papers;  // set on the server in turn while the dialog stands
+        bool told;
+    } const cases[] = {
+        {"all pages, the paper changed", false, 0, 0, {"Legal"}, true},
+        {"pages 4 to 6, the paper changed", false, 4, 6, {"Legal"}, true},
+        {"pages 3 to 4, nothing changed", false, 3, 4, {}, false},
+        {"pages 3 to 4, the paper changed and changed back", false, 3, 4, {"Legal", "A5"}, false},
+        {"a report, all pages, the paper changed", true, 0, 0, {"Legal"}, true},
+    };
+    const std::string wholeOnLegal = Path("whole-on-legal.pdf");  // the first case's job
+    int pagesOnLegal = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        setPaper("A5");
+        TPrinter printer;
+        NumberedLines lines(300);
+        APrintOutReport run(report);
+        TPrintout& printout = c.report ? static_cast<TPrintout&>(run) : lines;
+        const std::size_t before = hook.MessageTexts().size();
+        if (c.told) hook.AnswerMessageBox(IDOK);
+        std::string countedTo, from, to;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            countedTo = Shown(d, TPrintDialog::kTo);
+            if (c.from > 0) {
+                ClickAt(ScreenPoint(Item(d, TPrintDialog::kPages)));
+                ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFrom), std::to_string(c.from)));
+                ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kTo), std::to_string(c.to)));
+            }
+            for (const std::string& paper : c.papers) setPaper(paper);
+            from = Shown(d, TPrintDialog::kFrom);
+            to = Shown(d, TPrintDialog::kTo);
+            ClickAt(ScreenPoint(Item(d, IDOK)));
+            ASSERT_EQ(d.HasEnded(), !c.told) << "the dialog stays while the change is told";
+            if (c.told) {
+                from = Shown(d, TPrintDialog::kFrom);
+                to = Shown(d, TPrintDialog::kTo);
+            }
+        });
+        ASSERT_TRUE(printer.Print(nullptr, printout, true));
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        const std::string out = server.OutputFile(a4);
+        const PdfPages pages = ReadPdf(out);
+        const bool onLegal = !c.papers.empty() && c.papers.back() == "Legal";
+        EXPECT_NEAR(pages.width, onLegal ? 612 : 420, 1);
+        EXPECT_NEAR(pages.height, onLegal ? 1008 : 595, 1);
+        const std::vector<std::string> messages = hook.MessageTexts();
+        ASSERT_EQ(messages.size(), before + (c.told ? 1 : 0));
+        if (c.from == 0) {
+            // All pages: the last page offered follows the paper, and the job prints it.
+            EXPECT_EQ(std::to_string(pages.count), to);
+            if (c.told) {
+                EXPECT_NE(to, countedTo) << "the layouts on the two papers differ";
+            }
+        } else {
+            EXPECT_EQ(pages.count, std::stoi(to) - std::stoi(from) + 1) << "the pages the dialog showed";
+        }
+        if (!c.report && c.from == 0 && c.told) {
+            pagesOnLegal = pages.count;
+            std::filesystem::copy_file(out, wholeOnLegal, std::filesystem::copy_options::overwrite_existing);
+        }
+        if (!c.report && c.from > 0 && c.told) {
+            // The range is brought within the new count, and its pages are those of the new layout.
+            ASSERT_GT(pagesOnLegal, 0);
+            EXPECT_EQ(from, std::to_string(std::min(c.from, pagesOnLegal)));
+            EXPECT_EQ(to, std::to_string(std::min(c.to, pagesOnLegal)));
+            EXPECT_EQ(PrintedLines(out), PrintedLines(wholeOnLegal, std::stoi(from), std::stoi(to)));
+        }
+        if (c.told) {
+            EXPECT_EQ(messages.back(), Filled(23861, {a4, "Legal", c.from == 0 ? to : std::to_string(pagesOnLegal)}));
+        }
+    }
+    GetRPRunShell().fakeSamples = nullptr;
+}
+
+// A print server that cannot be reached is no change of its settings: the program is not told of
+// it going away, nor of it coming back with the same printers; only settings that differ from
+// those it gave before are news (and, to a program that started while it was away, its first
+// answer). Meanwhile the print dialog says why only a file can be printed. Once the server
+// answers, the printer chosen is shown again, turned as it was, and "Print to file", ticked for
+// want of a printer, is not kept.
+TEST_F(PrintingToTheServer, AServerOutageIsNoChangeOfItsSettings)
+{
+    struct App : TApplication {
+        std::vector<std::string> sections;
+        void EvWinIniChange(const std::string& section) override { sections.push_back(section); }
+    };
+    auto away = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); };
+    auto back = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); };
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
+    auto stop = [&] { server.Stop(); };
+    auto start = [&] { ASSERT_TRUE(server.Start()) << server.Error(); };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool told;
+    };
+    auto walk = [&](App& app, const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            app.sections.clear();
+            away();
+            if (step.change) step.change();
+            back();
+            EXPECT_EQ(app.sections, step.told ? std::vector<std::string>{"windows"} : std::vector<std::string>{});
+        }
+    };
+    {
+        App app;
+        back();
+        walk(app, {
+                      {"the server stopped", stop, false},
+                      {"still away", nullptr, false},
+                      {"back with the same printers and default", start, false},
+                      {"stopped again", stop, false},
+                      {"back with another default",
+                       [&] {
+                           start();
+                           server.Command("lpadmin -d " + letter);
+                       },
+                       true},
+                  });
+        server.Command("lpadmin -d " + a4);
+    }
+    {
+        stop();
+        App app;
+        back();
+        walk(app, {{"the first answer of a server away at the start", start, true}, {"nothing changed", nullptr, false}});
+    }
+
+    // The printer chosen in the dialog, turned; then the server away.
+    TPrinter printer;
+    NumberedLines printout(20);
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        ChoosePrinter(d, letter);
+        ClickAt(ScreenPoint(Item(d, TPrintDialog::kLandscape)));
+    });
+    ASSERT_TRUE(printer.Print(nullptr, printout, true));
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    stop();
+    const std::string file = Path("outage.pdf");
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        EXPECT_EQ(ShownPrinter(d), "");
+        EXPECT_TRUE(Checked(d, TPrintDialog::kToFile));
+        EXPECT_EQ(Shown(d, TPrintDialog::kServerNote), GetResStringStd(23860));
+        EXPECT_TRUE(Checked(d, TPrintDialog::kLandscape));
+        ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFileName), file));
+    });
+    ASSERT_TRUE(printer.Print(nullptr, printout, true)) << "a file can be printed";
+    EXPECT_EQ(ReadPdf(file).count, printout.Pages());
+    start();
+    const std::size_t jobs = server.Jobs().size();
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        EXPECT_EQ(ShownPrinter(d), letter);
+        EXPECT_FALSE(Checked(d, TPrintDialog::kToFile)) << "ticked only for want of a printer";
+        EXPECT_EQ(Shown(d, TPrintDialog::kServerNote), "");
+        EXPECT_TRUE(Checked(d, TPrintDialog::kLandscape));
+    });
+    ASSERT_TRUE(printer.Print(nullptr, printout, true));
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    ASSERT_EQ(server.Jobs().size(), jobs + 1);
+    EXPECT_EQ(server.Jobs().back().rfind(letter + "-", 0), 0u) << server.Jobs().back();
+
+    // A printer object made while the server is away prints to a file; once the server answers it
+    // offers its default printer.
+    stop();
+    TPrinter madeAway;
+    start();
+    hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [&](TDialog& d) {
+        EXPECT_EQ(ShownPrinter(d), a4);
+        EXPECT_FALSE(Checked(d, TPrintDialog::kToFile));
+    });
+    EXPECT_FALSE(madeAway.Print(nullptr, printout, true));
 }
 
 }  // namespace
