@@ -243,9 +243,10 @@ struct DrawnRun {
     std::vector<int> ends;
 };
 
-// A page window's context that keeps where the printout draws each text. A cell's texts are
-// clipped to it, so the text layer of the file holds their hidden tails on top of each other:
-// where the glyphs belong is read here, whether they are ink from the printed file.
+// A page window's context that keeps where the printout draws each text with TextOut (the
+// plate's cells and labels, the page furniture). A cell's texts are clipped to it, so the text
+// layer of the file holds their hidden tails on top of each other: where the glyphs belong is
+// read here, whether they are ink from the printed file.
 class RunRecorder : public TTextPaintDC {
 public:
     RunRecorder(QImage& image, TDC* printer) : TTextPaintDC(image, printer), printer_(printer) {}
@@ -378,8 +379,15 @@ TEST(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
         ASSERT_TRUE(paper.Valid());
         auto info = printer.MakeInfoDC();
         const double pointsAcross = info->DeviceSize().cx * 72.0 / info->GetDeviceCaps(LOGPIXELSX);
-        const QImage shown = PreviewPage(printer, *list, 1);
+        std::vector<DrawnRun> runs;
+        const QImage shown = PreviewPage(printer, *list, 1, &runs);
         const PrintedPage preview(paper, shown, shown.width() / pointsAcross);
+        // The header's date never runs over its page count, however narrow the paper.
+        const auto count = std::find_if(runs.begin(), runs.end(), [](const DrawnRun& r) { return r.text.rfind("page ", 0) == 0; });
+        ASSERT_TRUE(count != runs.end());
+        const double pt = 72.0 / info->GetDeviceCaps(LOGPIXELSX), countX = count->x * pt;
+        EXPECT_FALSE(paper.InkIn(countX - count->ends[0] * pt, countX - 0.5, count->y * pt + 1, (count->y + count->height) * pt - 1))
+            << "the date runs into the page count";
         // The row runs from the left margin to the right one, where the header's page count ends.
         const auto pageCount = std::find_if(paper.Words().begin(), paper.Words().end(),
                                             [](const Word& w) { return std::regex_search(w.text, std::regex("[0-9]+/[0-9]+$")); });
