@@ -127,14 +127,16 @@ void MethodSummaryWriter::Write()
     NewLine();
     NewLine();
 
+    // Texts of the user's own (name, information, units, reader options) are wrapped: one wider
+    // than the page goes on below rather than being cut at the margin.
     BeginSection(6101);
     NewLineAt(kItemTab);
-    PrintF(orNotSpecified(p.methodName));
+    PrintWrapped(orNotSpecified(p.methodName));
     EndSection(false);
 
     BeginSection(6102);
     NewLineAt(kItemTab);
-    PrintF(orNotSpecified(p.methodInfo));
+    PrintWrapped(orNotSpecified(p.methodInfo));
     EndSection();
 
     BeginSection(6103);
@@ -192,7 +194,7 @@ void MethodSummaryWriter::Write()
 
     BeginSection(6130);
     NewLineAt(kItemTab);
-    PrintF(orNotSpecified(p.units));
+    PrintWrapped(orNotSpecified(p.units));
     EndSection();
 
     definitions(6140, p.validations.definitions);
@@ -224,7 +226,7 @@ void MethodSummaryWriter::Write()
         PrintF(Res(kNotSpecified));
     } else {
         PrintF("\r\n");
-        PrintF(p.readerOptions);
+        PrintWrapped(p.readerOptions);
     }
     EndSection();
 

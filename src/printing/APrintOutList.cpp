@@ -22,17 +22,13 @@ void APrintOutList::Paginate()
     SetColumns(pageRect.left, pageRect.right);
 }
 
-APrintOutList::RowSplit APrintOutList::SplitRow(int rowWidth, int fixed, int resultWanted, int resultNeeded,
-                                                 int identNeeded, int identLeast)
+int APrintOutList::ResultPart(int room, int resultPreferred, int resultNeeded, int identNeeded, int identLeast)
 {
-    const int room = rowWidth - fixed;
-    int result = resultWanted;
-    // A width chosen on a wide screen must not cut the identifications on paper.
-    if (room - result < identNeeded) result = std::min(result, std::max(resultNeeded, room - identNeeded));
-    RowSplit split;
-    split.identWidth = std::max(identLeast, room - result);
-    split.resultWidth = room - split.identWidth;
-    return split;
+    int result;
+    if (resultNeeded + identNeeded <= room) result = std::clamp(resultPreferred, resultNeeded, room - identNeeded);
+    else if (resultNeeded <= identNeeded) result = resultNeeded;
+    else result = room - identNeeded;
+    return std::max(0, std::min(result, room - identLeast));
 }
 
 int APrintOutList::RowAt(int page, int i) const

@@ -18,15 +18,15 @@ public:
     // The owner draws list row `row` inside rowRect.
     virtual void PrintRow(TDC& /*dc*/, const TRect& /*rowRect*/, int /*row*/) {}
 
-    // A row's width split between the owner's identification part and its result part: the
-    // result part keeps the width the owner wants, but where an identification would be cut it
-    // gives up what its widest result does not need, and the identification part never falls
-    // below identLeast. All widths in device units; `fixed` is what the row's other parts take.
-    struct RowSplit {
-        int identWidth = 0;
-        int resultWidth = 0;
-    };
-    static RowSplit SplitRow(int rowWidth, int fixed, int resultWanted, int resultNeeded, int identNeeded, int identLeast);
+    // Where a row's room (its width less the parts before the identification) splits between
+    // the identification part and the result part: the result part the width that is preferred
+    // while both fields are whole in their parts, else as near to it as leaves both whole; when
+    // the room cannot hold both, the shorter field is whole and the longer takes what is left.
+    // The identification part never falls below identLeast. The columns of a list split at the
+    // preferred width for the widest identification and result of the list; each row then
+    // splits again from the columns for its own two fields, so that a row moves its separator
+    // only where a field of its own would be cut. All widths in device units.
+    static int ResultPart(int room, int resultPreferred, int resultNeeded, int identNeeded, int identLeast);
 
     // The row at position i of a page: a list row, kSeparatorRow, or -1 past the last row.
     int RowAt(int page, int i) const;

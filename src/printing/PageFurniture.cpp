@@ -67,10 +67,14 @@ const char* ValidityText(int validity)
 void PrintHeader(const TRect& pageRect, TDC& outDC, const TDC& dc, const char* dateText, int pageCount, int page)
 {
     const TTextMetric tm = dc.GetTextMetrics();
+    const std::string pageText = "page " + std::to_string(page) + "/" + std::to_string(pageCount);
     outDC.TextOut(pageRect.left, pageRect.top, "Vyn32");
-    outDC.TextOut(pageRect.left + Width(dc, "Vyn32  "), pageRect.top, dateText ? dateText : "");
+    // On narrow paper in a large font the date stops two blanks before the page count rather
+    // than running over it.
+    const TRect dateRoom(pageRect.left, pageRect.top, pageRect.right - Width(dc, "  " + pageText), pageRect.top + tm.tmHeight);
+    outDC.ExtTextOut(pageRect.left + Width(dc, "Vyn32  "), pageRect.top, ETO_CLIPPED, &dateRoom, dateText ? dateText : "");
     const unsigned align = outDC.SetTextAlign(TA_RIGHT | TA_TOP);
-    outDC.TextOut(pageRect.right, pageRect.top, "page " + std::to_string(page) + "/" + std::to_string(pageCount));
+    outDC.TextOut(pageRect.right, pageRect.top, pageText);
     outDC.SetTextAlign(align);
     RuleAcross(pageRect, outDC, dc, pageRect.top + tm.tmHeight);
 }

@@ -128,20 +128,35 @@ TSize TTextPaintDC::GetTextExtent(std::string_view text) const
     return printerDC_ ? printerDC_->GetTextExtent(text) : TDC::GetTextExtent(text);
 }
 
+TTextPaintDC::SpreadRun TTextPaintDC::Spread(std::u32string chars) const
+{
+    if (chars.size() > static_cast<std::size_t>(kMaxRun)) chars.resize(kMaxRun);
+    SpreadRun run{EncodeUtf8(chars), std::vector<int>(chars.size())};
+    const int printerWidth = printerDC_->GetTextExtent(run.text).cx;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        int cw = 0;
+        GetCharWidth(static_cast<unsigned>(chars[i]), static_cast<unsigned>(chars[i]), &cw);
+        run.advances[i] = cw;
+    }
+    run.advances = SpreadAdvances(std::move(run.advances), printerWidth);
+    return run;
+}
+
 bool TTextPaintDC::TextOut(int x, int y, std::string_view text)
 {
     std::u32string chars = DecodeText(text);
     if (!printerDC_ || chars.size() < 2) return TDC::TextOut(x, y, text);
-    if (chars.size() > static_cast<std::size_t>(kMaxRun)) chars.resize(kMaxRun);
-    const std::string run = EncodeUtf8(chars);
-    const int printerWidth = printerDC_->GetTextExtent(run).cx;
-    std::vector<int> w(chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        int cw = 0;
-        GetCharWidth(static_cast<unsigned>(chars[i]), static_cast<unsigned>(chars[i]), &cw);
-        w[i] = cw;
-    }
-    return ExtTextOut(x, y, 0, nullptr, run, SpreadAdvances(std::move(w), printerWidth));
+    const SpreadRun run = Spread(std::move(chars));
+    return ExtTextOut(x, y, 0, nullptr, run.text, run.advances);
+}
+
+bool TTextPaintDC::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text, const int* dx)
+{
+    if (dx || !printerDC_) return TDC::ExtTextOut(x, y, options, rect, text, dx);
+    std::u32string chars = DecodeText(text);
+    if (chars.size() < 2) return TDC::ExtTextOut(x, y, options, rect, text, dx);
+    const SpreadRun run = Spread(std::move(chars));
+    return ExtTextOut(x, y, options, rect, run.text, run.advances);
 }
 
 }  // namespace vyn

@@ -4,6 +4,7 @@
 // printer context (where the printout measures) with a screen font of the same face and
 // character height, and spreads every text run to exactly the width it has on the printer,
 // so that line ends, columns and right-aligned texts stand where they stand on paper.
+#include <string>
 #include <vector>
 
 #include "platform/gui/Dc.h"
@@ -28,6 +29,11 @@ public:
     bool SetViewportOrg(const TPoint& org, TPoint* old = nullptr) override;
     bool SetViewportExt(const TSize& ext, TSize* old = nullptr) override;
     bool TextOut(int x, int y, std::string_view text) override;
+    // A run drawn without advances of its own is spread as TextOut spreads it, whatever clip
+    // or options it is drawn with: a field clipped to its column on paper shows whole on the
+    // page window too, not cut by the screen font's wider rounding.
+    bool ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text, const int* dx = nullptr) override;
+    using TDC::ExtTextOut;
     // Measured where the printout measures: a layout that depends on a text's size (a graph's
     // label room, a message box) then comes out as on paper, not as the small screen font
     // rounds it.
@@ -44,6 +50,12 @@ public:
 
 private:
     void SetUpScreenFont();
+    // The run as drawn (cut at kMaxRun characters) and its advances spread to its printer width.
+    struct SpreadRun {
+        std::string text;
+        std::vector<int> advances;
+    };
+    SpreadRun Spread(std::u32string chars) const;
 
     bool destroying_ = false;
     bool scaling_ = false;

@@ -814,27 +814,37 @@ bool ResultWithUnits(const QPlate& plate, const QSample& s)
 
 }  // namespace
 
+QLView::PrintNeeds QLView::PrintNeedsOf(const TDC& m, const QSample& s) const
+{
+    const int gap = PrintXUnits(2);
+    bool isText = true;
+    const int w = m.GetTextExtent(plate_.SampleResultText(s, isText)).cx;
+    PrintNeeds n;
+    n.ident = m.GetTextExtent(s.ident).cx + 2 * gap;
+    n.result = gap + w + (ResultWithUnits(plate_, s) ? 3 * gap + m.GetTextExtent(plate_.units).cx : 0);
+    return n;
+}
+
+int QLView::PrintResultWanted(const TDC& m) const
+{
+    const bool withUnits = !plate_.units.empty();
+    return PrintXUnits(plate_.resultFieldWidth) + (withUnits ? 3 * PrintXUnits(2) + m.GetTextExtent(plate_.units).cx : 0);
+}
+
 void QLView::SetColumns(int left, int right)
 {
-    printIdentWidth_ = -1;
+    printResultWidth_ = -1;
     if (!DC) return;
-    const TDC& m = *DC;
-    const int numW = PrintXUnits(12), gap = PrintXUnits(2);
-    const bool withUnits = !plate_.units.empty();
-    const int unitsW = withUnits ? m.GetTextExtent(plate_.units).cx : 0;
-    // What the widest identification and the widest result take, as PrintRow places them.
-    int identNeeded = 0, resultNeeded = 0;
+    // The widest identification and the widest result of the list.
+    PrintNeeds widest;
     for (int i = 0; i < plate_.sampleCount; ++i) {
-        const QSample* s = plate_.GetSample(i);
-        if (!s) continue;
-        identNeeded = std::max(identNeeded, m.GetTextExtent(s->ident).cx + 2 * gap);
-        bool isText = true;
-        const int w = m.GetTextExtent(plate_.SampleResultText(*s, isText)).cx;
-        resultNeeded = std::max(resultNeeded, gap + w + (ResultWithUnits(plate_, *s) ? 3 * gap + unitsW : 0));
+        if (const QSample* s = plate_.GetSample(i)) {
+            const PrintNeeds n = PrintNeedsOf(*DC, *s);
+            widest.ident = std::max(widest.ident, n.ident);
+            widest.result = std::max(widest.result, n.result);
+        }
     }
-    const int wanted = PrintXUnits(plate_.resultFieldWidth) + (withUnits ? 3 * gap + unitsW : 0);
-    const RowSplit split = SplitRow(right - left, numW, wanted, resultNeeded, identNeeded, PrintXUnits(16));
-    printIdentWidth_ = split.identWidth;
+    printResultWidth_ = ResultPart(right - left - PrintXUnits(12), PrintResultWanted(*DC), widest.result, widest.ident, PrintXUnits(16));
 }
 
 void QLView::PrintRow(TDC& dc, const TRect& r, int row)
@@ -844,11 +854,12 @@ void QLView::PrintRow(TDC& dc, const TRect& r, int row)
     const TDC& m = DC ? *DC : dc;
     const int y = r.top + (r.Height() - m.GetTextExtent("H").cy) / 2;
     const int numW = PrintXUnits(12), gap = PrintXUnits(2);
-    const bool withUnits = !plate_.units.empty();
-    const int unitsW = withUnits ? m.GetTextExtent(plate_.units).cx : 0;
-    const int identW = printIdentWidth_ >= 0 ? printIdentWidth_
-                                             : std::max(PrintXUnits(16), r.Width() - numW - PrintXUnits(plate_.resultFieldWidth) -
-                                                                             (withUnits ? 3 * gap + unitsW : 0));
+    const int unitsW = plate_.units.empty() ? 0 : m.GetTextExtent(plate_.units).cx;
+    const int room = r.Width() - numW;
+    // The row splits where the columns do unless a field of its own would be cut there.
+    const PrintNeeds needs = PrintNeedsOf(m, *s);
+    const int column = printResultWidth_ >= 0 ? printResultWidth_ : PrintResultWanted(m);
+    const int identW = room - ResultPart(room, column, needs.result, needs.ident, PrintXUnits(16));
     std::string num = s->IsSequential() ? std::to_string(s->SeqNumber()) : [&] {
         char b[8] = {};
         IndexToLettersLower(b, row);

@@ -110,8 +110,16 @@ protected:
     void EvCommandEnable(TCommandEnabler& ce) override;
 
 private:
-    // The printed identification part (SetColumns); -1 until a job has laid the columns out.
-    int printIdentWidth_ = -1;
+    // The printed result column (SetColumns); -1 until a job has laid the columns out.
+    int printResultWidth_ = -1;
+    // What a row's identification and result take on paper as PrintRow places them.
+    struct PrintNeeds {
+        int ident = 0;
+        int result = 0;
+    };
+    PrintNeeds PrintNeedsOf(const TDC& m, const QSample& s) const;
+    // The result column the plate's results width asks for on paper.
+    int PrintResultWanted(const TDC& m) const;
     QSample* Current() const;
     void Measure();
     void FitColumns();

@@ -277,10 +277,12 @@ void QNView::PrintLegend()
     case rsCalculated: {
         std::string t = GetResStringStd(3140) + plate_.SampleResultText(*s, isText) + GetResStringStd(3141);
         if (s->CategoriesEmpty()) t += plate_.units;
-        PrintF(t);
+        // The legend has lines to spare below: a result wider than the page goes on there
+        // rather than being cut at the margin.
+        PrintWrapped(t);
         break;
     }
-    default: PrintF(GetResStringStd(3140) + plate_.SampleResultText(*s, isText)); break;
+    default: PrintWrapped(GetResStringStd(3140) + plate_.SampleResultText(*s, isText)); break;
     }
 }
 

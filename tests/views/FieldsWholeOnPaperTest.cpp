@@ -1,0 +1,639 @@
+// Every field a printout shows is whole on the page while it has room, read from the page as it
+// prints: each view prints to a PDF file through the printer object and the file is rendered
+// (pdftoppm). Where a field stands comes from the file's text layer (pdftotext), which keeps
+// what a clip hides, or, where clipped texts lie on top of each other (the plate's cells), from
+// the texts the printout draws on the preview's page window. A field is whole when every word
+// of it has ink from its first glyph to its last with no hole a glyph wide; it stays in its
+// column when no ink of it reaches the field beside it. Identifications of 3 to 40 characters
+// and results of 1, 10, 20 and 40 (category names, numbers with their units) on the sample
+// list, the plate and the sample graphs, at the column widths a user leaves or drags, on
+// several papers and print fonts; the sample list also as the preview shows it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../common/CommandOutput.h"
+#include "document/QDoc.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Fonts.h"
+#include "plate/QNSample.h"
+#include "printing/PageSettings.h"
+#include "printing/QMethodSummaryPrintout.h"
+#include "printing/RWPrinter.h"
+#include "printing/TTextPaintDC.h"
+#include "printing/Utf8Text.h"
+#include "views/QLView.h"
+#include "views/QNView.h"
+#include "views/QPView.h"
+
+namespace vyn {
+namespace {
+
+using test::CommandOutput;
+
+// --- the page as printed ---------------------------------------------------------------------
+
+// A word of the text layer, in points from the page's top left.
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+    double Chars() const { return static_cast<double>(std::max<std::size_t>(1, text.size())); }
+    double CharWidth() const { return (xMax - xMin) / Chars(); }
+};
+
+// One page of a PDF file: its words in reading order and its picture.
+class PrintedPage {
+public:
+    // A page rendered from the file.
+    PrintedPage(const std::string& pdf, int page, int dpi) : scale_(dpi / 72.0)
+    {
+        words_ = ReadWords(pdf, page);
+        const std::string png = pdf + "-" + std::to_string(page);
+        CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                      " -singlefile -png '" + pdf + "' '" + png + "'");
+        image_ = QImage(QString::fromStdString(png + ".png"));
+    }
+    // The same page as another drawing of it shows it (the preview), `scale` pixels a point.
+    PrintedPage(const PrintedPage& paper, QImage image, double scale) : words_(paper.words_), image_(std::move(image)), scale_(scale) {}
+
+    bool Valid() const { return !image_.isNull() && !words_.empty(); }
+    const std::vector<Word>& Words() const { return words_; }
+
+    // Ink anywhere in the box (points).
+    bool InkIn(double x0, double x1, double y0, double y1) const
+    {
+        for (int x = Px(x0); x <= Px(x1); ++x)
+            if (InkColumn(x, y0, y1)) return true;
+        return false;
+    }
+    // The widest stretch without ink inside the box, in points.
+    double WidestGap(double x0, double x1, double y0, double y1) const
+    {
+        int widest = 0, run = 0;
+        for (int x = Px(x0); x <= Px(x1); ++x) {
+            run = InkColumn(x, y0, y1) ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        return widest / scale_;
+    }
+
+private:
+    int Px(double pt) const { return static_cast<int>(std::lround(pt * scale_)); }
+    bool InkColumn(int x, double y0, double y1) const
+    {
+        for (int y = Px(y0); y <= Px(y1); ++y)
+            if (image_.valid(x, y) && qGray(image_.pixel(x, y)) < 160) return true;
+        return false;
+    }
+    static std::vector<Word> ReadWords(const std::string& pdf, int page)
+    {
+        const std::string html = CommandOutput("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                               " '" + pdf + "' - 2>/dev/null");
+        static const std::regex tag(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::vector<Word> words;
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
+            std::string text = (*it)[5];
+            for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}})
+                for (auto at = text.find(from); at != std::string::npos; at = text.find(from)) text.replace(at, from.size(), to);
+            words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), text});
+        }
+        return words;
+    }
+
+    std::vector<Word> words_;
+    QImage image_;
+    double scale_;
+};
+
+// What is wrong with a word on the page as a whole field: "" when its first and its last glyph
+// are ink and no stretch a glyph wide inside it is blank.
+std::string NotWhole(const PrintedPage& page, const Word& w)
+{
+    const double c = w.CharWidth(), y0 = w.yMin + 1, y1 = w.yMax - 1;
+    // Punctuation stands in the middle of its place; every other glyph reaches near its end.
+    const bool narrow = std::string_view(":;,.'!|").find(w.text.back()) != std::string_view::npos;
+    if (!page.InkIn(w.xMin, w.xMin + 0.6 * c, y0, y1)) return "no first glyph";
+    if (!page.InkIn(w.xMax - (narrow ? 0.8 : 0.4) * c, w.xMax, y0, y1)) return "no ink at its end";
+    if (page.WidestGap(w.xMin, w.xMax, y0, y1) > 1.2 * c) return "a glyph missing inside";
+    return {};
+}
+
+std::string NotWhole(const PrintedPage& page, const std::vector<const Word*>& words)
+{
+    for (const Word* w : words)
+        if (std::string why = NotWhole(page, *w); !why.empty()) return "\"" + w->text + "\": " + why;
+    return {};
+}
+
+std::string WithoutBlanks(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The words from `from` on that spell the text (blanks between words left out), or none.
+std::vector<const Word*> Spelling(const std::vector<Word>& words, std::size_t from, const std::string& text)
+{
+    const std::string want = WithoutBlanks(text);
+    std::string got;
+    std::vector<const Word*> out;
+    for (std::size_t i = from; i < words.size() && got.size() < want.size(); ++i) {
+        got += words[i].text;
+        out.push_back(&words[i]);
+    }
+    return got == want ? out : std::vector<const Word*>{};
+}
+
+// The first place the text is spelt by whole words, or none.
+std::vector<const Word*> Find(const std::vector<Word>& words, const std::string& text)
+{
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (auto found = Spelling(words, i, text); !found.empty()) return found;
+    return {};
+}
+
+// --- the plates ------------------------------------------------------------------------------
+
+// A text of n characters that ends in a wide glyph, so that a cut through its last character
+// leaves that character's end blank.
+std::string Ident(int n)
+{
+    std::string base = "Id" + std::to_string(n) + "-";
+    if (static_cast<int>(base.size()) >= n) base = "Id";
+    return base + std::string(static_cast<std::size_t>(std::max(0, n - 1 - static_cast<int>(base.size()))), 'x') + "W";
+}
+
+// Results as a qualitative method words them: 1, 10, 20 and 40 characters.
+const std::string kResult1 = "W", kResult10 = "positive W", kResult20 = "indeterminate zone W",
+                  kResult40 = "negative OD=0.119, retest in duplicate W";
+
+// The demo plate with the four samples' identifications and either their results (the four
+// samples' concentrations rise from about 30 to 150) or, without results, their concentrations;
+// the sample list's result width and the plate's cell width as a user leaves them.
+std::unique_ptr<QDoc> Plate(const QTemporaryDir& dir, const std::vector<std::string>& idents, const std::vector<std::string>& results,
+                            int resultWidth, int cellWidth)
+{
+    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/demo/Demo.plt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string evaluation;  // the concentration is the result, with the units
+    if (!results.empty())
+        evaluation = "QUAL r;'category(\"" + results[0] + "\", 45, \"" + results[1] + "\", 80, \"" + results[2] + "\", 120, \"" +
+                     results[3] + "\", conc)';";
+    text = std::regex_replace(text, std::regex("QUAL high;'conc > 50';\r?\n?"), evaluation);
+    text = std::regex_replace(text, std::regex("WIDT 36;22;"), "WIDT " + std::to_string(resultWidth) + ";" + std::to_string(cellWidth) + ";");
+    for (int i = 0; i < 4; ++i)
+        text = std::regex_replace(text, std::regex("SMNS '';G;2;X;" + std::to_string(24 + 2 * i)),
+                                  "SMNS '" + idents[static_cast<std::size_t>(i)] + "';G;2;X;" + std::to_string(24 + 2 * i));
+    const std::string path = dir.filePath("Fields.plt").toStdString();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    auto doc = std::make_unique<QDoc>();
+    doc->SetDocPath(path);
+    if (!doc->InitDoc()) return nullptr;
+    doc->CalculatePlate();
+    return doc;
+}
+
+// --- papers and print fonts ------------------------------------------------------------------
+
+struct Paper {
+    const char* name;
+    double widthMm, heightMm;
+    bool landscape;
+};
+constexpr Paper kA4{"A4", 210, 297, false}, kLetter{"Letter", 215.9, 279.4, false}, kA5{"A5", 148, 210, false},
+    kA4Across{"A4 landscape", 210, 297, true};
+
+// A print font of the page setup for a kind; an empty face keeps the printer's own.
+void SetPrintFont(int kind, const std::string& face, int points)
+{
+    gPageFonts[kind] = NoPageFont();
+    if (face.empty()) return;
+    gPageFonts[kind].lfHeight = points * 10;
+    gPageFonts[kind].lfWeight = FW_NORMAL;
+    gPageFonts[kind].lfFaceName = face;
+}
+
+void SetPaper(RWPrinter& printer, const Paper& paper, const std::string& pdf)
+{
+    printer.SetOutputFile(pdf);
+    printer.SetPaperSize(paper.widthMm, paper.heightMm);
+    printer.GetData().landscape = paper.landscape;
+}
+
+bool ToolsThere() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
+
+// --- the preview -----------------------------------------------------------------------------
+
+// A text the printout drew, in printer pixels: where it starts (left-aligned, top), its height
+// and where each of its characters ends, as the printer measures them.
+struct DrawnRun {
+    int x, y, height;
+    std::string text;
+    std::vector<int> ends;
+};
+
+// A page window's context that keeps where the printout draws each text with TextOut (the
+// plate's cells and labels, the page furniture). A cell's texts are clipped to it, so the text
+// layer of the file holds their hidden tails on top of each other: where the glyphs belong is
+// read here, whether they are ink from the printed file.
+class RunRecorder : public TTextPaintDC {
+public:
+    RunRecorder(QImage& image, TDC* printer) : TTextPaintDC(image, printer), printer_(printer) {}
+    bool TextOut(int x, int y, std::string_view text) override
+    {
+        Record(x, y, text);
+        return TTextPaintDC::TextOut(x, y, text);
+    }
+    std::vector<DrawnRun> runs;
+
+private:
+    void Record(int x, int y, std::string_view text)
+    {
+        DrawnRun r{x, y, printer_->GetTextMetrics().tmHeight, std::string(text), {}};
+        const std::u32string chars = DecodeText(text);
+        for (std::size_t i = 1; i <= chars.size(); ++i) r.ends.push_back(printer_->GetTextExtent(EncodeUtf8(chars.substr(0, i))).cx);
+        const unsigned h = GetTextAlign() & (TA_LEFT | TA_RIGHT | TA_CENTER);
+        if (h == TA_RIGHT) r.x -= r.ends.empty() ? 0 : r.ends.back();
+        if (h == TA_CENTER) r.x -= r.ends.empty() ? 0 : r.ends.back() / 2;
+        runs.push_back(std::move(r));
+    }
+    TDC* printer_;
+};
+
+// Page n of the printout as the preview's page window paints it, at an eighth of the printer's
+// size, laid out on the printer as for the file; the texts drawn on it in *runs when asked.
+QImage PreviewPage(RWPrinter& printer, APrintOut& printout, int page, std::vector<DrawnRun>* runs = nullptr)
+{
+    auto info = printer.MakeInfoDC();
+    const TSize size = info->DeviceSize();
+    QImage image(size.cx / 8, size.cy / 8, QImage::Format_RGB32);
+    image.fill(0xFFFFFFFF);
+    printout.SetPrintParams(info.get(), size);
+    printout.BeginPrinting();
+    {
+        RunRecorder dc(image, info.get());
+        dc.BeginScaling(TSize(image.width(), image.height()), size);
+        printout.SetPrintParams(&dc, TSize(kPreviewPageSize, kPreviewPageSize));
+        TRect r(0, 0, 1, 1);
+        printout.PrintPage(page, r, 0);
+        dc.EndScaling();
+        printout.SetPrintParams(info.get(), TSize(kPreviewPageSize, kPreviewPageSize));
+        if (runs) *runs = std::move(dc.runs);
+    }
+    printout.EndPrinting();
+    return image;
+}
+
+// --- the sample list -------------------------------------------------------------------------
+
+// One printed row of the list: its number, identification and result (with its units) as the
+// text layer places them. The text layer leaves out what lies beyond the paper's edge, so a
+// field cut there is found by its beginning.
+struct ListRow {
+    std::vector<const Word*> number, ident, result;
+};
+
+// The words from `from` on the line of words[from] that begin the text, as many as do.
+std::vector<const Word*> Beginning(const std::vector<Word>& words, std::size_t from, const std::string& text)
+{
+    const std::string want = WithoutBlanks(text);
+    std::string got;
+    std::vector<const Word*> out;
+    for (std::size_t i = from; i < words.size() && got.size() < want.size(); ++i) {
+        if (std::abs(words[i].yMin - words[from].yMin) > 0.5 || want.compare(got.size(), words[i].text.size(), words[i].text) != 0) break;
+        got += words[i].text;
+        out.push_back(&words[i]);
+    }
+    return out;
+}
+
+ListRow FindRow(const std::vector<Word>& words, const std::string& number, const std::string& ident, const std::string& result)
+{
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].text != number) continue;
+        ListRow row{{&words[i]}, Beginning(words, i + 1, ident), {}};
+        if (row.ident.empty() || i + 1 + row.ident.size() >= words.size()) continue;
+        row.result = Beginning(words, i + 1 + row.ident.size(), result);
+        if (!row.result.empty()) return row;
+    }
+    return {};
+}
+
+TEST(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
+{
+    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct Case {
+        const char* name;
+        Paper paper;
+        std::string face;
+        int points;
+        int resultWidth;  // quarter characters, as the separator is left or dragged
+        std::vector<int> idents;
+        bool categories;  // else concentrations with their units
+    } cases[] = {
+        // The separator where it comes: every result longer than the column beside a wide
+        // identification column.
+        {"as it comes", kA4, "", 0, 36, {40, 20, 10, 3}, true},
+        // The columns of the widest identification and the widest result do not fit together,
+        // each row's two fields do.
+        {"narrowest result column", kLetter, "Liberation Mono", 12, 4, {40, 20, 10, 3}, true},
+        // A row without room for both: the shorter whole, the longer cut in its own column.
+        {"narrow paper, large font, dragged wide", kA5, "Liberation Mono", 14, 400, {10, 40, 3, 20}, true},
+        {"proportional font", kA4Across, "Liberation Sans", 11, 160, {3, 10, 20, 40}, true},
+        {"numbers with units", kA4, "DejaVu Serif", 10, 36, {40, 3, 20, 10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> idents;
+        for (int n : c.idents) idents.push_back(Ident(n));
+        const std::vector<std::string> results = c.categories ? std::vector<std::string>{kResult1, kResult10, kResult20, kResult40}
+                                                              : std::vector<std::string>{};
+        auto doc = Plate(dir, idents, results, c.resultWidth, 22);
+        ASSERT_TRUE(doc);
+        const QPlate& p = doc->GetPlate();
+        ASSERT_EQ(p.sampleCount, 4);
+        TWindow frame(nullptr);
+        frame.MoveWindow(0, 0, 800, 400);
+        auto* list = new QLView(*doc, &frame);
+        frame.Create();
+        ResetPrintSettings();
+        SetPrintFont(pkResults, c.face, c.points);
+        const std::string pdf = dir.filePath("list.pdf").toStdString();
+        RWPrinter printer;
+        SetPaper(printer, c.paper, pdf);
+        ASSERT_TRUE(printer.Print(nullptr, *list, false));
+        const PrintedPage paper(pdf, 1, 200);
+        ASSERT_TRUE(paper.Valid());
+        auto info = printer.MakeInfoDC();
+        const double pointsAcross = info->DeviceSize().cx * 72.0 / info->GetDeviceCaps(LOGPIXELSX);
+        std::vector<DrawnRun> runs;
+        const QImage shown = PreviewPage(printer, *list, 1, &runs);
+        const PrintedPage preview(paper, shown, shown.width() / pointsAcross);
+        // The header's date never runs over its page count, however narrow the paper.
+        const auto count = std::find_if(runs.begin(), runs.end(), [](const DrawnRun& r) { return r.text.rfind("page ", 0) == 0; });
+        ASSERT_TRUE(count != runs.end());
+        const double pt = 72.0 / info->GetDeviceCaps(LOGPIXELSX), countX = count->x * pt;
+        EXPECT_FALSE(paper.InkIn(countX - count->ends[0] * pt, countX - 0.5, count->y * pt + 1, (count->y + count->height) * pt - 1))
+            << "the date runs into the page count";
+        // The row runs from the left margin to the right one, where the header's page count ends.
+        const auto pageCount = std::find_if(paper.Words().begin(), paper.Words().end(),
+                                            [](const Word& w) { return std::regex_search(w.text, std::regex("[0-9]+/[0-9]+$")); });
+        ASSERT_TRUE(pageCount != paper.Words().end());
+        const double rowRight = pageCount->xMax;
+
+        for (int i = 0; i < p.sampleCount; ++i) {
+            const QSample& s = *p.GetSample(i);
+            bool isText = true;
+            const std::string result = p.SampleResultText(s, isText) + (c.categories ? "" : p.units);
+            SCOPED_TRACE("row " + std::to_string(i + 1) + ": \"" + s.ident + "\", \"" + result + "\"");
+            const ListRow row = FindRow(paper.Words(), std::to_string(s.SeqNumber()) + ":", s.ident, result);
+            ASSERT_FALSE(row.result.empty()) << "the row is not on the page";
+            // What each field needs, from the width of a character of the identification as
+            // printed: the text layer holds no word past the paper's edge.
+            const double cw = row.ident.front()->CharWidth(), gap = cw / 2;
+            const double identRoom = static_cast<double>(s.ident.size()) * cw + 2 * gap,
+                         resultRoom = static_cast<double>(result.size()) * cw + (c.categories ? 1 : 4) * gap;
+            const bool room = row.ident.front()->xMin - gap + identRoom + resultRoom <= rowRight;
+            EXPECT_EQ(NotWhole(paper, row.number), "");
+            // Never over the neighbour: the result begins after a blank, whatever was cut.
+            EXPECT_FALSE(paper.InkIn(row.result.front()->xMin - gap, row.result.front()->xMin - 0.5, row.result.front()->yMin + 1,
+                                     row.result.front()->yMax - 1))
+                << "the identification runs into the result";
+            if (room) {
+                EXPECT_LT(row.ident.back()->xMax, row.result.front()->xMin) << "the two fields overlap";
+                EXPECT_EQ(NotWhole(paper, row.ident), "") << "identification on paper";
+                EXPECT_EQ(NotWhole(paper, row.result), "") << "result on paper";
+                EXPECT_EQ(NotWhole(preview, row.ident), "") << "identification in the preview";
+                EXPECT_EQ(NotWhole(preview, row.result), "") << "result in the preview";
+            } else {
+                const bool identShorter = identRoom < resultRoom;
+                EXPECT_EQ(NotWhole(paper, identShorter ? row.ident : row.result), "") << "the shorter field on paper";
+                EXPECT_NE(NotWhole(paper, identShorter ? row.result : row.ident), "") << "the longer field cannot be whole";
+                EXPECT_EQ(NotWhole(paper, {(identShorter ? row.result : row.ident).front()}).find("no first glyph"), std::string::npos)
+                    << "the longer field shows its beginning";
+            }
+        }
+        frame.Destroy();
+    }
+    ResetPrintSettings();
+}
+
+// --- the plate -------------------------------------------------------------------------------
+
+int PdfPages(const std::string& pdf)
+{
+    std::smatch m;
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
+}
+
+TEST(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
+{
+    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct Case {
+        const char* name;
+        Paper paper;
+        std::string face;
+        int points;
+        int cellWidth;  // quarter characters, as the plate's cell format leaves it
+    } cases[] = {
+        {"narrowest cells", kA4, "", 0, 4},
+        {"cells as they come", kLetter, "DejaVu Sans", 9, 22},
+        {"wide cells", kA4Across, "Liberation Mono", 8, 96},
+        {"a cell as wide as the longest field", kA4Across, "Liberation Serif", 8, 200},
+    };
+    const std::vector<std::string> idents{Ident(3), Ident(10), Ident(20), Ident(40)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Plate(dir, idents, {kResult1, kResult10, kResult20, kResult40}, 36, c.cellWidth);
+        ASSERT_TRUE(doc);
+        const QPlate& p = doc->GetPlate();
+        TWindow frame(nullptr);
+        frame.MoveWindow(0, 0, 800, 600);
+        auto* plate = new QPView(*doc, &frame);
+        frame.Create();
+        plate->SetLayers(plIdent | plResult);
+        ResetPrintSettings();
+        SetPrintFont(pkPlate, c.face, c.points);
+        const std::string pdf = dir.filePath("plate.pdf").toStdString();
+        RWPrinter printer;
+        SetPaper(printer, c.paper, pdf);
+        ASSERT_TRUE(printer.Print(nullptr, *plate, false));
+        // The fields: each sample's label and identification, its result.
+        std::vector<std::string> fields;
+        for (int i = 0; i < p.sampleCount; ++i) {
+            const QSample& s = *p.GetSample(i);
+            bool isText = true;
+            fields.insert(fields.end(), {std::to_string(s.SeqNumber()) + ":", s.ident, p.WellResultText(s, isText)});
+        }
+        int checked = 0, whole = 0;
+        for (int n = 1, pages = PdfPages(pdf); n <= pages; ++n) {
+            std::vector<DrawnRun> runs;
+            PreviewPage(printer, *plate, n, &runs);
+            // The cells: centred below their column numbers, a cell's width apart, in each
+            // strip of the plate on the page.
+            struct Cell {
+                int left, right, labelY;
+            };
+            std::vector<Cell> cells;
+            for (const DrawnRun& r : runs)
+                if (std::regex_match(r.text, std::regex("[0-9]+")))
+                    cells.push_back({r.x + r.ends.back() / 2 - plate->cellWidth / 2, r.x + r.ends.back() / 2 + plate->cellWidth / 2, r.y});
+            auto cellOf = [&](const DrawnRun& r) {
+                const Cell* best = nullptr;
+                for (const Cell& cell : cells)
+                    if (r.x >= cell.left && r.x < cell.right && cell.labelY < r.y && (!best || cell.labelY > best->labelY)) best = &cell;
+                return best;
+            };
+            auto onRule = [&](int from, int to) {
+                for (const Cell& cell : cells)
+                    if (from <= cell.right + 2 * plate->dpiX / 200 && to >= cell.right - 2 * plate->dpiX / 200) return true;
+                return false;
+            };
+            const PrintedPage page(pdf, n, 200);
+            const double pt = 72.0 / plate->dpiX;
+            for (const DrawnRun& r : runs) {
+                if (std::find(fields.begin(), fields.end(), r.text) == fields.end()) continue;
+                SCOPED_TRACE("page " + std::to_string(n) + ": \"" + r.text + "\"");
+                const Cell* cell = cellOf(r);
+                ASSERT_TRUE(cell) << "drawn outside every cell";
+                const std::u32string chars = DecodeText(r.text);
+                const double y0 = (r.y + r.height * 0.15) * pt, y1 = (r.y + r.height * 0.85) * pt;
+                bool all = true;
+                for (std::size_t i = 0; i < chars.size(); ++i) {
+                    if (chars[i] == U' ') continue;
+                    const int from = r.x + (i ? r.ends[i - 1] : 0), to = r.x + r.ends[i];
+                    const double mid0 = (from + 0.3 * (to - from)) * pt, mid1 = (from + 0.7 * (to - from)) * pt;
+                    if (to <= cell->right) {
+                        EXPECT_TRUE(page.InkIn(mid0, mid1, y0, y1)) << "glyph " << i + 1 << " is missing inside its cell";
+                        continue;
+                    }
+                    all = false;
+                    // Past its cell: nothing, unless another text of the next cell stands there.
+                    const bool taken = std::any_of(runs.begin(), runs.end(), [&](const DrawnRun& o) {
+                        return &o != &r && std::abs(o.y - r.y) < r.height / 2 && o.x < to && o.x + o.ends.back() > from;
+                    });
+                    if (!taken && !onRule(from, to)) {
+                        EXPECT_FALSE(page.InkIn(mid0, mid1, y0, y1)) << "glyph " << i + 1 << " is printed beyond its cell";
+                    }
+                }
+                ++checked;
+                whole += all ? 1 : 0;
+            }
+        }
+        // Every field is printed (twice each identification), and on wide cells every one whole.
+        EXPECT_EQ(checked, 5 * p.sampleCount);
+        if (c.cellWidth >= 200) {
+            EXPECT_EQ(whole, checked);
+        }
+        frame.Destroy();
+    }
+    ResetPrintSettings();
+}
+
+// --- the sample graph and the method summary --------------------------------------------------
+
+TEST(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWiderThanTheLine)
+{
+    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct Case {
+        const char* name;
+        Paper paper;
+        std::string face;
+        int points;
+        std::vector<int> idents;
+        bool categories;
+    } cases[] = {
+        {"as it comes", kA4, "", 0, {40, 20, 10, 3}, true},
+        {"a result wider than the line", kA5, "Liberation Mono", 16, {3, 10, 20, 10}, true},
+        {"numbers with units", kLetter, "Liberation Sans", 20, {40, 3, 20, 10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> idents;
+        for (int n : c.idents) idents.push_back(Ident(n));
+        auto doc = Plate(dir, idents,
+                         c.categories ? std::vector<std::string>{kResult1, kResult10, kResult20, kResult40} : std::vector<std::string>{},
+                         36, 22);
+        ASSERT_TRUE(doc);
+        const QPlate& p = doc->GetPlate();
+        ResetPrintSettings();
+        SetPrintFont(pkGraph, c.face, c.points);
+        for (int i = 0; i < p.sampleCount; ++i) {
+            const auto& s = static_cast<const QNSample&>(*p.GetSample(i));
+            bool isText = true;
+            const std::string result = p.SampleResultText(s, isText);
+            SCOPED_TRACE("sample " + std::to_string(i + 1) + ": \"" + s.ident + "\", \"" + result + "\"");
+            TWindow frame(nullptr);
+            frame.MoveWindow(0, 0, 800, 600);
+            auto* graph = new QNView(*doc, i, &frame);
+            frame.Create();
+            const std::string pdf = dir.filePath("graph.pdf").toStdString();
+            RWPrinter printer;
+            SetPaper(printer, c.paper, pdf);
+            ASSERT_TRUE(printer.Print(nullptr, *graph, false));
+            const PrintedPage page(pdf, graph->pageCount, 200);
+            ASSERT_TRUE(page.Valid());
+            const std::vector<const Word*> title = Find(page.Words(), std::to_string(s.SeqNumber()) + ".: " + s.ident);
+            ASSERT_FALSE(title.empty()) << "no title";
+            EXPECT_EQ(NotWhole(page, title), "") << "title";
+            const std::vector<const Word*> legend =
+                Find(page.Words(), GetResStringStd(3140) + result + (s.CategoriesEmpty() ? p.units : std::string()));
+            ASSERT_FALSE(legend.empty()) << "the legend does not hold the whole result";
+            EXPECT_EQ(NotWhole(page, legend), "") << "legend";
+            for (const Word* w : legend) EXPECT_LE(w->xMax, graph->pageRect.right * 72.0 / graph->dpiX + 1) << w->text << " past the margin";
+            frame.Destroy();
+        }
+    }
+    ResetPrintSettings();
+}
+
+TEST(FieldsOnPaper, TheMethodSummaryPrintsTheMethodsOwnTextsWhole)
+{
+    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string info = "Demo: straight line through the standards, read at 450 nm against 620 nm, twice, then averaged W";
+    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/demo/Demo.plt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text = std::regex_replace(text, std::regex("'Demo: straight line through the standards'"), "'" + info + "'");
+    const std::string path = dir.filePath("Summary.plt").toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    QDoc doc;
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.InitDoc());
+    for (const Paper& paper : {kA4, kA5}) {
+        SCOPED_TRACE(paper.name);
+        ResetPrintSettings();
+        QMethodSummaryPrintout summary(doc.GetPlate(), path);
+        const std::string pdf = dir.filePath("summary.pdf").toStdString();
+        RWPrinter printer;
+        SetPaper(printer, paper, pdf);
+        ASSERT_TRUE(printer.Print(nullptr, summary, false));
+        const PrintedPage page(pdf, 1, 200);
+        const std::vector<const Word*> found = Find(page.Words(), info);
+        ASSERT_FALSE(found.empty()) << "the information is not on the page whole";
+        EXPECT_EQ(NotWhole(page, found), "");
+    }
+    ResetPrintSettings();
+}
+
+}  // namespace
+}  // namespace vyn
