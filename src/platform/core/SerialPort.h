@@ -32,8 +32,10 @@ enum SerialLineError : unsigned {
 class SerialPort {
 public:
     // LockRefused: something that is not a lock file of its own stands at the device's lock
-    // name (LockFault says what); the device was not opened.
-    enum class OpenResult { Ok, NotFound, InUse, SystemError, LockRefused };
+    // name (LockFault says what); the device was not opened. StaleLockKept: the device's lock
+    // was left by a program that has ended (LockPreviousOwner; 0 when it names none) and may
+    // not be removed (errorCode says why); the device was not opened.
+    enum class OpenResult { Ok, NotFound, InUse, SystemError, LockRefused, StaleLockKept };
 
     SerialPort() = default;
     ~SerialPort() { Close(); }
@@ -53,7 +55,7 @@ public:
     // the device is in use.
     enum class LockState { Held, TakenOver, NotTaken };
     LockState GetLockState() const { return lockState_; }
-    // The process the taken-over lock named; 0 when it named none.
+    // The process the taken-over (or kept stale) lock named; 0 when it named none.
     int LockPreviousOwner() const { return lockPrevOwner_; }
     // The lock file this port holds; empty when it holds none.
     const std::string& LockFile() const { return lockPath_; }
