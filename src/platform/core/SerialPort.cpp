@@ -426,6 +426,8 @@ std::string SerialPort::LockDirectory()
 
 std::string SerialPort::LockFileOf(const std::string& devicePath) { return LockFilePath(LockDirectory(), devicePath); }
 
+int SerialPort::LockFileOwner(std::string_view bytes) { return static_cast<int>(LockPid(bytes)); }
+
 void SerialPort::SetDtrRts(bool on)
 {
     if (fd_ < 0) return;

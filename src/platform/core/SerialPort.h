@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/AtomicFile.h"
 
@@ -86,6 +87,9 @@ public:
     static constexpr const char* kDefaultLockDirectory = "/var/lock";
     static std::string LockDirectory();
     static std::string LockFileOf(const std::string& devicePath);
+    // The process a lock file's bytes name, as other serial programs write them (the id in
+    // ASCII of any length, or four binary bytes); 0 when they name none.
+    static int LockFileOwner(std::string_view bytes);
 
 private:
     void ReleaseLockFile();
