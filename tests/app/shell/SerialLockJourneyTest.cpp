@@ -121,7 +121,7 @@ TEST(SerialLockJourney, ARunningProgramsShortLockKeepsThePortAndAnEndedOnesLockT
             running = p;
             break;
         }
-    char shortLock[8];
+    char shortLock[16];
     std::snprintf(shortLock, sizeof shortLock, "%3d\n", static_cast<int>(running));
     ASSERT_EQ(std::string(shortLock).size(), 4u);
     slj::Write(lock, shortLock);
@@ -134,7 +134,7 @@ TEST(SerialLockJourney, ARunningProgramsShortLockKeepsThePortAndAnEndedOnesLockT
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
-    char staleLock[16];
+    char staleLock[24];
     std::snprintf(staleLock, sizeof staleLock, "%10d\n", static_cast<int>(ended));
     slj::Write(lock, staleLock);
     if (!slj::SetImmutable(lock, true)) {
