@@ -166,6 +166,13 @@ void WriteReaderSeeds(const fs::path& out, const fs::path& work)
             faulty.fault = fault;
             put(name, Conversation(d, faulty, opMeasure, false, ""));
         }
+        // A line that carries flow control and noise inside the replies.
+        for (const auto& [name, bytes] : {std::pair{"flow-control", emu::FlowControlBytes()},
+                                          std::pair{"noise", emu::NoiseBytes()}}) {
+            emu::Script carried = script;
+            carried.lineBytes = bytes;
+            put(std::string(name) + "-measure", Conversation(d, carried, opMeasure, true, ""));
+        }
         if (d.family == emu::Family::Slt) {
             script.framed = true;
             put("framed-measure", Conversation(d, script, opMeasure, true, options));

@@ -4,6 +4,7 @@
 // and the reader options texts of each family.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "plate/Profile.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Registry.h"
+#include "platform/core/SerialPort.h"
 #include "platform/gui/HandOverChannel.h"
 #include "printing/PageSettings.h"
 #include "readers/QCommSettings.h"
@@ -79,6 +81,19 @@ void WriteSettingsSeeds(const fs::path& out, const fs::path& source, const fs::p
         QCommSettings comm;
         if (!comm.SetSettingsText(text)) Fail(std::string("port settings refused: ") + text);
         Put(ports / ("port-" + std::to_string(n++) + ".txt"), comm.GetSettingsText());
+    }
+
+    // Serial lock files as the serial programs write them: this program's, a short one, one
+    // without a line end, one with the program's name after the id, four binary bytes.
+    const fs::path locks = TargetFolder(out, "fuzz_lock_file");
+    const std::int32_t binaryPid = 4261;
+    std::string binary(sizeof binaryPid, '\0');
+    std::memcpy(binary.data(), &binaryPid, sizeof binaryPid);
+    n = 0;
+    for (const std::string& lock : {std::string("      4261\n"), std::string("301\n"), std::string("4261"),
+                                    std::string("  4261 reader-tool lab\n"), binary}) {
+        if (SerialPort::LockFileOwner(lock) <= 0) Fail("lock file seed names no process");
+        Put(locks / ("lock-" + std::to_string(n++)), lock);
     }
 
     // The registry store with a value of every type, in keys two levels deep.

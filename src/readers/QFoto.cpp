@@ -285,6 +285,31 @@ unsigned char QFoto::ReadByte(const QStopwatch* reply)
     return b;
 }
 
+namespace {
+constexpr unsigned char kXon = 0x11, kXoff = 0x13;
+// More flow-control bytes in a row than any reader pauses with: a line that says nothing else.
+constexpr int kFlowControlRun = 64;
+bool IsFlowControl(unsigned char b) { return b == kXon || b == kXoff; }
+}  // namespace
+
+unsigned char QFoto::ReadTextByte(const QStopwatch* reply)
+{
+    for (int run = 0; run < kFlowControlRun; ++run) {
+        const unsigned char b = ReadByte(reply);
+        if (!IsFlowControl(b)) return b;
+    }
+    throw ESerExc(ESerExc::kBadData);
+}
+
+unsigned char QFoto::ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask)
+{
+    for (int run = 0; run < kFlowControlRun; ++run) {
+        const unsigned char b = ReadByte(reply);
+        if (!IsFlowControl(b) || (b & mask) == (expected & mask)) return b;
+    }
+    throw ESerExc(ESerExc::kBadData);
+}
+
 void QFoto::StoreValue(int r, int c, double v)
 {
     if (values && r >= 0 && r < rows && c >= 0 && c < cols) values[r * cols + c] = v;

@@ -121,6 +121,13 @@ protected:
     // port failure. With a reply stop-watch, the abort flag is honoured once 500 ms of the
     // reply have passed.
     unsigned char ReadByte(const QStopwatch* reply = nullptr);
+    // The next character of a reply, as ReadByte. XON and XOFF are a reader's software flow
+    // control, which it may send between any two characters: they are no part of the reply
+    // and are passed over (a long run of nothing else is bad data).
+    unsigned char ReadTextByte(const QStopwatch* reply = nullptr);
+    // A reply's check byte, which may have any value, XON's and XOFF's too: a flow-control
+    // byte before it is passed over unless it is the check byte expected (compared under mask).
+    unsigned char ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask = 0xFF);
     void ThrowIfAborted() const;
     // Stores a measured value at row r, column c of the caller's buffer, if it is there.
     void StoreValue(int r, int c, double v);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "evaluator/NoValue.h"
@@ -78,19 +77,21 @@ char* QFotoMul::GetOptionsText(char* buffer, int size, const std::string& opts)
     return buffer;
 }
 
-int QFotoMul::ParseField(std::string_view field)
+namespace {
+// A field read whole, as a reading in thousandths.
+int MulReading(const ReaderField& f)
 {
-    // Read like a C number scan: leading blanks, then the longest number there is.
-    std::size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
-    field.remove_prefix(i);
-    if (!field.empty() && field[0] == '+') field.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-    if (ec != std::errc() || end == field.data()) return kInvalid;
-    if (!(v >= -0.2 && v <= 4.2)) return kInvalid;
+    if (f.kind != ReaderField::Number || !(f.value >= -0.2 && f.value <= 4.2)) return QFotoMul::kInvalid;
     // Rounded to the nearest thousandth on both sides of zero, so -0.050 stays -50.
-    return static_cast<int>(std::lround(v * 1000.0));
+    return static_cast<int>(std::lround(f.value * 1000.0));
+}
+}  // namespace
+
+std::optional<int> QFotoMul::ParseField(std::string_view field)
+{
+    const ReaderField f = ReadReaderField(field, FieldNumber::Decimal);
+    if (f.kind == ReaderField::Garbled) return std::nullopt;
+    return MulReading(f);
 }
 
 void QFotoMul::ReadLine(long firstMs)
@@ -106,7 +107,7 @@ void QFotoMul::ReadLine(long firstMs)
             // shorter, so keep asking until that time is spent.
             for (;;) {
                 try {
-                    b = ReadByte(&watch);
+                    b = ReadTextByte(&watch);
                     break;
                 } catch (const ESerExc& e) {
                     if (e.Code() != ESerExc::kTimeout || watch.Passed(firstLimit)) throw;
@@ -114,7 +115,7 @@ void QFotoMul::ReadLine(long firstMs)
             }
             first = false;
         } else {
-            b = ReadByte(&watch);
+            b = ReadTextByte(&watch);
         }
         if (b == '\n') return;
         if (b == '\r') continue;
@@ -175,8 +176,15 @@ int QFotoMul::ReadPlate(int position, int* readings)
     for (int r = 0; r < 8; ++r) {
         PostCount(r + 1, 8);
         if (line_.size() < 72) Reject("P");
+        ReaderField fields[12];
+        if (!ReadReaderFields(line_, 0, 12, 6, FieldNumber::Decimal, fields)) {
+            // A row with a field that is not read whole is no row of this plate: no well of it is
+            // taken, shifted or cut.
+            Quit();
+            throw ESerExc(ESerExc::kBadData);
+        }
         for (int c = 0; c < 12; ++c) {
-            const int v = ParseField(std::string_view(line_).substr(static_cast<std::size_t>(c) * 6, 6));
+            const int v = MulReading(fields[c]);
             readings[r * 12 + c] = v;
             if (v != kInvalid) ++valid;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "readers/QFoto.h"
@@ -33,9 +34,9 @@ public:
     QFotoStatus Measure() override;
 
     static constexpr int kInvalid = 8989;
-    // A plate field: a number of optical density, in thousandths; kInvalid when there is
-    // none or it lies outside -0.2 .. 4.2.
-    static int ParseField(std::string_view field);
+    // A plate field: a number of optical density, in thousandths; kInvalid when the field
+    // holds no number or one outside -0.2 .. 4.2; nothing when it is garbled.
+    static std::optional<int> ParseField(std::string_view field);
 
 private:
     static constexpr std::size_t kLineMax = 127;

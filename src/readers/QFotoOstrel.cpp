@@ -96,7 +96,7 @@ std::string QFotoOstrel::Frame(const std::string& command, int subType)
 
 unsigned char QFotoOstrel::LinkByte(const QStopwatch* watch)
 {
-    const unsigned char b = ReadByte(watch);
+    const unsigned char b = ReadTextByte(watch);
     CheckLine();
     return b;
 }
@@ -158,8 +158,10 @@ void QFotoOstrel::ReadReply(const QStopwatch& watch)
             if (reply_.size() >= kReplyMax) throw ESerExc(ESerExc::kBadData);
             reply_ += c;
         }
-        const unsigned char check = LinkByte(&watch);
-        if ((check & 0x7F) == (FrameCheck(reply_, subType_) & 0x7F)) {
+        const unsigned char expected = FrameCheck(reply_, subType_);
+        const unsigned char check = ReadCheckByte(&watch, expected, 0x7F);
+        CheckLine();
+        if ((check & 0x7F) == (expected & 0x7F)) {
             SendBytes(std::string(1, ACK));
             ThrowIfAborted();
             return;
@@ -217,6 +219,9 @@ void QFotoOstrel::OpenLink(bool askModel)
 int QFotoOstrel::ReadFilterPositions(int* out)
 {
     Exchange("Af");
+    // The positions count: a stray byte that splits or joins a number would move every
+    // wavelength after it to another position.
+    if (!IsPrintableText(reply_)) throw ESerExc(ESerExc::kBadData);
     std::fill(out, out + 6, 0);
     return ExtractNumbers(reply_, out, 6);
 }
@@ -308,11 +313,13 @@ QFotoStatus QFotoOstrel::Measure()
             QStopwatch watch;
             ReadReply(watch);
             if (reply_.size() != static_cast<std::size_t>(length)) throw ESerExc(ESerExc::kBadData);
+            ReaderField read[48];
+            if (!ReadReaderFields(reply_, static_cast<std::size_t>(first), fields, width, FieldNumber::Integer, read))
+                throw ESerExc(ESerExc::kBadData);
             for (int i = 0; i < fields; ++i) {
-                long v = 0;
-                const std::string_view field =
-                    std::string_view(reply_).substr(static_cast<std::size_t>(first + i * width), width);
-                if (!ParseIntField(field, v)) throw ESerExc(ESerExc::kBadData);
+                // Every field of a block holds a number: a well without one is no block of this reader.
+                if (read[i].kind != ReaderField::Number) throw ESerExc(ESerExc::kBadData);
+                const long v = static_cast<long>(read[i].value);
                 // The reader's over-range code is a well too dark to read, not a reading:
                 // taken as a value it would show below the blank. It gets no value, as a
                 // reading outside the range does.

@@ -83,7 +83,7 @@ void QFotoSlt::ReadReply(bool shortForm)
     reply_.clear();
     QStopwatch watch;
     auto next = [&] {
-        const unsigned char b = ReadByte(&watch);
+        const unsigned char b = ReadTextByte(&watch);
         if (summing_) sum_ ^= b;
         return static_cast<char>(b);
     };
@@ -113,9 +113,8 @@ void QFotoSlt::ReadReply(bool shortForm)
         if (reply_.size() >= kReplyMax) throw ESerExc(ESerExc::kBadData);
         reply_ += c;
     }
-    const unsigned char check = static_cast<unsigned char>(next());
-    if (check != (Checksum(reply_.data(), reply_.size()) ^ 0x01))
-        throw ESerExc(ESerExc::kBadData);
+    const unsigned char expected = Checksum(reply_.data(), reply_.size()) ^ 0x01;
+    if (ReadCheckByte(&watch, expected) != expected) throw ESerExc(ESerExc::kBadData);
     if (next() != CR) throw ESerExc(ESerExc::kBadData);
 }
 
@@ -193,6 +192,7 @@ void QFotoSlt::WaitForData()
 
 void QFotoSlt::ApplyFilterList(const std::string& list)
 {
+    if (!IsPrintableText(list)) throw ESerExc(ESerExc::kBadData);
     int numbers[64];
     const int found = ExtractNumbers(list, numbers, 64);
     int taken[6];
@@ -305,11 +305,12 @@ QFotoStatus QFotoSlt::MeasureShort(const SltOptions& opts)
         PostCount(c + 1, 12);
         ReadReply(true);
         if (reply_.size() < 40) throw ESerExc(ESerExc::kBadData);
+        ReaderField fields[8];
+        if (!ReadReaderFields(reply_, 0, 8, 5, FieldNumber::Integer, fields)) throw ESerExc(ESerExc::kBadData);
         for (int r = 0; r < 8; ++r) {
-            long v = 0;
-            if (ParseIntField(std::string_view(reply_).substr(static_cast<std::size_t>(r) * 5, 5), v) &&
-                v >= -3500 && v <= 3500) {
-                StoreValue(r, c, static_cast<double>(v) * 0.001);
+            const double v = fields[r].value;
+            if (fields[r].kind == ReaderField::Number && v >= -3500 && v <= 3500) {
+                StoreValue(r, c, v * 0.001);
                 ++valid;
             } else {
                 StoreValue(r, c, NoValue);
@@ -340,9 +341,12 @@ int QFotoSlt::ReadPlateFramed(int* readings)
         // A row that is not all there is as broken as one without its CR.
         if (p >= reply_.size() || reply_[p] != CR || p + 1 + 60 > reply_.size()) throw ESerExc(ESerExc::kBadData);
         ++p;
-        for (int c = 0; c < 12; ++c, p += 5) {
-            long v = 0;
-            const bool ok = ParseIntField(std::string_view(reply_).substr(p, 5), v) && v >= -100 && v <= 3500;
+        ReaderField fields[12];
+        if (!ReadReaderFields(reply_, p, 12, 5, FieldNumber::Integer, fields)) throw ESerExc(ESerExc::kBadData);
+        p += 60;
+        for (int c = 0; c < 12; ++c) {
+            const double v = fields[c].value;
+            const bool ok = fields[c].kind == ReaderField::Number && v >= -100 && v <= 3500;
             readings[r * 12 + c] = ok ? static_cast<int>(v) : kInvalid;
             if (ok) ++valid;
         }

@@ -11,6 +11,8 @@ enum ReaderStringId : int {
     idsPortNotLocked = 6007,     // no lock file could be made (the lock folder as argument)
     idsLockTakenFromEnded = 6008,  // a lock of an ended process taken over (its pid)
     idsLockTakenFromNobody = 6009, // a lock file naming no program taken over (its path)
+    idsStaleLockKept = 6003,     // an ended process's lock that cannot be removed (pid, path, reason)
+    idsNobodysLockKept = 6004,   // a lock naming no program that cannot be removed (path, reason)
     idsPortNotFound = 6010,
     idsPortInUse = 6011,
     idsLineRxOver = 6012,        // line errors, bit 0 .. 5, then "any other"

@@ -37,6 +37,19 @@ int TComm::Open()
         lockRefusal_ = FormatWithArg(GetResString(idsLockNameRefused), SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex)).c_str()) +
                        " " + port_.LockFaultText();
         break;
+    case SerialPort::OpenResult::StaleLockKept: {
+        // The lock stays until somebody allowed to removes it: trying again changes nothing,
+        // and "in use" would send the user looking for a program that is not there.
+        errorKind_ = kStringId;
+        errorCode_ = idsLockNameUnusable;
+        const std::string path = SerialPort::LockFileOf(SerialPort::DevicePath(gCommSettings.portIndex));
+        const std::string why = SerialPort::SystemErrorText(code);
+        const std::string pid = std::to_string(port_.LockPreviousOwner());
+        lockRefusal_ = port_.LockPreviousOwner() > 0
+                           ? FormatWithArgs(GetResString(idsStaleLockKept), {pid.c_str(), path.c_str(), why.c_str()})
+                           : FormatWithArgs(GetResString(idsNobodysLockKept), {path.c_str(), why.c_str()});
+        break;
+    }
     }
     Close();
     return 1;

@@ -56,7 +56,8 @@ public:
     SerialPort::LockState LockState() const { return link_ ? SerialPort::LockState::Held : port_.GetLockState(); }
     std::string LockText() const;
     // After an Open that failed because something that is no lock file stands at the lock's
-    // name: what stands there, for a message before the port is tried again; else empty.
+    // name, or a stale lock stands there that may not be removed: what stands there, for a
+    // message before the port is tried again; else empty.
     const std::string& LockRefusalText() const { return lockRefusal_; }
 
     ErrorKind LastErrorKind() const { return errorKind_; }

@@ -132,7 +132,7 @@ TEST(MulPlateField, ReadsThousandths)
     struct Case {
         const char* name;
         const char* field;
-        int reading;
+        std::optional<int> reading;  // nothing: garbled, the line is refused
     } cases[] = {
         {"top of range", "   4.2", 4200},
         {"above range", "  4.21", QFotoMul::kInvalid},
@@ -141,7 +141,9 @@ TEST(MulPlateField, ReadsThousandths)
         {"below range", " -0.21", QFotoMul::kInvalid},
         {"bottom of range", "  -0.2", -200},
         {"nearest thousandth", "1.2346", 1235},
-        {"number then noise", "1.2abc", 1200},
+        {"number then noise", "1.2abc", std::nullopt},
+        {"noise then number", "#0.050", std::nullopt},
+        {"flow-control byte left in", "0.\x13" "050", std::nullopt},
         {"plus sign", "+0.125", 125},
         {"stars", "  ****", QFotoMul::kInvalid},
     };

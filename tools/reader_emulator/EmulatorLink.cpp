@@ -27,9 +27,15 @@ int EmulatorLink::ReadByte()
     return -1;
 }
 
-void EmulatorLink::Write(const std::string& bytes)
+void EmulatorLink::Write(const std::string& reply, bool plateData)
 {
     if (cut_ || fd_ < 0) return;
+    std::string bytes;
+    for (std::size_t i = 0; i <= reply.size(); ++i) {
+        for (const LineBytes& extra : lineBytes_)
+            if (extra.at == i && i < reply.size() && (plateData || !extra.plateOnly)) bytes += extra.bytes;
+        if (i < reply.size()) bytes += reply[i];
+    }
     std::size_t done = 0;
     while (done < bytes.size() && !stop_) {
         if (byteDelayMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(byteDelayMs_));

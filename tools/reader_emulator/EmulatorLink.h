@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
 #include <string>
+#include <vector>
+
+#include "ReaderEmulator.h"
 
 namespace vyn::emu {
 
@@ -11,8 +14,10 @@ public:
 
     // The next byte; -1 once the emulator is told to stop or the line is gone.
     int ReadByte();
-    // Sends the bytes, each after byteDelayMs when set; nothing once the line is cut.
-    void Write(const std::string& bytes);
+    // Sends the bytes, each after byteDelayMs when set; nothing once the line is cut. The
+    // line's own bytes go inside them (into plate data only where plateData says so).
+    void Write(const std::string& bytes, bool plateData = false);
+    void SetLineBytes(std::vector<LineBytes> lineBytes) { lineBytes_ = std::move(lineBytes); }
     // From now on the reader says nothing more (a cable pulled mid-transfer).
     void Cut() { cut_ = true; }
     // Closes the line altogether: the driver's port sees a hang-up.
@@ -25,6 +30,7 @@ private:
     const std::atomic<bool>& stop_;
     bool cut_ = false;
     int byteDelayMs_ = 0;
+    std::vector<LineBytes> lineBytes_;
 };
 
 }  // namespace vyn::emu

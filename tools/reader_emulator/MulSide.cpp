@@ -32,7 +32,7 @@ void RunMul(ReaderEmulator& emu, EmulatorLink& link)
         }
         emu.Log(text);
         if (s.fault == Fault::NoAnswer) continue;
-        auto reply = [&](const std::string& line) { link.Write(line + "\r\n"); };
+        auto reply = [&](const std::string& line, bool plateData = false) { link.Write(line + "\r\n", plateData); };
         if (s.fault == Fault::Garbage) {
             std::string noise;
             for (int i = 0; i < 300; ++i) noise += static_cast<char>('!' + (i * 11) % 90);
@@ -56,7 +56,7 @@ void RunMul(ReaderEmulator& emu, EmulatorLink& link)
                 for (int c = 0; c < 12; ++c) line += Field6(values[static_cast<std::size_t>(r * 12 + c)]);
                 if (r == 2 && s.fault == Fault::BadLength) line.resize(71);
                 if (r == 2 && s.fault == Fault::LongLine) line += std::string(100, ' ');
-                reply(line);
+                reply(line, true);
             }
         } else {
             // R, E, X, Z, F, A, I, Q

@@ -45,7 +45,16 @@ ReaderEmulator::ReaderEmulator(Script script, const std::string& devicePath)
     }
     link_ = std::make_unique<EmulatorLink>(fd_, stop_);
     link_->SetByteDelay(script_.byteDelayMs);
+    link_->SetLineBytes(script_.lineBytes);
 }
+
+std::vector<LineBytes> FlowControlBytes()
+{
+    const std::string xon(1, '\x11'), xoff(1, '\x13');
+    return {{0, xon}, {1, xoff + xon}, {15, xoff}, {40, xon}};
+}
+
+std::vector<LineBytes> NoiseBytes() { return {{15, "#", true}, {40, "\xFE", true}}; }
 
 ReaderEmulator::~ReaderEmulator()
 {

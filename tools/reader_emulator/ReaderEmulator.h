@@ -35,6 +35,22 @@ inline constexpr int kNoReading = 1000000;
 // 99998 in 5-character ones.
 inline constexpr int kOverRange = 1000001;
 
+// Bytes the line carries inside the reader's replies besides the replies: put before character
+// `at` (frame bytes counted, 0 before the first) of every reply long enough to have it, or of
+// the plate's data replies only. Check bytes and sums cover the reply alone.
+struct LineBytes {
+    std::size_t at = 0;
+    std::string bytes;
+    bool plateOnly = false;
+};
+// XON and XOFF as a reader with software flow control sends them inside its replies: the
+// short ones ("OK", an ACK) as well as the plate's lines (XOFF after character 15, XON after
+// character 40).
+std::vector<LineBytes> FlowControlBytes();
+// A noisy line during the plate's data: a stray character after character 15 and a byte no
+// reader prints after character 40 of each data reply.
+std::vector<LineBytes> NoiseBytes();
+
 struct Script {
     Family family = Family::Slt;
     int subType = 0;
@@ -48,6 +64,7 @@ struct Script {
     int byteDelayMs = 0;              // a slow reader: pause before every byte
     int deviceError = 9;              // type 2: error number reported with Fault::DeviceError
     std::string errorReply = "E12 Lamp failure";  // type 1: status reply with Fault::DeviceError
+    std::vector<LineBytes> lineBytes;  // carried inside the replies (FlowControlBytes, NoiseBytes)
 };
 
 // Runs one reader on a pseudo-terminal in a thread of its own. Drivers open SlavePath().

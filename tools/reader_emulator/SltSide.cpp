@@ -69,12 +69,12 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
 
         unsigned char sum = 0;
         bool summing = false;
-        auto send = [&](const std::string& bytes) {
+        auto send = [&](const std::string& bytes, bool plateData) {
             if (summing)
                 for (char c : bytes) sum ^= static_cast<unsigned char>(c);
-            link.Write(bytes);
+            link.Write(bytes, plateData);
         };
-        auto reply = [&](const std::string& t) {
+        auto reply = [&](const std::string& t, bool plateData = false) {
             if (s.fault == Fault::Garbage) {
                 link.Write(Noise(100));
                 return;
@@ -89,7 +89,7 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
                 f += static_cast<char>(x);
             }
             f += CR;
-            send(f);
+            send(f, plateData);
         };
         auto status = [&]() -> std::string {
             if (measuring) {
@@ -176,9 +176,9 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
                     line += Field(v, 5);
                 }
                 if (c == 3 && s.fault == Fault::BadLength) line.resize(30);
-                reply(line);
+                reply(line, true);
             }
-            send(std::string(1, STX) + ":");
+            send(std::string(1, STX) + ":", false);
             unsigned char x = sum;
             if (s.fault == Fault::BadChecksum) x ^= 0x21;
             summing = false;
@@ -194,7 +194,7 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
             }
             measuring = false;
             if (s.fault == Fault::CutMidPlate || s.fault == Fault::HangUp) {
-                link.Write(std::string(1, STX) + all.substr(0, 200));
+                link.Write(std::string(1, STX) + all.substr(0, 200), true);
                 if (s.fault == Fault::HangUp) {
                     link.HangUp();
                     return;
@@ -202,7 +202,7 @@ void RunSlt(ReaderEmulator& emu, EmulatorLink& link)
                 link.Cut();
                 continue;
             }
-            reply(all);
+            reply(all, true);
         } else {
             // H, E, ER, Y ...: accepted.
             if (text == "E" || text == "ER") measuring = false;

@@ -22,11 +22,14 @@ void Usage()
     std::fprintf(stderr,
                  "usage: vyn_reader_emulator --family slt|mul|ostrel [--subtype N] [--framed]\n"
                  "       [--model TEXT] [--fault NAME] [--busy N] [--slow MS] [--device PATH]\n"
-                 "       [--over-range WELL[,WELL...]]\n"
+                 "       [--over-range WELL[,WELL...]] [--flow-control] [--noise]\n"
                  "faults: none no-answer garbage cut hangup bad-checksum bad-length long-line\n"
                  "        reject device-error no-plate nak\n"
                  "--over-range (ostrel only): the wells, e.g. A1,H12, read the reader's over-range\n"
-                 "        code at the measurement filter (9998 or 99998 by the field width)\n");
+                 "        code at the measurement filter (9998 or 99998 by the field width)\n"
+                 "--flow-control: XON and XOFF inside every reply, as a reader with software flow\n"
+                 "        control sends them (XOFF after character 15, XON after character 40, ...)\n"
+                 "--noise: stray bytes inside the plate's data replies, as on a noisy line\n");
 }
 
 bool ParseFault(const char* name, vyn::emu::Fault& fault)
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--framed") {
             script.framed = true;
+            continue;
+        }
+        if (arg == "--flow-control" || arg == "--noise") {
+            for (const LineBytes& b : arg == "--noise" ? NoiseBytes() : FlowControlBytes()) script.lineBytes.push_back(b);
             continue;
         }
         if (!value) {

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -83,12 +85,58 @@ std::string LockFilePath(const std::string& lockDir, const std::string& configur
     return lockDir + "/LCK.." + name;
 }
 
-// The owner written in a lock file: ten characters of decimal pid and a line end, or, in
-// files of older programs, the pid as four binary bytes. 0 when there is none to read. The
-// name is never followed, opened as anything but a plain file of its own, or waited on; what
-// else stands there is told in fault (a missing file is no fault).
-pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error)
+// The largest process id the system can give (its limit on 64-bit machines); a lock naming a
+// larger one names no process.
+constexpr long kPidLimit = 4194304;
+
+bool IsLockBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLockLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsLockDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The process a lock file's bytes name; 0 when they name none. Other serial programs write the
+// id in decimal: ten characters and a line end by the usual convention, but also without the
+// padding or the line end, or with their name and user after it. Older ones wrote it as four
+// binary bytes. A file that spells a number is read as that number whatever its length, "301\n"
+// and "4261" included; only four bytes that are no such text are a binary id. Empty files,
+// garbage, and numbers no process can have (0, negative, beyond the largest id) name none.
+pid_t LockPid(std::string_view text)
 {
+    std::size_t i = 0;
+    while (i < text.size() && IsLockBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const std::size_t digits = i;
+    long value = 0;
+    for (; i < text.size() && IsLockDigit(text[i]); ++i)
+        if (value <= kPidLimit) value = value * 10 + (text[i] - '0');
+    bool spelled = i > digits && (i == text.size() || IsLockBlank(text[i]) || IsLockLineEnd(text[i]));
+    if (spelled && text.size() == sizeof(std::int32_t)) {
+        // Four bytes are text only when every one of them is: a binary id may begin with what
+        // looks like digits and a line end.
+        for (char c : text)
+            if (!IsLockDigit(c) && !IsLockBlank(c) && !IsLockLineEnd(c) && c != '-' && c != '+') spelled = false;
+    }
+    if (spelled) return negative || value <= 0 || value > kPidLimit ? 0 : static_cast<pid_t>(value);
+    if (text.size() != sizeof(std::int32_t)) return 0;
+    std::int32_t binary = 0;
+    std::memcpy(&binary, text.data(), sizeof binary);
+    return binary > 0 && binary <= kPidLimit ? static_cast<pid_t>(binary) : 0;
+}
+
+// The file a lock was read from, to know it again before it is removed.
+struct LockIdentity {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// The owner written in the lock file at path (LockPid); 0 when there is none to read. The
+// name is never followed, opened as anything but a plain file of its own, or waited on; what
+// else stands there is told in fault (a missing file is no fault). identity, when given, tells
+// which file was read.
+pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error, LockIdentity* identity = nullptr)
+{
+    if (identity) *identity = LockIdentity{};
     int fd = OpenLockName(path, false, fault, error);
     // Another program making its lock the same way links it into place and then removes its
     // temporary name: for that moment the lock has two names.
@@ -100,26 +148,60 @@ pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error)
         if (fault == LockNameFault::CannotOpen && (error == ENOENT || error == ENOTDIR)) fault = LockNameFault::None;
         return 0;
     }
-    char buf[32] = {};
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n == static_cast<ssize_t>(sizeof(int))) {
-        int pid = 0;
-        std::memcpy(&pid, buf, sizeof pid);
-        return pid > 0 ? pid : 0;
+    char buf[128];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) {
+        // A program that makes its lock in place writes its id a moment after the file
+        // appears: an empty lock is read once more before it counts as naming nobody.
+        ::usleep(50000);
+        n = ::pread(fd, buf, sizeof buf, 0);
     }
-    if (n <= 0) return 0;
-    const long pid = std::strtol(buf, nullptr, 10);
-    return pid > 0 && pid <= 0x3FFFFFFF ? static_cast<pid_t>(pid) : 0;
+    struct stat st {};
+    if (identity && ::fstat(fd, &st) == 0) *identity = LockIdentity{true, st.st_dev, st.st_ino};
+    ::close(fd);
+    return n > 0 ? LockPid(std::string_view(buf, static_cast<std::size_t>(n))) : 0;
 }
 
 bool OwnerAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
-enum class LockFileResult { Taken, TakenFromDead, TakenFromGarbage, Busy, Unavailable, Refused };
-
 // Temporary names tried before the lock folder counts as unusable: names there that are not
 // ours (planted or left behind) are stepped over, never written through.
 constexpr int kTempNameAttempts = 8;
+
+// Removes the stale lock at path if it is still the very file that was read. Another program
+// may have judged the same lock, removed it and made its own meanwhile: removing by name would
+// take that one. So the file is first moved aside under a name of our own, in one step, and
+// only then looked at: the file read is removed, anything else is put back. 0 when the lock was
+// removed; ENOENT when it had gone or changed (to be looked at afresh); else why it may not be
+// removed.
+int RemoveStaleLock(const std::string& lockDir, const std::string& path, const LockIdentity& read)
+{
+    if (!read.known) return ENOENT;
+    const std::string base = lockDir + "/LSTALE." + std::to_string(::getpid());
+    for (int i = 0; i < kTempNameAttempts; ++i) {
+        const std::string aside = i == 0 ? base : base + "." + std::to_string(i);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) continue;  // somebody's name: try another
+            if (errno != EINVAL && errno != ENOSYS) return errno;
+            // A file system that cannot move without replacing: only the name can go.
+            return ::unlink(path.c_str()) == 0 ? 0 : errno;
+        }
+        // A program that takes a stale lock by writing into it keeps the file: what it names
+        // now counts, too.
+        LockNameFault fault = LockNameFault::None;
+        int error = 0;
+        LockIdentity moved;
+        const pid_t owner = LockOwner(aside, fault, error, &moved);
+        const bool same = fault == LockNameFault::None && moved.known && moved.dev == read.dev &&
+                          moved.ino == read.ino && !OwnerAlive(owner);
+        if (!same) ::link(aside.c_str(), path.c_str());  // another program's lock goes back
+        ::unlink(aside.c_str());
+        return same ? 0 : ENOENT;
+    }
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+enum class LockFileResult { Taken, TakenFromDead, TakenFromGarbage, Busy, Unavailable, Refused, StaleKept };
 
 // Makes the whole lock text under a fresh temporary name in the lock folder: created here and
 // now, never an existing file and never through a link, so nothing outside the folder is
@@ -149,12 +231,14 @@ std::string WriteTempLock(const std::string& lockDir)
 // and linked into place, so that nobody ever reads half a pid; a lock whose owner is gone, or
 // that names nobody, is removed and taken. Unavailable: no lock could be made here (the folder
 // cannot be written, or all temporary names are taken), and nobody else holds the lock.
+// StaleKept: the lock is stale but may not be removed (error says why); previousOwner is the
+// process it names.
 LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path, pid_t& previousOwner,
                             LockNameFault& fault, int& error)
 {
     previousOwner = 0;
     bool removed = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string tmp = WriteTempLock(lockDir);
         if (tmp.empty()) {
             const pid_t owner = LockOwner(path, fault, error);
@@ -171,14 +255,21 @@ LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path,
         if (linkErr != EEXIST) return LockFileResult::Unavailable;
         // Whatever else stands at the lock's name was put there by somebody: it is neither
         // taken over nor removed, and the port is not used.
-        const pid_t owner = LockOwner(path, fault, error);
+        LockIdentity read;
+        const pid_t owner = LockOwner(path, fault, error, &read);
         if (fault != LockNameFault::None) return LockFileResult::Refused;
         if (OwnerAlive(owner)) return LockFileResult::Busy;
         // Stale: its owner has died, or it names nobody. Only the name goes; a file it may be
-        // a link to stays as it is.
+        // a link to stays as it is. A lock that went or changed meanwhile is looked at afresh.
+        const int removeErr = RemoveStaleLock(lockDir, path, read);
+        if (removeErr == ENOENT) continue;
+        if (removeErr != 0) {
+            previousOwner = owner;
+            error = removeErr;
+            return LockFileResult::StaleKept;
+        }
         previousOwner = owner;
         removed = true;
-        ::unlink(path.c_str());
     }
     return LockFileResult::Busy;
 }
@@ -220,6 +311,7 @@ SerialPort::OpenResult SerialPort::Open(const std::string& devicePath, const Ser
     switch (lock) {
     case LockFileResult::Busy: errorCode = EBUSY; return OpenResult::InUse;
     case LockFileResult::Refused: errorCode = EINVAL; return OpenResult::LockRefused;
+    case LockFileResult::StaleKept: errorCode = lockFaultError_; return OpenResult::StaleLockKept;
     case LockFileResult::Taken: lockPath_ = lockPath; break;
     case LockFileResult::TakenFromDead:
     case LockFileResult::TakenFromGarbage:
@@ -333,6 +425,8 @@ std::string SerialPort::LockDirectory()
 }
 
 std::string SerialPort::LockFileOf(const std::string& devicePath) { return LockFilePath(LockDirectory(), devicePath); }
+
+int SerialPort::LockFileOwner(std::string_view bytes) { return static_cast<int>(LockPid(bytes)); }
 
 void SerialPort::SetDtrRts(bool on)
 {

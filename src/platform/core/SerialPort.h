@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/AtomicFile.h"
 
@@ -32,8 +33,10 @@ enum SerialLineError : unsigned {
 class SerialPort {
 public:
     // LockRefused: something that is not a lock file of its own stands at the device's lock
-    // name (LockFault says what); the device was not opened.
-    enum class OpenResult { Ok, NotFound, InUse, SystemError, LockRefused };
+    // name (LockFault says what); the device was not opened. StaleLockKept: the device's lock
+    // was left by a program that has ended (LockPreviousOwner; 0 when it names none) and may
+    // not be removed (errorCode says why); the device was not opened.
+    enum class OpenResult { Ok, NotFound, InUse, SystemError, LockRefused, StaleLockKept };
 
     SerialPort() = default;
     ~SerialPort() { Close(); }
@@ -53,7 +56,7 @@ public:
     // the device is in use.
     enum class LockState { Held, TakenOver, NotTaken };
     LockState GetLockState() const { return lockState_; }
-    // The process the taken-over lock named; 0 when it named none.
+    // The process the taken-over (or kept stale) lock named; 0 when it named none.
     int LockPreviousOwner() const { return lockPrevOwner_; }
     // The lock file this port holds; empty when it holds none.
     const std::string& LockFile() const { return lockPath_; }
@@ -84,6 +87,9 @@ public:
     static constexpr const char* kDefaultLockDirectory = "/var/lock";
     static std::string LockDirectory();
     static std::string LockFileOf(const std::string& devicePath);
+    // The process a lock file's bytes name, as other serial programs write them (the id in
+    // ASCII of any length, or four binary bytes); 0 when they name none.
+    static int LockFileOwner(std::string_view bytes);
 
 private:
     void ReleaseLockFile();

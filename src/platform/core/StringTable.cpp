@@ -69,10 +69,10 @@ std::string GetResStringStd(int id)
     return t ? t : "";
 }
 
-std::string FormatWithArg(const char* pattern, const char* arg)
+std::string FormatWithArgs(const char* pattern, std::initializer_list<const char*> args)
 {
     std::string out;
-    bool used = false;
+    auto next = args.begin();
     for (const char* p = pattern; *p; ++p) {
         if (*p != '%') {
             out += *p;
@@ -81,18 +81,21 @@ std::string FormatWithArg(const char* pattern, const char* arg)
         if (p[1] == '%') {
             out += '%';
             ++p;
-        } else if (p[1] == 's' && !used) {
-            out += arg ? arg : "";
-            used = true;
-            ++p;
         } else if (p[1] == 's') {
-            ++p;  // a second %s has no argument: it stays empty
+            // A "%s" without an argument of its own stays empty.
+            if (next != args.end()) {
+                out += *next ? *next : "";
+                ++next;
+            }
+            ++p;
         } else {
             out += '%';
         }
     }
     return out;
 }
+
+std::string FormatWithArg(const char* pattern, const char* arg) { return FormatWithArgs(pattern, {arg}); }
 
 const char* FormatResString(int id, const char* arg)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 namespace vyn {
@@ -23,6 +24,8 @@ const char* FormatResString(int id, const char* arg);
 
 // Formats any printf-like text with one text argument, the same way, without a length limit.
 std::string FormatWithArg(const char* pattern, const char* arg);
+// The same with one argument for each "%s" in turn; a "%s" beyond them stays empty.
+std::string FormatWithArgs(const char* pattern, std::initializer_list<const char*> args);
 
 // A command's hint entry holds "status text\ntool tip"; an entry without '\n' serves as both.
 std::string StatusHintPart(const std::string& entry);

@@ -20,6 +20,10 @@ TEST(StringTable, FormatWithArgTakesTheFirstPercentS)
     EXPECT_EQ(FormatWithArg("Numerical error in %s.", "log"), "Numerical error in log.");
     EXPECT_EQ(FormatWithArg("100%% of %s", "x"), "100% of x");
     EXPECT_EQ(FormatWithArg("no argument", "x"), "no argument");
+    // One argument per "%s" in turn; one without an argument stays empty.
+    EXPECT_EQ(FormatWithArgs("process %s at %s (%s)", {"12", "/var/lock/LCK..ttyS0", "denied"}),
+              "process 12 at /var/lock/LCK..ttyS0 (denied)");
+    EXPECT_EQ(FormatWithArgs("%s and %s, 100%%", {"a"}), "a and , 100%");
 }
 
 TEST(StringTable, CutUtf8NeverSplitsACharacter)

@@ -1,0 +1,309 @@
+// A serial device's lock file as other programs write it: the id of their process in ASCII of
+// any length (ten characters and a line end, fewer, without the line end, after blanks, with
+// their name after it), in four binary bytes, or something that names no process. A lock whose
+// owner runs keeps the port "in use" and stays as it is; one whose owner has ended, or that
+// names none, is taken over when this user may remove it, and is otherwise kept and told by
+// its process and path. The lock folder is sticky and open to all, as the system's is; the rows
+// where the lock may not be removed run as another user. Two programs taking a stale lock at
+// once never both hold the port, and the lock names the one that does.
+#include "ReaderBench.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../common/AsOtherUser.h"
+#include "platform/core/SerialPort.h"
+
+namespace vyn::test {
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(none)";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Printed(const char* format, long pid)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, pid);
+    return buf;
+}
+
+std::string Binary(std::int32_t pid)
+{
+    std::string s(sizeof pid, '\0');
+    std::memcpy(s.data(), &pid, sizeof pid);
+    return s;
+}
+
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A process id in [low, high] that runs (alive) or that no process has; 0 when there is none.
+pid_t FindPid(pid_t low, pid_t high, bool alive)
+{
+    for (pid_t p = high; p >= low; --p)
+        if (Alive(p) == alive) return p;
+    return 0;
+}
+
+// A process of the test's own that runs until it is told to end.
+struct LiveProcess {
+    pid_t pid = ::fork();
+    LiveProcess()
+    {
+        if (pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~LiveProcess()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+pid_t EndedPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What the port answered, as the user hears it.
+struct Answer {
+    int open = -1;
+    std::string error, refusal, note, held;  // held: the lock's bytes while the port was open
+
+    std::string Text() const { return std::to_string(open) + "\n" + error + "\n" + refusal + "\n" + note + "\n" + held; }
+    static Answer FromText(const std::string& t)
+    {
+        Answer a;
+        std::size_t at = 0;
+        auto next = [&] {
+            const std::size_t nl = t.find('\n', at);
+            std::string part = t.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? t.size() : nl + 1;
+            return part;
+        };
+        a.open = std::atoi(next().c_str());
+        a.error = next();
+        a.refusal = next();
+        a.note = next();
+        a.held = t.substr(at);
+        return a;
+    }
+};
+
+Answer OpenAndClose(const std::string& lock)
+{
+    Answer a;
+    a.open = gComm.Open();
+    if (a.open != 0) {
+        a.error = gComm.LastErrorText();
+        a.refusal = gComm.LockRefusalText();
+    } else {
+        a.note = gComm.LockText();
+        a.held = Bytes(lock);
+    }
+    gComm.Close();
+    return a;
+}
+
+class LockFileForms : public ReaderBench {};
+
+TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
+{
+    const std::string locks = dir.Path() + "/locks";
+    ASSERT_EQ(::mkdir(locks.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(locks.c_str(), 01777), 0);
+    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
+    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
+    ASSERT_TRUE(emu->Ok());
+    ProfileFile("VYN.INI").Write("ports", "COM3", emu->SlavePath());
+    gCommSettings.portIndex = 2;
+    // The other user reads the settings that name the lock folder.
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod((dir.Path() + "/VYN.INI").c_str(), 0644);
+    const std::string lock = SerialPort::LockFileOf(emu->SlavePath());
+    ASSERT_EQ(lock.rfind(locks + "/LCK..", 0), 0u) << lock;
+
+    LiveProcess live;
+    ASSERT_GT(live.pid, 0);
+    const pid_t ended = EndedPid();
+    // Short ids make the four-byte ASCII forms: a running process with three or four digits
+    // where there is one (the first process always runs), and one with three that has ended.
+    pid_t live3 = FindPid(100, 999, true), live4 = FindPid(1000, 9999, true);
+    if (live3 == 0) live3 = 1;
+    if (live4 == 0) live4 = 1;
+    const pid_t ended3 = FindPid(100, 999, false), ended4 = FindPid(1000, 9999, false);
+    ASSERT_NE(ended3, 0) << "no process id of three digits is free";
+
+    enum Owner { Runs, Ended, Nobody };
+    struct Row {
+        std::string name;
+        std::string bytes;
+        Owner owner;
+        pid_t pid;  // the process named
+    };
+    std::vector<Row> rows;
+    auto forms = [&](Owner owner, pid_t pid, pid_t short3, pid_t short4) {
+        const char* who = owner == Runs ? "running" : "ended";
+        rows.push_back({std::string("ten characters and a line end, ") + who, Printed("%10ld\n", pid), owner, pid});
+        rows.push_back({std::string("digits and a line end, ") + who, Printed("%ld\n", pid), owner, pid});
+        rows.push_back({std::string("digits alone, ") + who, Printed("%ld", pid), owner, pid});
+        rows.push_back({std::string("blanks before, no line end, ") + who, Printed("   %ld", pid), owner, pid});
+        rows.push_back({std::string("the program's name and user after it, ") + who, Printed("%ld reader-tool lab\n", pid), owner, pid});
+        rows.push_back({std::string("four binary bytes, ") + who, Binary(static_cast<std::int32_t>(pid)), owner, pid});
+        rows.push_back({std::string("four ASCII bytes: three digits and a line end, ") + who, Printed("%3ld\n", short3), owner, short3});
+        if (short4 != 0)
+            rows.push_back({std::string("four ASCII bytes: four characters, ") + who, Printed("%4ld", short4), owner, short4});
+    };
+    forms(Runs, live.pid, live3, live4);
+    forms(Ended, ended, ended3, ended4);
+    rows.push_back({"process 1, which always runs", Printed("%10ld\n", 1), Runs, 1});
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"empty", ""},
+             {"garbage", "no process here\n"},
+             {"four bytes of garbage", "abcd"},
+             {"process 0", Printed("%10ld\n", 0)},
+             {"a negative id", Printed("%10ld\n", -5)},
+             {"a negative id in four bytes", "  -5"},
+             {"a huge number", "99999999999\n"},
+             {"beyond the largest id", Printed("%10ld\n", 4194305)},
+             {"binary 0", Binary(0)},
+             {"binary negative", Binary(-1)},
+         })
+        rows.push_back({name, bytes, Nobody, 0});
+
+    const bool canBecomeOther = CanBecomeOtherUser();
+    if (!canBecomeOther) std::printf("rows of a lock that may not be removed skipped: this user cannot become another one\n");
+    const std::string ours = Printed("%10ld\n", ::getpid());
+    for (const Row& row : rows) {
+        for (const bool removable : {true, false}) {
+            SCOPED_TRACE(row.name + (removable ? ", removable" : ", not removable"));
+            if (!removable && !canBecomeOther) continue;
+            {
+                std::ofstream out(lock, std::ios::binary | std::ios::trunc);
+                out << row.bytes;
+            }
+            ::chmod(lock.c_str(), 0644);
+            Answer a;
+            if (removable) {
+                a = OpenAndClose(lock);
+            } else {
+                int channel[2];
+                ASSERT_EQ(::pipe(channel), 0);
+                const int status = AsOtherUser([&] {
+                    const std::string text = OpenAndClose(lock).Text();
+                    return ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                });
+                ::close(channel[1]);
+                std::string text;
+                char buf[512];
+                for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+                ::close(channel[0]);
+                ASSERT_EQ(status, 0) << "-1: it hung";
+                a = Answer::FromText(text);
+            }
+            const std::string pid = std::to_string(row.pid);
+            if (row.owner == Runs) {
+                EXPECT_EQ(a.open, 1);
+                EXPECT_EQ(a.error, "Serial port in use.");
+                EXPECT_EQ(a.refusal, "");
+                EXPECT_EQ(Bytes(lock), row.bytes) << "a running program's lock is kept";
+            } else if (removable) {
+                EXPECT_EQ(a.open, 0) << a.error;
+                EXPECT_EQ(a.note, row.owner == Ended ? "The serial port's lock of the ended process " + pid + " was taken over."
+                                                     : "The serial port's lock file " + lock + " named no running program and was taken over.");
+                EXPECT_EQ(a.held, ours) << "the lock names this program while it holds the port";
+                EXPECT_EQ(Bytes(lock), "(none)") << "and goes with the port";
+            } else {
+                EXPECT_EQ(a.open, 1);
+                EXPECT_EQ(a.error, "The serial port's lock file cannot be used.");
+                EXPECT_EQ(a.refusal,
+                          row.owner == Ended
+                              ? "The serial port is not used: the lock left by the ended process " + pid + " at " + lock +
+                                    " cannot be removed (Operation not permitted)."
+                              : "The serial port is not used: its lock file " + lock +
+                                    " names no running program and cannot be removed (Operation not permitted).");
+                EXPECT_EQ(Bytes(lock), row.bytes) << "the lock is as it was";
+            }
+            ::unlink(lock.c_str());
+        }
+    }
+}
+
+// Two programs find the same stale lock at the same moment: one holds the port with a lock
+// that names it, the other is told the port is in use, round after round.
+TEST_F(LockFileForms, TwoProgramsTakingOneStaleLockAtOnce)
+{
+    const std::string locks = dir.Path() + "/locks";
+    ASSERT_EQ(::mkdir(locks.c_str(), 01777), 0);
+    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
+    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
+    ASSERT_TRUE(emu->Ok());
+    const std::string device = emu->SlavePath();
+    const std::string lock = SerialPort::LockFileOf(device);
+    enum Outcome : char { kHolds = 'H', kInUse = 'U', kHoldsWithoutItsLock = 'X', kOther = '?' };
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            std::ofstream out(lock, std::ios::trunc);
+            out << Printed("%10ld\n", EndedPid());
+        }
+        int go[2], told[2], done[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(told), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                char c;
+                ::close(go[1]);
+                ::close(done[1]);
+                if (::read(go[0], &c, 1) != 0) ::_exit(3);  // both start when the pipe closes
+                SerialPort port;
+                SerialParams params;
+                int error = 0;
+                const SerialPort::OpenResult r = port.Open(device, params, error);
+                Outcome o = r == SerialPort::OpenResult::InUse ? kInUse : kOther;
+                if (r == SerialPort::OpenResult::Ok) o = Bytes(lock) == Printed("%10ld\n", ::getpid()) ? kHolds : kHoldsWithoutItsLock;
+                const char out = o;
+                if (::write(told[1], &out, 1) != 1) ::_exit(3);
+                // The port is held until the other has had its answer.
+                if (::read(done[0], &c, 1) != 0) ::_exit(3);
+                ::_exit(0);
+            }
+        }
+        ::close(go[0]);
+        ::close(done[0]);
+        ::close(told[1]);
+        ::close(go[1]);
+        std::string outcomes;
+        char c;
+        while (outcomes.size() < 2 && ::read(told[0], &c, 1) == 1) outcomes += c;
+        ::close(done[1]);
+        ::close(told[0]);
+        for (pid_t child : children) ::waitpid(child, nullptr, 0);
+        std::sort(outcomes.begin(), outcomes.end());
+        EXPECT_EQ(outcomes, "HU") << "H: holds the port and the lock names it; U: in use; X: holds it under another's lock";
+        ::unlink(lock.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace vyn::test
