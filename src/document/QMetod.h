@@ -50,6 +50,7 @@ inline constexpr int kMsgLibraryChanged = 3179;
 inline constexpr int kMsgLibraryBusy = 3181;
 inline constexpr int kMsgLibraryDamaged = 3182;
 inline constexpr int kMsgLibraryInUse = 3183;
+inline constexpr int kMsgLibraryUnreadable = 3184;
 
 // The offset of the method chosen last, -1 at start; each listing preselects it.
 extern long gLastMethodOffset;
@@ -73,6 +74,9 @@ public:
     bool Damaged() const { return state_ == mlCannotRead || state_ == mlWrongStructure; }
     // Another program kept the library locked while it was listed: it was listed as it stood.
     bool InUse() const { return inUse_; }
+    // What to tell the user once about the listing: why a library that stands there could not
+    // be read at all, that it is damaged, or that another program kept it; empty otherwise.
+    std::string ListingMessage() const;
     // "No method defined yet." etc. for a listing that is not mlRead; empty otherwise.
     std::string ListStateText() const;
     const std::vector<QMethodEntry>& Entries() const { return entries_; }
@@ -156,6 +160,7 @@ private:
     int messageId_ = 0;
     int chosenAfter_ = -1;
     bool inUse_ = false;
+    int readError_ = 0;  // why the library could not be read at all (an errno), 0 otherwise
 };
 
 }  // namespace vyn

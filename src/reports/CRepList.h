@@ -94,6 +94,9 @@ public:
     // Another program kept the library locked for longer than a change takes when it was
     // opened: it is listed as it stood.
     bool inUse = false;
+    // Why a library that stands there could not be read at all (an errno: a folder, a pipe, a
+    // file this user may not read), 0 otherwise.
+    int readError = 0;
 
 private:
     // Lists listed_: 0, or -1 when not one entry of it can be read (sets damaged).

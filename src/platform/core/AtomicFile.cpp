@@ -586,6 +586,14 @@ std::string LockNameFaultText(LockNameFault fault, int error)
     return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
 }
 
+std::string ReadFaultText(int error)
+{
+    return LockNameFaultText(error == EISDIR   ? LockNameFault::Folder
+                             : error == EINVAL ? LockNameFault::NotPlainFile
+                                               : LockNameFault::CannotOpen,
+                             error);
+}
+
 // ---------------------------------------------------------------- FileHold
 
 namespace {
@@ -734,11 +742,13 @@ SharedRead ReadShared(const std::string& path, std::string& content)
     case FileHold::Held:
         r.exists = true;
         r.read = hold.Read(content);
+        if (!r.read) r.error = errno ? errno : EIO;
         return r;
     case FileHold::Busy: r.inUse = true; break;
     case FileHold::Failed: break;
     }
     r.read = ReadWholeFile(path, content, &r.exists);
+    if (!r.read && r.exists) r.error = errno ? errno : EIO;
     return r;
 }
 

@@ -214,6 +214,9 @@ enum class LockNameFault { None, Folder, Link, NotPlainFile, MoreNames, CannotOp
 int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error);
 // The user's sentence for a fault ("It is a folder.", ...).
 std::string LockNameFaultText(LockNameFault fault, int error);
+// The same sentence for a file that could not be read: error is the errno of OpenForReading or
+// of the read (EISDIR a folder, EINVAL not a plain file).
+std::string ReadFaultText(int error);
 
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
 // destruction. The kernel drops it when the process dies, so no stale lock survives.
@@ -289,6 +292,7 @@ struct SharedRead {
     bool exists = false;  // a file stands under the name
     bool read = false;    // and its content was read whole
     bool inUse = false;   // another program kept its lock for longer than a change takes
+    int error = 0;        // why a file that stands there could not be read (an errno)
 };
 // Reads the file under its lock when the lock is granted within the change wait. A file another
 // program keeps locked, or that this user may only read, is read as it stands: its writers only
