@@ -486,6 +486,14 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
     return ok;
 }
 
+int ReadRefusal(const std::string& path)
+{
+    std::string content;
+    bool exists = false;
+    if (ReadWholeFile(path, content, &exists) || !exists) return 0;
+    return errno ? errno : EIO;
+}
+
 std::string FilePathIdentity(const std::string& path)
 {
     if (path.empty()) return {};

@@ -190,6 +190,11 @@ int OpenForReading(const std::string& path);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 
+// The one check of whether a file the program keeps for itself can be read: 0 when it can be
+// read whole, or when nothing stands under the name; else the errno that reading it gives
+// (EISDIR a folder, EINVAL not a plain file, EACCES, ...), for ReadFaultText.
+int ReadRefusal(const std::string& path);
+
 // The one spelling of the file a name reaches: made absolute against the current folder, links
 // followed and "." and ".." taken as the system takes them (".." after a link leads to the
 // parent of the link's target, not back to the link's folder). The part of the name that does
