@@ -67,6 +67,8 @@ public:
     // Reads the index of the library afresh; marks and edits are forgotten. A block that ends
     // before its QEND (a write cut short) or whose name line cannot be read is left out, the
     // blocks around it are listed, and the state is mlWrongStructure: such a library is damaged.
+    // So is one with lines outside its methods and their replaced versions, or with anything but
+    // end-of-file marks behind its first one.
     int List();
     int GetListState() const { return state_; }
     // A library with a part that cannot be read: its whole methods are listed and can be
