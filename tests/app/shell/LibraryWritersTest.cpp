@@ -3,7 +3,9 @@
 // other workstation's program is a second process working on the same files. Whatever the two
 // do in whichever order, nothing either of them stored is lost, no choice lands on another
 // method or report than the one chosen, and the user whose list went stale is told and shown
-// the library as it is. Also "Save in report list" after the library was compacted.
+// the library as it is. Also "Save in report list" after the library was compacted, and every
+// writer over a library that is damaged (a part cut short, a header that disagrees with its
+// entries) or that is no file the program can read.
 #include <gtest/gtest.h>
 
 #include <signal.h>
