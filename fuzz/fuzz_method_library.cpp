@@ -1,6 +1,7 @@
 // A method library file as found on disk: listing reads its index or says why it cannot;
-// every listed method can be opened at its block; deleting the first method and renaming the
-// last rewrites a library that lists exactly the others, under the new name.
+// every listed method can be opened at its block; a method stored in a sound library is listed
+// behind all it held; deleting the first method and renaming the last rewrites a library that
+// lists exactly the others, under the new name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "FuzzFiles.h"
 #include "document/LineReader.h"
 #include "document/QMetod.h"
+#include "plate/QPlate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -37,6 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int k = 0; k < 4 && !reader.IsEnd(); ++k) reader.ReadLine(line, 4096);
         }
         names.push_back(library.Entries()[static_cast<std::size_t>(i)].name);
+    }
+    // A method stored in a sound library stands behind all it held and is listed.
+    {
+        QMetod store(path);
+        store.List();
+        QPlate plate;
+        if (store.AddMethod(plate, "added", "") != 0) std::abort();
+        QMetod after(path);
+        after.List();
+        if (after.GetListState() != mlRead || after.EntryCount() != static_cast<int>(names.size()) + 1) std::abort();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (after.Entries()[i].name != names[i]) std::abort();
+        if (after.Entries().back().name != "added") std::abort();
+        names.push_back("added");
+        library.List();
     }
     if (names.size() < 2) return 0;
     library.ToggleMark(0);

@@ -132,12 +132,12 @@ void QSelMet::SetupWindow()
     }
     FillList(library_.PreselectedEntry());
     // Told once, over the dialog as it stands: the list shows what could be read.
-    if (library_.Damaged() || library_.InUse()) PostCommand(kTellListState);
+    if (!library_.ListingMessage().empty()) PostCommand(kTellListState);
 }
 
 void QSelMet::TellListState()
 {
-    Complain(GetResString(library_.Damaged() ? kMsgLibraryDamaged : kMsgLibraryInUse));
+    Complain(library_.ListingMessage());
 }
 
 void QSelMet::FillList(int select)

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "app/AppGlobals.h"
 #include "app/AppHelp.h"
 #include "app/AppPaths.h"
@@ -76,6 +78,7 @@ vynwApp* gApp = nullptr;
 namespace {
 
 constexpr int kMsgSettingsNotUsed = 21088;
+constexpr int kMsgSettingsUnreadable = 21089;
 
 // The file dialogs make the chosen file's folder current, so the next dialog opens there and
 // the exit keeps it as the data folder of the next start.
@@ -193,6 +196,13 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     SetWriteNameCheck([this](const std::string& path, const TDocument* saving) { return docManager_->MayWrite(path, saving); });
     docManager_->onDocRenamed = [this](TDocument& doc) { ShowDocFile(doc); };
     settingsNotUsed_ = LoadPrintSettings(kProfileName);
+    // A file the program keeps its settings in that stands there but cannot be read (a folder,
+    // a pipe, one this user may not read) leaves the program on its own values: the user hears
+    // why once the window stands, rather than finding the settings gone.
+    for (const std::string& kept : {ProfileFile::ResolvePath(kProfileName), RegistryFilePath(HKEY_LOCAL_MACHINE)})
+        if (const int error = ReadRefusal(kept))
+            settingsUnreadable_.push_back(FormatWithArg(GetResString(kMsgSettingsUnreadable), kept.c_str()) + " " +
+                                          ReadFaultText(error));
     printer_ = std::make_unique<RWPrinter>();
     printerDefault_ = TPrinter::DefaultPrinterName();
     SetPreviewPrinter(printer_.get());
@@ -455,6 +465,9 @@ void vynwApp::HandOverReady()
                            FormatWithArg(GetResString(kMsgChannelUnusable), handOverName_.c_str()) + " " + server_->FaultText(),
                        name_, MB_OK | MB_ICONEXCLAMATION);
     }
+    if (frame_)
+        for (const std::string& text : std::exchange(settingsUnreadable_, {}))
+            MessageBox(frame_, text, name_, MB_OK | MB_ICONEXCLAMATION);
     // Settings of the file that could not be used are told once, when the window stands.
     if (!settingsNotUsed_.empty() && frame_) {
         std::string list;

@@ -153,6 +153,8 @@ private:
     std::string commandLine_;
     // Entries of the settings file that were not used ("[section] key=value"), until told.
     std::vector<std::string> settingsNotUsed_;
+    // Files of the program's settings that stand there but cannot be read, with why.
+    std::vector<std::string> settingsUnreadable_;
     std::string handOverName_;
     std::unique_ptr<THandOverServer> server_;
     bool ending_ = false;

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -49,6 +50,21 @@ bool RenderNameLine(const std::string& name, const std::string& comment, std::st
     return ok;
 }
 
+// Where the library's lines end for every reader of it: at its first Ctrl-Z, else at the end of
+// the file. What follows such a mark is never read, so a method added behind it would be lost
+// from view.
+std::size_t ReadableEnd(const std::string& bytes)
+{
+    const std::size_t mark = bytes.find('\x1a');
+    return mark == std::string::npos ? bytes.size() : mark;
+}
+
+// A line that carries nothing: a library may hold them between its methods.
+bool IsEmptyLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
 }  // namespace
 
 QMetod::QMetod() : QMetod(GetMtwFilePath()) {}
@@ -67,6 +83,15 @@ std::string QMetod::ListStateText() const
     return state_ == mlRead ? std::string() : GetResStringStd(967 + state_);
 }
 
+std::string QMetod::ListingMessage() const
+{
+    if (state_ == mlCannotRead && readError_ != 0)
+        return FormatWithArg(GetResString(kMsgLibraryUnreadable), library_.c_str()) + " " + ReadFaultText(readError_);
+    if (Damaged()) return GetResStringStd(kMsgLibraryDamaged);
+    if (inUse_) return GetResStringStd(kMsgLibraryInUse);
+    return {};
+}
+
 int QMetod::FindOffset(long offset) const
 {
     for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -81,17 +106,27 @@ int QMetod::Scan(const std::string& bytes, std::vector<QMethodEntry>& entries)
     r.OpenMemory(bytes);
     int state = mlRead;
     std::string line;
-    // Only the tags matter while scanning; the rest of a line is skipped.
+    // Lines are read whole: one between the methods must be seen to carry nothing.
     auto next = [&] {
-        r.ReadLine(line, 8);
+        r.ReadLine(line);
         return !r.IsError();
     };
     bool pending = false;  // line already holds the next line to look at
+    bool replaced = false; // inside a replaced version, up to its QEND
     for (;;) {
         if (!pending && !next()) return mlCannotRead;
         pending = false;
         if (r.IsEnd()) break;
-        if (!HasTag(line, "MNAM")) continue;
+        if (!HasTag(line, "MNAM")) {
+            // Between the methods stand only their replaced versions and empty lines. Anything
+            // else is a part nobody can read (a method whose name line lost its tag, the rest of
+            // one) that a rewrite would drop for good: the library is damaged.
+            if (HasTag(line, "MNAD")) replaced = true;
+            else if (replaced) replaced = !HasTag(line, "QEND");
+            else if (!IsEmptyLine(line)) state = mlWrongStructure;
+            continue;
+        }
+        replaced = false;
 
         QMethodEntry e;
         e.offset = r.GetLineOffset();
@@ -143,6 +178,8 @@ int QMetod::Scan(const std::string& bytes, std::vector<QMethodEntry>& entries)
         else state = mlWrongStructure;
         if (!pending && r.IsEnd()) break;
     }
+    // An end-of-file mark may close the library; anything behind it is hidden from every list.
+    if (bytes.find_first_not_of("\x1a\r\n \t", ReadableEnd(bytes)) != std::string::npos) state = mlWrongStructure;
     return state;
 }
 
@@ -154,6 +191,7 @@ int QMetod::List()
     listed_.clear();
     listedFile_ = false;
     inUse_ = false;
+    readError_ = 0;
     // One state of the file, never half of another program's change. A library this program
     // may only read is listed all the same.
     const SharedRead read = ReadShared(library_, listed_);
@@ -165,6 +203,7 @@ int QMetod::List()
     }
     if (!read.read) {
         state_ = mlCannotRead;
+        readError_ = read.error;
         return state_;
     }
     listedFile_ = true;
@@ -343,17 +382,25 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         char tag[4];
         if (!file.ReadAt(replacedOffset, tag, 4) || std::memcmp(tag, "MNAM", 4) != 0) return fail(kMsgLibraryUpdate);
     }
-    // A last line without its line end (a file cut short) must not swallow the new MNAM.
+    // The new method goes where the library's lines end: over an end-of-file mark, which every
+    // reader stops at, rather than behind it. A last line without its line end (a file cut
+    // short) must not swallow the new MNAM.
+    const off_t end = static_cast<off_t>(ReadableEnd(now));
+    if (end > oldLength) return fail(kMsgLibraryAppend);
     std::string data;
-    if (oldLength > 0) {
+    if (end > 0) {
         char last = 0;
-        if (!file.ReadAt(oldLength - 1, &last, 1)) return fail(kMsgLibraryAppend);
+        if (!file.ReadAt(end - 1, &last, 1)) return fail(kMsgLibraryAppend);
         if (last != '\n') data = "\r\n";
     }
-    const long offset = static_cast<long>(oldLength) + static_cast<long>(data.size());
+    const long offset = static_cast<long>(end) + static_cast<long>(data.size());
     data += block;
 
-    if (!file.Append(data)) return fail(kMsgErrorWritingFile);
+    // The mark's bytes are written over, the rest is added; a mark longer than the method
+    // leaves its last bytes behind it, where they end the library as before.
+    const std::size_t over = std::min(static_cast<std::size_t>(oldLength - end), data.size());
+    if (over > 0 && !file.Patch(end, std::string_view(data).substr(0, over))) return fail(kMsgErrorWritingFile);
+    if (over < data.size() && !file.Append(std::string_view(data).substr(over))) return fail(kMsgErrorWritingFile);
     // Only now that the new version is whole may the old one stop being listed.
     if (replacedOffset >= 0 && !file.Patch(replacedOffset, "MNAD")) return fail(kMsgLibraryUpdate);
     if (!file.Commit()) return fail(kMsgErrorWritingFile);

@@ -50,6 +50,7 @@ inline constexpr int kMsgLibraryChanged = 3179;
 inline constexpr int kMsgLibraryBusy = 3181;
 inline constexpr int kMsgLibraryDamaged = 3182;
 inline constexpr int kMsgLibraryInUse = 3183;
+inline constexpr int kMsgLibraryUnreadable = 3184;
 
 // The offset of the method chosen last, -1 at start; each listing preselects it.
 extern long gLastMethodOffset;
@@ -66,6 +67,8 @@ public:
     // Reads the index of the library afresh; marks and edits are forgotten. A block that ends
     // before its QEND (a write cut short) or whose name line cannot be read is left out, the
     // blocks around it are listed, and the state is mlWrongStructure: such a library is damaged.
+    // So is one with lines outside its methods and their replaced versions, or with anything but
+    // end-of-file marks behind its first one.
     int List();
     int GetListState() const { return state_; }
     // A library with a part that cannot be read: its whole methods are listed and can be
@@ -73,6 +76,9 @@ public:
     bool Damaged() const { return state_ == mlCannotRead || state_ == mlWrongStructure; }
     // Another program kept the library locked while it was listed: it was listed as it stood.
     bool InUse() const { return inUse_; }
+    // What to tell the user once about the listing: why a library that stands there could not
+    // be read at all, that it is damaged, or that another program kept it; empty otherwise.
+    std::string ListingMessage() const;
     // "No method defined yet." etc. for a listing that is not mlRead; empty otherwise.
     std::string ListStateText() const;
     const std::vector<QMethodEntry>& Entries() const { return entries_; }
@@ -156,6 +162,7 @@ private:
     int messageId_ = 0;
     int chosenAfter_ = -1;
     bool inUse_ = false;
+    int readError_ = 0;  // why the library could not be read at all (an errno), 0 otherwise
 };
 
 }  // namespace vyn

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/MethodPaths.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/ControlButton.h"
@@ -25,6 +26,7 @@ constexpr int kStrListChanged = 7929;
 constexpr int kStrListDamaged = 7930;
 constexpr int kStrListInUse = 7931;
 constexpr int kStrListBusy = 7932;
+constexpr int kStrListUnreadable = 7933;
 // Posted to a library dialog that has a state to tell.
 constexpr int kCmTellListState = 190;
 constexpr int kStrListEmpty = 7923;
@@ -61,16 +63,21 @@ std::string ReportLibraryPath()
 
 void TellLibraryStateOnce(TDialog& dialog, const CRepList& list)
 {
-    int id = 0;
-    if (list.status == lsBadFile || (list.status == lsOpen && list.damaged)) id = kStrListDamaged;
-    else if (list.status == lsShared || (list.status == lsOpen && list.inUse)) id = kStrListInUse;
-    if (id == 0) return;
+    std::string text;
+    // A library that stands there but cannot be read at all (a folder, a pipe, a file this user
+    // may not read) lists nothing: the user learns why, not only that something is wrong.
+    if (list.readError != 0 && list.status != lsOpen && list.status != lsMissing)
+        text = FormatWithArg(GetResString(kStrListUnreadable), list.GetFileName().c_str()) + " " +
+               ReadFaultText(list.readError);
+    else if (list.status == lsBadFile || (list.status == lsOpen && list.damaged)) text = GetResStringStd(kStrListDamaged);
+    else if (list.status == lsShared || (list.status == lsOpen && list.inUse)) text = GetResStringStd(kStrListInUse);
+    if (text.empty()) return;
     // Once the dialog stands, over it.
     auto told = std::make_shared<bool>(false);
-    dialog.OnCommand(kCmTellListState, [&dialog, id, told] {
+    dialog.OnCommand(kCmTellListState, [&dialog, text, told] {
         if (*told) return;
         *told = true;
-        MessageBox(&dialog, GetResStringStd(id), "", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(&dialog, text, "", MB_OK | MB_ICONEXCLAMATION);
     });
     dialog.PostCommand(kCmTellListState);
 }

@@ -41,8 +41,20 @@ void PutHeaderText(std::uint8_t* block, std::uint32_t blockSize, const std::stri
 
 bool CheckHeader(const std::vector<std::uint8_t>& b)
 {
+    // The entries begin behind the header: a first entry inside it would read the header as a
+    // report, and a write there would replace the header.
     return b.size() >= kLibraryHeaderSize && std::memcmp(b.data(), kMagic, 4) == 0 && GetU32(b.data() + 4) <= 0x1FFFF &&
-           GetU32(b.data() + 12) <= kMaxLibraryEntries;
+           GetU32(b.data() + 8) >= kLibraryHeaderSize && GetU32(b.data() + 12) <= kMaxLibraryEntries;
+}
+
+// Whether the header's end offset names the terminating entry header that stands where the
+// walk over the counted entries ended. A new report is written there: an end offset anywhere
+// else would have it written over stored reports or the header itself, and entries that go on
+// behind the counted ones would stay hidden from every list.
+bool EndsWhereHeaderSays(const std::vector<std::uint8_t>& b, std::uint64_t walkedTo)
+{
+    return GetU32(b.data() + 16) == walkedTo && walkedTo <= b.size() && b.size() - walkedTo >= kEntryHeaderSize &&
+           GetU32(b.data() + walkedTo) == 0;
 }
 
 std::string_view AsText(const std::vector<std::uint8_t>& b)
@@ -75,6 +87,7 @@ void CRepList::Close()
     status = deletedCount = pendingCount = changedCount = skippedCount = 0;
     damaged = false;
     inUse = false;
+    readError = 0;
 }
 
 const SRepDescr& CRepList::GetDescr(int index) const
@@ -102,7 +115,8 @@ int CRepList::Open(bool includeDeleted)
         return 0;
     }
     if (!read.read) {
-        status = read.inUse || errno == EACCES || errno == EPERM ? lsShared : lsFailed;
+        status = read.inUse || read.error == EACCES || read.error == EPERM ? lsShared : lsFailed;
+        readError = read.error;
         return -1;
     }
     listed_.assign(bytes.begin(), bytes.end());
@@ -143,6 +157,9 @@ int CRepList::Load()
             break;
         }
         const bool whole = size <= b.size() - pos;
+        // An entry holds its report and nothing else: a size that disagrees with the report's
+        // own hides bytes behind the report or cuts it, and where the next entry begins is lost.
+        const bool framed = size - kEntryHeaderSize == GetU32(e + kEntryHeaderSize + 4);
         SRepDescr d;
         RPReport report;
         const std::size_t streamSize = (whole ? size : b.size() - pos) - kEntryHeaderSize;
@@ -164,8 +181,11 @@ int CRepList::Load()
             damaged = true;
             break;
         }
+        if (!framed) damaged = true;
         pos += size;
     }
+    // A library whose header disagrees with its entries is damaged as much as one cut short.
+    if (!damaged && !EndsWhereHeaderSays(b, pos)) damaged = true;
     return damaged && read == 0 ? -1 : 0;
 }
 

@@ -88,12 +88,16 @@ public:
     int changedCount = 0;
     int skippedCount = 0;
     // The library is open, but its walk ended at an entry it could not follow (the file cut
-    // short, or counting more entries than it holds): what could be read is listed, and nothing
-    // is ever written over such a library.
+    // short, or counting more entries than it holds), or its header disagrees with the entries
+    // walked (an end offset that is not the end mark behind them, an entry size that is not its
+    // report's): what could be read is listed, and nothing is ever written over such a library.
     bool damaged = false;
     // Another program kept the library locked for longer than a change takes when it was
     // opened: it is listed as it stood.
     bool inUse = false;
+    // Why a library that stands there could not be read at all (an errno: a folder, a pipe, a
+    // file this user may not read), 0 otherwise.
+    int readError = 0;
 
 private:
     // Lists listed_: 0, or -1 when not one entry of it can be read (sets damaged).

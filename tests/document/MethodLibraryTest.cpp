@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
+#include "../common/AsOtherUser.h"
 #include "PlateFileSupport.h"
 #include "document/LineReader.h"
 #include "document/MethodPaths.h"
@@ -502,6 +504,59 @@ TEST_F(MethodLibrary, UnwritableFoldersLeaveTheLibraryWhole)
     SmallMethod(p, 1);
     EXPECT_EQ(nowhere.AddMethod(p, "x", ""), 3171);
     EXPECT_EQ(nowhere.LastMessage(), "Cannot create/open file !");
+}
+
+// A library from an older installation may end in an end-of-file mark, which every reader stops
+// at: a method added or changed goes where the lines end, over the mark, and is listed.
+TEST_F(MethodLibrary, AMethodStoredInALibraryEndingInAnEndOfFileMarkIsListed)
+{
+    QMetod lib;
+    ASSERT_EQ(Add(lib, "One", 1), 0);
+    const std::string sound = Library();
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"one mark", sound + "\x1a"},
+        {"marks and a line end", sound + "\x1a\x1a\r\n"},
+        {"a mark right after the last line", sound.substr(0, sound.size() - 2) + "\x1a"},
+    };
+    for (const Row& row : rows) {
+        for (int replace : {-1, 0}) {
+            SCOPED_TRACE(std::string(row.name) + (replace < 0 ? " / add" : " / change"));
+            WriteLibrary(row.bytes);
+            QMetod l;
+            ASSERT_EQ(l.List(), mlRead);
+            ASSERT_EQ(Add(l, "Two", 2, replace), 0) << l.LastMessage();
+            QMetod again;
+            EXPECT_EQ(again.List(), mlRead);
+            EXPECT_EQ(Names(again), replace < 0 ? (std::vector<std::string>{"One", "Two"}) : (std::vector<std::string>{"Two"}));
+            EXPECT_EQ(gLastMethodOffset, again.Entries().back().offset);
+        }
+    }
+}
+
+// A library this user may not read says why, and is not written.
+TEST_F(MethodLibrary, ALibraryThisUserMayNotReadSaysWhy)
+{
+    if (!test::CanBecomeOtherUser()) GTEST_SKIP() << "file modes bind only a user without root's powers";
+    QMetod lib;
+    ASSERT_EQ(Add(lib, "One", 1), 0);
+    const std::string before = Library();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(GetMtwFilePath().c_str(), 0), 0);
+    const std::string expected = FormatWithArg(GetResString(kMsgLibraryUnreadable), GetMtwFilePath().c_str()) + " " +
+                                 FormatWithArg(GetResString(21144), std::strerror(EACCES));
+    EXPECT_EQ(test::AsOtherUser([&] {
+                  QMetod l;
+                  QPlate p;
+                  SmallMethod(p, 1);
+                  return l.List() == mlCannotRead && l.ListingMessage() == expected && l.AddMethod(p, "x", "") != 0;
+              }),
+              0);
+    ::chmod(GetMtwFilePath().c_str(), 0644);
+    EXPECT_EQ(Library(), before);
 }
 
 }  // namespace

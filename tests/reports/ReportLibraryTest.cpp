@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/AsOtherUser.h"
 #include "ReportFixtures.h"
 #include "platform/core/AtomicFile.h"
 #include "reports/ByteIO.h"
@@ -316,8 +317,31 @@ TEST(ReportLibrary, ConsolidateRefusesAHeaderThatUndercountsItsEntries)
     CRepList list(d.path);
     ASSERT_EQ(list.Open(true), 0);
     EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Consolidate(), -1);
+    EXPECT_TRUE(list.damaged);
+    EXPECT_EQ(list.Consolidate(), CRepList::kListDamaged);
     EXPECT_EQ(d.Read(), b);
+}
+
+// A library this user may not read is no library in use by another program: the list keeps why
+// it could not be read, for the dialogs to say, and nothing is written to it.
+TEST(ReportLibrary, ALibraryThisUserMayNotReadKeepsWhy)
+{
+    if (!test::CanBecomeOtherUser()) GTEST_SKIP() << "file modes bind only a user without root's powers";
+    LibDir d;
+    MakeLibrary(d);
+    const Bytes before = d.Read();
+    ASSERT_EQ(::chmod(d.dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(d.path.c_str(), 0), 0);
+    EXPECT_EQ(test::AsOtherUser([&d] {
+                  CRepList list(d.path);
+                  RPReport r;
+                  Named(r, "new");
+                  return list.Open(false) == -1 && list.readError == EACCES && !list.inUse && list.Count() == 0 &&
+                         list.Append(r) != 0;
+              }),
+              0);
+    ::chmod(d.path.c_str(), 0644);
+    EXPECT_EQ(d.Read(), before);
 }
 
 // A library another program keeps locked for longer than a change takes is listed as it stands

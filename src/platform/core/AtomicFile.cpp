@@ -486,6 +486,14 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
     return ok;
 }
 
+int ReadRefusal(const std::string& path)
+{
+    std::string content;
+    bool exists = false;
+    if (ReadWholeFile(path, content, &exists) || !exists) return 0;
+    return errno ? errno : EIO;
+}
+
 std::string FilePathIdentity(const std::string& path)
 {
     if (path.empty()) return {};
@@ -584,6 +592,14 @@ std::string LockNameFaultText(LockNameFault fault, int error)
     case LockNameFault::CannotOpen: break;
     }
     return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
+}
+
+std::string ReadFaultText(int error)
+{
+    return LockNameFaultText(error == EISDIR   ? LockNameFault::Folder
+                             : error == EINVAL ? LockNameFault::NotPlainFile
+                                               : LockNameFault::CannotOpen,
+                             error);
 }
 
 // ---------------------------------------------------------------- FileHold
@@ -734,11 +750,13 @@ SharedRead ReadShared(const std::string& path, std::string& content)
     case FileHold::Held:
         r.exists = true;
         r.read = hold.Read(content);
+        if (!r.read) r.error = errno ? errno : EIO;
         return r;
     case FileHold::Busy: r.inUse = true; break;
     case FileHold::Failed: break;
     }
     r.read = ReadWholeFile(path, content, &r.exists);
+    if (!r.read && r.exists) r.error = errno ? errno : EIO;
     return r;
 }
 

@@ -190,6 +190,11 @@ int OpenForReading(const std::string& path);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 
+// The one check of whether a file the program keeps for itself can be read: 0 when it can be
+// read whole, or when nothing stands under the name; else the errno that reading it gives
+// (EISDIR a folder, EINVAL not a plain file, EACCES, ...), for ReadFaultText.
+int ReadRefusal(const std::string& path);
+
 // The one spelling of the file a name reaches: made absolute against the current folder, links
 // followed and "." and ".." taken as the system takes them (".." after a link leads to the
 // parent of the link's target, not back to the link's folder). The part of the name that does
@@ -214,6 +219,9 @@ enum class LockNameFault { None, Folder, Link, NotPlainFile, MoreNames, CannotOp
 int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error);
 // The user's sentence for a fault ("It is a folder.", ...).
 std::string LockNameFaultText(LockNameFault fault, int error);
+// The same sentence for a file that could not be read: error is the errno of OpenForReading or
+// of the read (EISDIR a folder, EINVAL not a plain file).
+std::string ReadFaultText(int error);
 
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
 // destruction. The kernel drops it when the process dies, so no stale lock survives.
@@ -289,6 +297,7 @@ struct SharedRead {
     bool exists = false;  // a file stands under the name
     bool read = false;    // and its content was read whole
     bool inUse = false;   // another program kept its lock for longer than a change takes
+    int error = 0;        // why a file that stands there could not be read (an errno)
 };
 // Reads the file under its lock when the lock is granted within the change wait. A file another
 // program keeps locked, or that this user may only read, is read as it stands: its writers only

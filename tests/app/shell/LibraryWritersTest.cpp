@@ -3,13 +3,17 @@
 // other workstation's program is a second process working on the same files. Whatever the two
 // do in whichever order, nothing either of them stored is lost, no choice lands on another
 // method or report than the one chosen, and the user whose list went stale is told and shown
-// the library as it is. Also "Save in report list" after the library was compacted.
+// the library as it is. Also "Save in report list" after the library was compacted, and every
+// writer over a library that is damaged (a part cut short, a header that disagrees with its
+// entries) or that is no file the program can read.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -456,18 +460,23 @@ std::string FirstLines(const std::string& s, int n)
     return at == std::string::npos ? s : s.substr(0, at);
 }
 
-// One command of the program that writes a library, given as the user gives it; it ends with
-// the command's dialog closed.
-struct LibraryWriter {
-    const char* name;
-    std::function<void(Shell&, TTestHook&)> run;
-};
-
 // A library file damaged one way, and the entries its dialogs list.
 struct Damage {
     const char* name;
     std::string bytes;
     std::vector<std::string> listed;
+    // The report library's deleted report could be read, so that its list offers to consolidate.
+    bool deletedHidden = true;
+};
+
+// One command of the program that writes a library, given as the user gives it; it ends with
+// the command's dialog closed.
+struct LibraryWriter {
+    const char* name;
+    std::function<void(Shell&, TTestHook&)> run;
+    // Whether the user can give the command on that library: a command on a listed entry
+    // needs that entry in the list. Empty: always.
+    std::function<bool(const Damage&)> applies = {};
 };
 
 // Every writer over every damaged library: the dialog lists what the library holds whole, the
@@ -479,6 +488,7 @@ void EveryWriterRefusesEveryDamage(Shell& s, TTestHook& hook, const std::string&
 {
     for (const Damage& damage : damages) {
         for (const LibraryWriter& w : writers) {
+            if (w.applies && !w.applies(damage)) continue;
             SCOPED_TRACE(std::string(damage.name) + " / " + w.name);
             WriteText(path, damage.bytes);
             const std::size_t before = hook.Messages().size();
@@ -516,9 +526,21 @@ TEST(LibraryWriters, ADamagedMethodLibraryIsListedAndNeverWritten)
     const std::size_t second = badName.find("MNAM '" + names[1] + "'");
     ASSERT_NE(second, std::string::npos);
     badName.insert(badName.find(';', badName.find(';', second) + 1) + 1, "'third field';");
+    // The library's own structure: methods one after another up to the end of the file, with
+    // nothing between them but their replaced versions.
+    auto before = [&demo](const std::string& name, const std::string& inserted) {
+        std::string b = demo;
+        b.insert(b.find("MNAM '" + name + "'"), inserted);
+        return b;
+    };
+    std::string lostTag = demo;
+    lostTag.replace(lostTag.find("MNAM '" + names[1] + "'"), 4, "MNAX");
     const std::vector<Damage> damages = {
         {"cut inside its last method", FirstLines(demo, 150), Without(names, {names[5]})},
         {"a name line of three fields", badName, Without(names, {names[1]})},
+        {"an end-of-file mark before its last method", before(names[5], "\x1a"), Without(names, {names[5]})},
+        {"a method whose name line lost its tag", lostTag, Without(names, {names[1]})},
+        {"a line that belongs to no method", before(names[2], "DSEP '.';\r\n"), names},
     };
     const std::string told = GetResStringStd(kMsgLibraryDamaged);
     std::vector<std::string> shownRows;
@@ -592,12 +614,45 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
     const std::string path = ReportLibraryPath();
     const std::string good = ReadText(path);
     auto entrySize = [&good](std::uint32_t at) { return GetU32(reinterpret_cast<const std::uint8_t*>(good.data()) + at); };
-    const std::uint32_t one = 64 + entrySize(64), two = one + entrySize(one);
-    std::string records = good;
-    PutU32(reinterpret_cast<std::uint8_t*>(records.data()) + two + 64 + 148, 253);
+    const std::uint32_t one = 64 + entrySize(64), two = one + entrySize(one), three = two + entrySize(two),
+                        end = three + entrySize(three), size = static_cast<std::uint32_t>(good.size());
+    ASSERT_EQ(end + 64, size);
+    // The sound library with one 32-bit field set to a value.
+    auto with = [&good](std::uint32_t at, std::uint32_t value) {
+        std::string b = good;
+        PutU32(reinterpret_cast<std::uint8_t*>(b.data()) + at, value);
+        return b;
+    };
+    const std::vector<std::string> all = {"one", "three", "two"};
     const std::vector<Damage> damages = {
         {"cut inside its last report", good.substr(0, good.size() - 100), {"one", "two"}},
-        {"a report's record count 253", records, {"one", "three"}},
+        {"a report's record count 253", with(two + 64 + 148, 253), {"one", "three"}},
+        // The header's end offset is where the next report goes: anywhere but the end mark
+        // behind the last entry it would write over the header or stored reports.
+        {"end offset 0", with(16, 0), all},
+        {"end offset inside the header", with(16, 32), all},
+        {"end offset at the first entry", with(16, 64), all},
+        {"end offset inside an entry", with(16, one + 100), all},
+        {"end offset before the end mark", with(16, three), all},
+        {"end offset past the file", with(16, size + 64), all},
+        {"end offset 0x7FFFFFFF", with(16, 0x7FFFFFFF), all},
+        {"end offset 0xFFFFFFFF", with(16, 0xFFFFFFFF), all},
+        {"first entry 0", with(8, 0), {}, false},
+        {"first entry inside the header", with(8, 32), {}, false},
+        {"first entry inside an entry", with(8, 64 + 100), {}, false},
+        {"first entry at the second entry", with(8, one), all, false},
+        {"first entry past the file", with(8, size + 64), {}, false},
+        {"first entry 0xFFFFFFFF", with(8, 0xFFFFFFFF), {}, false},
+        {"count 0", with(12, 0), {}, false},
+        {"count one too small", with(12, 3), {"one", "two"}},
+        {"count one too large", with(12, 5), all},
+        {"count negative", with(12, 0xFFFFFFFF), {}, false},
+        // An entry's size that disagrees with its report: the walk loses where the next one is.
+        {"an entry 4 bytes longer than its report", with(one, entrySize(one) + 4), {"one"}},
+        {"an entry 4 bytes shorter than its report", with(one, entrySize(one) - 4), {}},
+        {"an entry spanning the next one", with(one, entrySize(one) + entrySize(two)), {"one", "three"}},
+        {"the last entry running into the end mark", with(three, entrySize(three) + 64), all},
+        {"an end mark that is not empty", with(end, 64), all},
     };
     // A designer to save from.
     TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
@@ -616,6 +671,7 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
             if (!d.HasEnded() && closeId) Click(d, closeId);
         });
     };
+    auto listsOne = [](const Damage& d) { return std::find(d.listed.begin(), d.listed.end(), "one") != d.listed.end(); };
     const std::vector<LibraryWriter> writers = {
         {"Save in report list, Append",
          [&](Shell& sh, TTestHook&) {
@@ -629,7 +685,8 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
                  Click(d, 104);
              });
              sh.Command(cmRepSaveInList);
-         }},
+         },
+         listsOne},
         {"Reports..., Delete, Confirm",
          [&](Shell& sh, TTestHook&) {
              inDialog(kDlgRepManager, 0, [](TDialog& d) {
@@ -638,7 +695,8 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
                  Click(d, 103);
              });
              sh.Command(CM_REPORTS);
-         }},
+         },
+         listsOne},
         {"Reports..., Name, Confirm",
          [&](Shell& sh, TTestHook& h) {
              h.AnswerDialog(kDlgRepName, 0, [](TDialog& d) {
@@ -651,14 +709,94 @@ TEST(LibraryWriters, ADamagedReportLibraryIsListedAndNeverWritten)
                  Click(d, 103);
              });
              sh.Command(CM_REPORTS);
-         }},
+         },
+         listsOne},
         {"Reports..., More, Consolidate",
          [&](Shell& sh, TTestHook& h) {
              h.AnswerDialog(kDlgRepDetails, 0, [](TDialog& d) { Click(d, 102); });
              inDialog(kDlgRepManager, 103, [](TDialog& d) { Click(d, 108); });
              sh.Command(CM_REPORTS);
-         }},
+         },
+         [](const Damage& d) { return d.deletedHidden; }},
     };
     EveryWriterRefusesEveryDamage(s, hook, path, damages, writers, shownRows, told,
                                   [&] { EXPECT_EQ(ActiveReportView(*s.app), view) << "the designer stays open"; });
+}
+
+// A library that stands there but is no file the program can read (a folder, a pipe): every
+// dialog that lists it says once why nothing is listed, a store is refused, and what stands
+// there stays as it was.
+TEST(LibraryWriters, ALibraryThatCannotBeReadSaysWhy)
+{
+    TTestHook hook;
+    Shell s;
+    ASSERT_NE(s.app->OpenPlate(s.env.data + "/Demo.plt"), nullptr);
+    struct Kind {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        int reason;
+    };
+    const std::vector<Kind> kinds = {
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; }, 21140},
+        {"a pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, 21142},
+    };
+    struct Listing {
+        const char* name;
+        std::string path;
+        int said;
+        unsigned command;
+        int dialog;
+        int store;        // the button that stores, 0: none
+        int refusedWith;  // the message of the refused store
+        int close = IDCANCEL;
+    };
+    // The method library's commands from the plate's window, then the report library's from a
+    // designer's.
+    const std::vector<Listing> listings = {
+        {"Methods...", GetMtwFilePath(), kMsgLibraryUnreadable, CM_METHODS, QSelMet::kUpdateId, 0, 0},
+        {"New plate", GetMtwFilePath(), kMsgLibraryUnreadable, CM_FILENEW, QSelMet::kSelectId, 0, 0},
+        {"Save as method, Add", GetMtwFilePath(), kMsgLibraryUnreadable, CM_SAVEASMETHOD, QSelMet::kAddId, 114,
+         kMsgLibraryOpen},
+        {"Reports...", ReportLibraryPath(), 7933, CM_REPORTS, kDlgRepManager, 0, 0, 103},
+        {"Save in report list, Append", ReportLibraryPath(), 7933, cmRepSaveInList, kDlgRepAdd, 103, 7252},
+    };
+    const std::string mtw = ReadText(GetMtwFilePath());
+    for (const Listing& l : listings) {
+        if (l.command == CM_REPORTS && !ActiveReportView(*s.app)) {
+            TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
+            ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
+            TTestHook::ProcessEvents();
+            ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        }
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " / " + l.name);
+            std::filesystem::remove_all(l.path);
+            ASSERT_TRUE(kind.make(l.path));
+            const std::size_t before = hook.Messages().size();
+            std::vector<std::string> rows;
+            hook.AnswerMessageBox(IDOK);
+            if (l.store) hook.AnswerMessageBox(IDOK);
+            hook.AnswerDialog(l.dialog, 0, [&rows, &l](TDialog& d) {
+                TTestHook::ProcessEvents();
+                rows = Rows(d);
+                if (l.store) Click(d, l.store);
+                if (!d.HasEnded()) Click(d, l.close);
+            });
+            s.Command(l.command);
+            TTestHook::ProcessEvents();
+            EXPECT_TRUE(rows.empty());
+            ASSERT_EQ(hook.Messages().size(), before + (l.store ? 2 : 1)) << "told once on opening";
+            EXPECT_EQ(hook.Messages()[before].text,
+                      FormatWithArg(GetResString(l.said), l.path.c_str()) + " " + GetResStringStd(kind.reason));
+            if (l.store) {
+                EXPECT_EQ(hook.Messages()[before + 1].text, GetResStringStd(l.refusedWith));
+            }
+            struct stat st {};
+            ASSERT_EQ(::lstat(l.path.c_str(), &st), 0);
+            EXPECT_TRUE(kind.reason == 21140 ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode)) << "left as it stood";
+            std::filesystem::remove_all(l.path);
+        }
+    }
+    WriteText(GetMtwFilePath(), mtw);
+    EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }
