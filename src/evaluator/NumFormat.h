@@ -45,7 +45,9 @@ inline const char* FormatDouble(double value, const QNumFormat& f, int missingFl
 
 // Reads a number the way strtod does in the "C" locale, but also accepts the first
 // gDecimalChar of the text as the decimal point. NoValue when nothing converts; *end
-// receives the first character not read (the start of text in that case).
+// receives the first character not read (the start of text in that case). It reads the number
+// at the start of the text only: a typed text or a file's field is read whole through
+// ReadTypedNumber or ReadFileNumber below, never through this.
 double ParseDouble(const char* text, const char** end = nullptr);
 
 // A number the user typed, read whole with the program's decimal character (the platform

@@ -1,7 +1,6 @@
 #include "plate/TextFieldCodec.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +13,6 @@
 namespace vyn {
 
 namespace {
-
 
 // Settings typed into the profile by hand may be zero or negative.
 int Width(int setting)
