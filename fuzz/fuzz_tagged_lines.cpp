@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (!wholeRead && whole != 77) __builtin_trap();
                 if (!realRead && real != 77.5) __builtin_trap();
                 if (realRead && real != NoValue && !std::isfinite(real)) __builtin_trap();
-                // Digits alone are a number either way, and the same one.
+                // Digits alone are a number either way, and the same one; blanks alone are none.
                 const bool small = whole > -(1L << 53) && whole < (1L << 53);
-                if (wholeRead && !in.GetField(i).empty() && small && (!realRead || real != static_cast<double>(whole)))
-                    __builtin_trap();
+                const bool blank = in.GetField(i).find_first_not_of(" \t") == std::string::npos;
+                if (wholeRead && !blank && small && (!realRead || real != static_cast<double>(whole))) __builtin_trap();
             }
             in.NextLine();
         }
