@@ -1,6 +1,7 @@
 // Arbitrary bytes as a plate file: the reader must accept them or refuse them with its
-// message, never read out of bounds; and whatever it accepts must write back as a block that
-// reads again and writes the same bytes.
+// message, never read out of bounds; whatever it accepts holds only numbers or missing values,
+// and must write back as a block that reads again and writes the same bytes.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "document/LineReader.h"
 #include "document/PlateFile.h"
+#include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 #include "plate/QPlate.h"
 
@@ -38,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QPlate plate;
     if (ReadInto(plate, bytes, limit)) {
         if (gDecimalChar != ((data[0] & 1) ? ',' : '.')) std::abort();
+        auto held = [](double v) { return v == NoValue || std::isfinite(v); };
+        for (const QWellRecord& w : plate.wells)
+            if (!held(w.measured) || !held(w.data)) std::abort();
+        for (double c : plate.calibr.concentrations)
+            if (!held(c)) std::abort();
+        for (double q : plate.globalQuantDef)
+            if (!held(q)) std::abort();
         std::string first;
         if (RenderPlateBlock(plate, pwPlate, first)) {
             QPlate again;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "plate/ReaderOptionsText.h"
 #include "readers/QFotoMul.h"
 #include "readers/QFotoOstrel.h"
 #include "readers/QFotoSlt.h"
@@ -33,8 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     int v[4] = {0, 0, 0, 0};
-    const int scanned = ScanIntsAfter(text, "SHAKE", v, 3);
-    if (scanned < 0 || scanned > 3 || v[3] != 0) std::abort();
+    const int scanned = ScanOptionInts(text, "SHAKE", v, 3);
+    if (scanned < kCutOption || scanned > 3 || v[3] != 0) std::abort();
+    // A text whose numbers are cut short gives no family any of them.
+    int two[2] = {0, 0};
+    if (ScanOptionInts(text, "SHAKE", two, 2) == kCutOption &&
+        (SltOptions::Parse(text).time != 0 || MulOptions::Parse(text).time != 0))
+        std::abort();
+    if (scanned == kCutOption && OstrelOptions::Parse(text).time != 0) std::abort();
 
     long field = 0;
     if (ParseIntField(text, field)) {

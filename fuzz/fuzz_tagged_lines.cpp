@@ -1,11 +1,14 @@
 // Arbitrary bytes as a plate file, method block or method library: the tokenizer must end
-// every one of them with a record, the end, or message 3101/3102, never read out of bounds.
+// every one of them with a record, the end, or message 3101/3102, never read out of bounds; a
+// field's number is read whole or refused, and a whole number it takes reads as the same real.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "document/ICrunch.h"
 #include "document/LineReader.h"
+#include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -24,9 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (in.GetTag() > 0) {
             for (int i = -1; i <= in.GetCount(); ++i) {
                 (void)in.GetKind(i);
-                (void)in.GetInt(i);
-                (void)in.GetLong(i);
-                (void)in.GetReal(i);
+                long whole = 77;
+                double real = 77.5;
+                const bool wholeRead = in.ReadWhole(i, whole);
+                const bool realRead = in.ReadReal(i, real);
+                if (!wholeRead && whole != 77) __builtin_trap();
+                if (!realRead && real != 77.5) __builtin_trap();
+                if (realRead && real != NoValue && !std::isfinite(real)) __builtin_trap();
+                // Digits alone are a number either way, and the same one; blanks alone are none.
+                const bool small = whole > -(1L << 53) && whole < (1L << 53);
+                const bool blank = in.GetField(i).find_first_not_of(" \t") == std::string::npos;
+                if (wholeRead && !blank && small && (!realRead || real != static_cast<double>(whole))) __builtin_trap();
             }
             in.NextLine();
         }

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a pasted or imported plate text and as identifications: every value
-// that lands in a well is a finite number, a text that is no whole plate changes no well,
-// every identification is valid UTF-8 of bounded length, and nothing is read out of bounds
-// whatever the codec settings.
+// that lands in a well is a finite number, a text that is no whole plate changes no well, a
+// text with a number cut short by what follows it gives no value at all, every identification
+// is valid UTF-8 of bounded length, and nothing is read out of bounds whatever the codec
+// settings.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int found = 0;
     const std::vector<double> values = ReadPlateRows(SplitTextLines(text), p.columns, p.rows, found);
-    if (values.size() != static_cast<std::size_t>(p.wellCount) || found > p.wellCount) __builtin_trap();
+    if (found == kCutField) {
+        // A whole plate holds only empty fields and whole numbers; refused, the text gives nothing.
+        if (whole || !values.empty()) __builtin_trap();
+    } else {
+        if (found < 0 || values.size() != static_cast<std::size_t>(p.wellCount) || found > p.wellCount) __builtin_trap();
+        int counted = 0;
+        for (double v : values) {
+            if (v != NoValue && !std::isfinite(v)) __builtin_trap();
+            counted += v != NoValue;
+        }
+        if (counted != found) __builtin_trap();
+    }
 
     for (const std::string& line : SplitTextLines(text)) {
         const std::string id = IdentificationFromLine(line);

@@ -79,6 +79,18 @@ void WriteDocumentSeeds(const fs::path& out, const fs::path& source)
         Put(tagged / ("VYN" + suffix + ".MTW"), first + library);
     }
 
+    // Blocks as another workstation or a hand wrote them: numbers cut short by what follows them
+    // ("2,5" under '.', "1,234.5", "2.5x"), whole-number fields holding fractions, and reader
+    // options whose numbers are cut, beside the fields that do read.
+    const std::string cut = "MNAM 'cut';'';\r\nDSEP '.';\r\nDESC G;BL;32768;'';\r\nBLNK 1;'';'';\r\n"
+                            "CALJ 1;0;0;0;0;0;1;5x;10;\r\nWIDT 36.5;22;\r\nDMEA 0;450;0;'SHAKE 10 3.5';\r\n"
+                            "DM96 2,5;2.5x;; 2 ;1,234.5;-;.;-1e999;\r\nQEND\r\n";
+    for (const char first : {0, 1}) {
+        const std::string suffix = "-" + std::to_string(first);
+        Put(plates / ("Cut" + suffix + ".plt"), first + cut);
+        Put(tagged / ("Cut" + suffix + ".plt"), first + cut);
+    }
+
     // The plate's exports as the text import reads them back. Three bytes lead: the decimal
     // character (bit 0), fixed fields of the cells and of the results (bits 1, 2), where
     // identifications go (bit 3) and transformed values (bit 4); the cell separator; the field
@@ -122,6 +134,14 @@ void WriteDocumentSeeds(const fs::path& out, const fs::path& source)
     }
     gDecimalChar = savedDecimal;
     TextFields() = savedFields;
+    // Exports of another workstation: under the decimal comma read with the point, with thousands
+    // separators and units, a tab at a line's end and a field of blanks.
+    const std::pair<const char*, std::string> others[] = {
+        {"other-comma.txt", std::string{0, '\t', char(130)} + "0,25\t0,5\t1,25\t12,75\r\n1\t2\r\n"},
+        {"other-point.txt", std::string{1, '\t', char(130)} + "0.25\t1,234.5\t2.5x\t 2 \t\t1\r\n"},
+        {"other-words.txt", std::string{0, '\t', char(130)} + "nan\tinf\t1e999\t-\t.\tabc\t3\t\r\n"},
+    };
+    for (const auto& [name, bytes] : others) Put(texts / name, bytes);
 
     // The wizard's definitions: as its target takes them (the method's mode, then "name=text"
     // lines, a calculation's led by 'C'), and their texts as expressions.

@@ -182,7 +182,7 @@ void WriteTypedNumberSeeds(const fs::path& out)
     const fs::path folder = TargetFolder(out, "fuzz_typed_numbers");
     int n = 0;
     for (const char* text : {"2.5", "2,5", " 2 ", "1e3", "  ", "2,5x", "1,234.5", "nan", "-1e999", "2,5 cm", "10pt",
-                             "1 PT", "100 he", "0x1A"})
+                             "1 PT", "100 he", "0x1A", "0,25", "information", "-", "12", "2.0"})
         Put(folder / ("typed-" + std::to_string(n++)), std::string(text));
 }
 

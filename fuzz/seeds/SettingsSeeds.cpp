@@ -132,6 +132,8 @@ void WriteSettingsSeeds(const fs::path& out, const fs::path& source, const fs::p
     Put(options / "slt.txt", SltOptions{30, 1, 2}.Format());
     Put(options / "ostrel.txt", OstrelOptions{20, 3, 1}.Format());
     Put(options / "mul.txt", MulOptions{10, 1, true}.Format());
+    Put(options / "cut.txt", "SHAKE 10 3.5");
+    Put(options / "cut-first.txt", "SHAKE 10x 3 STPW");
 
     unsetenv("VYN_CONFIG_DIR");
 }

@@ -1,7 +1,7 @@
 #include "document/ICrunch.h"
 
+#include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "document/TagNames.h"
 #include "evaluator/NoValue.h"
@@ -25,23 +25,6 @@ bool StartsNumber(unsigned char c)
 {
     return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') ||
            c == static_cast<unsigned char>(gDecimalChar);
-}
-
-long long ReadInteger(const std::string& text, long long lo, long long hi)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int d = text[i] - '0';
-        if (negative) {
-            value = value < (lo + d) / 10 ? lo : value * 10 - d;
-        } else {
-            value = value > (hi - d) / 10 ? hi : value * 10 + d;
-        }
-    }
-    return value < lo ? lo : value > hi ? hi : value;
 }
 
 }  // namespace
@@ -86,23 +69,26 @@ int ICrunch::GetKind(int i) const
     return i >= 0 && i < GetCount() ? kinds_[static_cast<std::size_t>(i)] : 0;
 }
 
-int ICrunch::GetInt(int i) const
+bool ICrunch::ReadReal(int i, double& value) const
 {
-    return static_cast<int>(ReadInteger(GetField(i), INT_MIN, INT_MAX));
+    double v = NoValue;
+    switch (ReadFileNumber(GetField(i), v)) {
+    case fnCut: return false;
+    case fnNumber: value = v; return true;
+    default: value = NoValue; return true;
+    }
 }
 
-long ICrunch::GetLong(int i) const
+bool ICrunch::ReadWhole(int i, long& value) const
 {
-    return static_cast<long>(ReadInteger(GetField(i), LONG_MIN, LONG_MAX));
-}
-
-double ICrunch::GetReal(int i) const
-{
-    const std::string& text = GetField(i);
-    if (text.empty()) return NoValue;
-    // "-nan" passes as a number field; taken in, it could never be written back.
-    const double v = ParseDouble(text.c_str());
-    return std::isnan(v) ? NoValue : v;
+    long long v = 0;
+    switch (ReadFileWhole(GetField(i), v)) {
+    case fnEmpty: value = 0; return true;
+    case fnNumber:
+        value = static_cast<long>(std::clamp<long long>(v, LONG_MIN, LONG_MAX));
+        return true;
+    default: return false;
+    }
 }
 
 // Reads a quoted text from the character after its opening quote up to and including the

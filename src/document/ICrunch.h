@@ -32,13 +32,17 @@ public:
     // A field the record lacks reads as "" of kind 0, so that it never passes a kind check.
     const std::string& GetField(int i) const;
     int GetKind(int i) const;
-    // Optional sign and decimal digits, anything after them ignored; saturates at the
-    // type's limits. A field the record lacks reads as 0.
-    int GetInt(int i) const;
-    long GetLong(int i) const;
-    // ParseDouble of the text (the current decimal character or '.'); NoValue for an
-    // empty or missing field and for text that is not a number.
-    double GetReal(int i) const;
+    // A field's number is read whole or not at all: a file from another workstation or
+    // another program may hold "2,5" under '.', "1,234.5" or "2.5x", and a number read from
+    // the field's start would be another value without a word. Both answer false for such a
+    // field (the block is damaged there) and leave value alone.
+    //
+    // A real under the decimal character in force (or '.'); NoValue for an empty or missing
+    // field and for one without a number at its start ("-", ".").
+    bool ReadReal(int i, double& value) const;
+    // An optional sign and decimal digits, held at long's limits; a field the record lacks
+    // or an empty one reads as 0. Anything else ("2.5", "1e3", "-") is no whole number.
+    bool ReadWhole(int i, long& value) const;
 
 private:
     bool ReadAhead();

@@ -23,6 +23,7 @@
 #include "plate/QNSample.h"
 #include "plate/QPlate.h"
 #include "plate/QQSample.h"
+#include "plate/ReaderOptionsText.h"
 #include "plate/Utilities.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Clock.h"
@@ -341,9 +342,28 @@ private:
     // The integer of a number field, within lo..hi.
     bool IntIn(int i, long lo, long hi, long& value) const
     {
-        if (!Is(i, ICrunch::kFieldNumber)) return false;
-        value = in_.GetLong(i);
+        if (!Is(i, ICrunch::kFieldNumber) || !in_.ReadWhole(i, value)) return false;
         return value >= lo && value <= hi;
+    }
+    // The whole number of a field, held at int's limits; false when it is none.
+    bool Int(int i, int& value) const
+    {
+        long v = 0;
+        if (!in_.ReadWhole(i, v)) return false;
+        value = static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+        return true;
+    }
+    // The real of a number or empty field; false when its number is cut short by what follows.
+    bool Real(int i, double& value) const { return in_.ReadReal(i, value); }
+    // The reals of fields from..to-1, appended to values.
+    bool Reals(int from, int to, std::vector<double>& values) const
+    {
+        for (int i = from; i < to; ++i) {
+            double v = NoValue;
+            if (!Real(i, v)) return false;
+            values.push_back(v);
+        }
+        return true;
     }
     // Pairs (name, text) when the first field is a name, else unnamed texts.
     bool ReadDefinitions(int start, TwostrArray& list) const;
@@ -511,12 +531,11 @@ bool BlockReader::ReadCALI()
     long model = 0;
     if (!IntIn(1, 0, QCalibr::ModelCount() - 1, model)) return Bad();
     std::vector<double> conc;
-    for (int i = 4; i < n; ++i) {
+    for (int i = 4; i < n; ++i)
         if (!Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty)) return Bad();
-        conc.push_back(in_.GetReal(i));
-    }
-    p_.calibr.SetParams(static_cast<int>(model), in_.GetInt(0) == 0 ? 1 : 0, in_.GetInt(2), conc, 0,
-                        0.0, 1.0);
+    int increasing = 0, logX = 0;
+    if (!Int(0, increasing) || !Int(2, logX) || !Reals(4, n, conc)) return Bad();
+    p_.calibr.SetParams(static_cast<int>(model), increasing == 0 ? 1 : 0, logX, conc, 0, 0.0, 1.0);
     return true;
 }
 
@@ -531,15 +550,15 @@ bool BlockReader::ReadCALJ()
     if (!Is(5, kReal) || !Is(6, kReal)) return Bad();
     long model = 0;
     if (!IntIn(1, 0, QCalibr::ModelCount() - 1, model)) return Bad();
-    const int decreasing = in_.GetInt(0) == 0 ? 1 : 0;
-    const int logX = in_.GetInt(2);
-    const int stored = in_.GetInt(3);
-    const int fixedK = in_.GetInt(4);
-    const double K0 = in_.GetReal(5);
-    const double K1 = in_.GetReal(6);
+    int increasing = 0, logX = 0, stored = 0, fixedK = 0;
+    double K0 = NoValue, K1 = NoValue;
+    if (!Int(0, increasing) || !Int(2, logX) || !Int(3, stored) || !Int(4, fixedK) || !Real(5, K0) || !Real(6, K1))
+        return Bad();
+    const int decreasing = increasing == 0 ? 1 : 0;
     std::vector<double> conc;
     int i = 7;
-    for (; i < n && Is(i, kReal); ++i) conc.push_back(in_.GetReal(i));
+    while (i < n && Is(i, kReal)) ++i;
+    if (!Reals(7, i, conc)) return Bad();
     if (i == n) {
         p_.calibr.SetParams(static_cast<int>(model), decreasing, logX, conc, fixedK, K0, K1);
         return true;
@@ -561,25 +580,28 @@ bool BlockReader::ReadCALJ()
     std::vector<double> x, y;
     std::vector<int> excluded;
     for (long k = 0; k < points; ++k, i += 3) {
+        double px = NoValue, py = NoValue;
+        int exclude = 0;
         if (!Is(i, kReal) || !Is(i + 1, kReal) || !Is(i + 2, kNum)) return Bad();
-        x.push_back(in_.GetReal(i));
-        y.push_back(in_.GetReal(i + 1));
-        excluded.push_back(in_.GetInt(i + 2));
+        if (!Real(i, px) || !Real(i + 1, py) || !Int(i + 2, exclude)) return Bad();
+        x.push_back(px);
+        y.push_back(py);
+        excluded.push_back(exclude);
     }
     long m = 0;
     if (!count(i++, 1, m)) return Bad();
     std::vector<int> fitInts;
     for (long k = 0; k < m; ++k, ++i) {
-        if (!Is(i, kNum)) return Bad();
-        fitInts.push_back(in_.GetInt(i));
+        int v = 0;
+        if (!Is(i, kNum) || !Int(i, v)) return Bad();
+        fitInts.push_back(v);
     }
     long k = 0;
     if (!count(i++, 1, k)) return Bad();
     std::vector<double> results;
-    for (long r = 0; r < k; ++r, ++i) {
+    for (long r = 0; r < k; ++r, ++i)
         if (!Is(i, kReal)) return Bad();
-        results.push_back(in_.GetReal(i));
-    }
+    if (!Reals(i - static_cast<int>(k), i, results)) return Bad();
     // A curve that its own model could not read is damage, not a calibration.
     if (!p_.calibr.Restore(stored, static_cast<int>(state), static_cast<int>(model), decreasing, logX,
                            conc, fixedK, K0, K1, memo, message, x, y, excluded, fitInts, results))
@@ -602,10 +624,9 @@ bool BlockReader::ReadQUAN()
     const int n = Count();
     std::vector<double> values;
     int i = 0;
-    for (; i < n && Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty); ++i)
-        values.push_back(in_.GetReal(i));
+    while (i < n && Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty)) ++i;
     TwostrArray defs;
-    if (!ReadDefinitions(i, defs)) return Bad();
+    if (!Reals(0, i, values) || !ReadDefinitions(i, defs)) return Bad();
     p_.globalQuantDef = std::move(values);
     if (i < n) {
         p_.globalQualDef.insert(p_.globalQualDef.end(), defs.begin(), defs.end());
@@ -619,9 +640,8 @@ bool BlockReader::ReadEmbedded(QSample& sample, bool standards)
     const long per = standards ? 3 : 2;
     long n = 0;
     if (Count() < (standards ? 5 : 4) || !Is(0, ICrunch::kFieldText) ||
-        !Is(1, ICrunch::kFieldNumber))
+        !Is(1, ICrunch::kFieldNumber) || !in_.ReadWhole(1, n))
         return Bad();
-    n = in_.GetLong(1);
     if (!Fields(2, n, per)) return Bad();
     std::vector<QSegm> entries;
     if (!ReadEntries(2, n, standards, standards ? skStandard : skGlobal, entries)) return Bad();
@@ -642,8 +662,8 @@ bool BlockReader::ReadSample(int tag)
     if (Count() < (quantitative ? 6 : 5) || !Is(0, ICrunch::kFieldText) ||
         !Is(1, ICrunch::kFieldName) || !Is(2, ICrunch::kFieldNumber))
         return Bad();
-    const long n = in_.GetLong(2);
-    if (!Fields(3, n, per)) return Bad();
+    long n = 0;
+    if (!in_.ReadWhole(2, n) || !Fields(3, n, per)) return Bad();
     std::vector<QSegm> entries;
     if (!ReadEntries(3, n, quantitative, quantitative ? skQuantitative : skQualitative, entries))
         return Bad();
@@ -652,9 +672,11 @@ bool BlockReader::ReadSample(int tag)
     std::vector<double> quant;
     TwostrArray defs;
     if (own) {
-        if (quantitative)
-            for (; i < Count() && Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty); ++i)
-                quant.push_back(in_.GetReal(i));
+        if (quantitative) {
+            const int first = i;
+            while (i < Count() && Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty)) ++i;
+            if (!Reals(first, i, quant)) return Bad();
+        }
         if (!ReadDefinitions(i, defs)) return Bad();
         NormalizeDefinitionNames("res", defs);
     }
@@ -683,8 +705,8 @@ bool BlockReader::ReadSMPL()
     const std::string& which = in_.GetField(0);
     const char first = which[0];
     if (first != 'G' && first != 'S' && first != 'N' && first != 'Q') return Bad();
-    const long n = in_.GetLong(3);
-    if (!Fields(4, n, 3)) return Bad();
+    long n = 0;
+    if (!in_.ReadWhole(3, n) || !Fields(4, n, 3)) return Bad();
     std::vector<QSegm> entries;
     std::vector<bool> taken(static_cast<std::size_t>(p_.wellCount), false);
     for (long k = 0; k < n; ++k) {
@@ -720,8 +742,9 @@ bool BlockReader::ReadSMPL()
         for (long k = 0; k < m; ++k) {
             const int f = at + 1 + static_cast<int>(k);
             if (quantitative) {
-                if (!Is(f, ICrunch::kFieldNumber | ICrunch::kFieldEmpty)) return Bad();
-                quant.push_back(in_.GetReal(f));
+                double v = NoValue;
+                if (!Is(f, ICrunch::kFieldNumber | ICrunch::kFieldEmpty) || !Real(f, v)) return Bad();
+                quant.push_back(v);
             } else {
                 if (!Is(f, ICrunch::kFieldText)) return Bad();
                 defs.push_back({std::string(), Text(f)});
@@ -753,7 +776,7 @@ bool BlockReader::ReadDMEA()
     if (!IntIn(0, 0, 1, dual)) return Bad();
     if (n >= 2 && !IntIn(1, 0, INT_MAX, filter)) return Bad();
     if (n >= 3 && !IntIn(2, 0, INT_MAX, reference)) return Bad();
-    if (n >= 4 && !Is(3, ICrunch::kFieldText)) return Bad();
+    if (n >= 4 && (!Is(3, ICrunch::kFieldText) || !OptionNumbersWhole(in_.GetField(3)))) return Bad();
     p_.useRefFilter = static_cast<int>(dual);
     p_.measFilter = static_cast<int>(filter);
     p_.refFilter = static_cast<int>(reference);
@@ -764,11 +787,14 @@ bool BlockReader::ReadDMEA()
 bool BlockReader::ReadValues(int tag)
 {
     const int n = std::min({Count(), 96, p_.wellCount});
+    std::vector<double> values;
     for (int i = 0; i < n; ++i)
         if (!Is(i, ICrunch::kFieldNumber | ICrunch::kFieldEmpty)) return Bad();
+    // Every field is read before any well takes its value: a damaged line changes none.
+    if (!Reals(0, n, values)) return Bad();
     for (int i = 0; i < n; ++i) {
         if (Is(i, ICrunch::kFieldEmpty)) continue;
-        const double v = in_.GetReal(i);
+        const double v = values[static_cast<std::size_t>(i)];
         QWellRecord& r = p_.wells[static_cast<std::size_t>(i)];
         if (tag != kTagDT96) r.measured = v;
         if (tag != kTagDM96) r.data = v;
@@ -778,8 +804,8 @@ bool BlockReader::ReadValues(int tag)
 
 bool BlockReader::ReadTMEA()
 {
-    if (Count() != 1 || !Is(0, ICrunch::kFieldNumber)) return Bad();
-    const double v = in_.GetReal(0);
+    double v = NoValue;
+    if (Count() != 1 || !Is(0, ICrunch::kFieldNumber) || !Real(0, v)) return Bad();
     // Only a time the file could have held: no sign, no fraction lost beyond the integer.
     if (!(v >= 0.0 && v < kMaxFileTime)) return Bad();
     p_.measureTime = TimeFromFile(static_cast<std::uint64_t>(v));
@@ -825,14 +851,16 @@ bool BlockReader::Handle(int tag)
         p_.cellWidth = static_cast<int>(b);
         return true;
     }
-    case kTagGRAF:
+    case kTagGRAF: {
+        int logX = 0, logY = 0, grid = 0;
         if (Count() < 3 || !Is(0, ICrunch::kFieldNumber) || !Is(1, ICrunch::kFieldNumber) ||
-            !Is(2, ICrunch::kFieldNumber))
+            !Is(2, ICrunch::kFieldNumber) || !Int(0, logX) || !Int(1, logY) || !Int(2, grid))
             return Bad();
-        p_.curveLogX = in_.GetInt(0);
-        p_.curveLogY = in_.GetInt(1);
-        p_.curveGrid = in_.GetInt(2);
+        p_.curveLogX = logX;
+        p_.curveLogY = logY;
+        p_.curveGrid = grid;
         return true;
+    }
     case kTagDA96:
     case kTagDM96:
     case kTagDT96: return ReadValues(tag);
@@ -926,11 +954,14 @@ void WriteFormatLine(OCrunch& out, const QNumFormat& format, int tag)
 bool ReadFormatLine(const ICrunch& in, QNumFormat& format)
 {
     if (in.GetCount() != 3) return false;
+    long field[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (in.GetKind(i) != ICrunch::kFieldNumber) return false;
-    format.SetMode(in.GetInt(0));
-    format.SetDigits(in.GetInt(1));
-    format.SetDecimals(in.GetInt(2));
+        if (in.GetKind(i) != ICrunch::kFieldNumber || !in.ReadWhole(i, field[i])) return false;
+    // The setters bring any value into range; held at int's limits first, as they take ints.
+    auto asInt = [](long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX)); };
+    format.SetMode(asInt(field[0]));
+    format.SetDigits(asInt(field[1]));
+    format.SetDecimals(asInt(field[2]));
     return true;
 }
 

@@ -110,7 +110,8 @@ int QDoc::ImportData(IDocDialogs& ui, bool transformed)
     std::vector<double> values;
     if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines))
         values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found);
-    if (found == 0) {
+    // A number cut short by what follows it (found is kCutField) refuses the whole text.
+    if (found <= 0) {
         ShowDocMessage(etCannotRead);
         return 0;
     }
@@ -126,7 +127,8 @@ int QDoc::SubtractTextData(IDocDialogs& ui)
     std::vector<double> values;
     if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines))
         values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found);
-    if (found == 0) {
+    // A number cut short by what follows it (found is kCutField) refuses the whole text.
+    if (found <= 0) {
         ShowDocMessage(etCannotRead);
         return 0;
     }
@@ -143,7 +145,7 @@ int QDoc::PastePlateValues(const std::string& text, bool transformed)
     }
     int found = 0;
     const std::vector<double> values = ReadPlateRows(SplitTextLines(text), fPlate.columns, fPlate.rows, found);
-    if (found == 0) return 0;
+    if (found <= 0) return 0;
     return StoreValues(values, transformed ? smData : smMeasured);
 }
 
@@ -162,7 +164,7 @@ int QDoc::ExportData(IDocDialogs& ui, bool transformed)
     // every one of them) would pass for an export; the text is judged as it reads back.
     int readable = 0;
     ReadPlateRows(SplitTextLines(content), fPlate.columns, fPlate.rows, readable);
-    if (readable == 0) {
+    if (readable <= 0) {
         ShowDocMessage(etNoValueToExport);
         return 0;
     }

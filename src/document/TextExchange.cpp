@@ -1,7 +1,6 @@
 #include "document/TextExchange.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/core/Utf8Text.h"
 #include "evaluator/NumFormat.h"
@@ -42,27 +41,25 @@ std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int col
     if (columns <= 0 || rows <= 0) return {};
     std::vector<double> values(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), NoValue);
     const std::size_t n = std::min(lines.size(), static_cast<std::size_t>(rows));
-    for (std::size_t r = 0; r < n; ++r)
-        found += ParseCellRow(values.data() + r * static_cast<std::size_t>(columns), lines[r], columns);
+    for (std::size_t r = 0; r < n; ++r) {
+        const int read = ParseCellRow(values.data() + r * static_cast<std::size_t>(columns), lines[r], columns);
+        if (read == kCutField) {
+            found = kCutField;
+            return {};
+        }
+        found += read;
+    }
     return values;
 }
 
 namespace {
 
-bool IsBlank(std::string_view field)
-{
-    return field.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 // An empty field, or one number with blanks around it and nothing else.
 bool IsValueField(std::string_view field)
 {
-    if (IsBlank(field)) return true;
-    const std::string text(field.substr(field.find_first_not_of(" \t")));
-    const char* end = nullptr;
-    const double v = ParseDouble(text.c_str(), &end);
-    if (v == NoValue || !std::isfinite(v) || !end) return false;
-    return IsBlank(std::string_view(end));
+    double v = 0;
+    const FileNumber read = ReadFileNumber(field, v);
+    return read == fnEmpty || read == fnNumber;
 }
 
 }  // namespace

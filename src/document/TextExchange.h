@@ -36,7 +36,9 @@ inline constexpr int kMaxIdentification = 255;
 std::vector<std::string> SplitTextLines(std::string_view block);
 
 // A plate of values from lines, one line per row, one field per column: NoValue wherever
-// nothing was read. found receives the number of values read.
+// nothing was read. found receives the number of values read, or kCutField (with no values)
+// when a field read holds a number followed by more than blanks: nothing may be taken from
+// such lines.
 std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found);
 
 // Whether a text block is a whole plate of values as the plate copies itself: rows lines (a

@@ -45,16 +45,24 @@ inline const char* FormatDouble(double value, const QNumFormat& f, int missingFl
 
 // Reads a number the way strtod does in the "C" locale, but also accepts the first
 // gDecimalChar of the text as the decimal point. NoValue when nothing converts; *end
-// receives the first character not read (the start of text in that case).
+// receives the first character not read (the start of text in that case). It reads the number
+// at the start of the text only: a typed text or a file's field is read whole through
+// ReadTypedNumber or ReadFileNumber below, never through this.
 double ParseDouble(const char* text, const char** end = nullptr);
 
 // A number the user typed, read whole with the program's decimal character (the platform
 // core's reader; see platform/core/TypedNumbers.h for TypedNumber and for ReadTypedWhole):
 // ParseDouble's number followed by nothing but blanks, else refused. NoValue for tnMissing.
-// Text read from files goes through ParseDouble, with its own rules.
 inline TypedNumber ReadTypedNumber(const char* text, double& value)
 {
     return ReadTypedNumber(text, gDecimalChar, value);
+}
+
+// A number field of a file, read whole with the decimal character in force (the program's, or
+// the one a plate block names while it is read); see platform/core/TypedNumbers.h.
+inline FileNumber ReadFileNumber(std::string_view field, double& value)
+{
+    return ReadFileNumber(field, gDecimalChar, value);
 }
 
 // Reads a number with '.' as the only decimal point (strtod rules, "C" locale). Answers

@@ -63,7 +63,9 @@ double ProfileGetDouble(const char* section, const char* key, double defaultValu
     // The default goes back untouched rather than through its 15-digit text, which would
     // not always read back as the same double.
     if (GetPrivateProfileString(section, key, "", text, sizeof text, kProfileName) == 0) return defaultValue;
-    return ParseDouble(text);
+    // A number cut short by what follows it ("2,5" under the point) is no value, not its start.
+    double v = NoValue;
+    return ReadFileNumber(text, v) == fnNumber ? v : NoValue;
 }
 
 int ProfileWriteInt(const char* section, const char* key, int value)

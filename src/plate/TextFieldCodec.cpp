@@ -1,8 +1,8 @@
 #include "plate/TextFieldCodec.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "evaluator/NoValue.h"
 #include "platform/core/StringTable.h"
@@ -13,15 +13,6 @@
 namespace vyn {
 
 namespace {
-
-// A field's number; NoValue when it holds none. "inf", "nan" and numbers beyond the double
-// range read as numbers by the parser, but no well can hold them.
-double FieldValue(std::string_view field)
-{
-    const std::string text(field);
-    const double v = ParseDouble(text.c_str());
-    return std::isfinite(v) ? v : NoValue;
-}
 
 // Settings typed into the profile by hand may be zero or negative.
 int Width(int setting)
@@ -151,30 +142,40 @@ bool SeparatorIsDecimalChar(bool cells)
 int ParseCellRow(double* values, std::string_view line, int n)
 {
     const TextFieldSettings& s = TextFields();
-    int found = 0;
-    auto take = [&](int k, std::string_view field) {
-        const double v = FieldValue(field);
-        if (v == NoValue) return;
-        values[k] = v;
-        ++found;
-    };
     if (!values || n <= 0) return 0;
+    // Read into a copy first: a refused row leaves every entry as it was.
+    std::vector<double> read(values, values + n);
+    int found = 0;
+    bool cut = false;
+    auto take = [&](int k, std::string_view field) {
+        double v = NoValue;
+        switch (ReadFileNumber(field, v)) {
+        case fnNumber:
+            read[static_cast<std::size_t>(k)] = v;
+            ++found;
+            break;
+        case fnCut: cut = true; break;
+        default: break;
+        }
+    };
     if (s.cellFixFields) {
         const std::size_t width = static_cast<std::size_t>(std::max(s.cellValLen, 1));
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && !cut; ++k) {
             const std::size_t start = static_cast<std::size_t>(k) * width;
             if (start >= line.size()) break;
             take(k, line.substr(start, width));
         }
-        return found;
+    } else {
+        std::size_t pos = 0;
+        for (int k = 0; k < n && !cut; ++k) {
+            const std::size_t end = line.find(s.cellSeparator, pos);
+            take(k, line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+            if (end == std::string_view::npos) break;
+            pos = end + 1;
+        }
     }
-    std::size_t pos = 0;
-    for (int k = 0; k < n; ++k) {
-        const std::size_t end = line.find(s.cellSeparator, pos);
-        take(k, line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
-        if (end == std::string_view::npos) break;
-        pos = end + 1;
-    }
+    if (cut) return kCutField;
+    std::copy(read.begin(), read.end(), values);
     return found;
 }
 

@@ -53,7 +53,10 @@ bool SeparatorIsDecimalChar(char decimalChar, int fixFields, char separator);
 bool SeparatorIsDecimalChar(bool cells);
 
 // Reads up to n numbers of one plate row from line into values. A field without a number
-// leaves its entry as it was (callers preset NoValue). Answers how many numbers it found.
+// leaves its entry as it was (callers preset NoValue). Answers how many numbers it found, or
+// kCutField when a field it reads holds a number followed by more than blanks ("0,25" under
+// '.', "1,234.5", "2.5x"): such a row is refused whole and leaves every entry as it was.
+inline constexpr int kCutField = -1;
 int ParseCellRow(double* values, std::string_view line, int n);
 
 // The text of plate row row: measured values, or data values with the flag. At most size

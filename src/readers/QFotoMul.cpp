@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/StringTable.h"
 #include "readers/ReaderStrings.h"
+#include "plate/ReaderOptionsText.h"
 #include "readers/ReaderText.h"
 #include "readers/ReaderTiming.h"
 #include "readers/TComm.h"
@@ -25,7 +26,7 @@ MulOptions MulOptions::Parse(const std::string& text)
 {
     MulOptions o;
     int v[2];
-    if (ScanIntsAfter(text, "SHAKE", v, 2) == 2) {
+    if (ScanOptionInts(text, "SHAKE", v, 2) == 2) {
         o.time = std::clamp(v[0], 0, 99);
         o.mode = std::clamp(v[1], 0, 2);
     }

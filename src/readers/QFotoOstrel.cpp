@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/StringTable.h"
 #include "readers/ReaderStrings.h"
+#include "plate/ReaderOptionsText.h"
 #include "readers/ReaderText.h"
 #include "readers/ReaderTiming.h"
 #include "readers/TComm.h"
@@ -38,7 +39,7 @@ OstrelOptions OstrelOptions::Parse(const std::string& text)
 {
     OstrelOptions o;
     int v[3];
-    if (ScanIntsAfter(text, "SHAKE", v, 3) == 3) {
+    if (ScanOptionInts(text, "SHAKE", v, 3) == 3) {
         o.time = v[0] < 0 || v[0] > 255 ? 0 : v[0];
         o.speed = v[1] < 0 || v[1] > 3 ? 0 : v[1];
         o.step = v[2] < 0 || v[2] > 3 ? 0 : v[2];

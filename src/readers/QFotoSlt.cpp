@@ -6,6 +6,7 @@
 #include "evaluator/NoValue.h"
 #include "platform/core/StringTable.h"
 #include "readers/ReaderStrings.h"
+#include "plate/ReaderOptionsText.h"
 #include "readers/ReaderText.h"
 #include "readers/ReaderTiming.h"
 #include "readers/TComm.h"
@@ -29,7 +30,7 @@ SltOptions SltOptions::Parse(const std::string& text)
 {
     SltOptions o;
     int v[2];
-    if (ScanIntsAfter(text, "SHAKE", v, 2) == 2) {
+    if (ScanOptionInts(text, "SHAKE", v, 2) == 2) {
         o.time = v[0] < 0 || v[0] > 255 ? 0 : v[0];
         const int code = v[1] < 1 || v[1] > 8 ? 1 : v[1];
         o.how = (code - 1) % 4;

@@ -12,27 +12,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsPrintable(char c) { return c >= 0x20 && c < 0x7F; }
 }  // namespace
 
-int ScanIntsAfter(std::string_view text, std::string_view word, int* out, int n)
-{
-    const std::size_t at = text.find(word);
-    if (at == std::string_view::npos) return 0;
-    std::size_t i = at + word.size();
-    int read = 0;
-    while (read < n) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-        if (i >= text.size() || !IsDigit(text[i])) break;
-        long v = 0;
-        while (i < text.size() && IsDigit(text[i])) {
-            if (v < kSaturate) v = v * 10 + (text[i] - '0');
-            ++i;
-        }
-        out[read++] = static_cast<int>(negative ? -v : v);
-    }
-    return read;
-}
-
 bool ParseIntField(std::string_view field, long& value)
 {
     std::size_t i = 0;

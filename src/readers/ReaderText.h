@@ -4,11 +4,8 @@
 
 namespace vyn {
 
-// Small text scanners shared by the reader families' options and replies.
-
-// Reads up to n integers after the first occurrence of word (blanks between them, each with
-// an optional sign); answers how many were read. Absurdly long numbers saturate.
-int ScanIntsAfter(std::string_view text, std::string_view word, int* out, int n);
+// Small text scanners shared by the reader families' replies; the options texts are read by
+// plate/ReaderOptionsText.h.
 
 // A fixed-width field that holds one integer: blanks, an optional sign, digits, blanks.
 // False when it holds anything else or no digit.

@@ -341,6 +341,101 @@ TEST(PlateFile, HostileInputIsRefused)
     }
 }
 
+// Every number a block reader takes from a field, under the decimal character the block names:
+// the field's number read whole, or the block refused as damaged. A block from another
+// workstation or edited by hand may hold "0,25" under '.' or "1,234.5" and "2.5x": read from its
+// start each was another value without a word. A real field without a number stays missing; a
+// whole-number field takes digits only.
+TEST(PlateFile, EveryNumberFieldIsReadWholeOrTheBlockIsDamaged)
+{
+    const std::string head = "MNAM 'm';'i';\r\nDESC G;Ctl;0;'';\r\nDESC NP;Unk;0;'';\r\n";
+    constexpr double kRefused = -12345;
+    struct Case {
+        const char* field;
+        char decimal;   // the block's DSEP
+        double real;    // as a real field reads it (kRefused: damage)
+        double whole;   // as a whole-number field reads it
+    };
+    const Case cases[] = {
+        {"0,25", '.', kRefused, kRefused}, {"0.25", ',', 0.25, kRefused},    {"1,234.5", ',', kRefused, kRefused},
+        {"1,234.5", '.', kRefused, kRefused}, {"2.5x", '.', kRefused, kRefused}, {" 2 ", '.', 2, 2},
+        {"", '.', NoValue, kRefused},       {"1.5", '.', 1.5, kRefused},     {"0,25", ',', 0.25, kRefused},
+        {"1", ',', 1, 1},
+    };
+    auto quant = [](const QPlate& p) {
+        const auto* s = dynamic_cast<const QNSample*>(p.GetSample(0));
+        return s && s->HasOwnQuantDefinition() && !s->QuantDefinition().empty() ? s->QuantDefinition()[0] : -1.0;
+    };
+    struct Reader {
+        const char* name;
+        std::string before, after;  // the line around the field
+        bool whole;
+        double (*read)(const QPlate&);
+    };
+    const Reader readers[] = {
+        {"DM96 well value", "DM96 ", ";0.5;\r\n", false, [](const QPlate& p) { return p.wells[0].measured; }},
+        {"DA96 well value", "DA96 ", ";\r\n", false, [](const QPlate& p) { return p.wells[0].data; }},
+        {"DT96 well value", "BLNK 1;'';'';\r\nDT96 ", ";\r\n", false, [](const QPlate& p) { return p.wells[0].data; }},
+        {"CALI concentration", "CALI 1;0;0;0;", ";5;\r\n", false,
+         [](const QPlate& p) { return p.calibr.concentrations.at(0); }},
+        {"CALJ concentration", "CALJ 1;0;0;0;0;0;1;", ";5;\r\n", false,
+         [](const QPlate& p) { return p.calibr.concentrations.at(0); }},
+        {"CALJ K0", "CALJ 1;0;0;0;1;", ";1;\r\n", false, [](const QPlate& p) { return p.calibr.K0; }},
+        {"QUAN dilution", "QUAN ", ";10;\r\n", false, [](const QPlate& p) { return p.globalQuantDef.at(0); }},
+        {"SMNF own dilution", "SMNF 'a';L;1;Unk;3;0;", ";\r\n", false, quant},
+        {"SMPL own dilution", "SMPL NF;'a';L;1;1;3;0;1;", ";\r\n", false, quant},
+        {"BLNK mode", "BLNK ", ";'';'';\r\n", true, [](const QPlate& p) { return double(p.dataMode); }},
+        {"DESC colour", "DESC G;X;", ";'';\r\n", true, [](const QPlate& p) { return double(p.descs.back()->colour.value); }},
+        {"DMEA filter", "DMEA 0;", ";\r\n", true, [](const QPlate& p) { return double(p.measFilter); }},
+        {"FMTM mode", "FMTM ", ";0;3;\r\n", true, [](const QPlate& p) { return double(p.measuredFormat.mode); }},
+        {"WIDT width", "WIDT ", ";22;\r\n", true, [](const QPlate& p) { return double(p.resultFieldWidth); }},
+        {"GRAF log x", "GRAF ", ";0;0;\r\n", true, [](const QPlate& p) { return double(p.curveLogX); }},
+        {"SMGL count", "SMGL '';", ";Ctl;0;Ctl;1;\r\n", true,
+         [](const QPlate& p) { return double(p.globSample.WellCount()); }},
+    };
+    for (const Reader& r : readers) {
+        for (const Case& c : cases) {
+            const double expected = r.whole ? c.whole : c.real;
+            const std::string what = std::string(r.name) + " \"" + c.field + "\" under DSEP " + c.decimal;
+            // The program stands on the other decimal character: the block's own one decides.
+            DecimalChar program(c.decimal == '.' ? ',' : '.');
+            QPlate p;
+            const std::string block = head + "DSEP '" + std::string(1, c.decimal) + "';\r\n" + r.before + c.field +
+                                      r.after + "QEND\r\n";
+            const int message = ReadBlock(p, block);
+            EXPECT_EQ(gDecimalChar, c.decimal == '.' ? ',' : '.') << what;
+            if (expected == kRefused) {
+                EXPECT_EQ(message, 3103) << what << ": damage, not the field's first digits";
+                continue;
+            }
+            ASSERT_EQ(message, 0) << what;
+            EXPECT_EQ(r.read(p), expected) << what;
+        }
+    }
+}
+
+// The reader options text carries whole numbers too: "SHAKE 10 3.5" is damage, not 10 s of the
+// third kind of shaking, and no family reads any number from it.
+TEST(PlateFile, ReaderOptionNumbersAreReadWholeOrTheBlockIsDamaged)
+{
+    struct Row {
+        const char* options;
+        int message;
+    };
+    const Row rows[] = {
+        {"SHAKE 20 6", 0},  {"SHAKE 10 1 STPW", 0}, {"STPW", 0},       {"SHAKE 20 1 2", 0}, {"SHAKE  2 ", 0},
+        {"SHAKE 10 3.5", 3103}, {"SHAKE 10x 3", 3103}, {"SHAKE 10,5 3", 3103}, {"SHAKE 20 1 2x", 3103},
+    };
+    for (const Row& r : rows) {
+        DecimalChar point('.');
+        QPlate p;
+        EXPECT_EQ(ReadBlock(p, std::string("MNAM 'm';'i';\r\nDMEA 0;450;0;'") + r.options + "';\r\nQEND\r\n"), r.message)
+            << r.options;
+        if (r.message == 0) EXPECT_EQ(p.readerOptions, r.options);
+        else EXPECT_TRUE(p.readerOptions.empty()) << r.options;
+    }
+}
+
 // Lines a reader skips without a message, and the end of the file standing in for QEND.
 TEST(PlateFile, IgnoredLinesAndMissingEnd)
 {

@@ -230,31 +230,42 @@ TEST(TaggedLines, MissingFieldsReadAsNothing)
     EXPECT_EQ(in.GetKind(1), 0);
     EXPECT_EQ(in.GetKind(-1), 0);
     EXPECT_EQ(in.GetField(5), "");
-    EXPECT_EQ(in.GetInt(5), 0);
-    EXPECT_EQ(in.GetReal(5), NoValue);
+    long whole = 7;
+    double real = 7;
+    EXPECT_TRUE(in.ReadWhole(5, whole));
+    EXPECT_EQ(whole, 0);
+    EXPECT_TRUE(in.ReadReal(5, real));
+    EXPECT_EQ(real, NoValue);
 }
 
 TEST(TaggedLines, IntegerAndRealConversions)
 {
     DecimalCharGuard dot('.');
     LineReader reader;
-    reader.OpenMemory("CALJ +12x;-7;99999999999999999999;-99999999999999999999;1.5e3;;0.25;\r\n");
+    reader.OpenMemory("CALJ +12x;-7;99999999999999999999;-99999999999999999999;1.5e3;;0.25;2,5;-;\r\n");
     ICrunch in(reader);
-    ASSERT_EQ(in.GetCount(), 7);
+    ASSERT_EQ(in.GetCount(), 9);
+    // A number followed by more is read neither way: the field is damage, not its first digits.
+    constexpr long kNoWhole = 4242;
+    constexpr double kNoReal = 42.42;
     struct Row {
         int field;
-        int asInt;
+        long asWhole;
         double asReal;
     };
     const Row rows[] = {
-        {0, 12, 12.0},  {1, -7, -7.0}, {2, INT_MAX, 1e20}, {3, INT_MIN, -1e20},
-        {4, 1, 1500.0}, {5, 0, NoValue}, {6, 0, 0.25},
+        {0, kNoWhole, kNoReal}, {1, -7, -7.0},         {2, LONG_MAX, 1e20},    {3, LONG_MIN, -1e20},
+        {4, kNoWhole, 1500.0},  {5, 0, NoValue},       {6, kNoWhole, 0.25},    {7, kNoWhole, kNoReal},
+        {8, kNoWhole, NoValue},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(in.GetInt(r.field), r.asInt) << "field " << r.field << " \"" << in.GetField(r.field) << '"';
-        EXPECT_EQ(in.GetReal(r.field), r.asReal) << "field " << r.field;
+        long whole = kNoWhole;
+        double real = kNoReal;
+        EXPECT_EQ(in.ReadWhole(r.field, whole), r.asWhole != kNoWhole) << "field " << r.field << " \"" << in.GetField(r.field) << '"';
+        EXPECT_EQ(whole, r.asWhole) << "field " << r.field;
+        EXPECT_EQ(in.ReadReal(r.field, real), r.asReal != kNoReal) << "field " << r.field;
+        EXPECT_EQ(real, r.asReal) << "field " << r.field;
     }
-    EXPECT_EQ(in.GetLong(2), LONG_MAX);
 }
 
 TEST(TaggedLines, DecimalCommaStartsANumber)
@@ -456,9 +467,11 @@ TEST(TaggedLines, NumbersRoundTripInTheBlocksDecimalCharacter)
         LineReader reader;
         reader.OpenMemory(bytes);
         ICrunch in(reader);
-        EXPECT_EQ(in.GetReal(2), 0.1);
-        EXPECT_EQ(in.GetReal(3), NoValue);
-        EXPECT_EQ(in.GetReal(4), -1.25e-300);
+        double v[3] = {};
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(in.ReadReal(2 + i, v[i])) << dec;
+        EXPECT_EQ(v[0], 0.1);
+        EXPECT_EQ(v[1], NoValue);
+        EXPECT_EQ(v[2], -1.25e-300);
     }
 }
 

@@ -28,6 +28,10 @@ TEST_F(ProfileTest, DoublesReadBackAndDefaultsStayExact)
 
     ASSERT_EQ(ProfileWriteString("application", "word", "high"), 1);
     EXPECT_EQ(ProfileGetDouble("application", "word", 1.0), NoValue);
+    for (const char* cut : {"2,5", "1,234.5", "2.5x"}) {
+        ASSERT_EQ(ProfileWriteString("application", "cut", cut), 1);
+        EXPECT_EQ(ProfileGetDouble("application", "cut", 1.0), NoValue) << cut << " is not read in part";
+    }
 
     ASSERT_EQ(ProfileWriteDouble("application", "pi", 3.14159265358979), 1);
     EXPECT_EQ(ProfileGetString("application", "pi", ""), "3.14159265358979");

@@ -63,7 +63,14 @@ TEST_F(TextFieldCodec, ParseCellRowTable)
         {"n limits the fields read", 0, '\t', '.', 7, "1\t2\t3", 2, 2, {1, 2, NoValue}},
         {"comma decimal, semicolon separator", 0, ';', ',', 7, "1,5;2,25", 12, 2, {1.5, 2.25}},
         {"comma separator splits before reading", 0, ',', ',', 7, "1,5", 12, 2, {1, 5}},
-        {"leading blanks and trailing text", 0, '\t', '.', 7, "  0.25xyz\t -1e-3", 12, 2, {0.25, -0.001}},
+        {"leading and trailing blanks", 0, '\t', '.', 7, "  0.25 \t -1e-3", 12, 2, {0.25, -0.001}},
+        // A number followed by more is never read in part: the row is refused and reads nothing.
+        {"trailing text refuses the row", 0, '\t', '.', 7, "1\t0.25xyz\t3", 12, kCutField, {}},
+        {"the other decimal character", 0, '\t', '.', 7, "0,25\t0,5", 12, kCutField, {}},
+        {"a thousands separator", 0, '\t', ',', 7, "1,234.5", 12, kCutField, {}},
+        {"two numbers in a fixed field", 1, '\t', '.', 7, "  1 2.5", 12, kCutField, {}},
+        {"a cut field past n is not read", 0, '\t', '.', 7, "1\t2\t3x", 2, 2, {1, 2}},
+        {"the point under the decimal comma", 0, '\t', ',', 7, "0.25\t0,5", 12, 2, {0.25, 0.5}},
         {"infinity and nan are no values", 0, '\t', '.', 7, "inf\tnan\t1e999\t4", 12, 1, {NoValue, NoValue, NoValue, 4}},
         {"empty line", 0, '\t', '.', 7, "", 12, 0, {}},
         {"fixed width 7", 1, '\t', '.', 7, "    1.5  12.25", 12, 2, {1.5, 12.25}},
@@ -91,6 +98,8 @@ TEST_F(TextFieldCodec, ParseCellRowLeavesUnreadEntriesAlone)
     std::vector<double> values(4, 7.0);
     EXPECT_EQ(ParseCellRow(values.data(), "\t2", 4), 1);
     EXPECT_EQ(values, (std::vector<double>{7.0, 2.0, 7.0, 7.0}));
+    EXPECT_EQ(ParseCellRow(values.data(), "1\t\t3\t4.5.6", 4), kCutField);
+    EXPECT_EQ(values, (std::vector<double>{7.0, 2.0, 7.0, 7.0})) << "a refused row leaves every entry";
 }
 
 struct RowPlate {

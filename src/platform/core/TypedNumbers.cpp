@@ -69,11 +69,17 @@ bool ScanNumber(const char* text, char decimalChar, double& value, const char** 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool OnlyBlanks(const char* p)
 {
     while (IsBlank(*p)) ++p;
     return !*p;
+}
+
+bool OnlyBlanks(std::string_view s)
+{
+    return s.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // The number at the start of text and where it ends; tnMissing only for an empty or blank text.
@@ -92,14 +98,56 @@ TypedNumber ReadNumberPart(const char* text, char decimalChar, double& value, co
 
 }  // namespace
 
+FileNumber ReadFileNumber(std::string_view field, char decimalChar, double& value)
+{
+    if (OnlyBlanks(field)) return fnEmpty;
+    // The scan stops at a NUL; what the field holds after it still counts.
+    const std::string text(field);
+    const char* p = text.c_str();
+    while (IsCSpace(*p)) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    // strtod takes "nan", "inf" and "information" for numbers; they are words here.
+    if (!IsDigit(*p) && *p != '.' && *p != decimalChar) return fnNoNumber;
+    double v = 0;
+    const char* end = nullptr;
+    if (!ScanNumber(text.c_str(), decimalChar, v, &end)) return fnNoNumber;
+    if (!OnlyBlanks(std::string_view(text).substr(static_cast<std::size_t>(end - text.c_str())))) return fnCut;
+    if (!std::isfinite(v)) return fnNoNumber;
+    value = v;
+    return fnNumber;
+}
+
+FileNumber ReadFileWhole(std::string_view field, long long& value)
+{
+    std::size_t i = 0;
+    const std::size_t n = field.size();
+    while (i < n && IsBlank(field[i])) ++i;
+    if (i == n) return fnEmpty;
+    bool negative = false;
+    if (field[i] == '+' || field[i] == '-') negative = field[i++] == '-';
+    if (i == n || !IsDigit(field[i])) return fnNoNumber;
+    long long v = 0;
+    bool past = false;
+    for (; i < n && IsDigit(field[i]); ++i) {
+        const int d = field[i] - '0';
+        if (past || v > (std::numeric_limits<long long>::max() - d) / 10) past = true;
+        else v = v * 10 + d;
+    }
+    while (i < n && IsBlank(field[i])) ++i;
+    if (i != n) return fnCut;
+    if (past) value = negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    else value = negative ? -v : v;
+    return fnNumber;
+}
+
 TypedNumber ReadTypedNumber(const char* text, char decimalChar, double& value)
 {
     double v = 0;
-    const char* end = nullptr;
-    const TypedNumber read = ReadNumberPart(text, decimalChar, v, end);
-    if (read == tnNumber && !OnlyBlanks(end)) return tnNotANumber;
-    if (read != tnNotANumber) value = v;
-    return read;
+    switch (ReadFileNumber(text ? std::string_view(text) : std::string_view(), decimalChar, v)) {
+    case fnEmpty: value = std::numeric_limits<double>::infinity(); return tnMissing;
+    case fnNumber: value = v; return tnNumber;
+    default: return tnNotANumber;
+    }
 }
 
 TypedNumber ReadTypedNumberAndUnit(const char* text, char decimalChar, double& value, std::string& unit)
@@ -122,27 +170,15 @@ TypedNumber ReadTypedNumberAndUnit(const char* text, char decimalChar, double& v
 
 namespace {
 
-// Blanks, an optional sign, decimal digits, blanks and nothing else. Digits that run beyond any
-// int leave v beyond the int range, with the number's sign.
+// Blanks, an optional sign, decimal digits, blanks and nothing else, as a file's whole-number
+// field is read; digits beyond any int leave v beyond the int range, with the number's sign.
 TypedNumber ScanWhole(const char* text, long long& v)
 {
-    if (!text) return tnMissing;
-    const char* p = text;
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (blank(*p)) ++p;
-    if (!*p) return tnMissing;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    constexpr long long kPast = 1LL << 40;  // past any int
-    v = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if (v <= kPast) v = v * 10 + (*p - '0');
-    if (p == digits) return tnNotANumber;
-    while (blank(*p)) ++p;
-    if (*p) return tnNotANumber;
-    if (negative) v = -v;
-    return tnNumber;
+    switch (ReadFileWhole(text ? std::string_view(text) : std::string_view(), v)) {
+    case fnEmpty: return tnMissing;
+    case fnNumber: return tnNumber;
+    default: return tnNotANumber;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// The one reader of numbers a user types into a field, for the computing core and the platform's
-// own dialogs alike, with the texts that tell the user a typed text was refused. Plain standard
-// C++: strtod's rules in the "C" locale, whatever the process locale says.
+// The one reader of numbers a user types into a field or a file holds in a field, for the
+// computing core and the platform's own dialogs alike, with the texts that tell the user a typed
+// text was refused. Plain standard C++: strtod's rules in the "C" locale, whatever the process
+// locale says.
 #include <string>
+#include <string_view>
 
 namespace vyn {
 
@@ -10,6 +12,30 @@ namespace vyn {
 // text as the decimal point. false, with value untouched and *end = text, when nothing converts;
 // numbers past the double range read as infinities, as strtod gives them.
 bool ScanNumber(const char* text, char decimalChar, double& value, const char** end = nullptr);
+
+// What a field of a file another program may have written holds. Such a file may come from a
+// workstation set to the other decimal character ("0,25" read under '.'), carry thousands
+// separators ("1,234.5") or a unit ("2.5x"); reading the number at the field's start would turn
+// those into other values without a word, so a number followed by more than blanks is told apart
+// for the reader to refuse. A field without a number at its start (a word, a sign or a decimal
+// character alone, "nan", "inf") is no number, as it always was; so is a number past the double
+// range, which no well or curve can hold.
+enum FileNumber {
+    fnEmpty,     // empty or blanks only
+    fnNumber,    // one finite number with blanks around it
+    fnNoNumber,  // no number the program can hold at its start
+    fnCut,       // a number followed by more than blanks
+};
+
+// A real-number field: ScanNumber's number under decimalChar, read whole. value is set for
+// fnNumber only. Blanks are spaces and tabs; every byte of the field counts, a NUL too.
+FileNumber ReadFileNumber(std::string_view field, char decimalChar, double& value);
+
+// A whole-number field: blanks, an optional sign, decimal digits, blanks. Digits beyond the range
+// of long long give its limit, with the number's sign. Anything else after the digits ("2.5",
+// "1e3", "12x") is fnCut; a field that does not start with digits after its sign is fnNoNumber.
+// value is set for fnNumber only.
+FileNumber ReadFileWhole(std::string_view field, long long& value);
 
 // strtod also reads "nan", "inf" and numbers past the double range; none of these is a number
 // the program can compute with or write to a file, so they are told apart from a text that

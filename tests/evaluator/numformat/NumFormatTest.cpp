@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -315,6 +316,56 @@ TEST(ReadTypedWhole, TakesWholeNumbersOfTheRangeOnly)
     EXPECT_EQ(v, -5);
     EXPECT_EQ(ReadTypedWhole("2147483647", 0, 2147483647, v), tnNumber);
     EXPECT_EQ(v, 2147483647);
+}
+
+// A field of a file another program wrote: a number cut short by what follows it is told apart
+// from a field that holds no number at all, which stays a missing value as it always was; a word
+// that strtod would begin to read ("information", "nano") is such a field, not a cut number.
+TEST(ReadFileNumber, TellsACutNumberFromAFieldWithoutOne)
+{
+    struct Row {
+        char decimal;
+        std::string text;
+        FileNumber kind;
+        double value;  // for fnNumber
+    };
+    const Row rows[] = {
+        {'.', "0,25", fnCut, 0},          {',', "0.25", fnNumber, 0.25},  {',', "0,25", fnNumber, 0.25},
+        {',', "1,234.5", fnCut, 0},       {'.', "1,234.5", fnCut, 0},     {'.', "1.234,5", fnCut, 0},
+        {'.', "2.5x", fnCut, 0},          {'.', " 2 ", fnNumber, 2},      {'.', "\t-1e-3\t", fnNumber, -0.001},
+        {'.', "", fnEmpty, 0},            {'.', "  ", fnEmpty, 0},        {'.', "2 5", fnCut, 0},
+        {'.', "1e", fnCut, 0},            {'.', "0x1A", fnCut, 0},        {'.', "1e999x", fnCut, 0},
+        {'.', std::string("2\0x", 3), fnCut, 0},
+        {'.', "abc", fnNoNumber, 0},      {'.', "information", fnNoNumber, 0}, {'.', "nano", fnNoNumber, 0},
+        {'.', "nan", fnNoNumber, 0},      {'.', "-inf", fnNoNumber, 0},   {'.', "1e999", fnNoNumber, 0},
+        {'.', "-", fnNoNumber, 0},        {'.', ".", fnNoNumber, 0},      {',', ",", fnNoNumber, 0},
+    };
+    for (const Row& r : rows) {
+        double v = 7.0;
+        EXPECT_EQ(ReadFileNumber(r.text, r.decimal, v), r.kind) << r.decimal << " \"" << r.text << '"';
+        EXPECT_EQ(v, r.kind == fnNumber ? r.value : 7.0) << r.decimal << " \"" << r.text << '"';
+    }
+}
+
+// A whole-number field of a file: a fraction or an exponent is a number cut short, not its digits.
+TEST(ReadFileNumber, AWholeNumberFieldTakesDigitsOnly)
+{
+    struct Row {
+        const char* text;
+        FileNumber kind;
+        long long value;  // for fnNumber
+    };
+    const Row rows[] = {
+        {"12", fnNumber, 12},  {" -7 ", fnNumber, -7}, {"+0", fnNumber, 0},
+        {"99999999999999999999", fnNumber, LLONG_MAX}, {"-99999999999999999999", fnNumber, LLONG_MIN},
+        {"2.5", fnCut, 0},     {"1e3", fnCut, 0},      {"12x", fnCut, 0},  {"1 2", fnCut, 0},
+        {"", fnEmpty, 0},      {"-", fnNoNumber, 0},   {".5", fnNoNumber, 0}, {"x1", fnNoNumber, 0},
+    };
+    for (const Row& r : rows) {
+        long long v = 77;
+        EXPECT_EQ(ReadFileWhole(r.text, v), r.kind) << '"' << r.text << '"';
+        EXPECT_EQ(v, r.kind == fnNumber ? r.value : 77) << '"' << r.text << '"';
+    }
 }
 
 // A process locale with a decimal comma (as a desktop session may set) must change neither

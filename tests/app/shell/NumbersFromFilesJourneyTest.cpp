@@ -1,0 +1,247 @@
+// Numbers in files another program or another workstation wrote, read through the commands a user
+// chooses: every field's number is read whole or the whole text is refused, never its first
+// digits. A workstation set to the decimal comma exports 0,25, and the same file imported under the
+// decimal point gave 0 without a word; "1,234.5" gave 1 or 1,234 and "2.5x" gave 2.5, in an import,
+// a subtraction, a plate file or a method of the library alike. A refusal says so with the
+// command's own message and changes nothing; a field without a number stays a missing value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShownDemo.h"
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/QChView.h"
+#include "app/QSelMet.h"
+#include "document/MethodPaths.h"
+#include "document/QDoc.h"
+#include "evaluator/NoValue.h"
+#include "evaluator/NumFormat.h"
+#include "plate/Profile.h"
+#include "plate/QPlate.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/FileDialog.h"
+#include "platform/gui/TestHook.h"
+#include "platform/gui/testing/UserInput.h"
+#include "views/QPView.h"
+#include "views/ViewCommands.h"
+
+using namespace vyn;
+
+namespace numbers_from_files {
+
+constexpr double kRefused = -12345;
+constexpr int kCannotReadData = 1653, kWrongItem = 3103;
+constexpr unsigned kMeasuredLayer = 2486;
+
+// A field as another program wrote it, the decimal character it is read under, and the value a
+// reader takes from it: kRefused, NoValue (no number) or the number.
+struct Case {
+    const char* field;
+    char decimal;
+    double value;
+};
+
+const std::vector<Case> kCases = {
+    {"0,25", '.', kRefused}, {"1,234.5", '.', kRefused}, {"2.5x", '.', kRefused}, {" 2 ", '.', 2},
+    {"", '.', NoValue},      {"1.5", '.', 1.5},          {"0.25", ',', 0.25},     {"1,234.5", ',', kRefused},
+    {"2.5x", ',', kRefused}, {"0,25", ',', 0.25},
+};
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A whole plate as an export of another workstation: the field in one well, 1 in every other.
+std::string PlateText(const std::string& field, int well)
+{
+    std::string text;
+    for (int i = 0; i < 96; ++i) {
+        text += i == well ? field : std::string("1");
+        text += i % 12 == 11 ? "\r\n" : "\t";
+    }
+    return text;
+}
+
+void Comma() { ProfileWriteInt(kAppSection, "comma", 1); }
+
+struct Journey : ShownDemo {
+    explicit Journey(void (*prepare)()) : ShownDemo(prepare) {}
+
+    // Each well's measured and data value, to tell a refusal that changed nothing.
+    std::vector<std::pair<double, double>> Wells() const
+    {
+        std::vector<std::pair<double, double>> v;
+        for (const QWellRecord& w : doc->GetPlate().wells) v.emplace_back(w.measured, w.data);
+        return v;
+    }
+    // A command of the menu bar whose file dialog is answered with file; with both kinds of values
+    // shown an import asks which it takes, and the measured ones are the plate's own.
+    void ChooseWithFile(unsigned id, const std::string& file)
+    {
+        if (id == cmImportData)
+            hook.AnswerDialog(QChView::kResId, IDOK, [](TDialog& d) {
+                if (TWindow* measured = d.GetDlgItem(QChView::IDC_MEASURED)) ClickReaches(*measured);
+            });
+        SetFileDialogAnswer([file](bool, const std::string&) { return file; });
+        EXPECT_TRUE(ChooseMenuItem(Main(), id)) << id;
+        SetFileDialogAnswer(nullptr);
+        TTestHook::ProcessEvents();
+    }
+    // Runs step; when the case is refused, its message is expected and answered. Answers
+    // whether the step was refused with exactly that message.
+    bool Step(bool refused, int message, const std::function<void()>& step)
+    {
+        const std::size_t shown = hook.MessageTexts().size();
+        if (refused) hook.AnswerMessageBox(IDOK);
+        step();
+        const std::vector<std::string> texts = hook.MessageTexts();
+        const std::vector<std::string> added(texts.begin() + static_cast<std::ptrdiff_t>(shown), texts.end());
+        if (!refused) {
+            EXPECT_TRUE(added.empty()) << "no message: " << (added.empty() ? "" : added.front());
+            return false;
+        }
+        EXPECT_EQ(added, std::vector<std::string>{GetResString(message)});
+        return added.size() == 1;
+    }
+    // The document the user sees now, and File > Close of it when it is not the demo.
+    QDoc* Current() { return dynamic_cast<QDoc*>(gCurrentDoc); }
+    void CloseOther()
+    {
+        if (Current() && Current() != doc) {
+            EXPECT_TRUE(ChooseMenuItem(Main(), CM_FILECLOSE));
+        }
+        TTestHook::ProcessEvents();
+    }
+};
+
+std::string Show(double v)
+{
+    return v == kRefused ? "refused" : v == NoValue ? "no value" : std::to_string(v);
+}
+
+TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
+{
+    for (const char decimal : {'.', ','}) {
+        Journey j(decimal == ',' ? &Comma : nullptr);
+        ASSERT_NE(j.doc, nullptr);
+        ASSERT_EQ(gDecimalChar, decimal);
+        const std::string dir = j.shell.env.data;
+        // The measured values shown beside the transformed ones: an import asks which it takes.
+        ASSERT_TRUE(ChooseMenuItem(j.Main(), kMeasuredLayer));
+        for (std::size_t k = 0; k < kCases.size(); ++k) {
+            const Case& c = kCases[k];
+            if (c.decimal != decimal) continue;
+            const bool refused = c.value == kRefused;
+            const std::string what = std::string("\"") + c.field + "\" under '" + decimal + "', expected " + Show(c.value);
+            SCOPED_TRACE(what);
+            // Each case in a well of its own, empty in the demo, so that what a reader takes shows against
+            // what the last case left.
+            const int well = 48 + static_cast<int>(k);
+            const std::string text = dir + "/values.txt";
+            Write(text, PlateText(c.field, well));
+            const QPlate& plate = j.doc->GetPlate();
+
+            // File > Import data... of the measured values.
+            {
+                const auto before = j.Wells();
+                const bool saidSo = j.Step(refused, kCannotReadData, [&] { j.ChooseWithFile(cmImportData, text); });
+                if (refused) {
+                    EXPECT_TRUE(saidSo);
+                    EXPECT_EQ(j.Wells(), before) << "import refused: the plate as it was";
+                } else {
+                    if (c.value != NoValue) {
+                        ASSERT_NE(before[static_cast<std::size_t>(well)].first, c.value);
+                    }
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value) << "import";
+                    EXPECT_EQ(plate.wells[0].measured, 1) << "import";
+                }
+            }
+            // File > Subtract data...: the same values taken from the measured ones.
+            {
+                const auto before = j.Wells();
+                const bool saidSo = j.Step(refused, kCannotReadData, [&] { j.ChooseWithFile(cmSubtractData, text); });
+                if (refused) {
+                    EXPECT_TRUE(saidSo);
+                    EXPECT_EQ(j.Wells(), before) << "subtraction refused: the plate as it was";
+                } else {
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value == NoValue ? NoValue : 0)
+                        << "subtraction";
+                    EXPECT_EQ(plate.wells[0].measured, 0) << "subtraction";
+                }
+            }
+            // The same text pasted into the plate view with Ctrl+V: the view shows the data values.
+            {
+                auto* view = dynamic_cast<QPView*>(gActiveView);
+                ASSERT_NE(view, nullptr);
+                const auto before = j.Wells();
+                ASSERT_TRUE(Clipboard::SetText(PlateText(c.field, well)));
+                const bool saidSo = j.Step(refused, kCannotReadData, [&] {
+                    ClickAt(ScreenPoint(*view, view->CellRect(5, 5).left + 3, view->CellRect(5, 5).top + 3));
+                    PressKeys('V', MK_CONTROL);
+                    TTestHook::ProcessEvents();
+                });
+                if (refused) {
+                    EXPECT_TRUE(saidSo);
+                    EXPECT_EQ(j.Wells(), before) << "paste refused: the plate as it was";
+                } else {
+                    if (c.value != NoValue) {
+                        ASSERT_NE(before[static_cast<std::size_t>(well)].second, c.value);
+                    }
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].data, c.value) << "paste";
+                    EXPECT_EQ(plate.wells[0].data, 1) << "paste";
+                }
+            }
+            // File > Open... of a plate file whose measured value of A1 is the field.
+            {
+                const std::string plate = dir + "/Other.plt";
+                Write(plate, std::string("MNAM 'Other';'';\r\nDSEP '") + decimal + "';\r\nDM96 " + c.field +
+                                 ";1;\r\nQEND\r\n");
+                QDoc* const was = j.Current();
+                const bool saidSo = j.Step(refused, kWrongItem, [&] { j.ChooseWithFile(CM_FILEOPEN, plate); });
+                if (refused) {
+                    EXPECT_TRUE(saidSo);
+                    EXPECT_EQ(j.Current(), was) << "a damaged plate file opens no plate";
+                } else {
+                    ASSERT_NE(j.Current(), was) << "plate file";
+                    EXPECT_EQ(j.Current()->GetPlate().wells[0].measured, c.value) << "plate file";
+                    j.CloseOther();
+                }
+            }
+            // File > New plate of a method in the library whose first concentration is the field.
+            {
+                Write(GetMtwFilePath(), std::string("MNAM 'Other';'';\r\nDSEP '") + decimal +
+                                            "';\r\nCALJ 1;0;0;0;0;0;1;" + c.field + ";80;\r\nQEND\r\n");
+                j.hook.AnswerDialog(QSelMet::kSelectId, 0, [](TDialog& d) {
+                    TWindow* list = d.GetDlgItem(101);
+                    ASSERT_NE(list, nullptr);
+                    ClickAt(ScreenPoint(*list, 20, 6));
+                    TTestHook::ProcessEvents();
+                    EXPECT_TRUE(ClickDlgItem(d, 108));  // "Select"
+                });
+                QDoc* const was = j.Current();
+                const bool saidSo = j.Step(refused, kWrongItem, [&] {
+                    EXPECT_TRUE(ChooseMenuItem(j.Main(), CM_FILENEW));
+                    TTestHook::ProcessEvents();
+                });
+                if (refused) {
+                    EXPECT_TRUE(saidSo);
+                    EXPECT_EQ(j.Current(), was) << "a damaged method makes no plate";
+                } else {
+                    ASSERT_NE(j.Current(), was) << "method";
+                    ASSERT_FALSE(j.Current()->GetPlate().calibr.concentrations.empty());
+                    EXPECT_EQ(j.Current()->GetPlate().calibr.concentrations[0], c.value) << "method";
+                    j.CloseOther();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace numbers_from_files
