@@ -103,7 +103,9 @@ void OCrunch::PutString(const std::string& text)
         // A dropped control character must not fold the line first: the empty continuation
         // piece it would leave is lost on reading, and the plate would not read back as written.
         if (IsUnstorableControl(c)) continue;
-        if (line_.size() > kFoldAt - 1) {
+        // A line ends only where a character ends: each line of the file stays UTF-8 on its own,
+        // as a reader that takes the file line by line (an editor, a laboratory system) sees it.
+        if (line_.size() > kFoldAt - 1 && (c & 0xC0) != 0x80) {
             line_ += '\'';
             Flush();
             if (count_ < 0) return;
