@@ -105,7 +105,9 @@ void OCrunch::PutString(const std::string& text)
         if (IsUnstorableControl(c)) continue;
         // A line ends only where a character ends: each line of the file stays UTF-8 on its own,
         // as a reader that takes the file line by line (an editor, a laboratory system) sees it.
-        if (line_.size() > kFoldAt - 1 && (c & 0xC0) != 0x80) {
+        // A character that would pass the fold goes to the next line whole.
+        const std::size_t width = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if ((c & 0xC0) != 0x80 && line_.size() + width > kFoldAt) {
             line_ += '\'';
             Flush();
             if (count_ < 0) return;
