@@ -6,6 +6,7 @@
 // export counts its fields in characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -325,6 +326,118 @@ TEST(WholeCharacters, EveryLimitedPlaceKeepsWhatItsEditShowed)
     EXPECT_TRUE(demo.hook.MessageTexts().empty());
     EXPECT_EQ(demo.hook.UnansweredDialogs(), 0);
     GetAppSettings() = settingsBefore;
+}
+
+// A result text written into the settings file by hand, longer than the options take, of
+// characters of two bytes.
+const std::string kLongUnder = "a" + Repeat(kWide[0], 200);
+void LongUnderText() { ProfileWriteString(kAppSection, "exp_under", kLongUnder.c_str()); }
+
+// Texts of the settings file are read as whole characters, however many bytes they take: the
+// program takes the text the file holds (up to 255 characters), and the options dialog shows as
+// much of it as it keeps.
+TEST(WholeCharacters, SettingsTextsAreReadAsWholeCharacters)
+{
+    QAppDlg::ResetLastPage();
+    ShownDemo demo(LongUnderText);
+    ASSERT_NE(demo.doc, nullptr);
+    const AppSettings settingsBefore = GetAppSettings();
+    EXPECT_TRUE(GetAppSettings().expUnder == kLongUnder) << GetAppSettings().expUnder.size() << " bytes read of " << kLongUnder.size();
+    std::string shown;
+    demo.hook.AnswerDialog(QAppDlg::kResId, IDCANCEL, [&shown](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Press(d, 105);
+        shown = d.GetDlgItemText(605);
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+    EXPECT_EQ(shown, FittingText(kLongUnder, CharLimit(kMaxResultText)));
+    GetAppSettings() = settingsBefore;
+    QAppDlg::ResetLastPage();
+}
+
+// The lines of a text as a file holds them, without their line ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Identifications imported from another program's file, in UTF-8 or in the Windows code page,
+// onto the demo plate's four sequential samples, exported in fixed fields (Options > Results >
+// Width): each line holds the identification's first 36 characters, filled up with blanks to 36,
+// and the result in the 20 characters after them, whatever the characters' bytes.
+TEST(WholeCharacters, FixedWidthExportCountsCharacters)
+{
+    QAppDlg::ResetLastPage();
+    const struct {
+        const char* what;
+        std::string file;  // as the other program wrote it
+        std::vector<std::string> ids;  // as they mean
+    } files[] = {
+        {"UTF-8",
+         "M\xC3\xBCller-Gr\xC3\xB6\xC3\x9F" "e-\xC3\x85sa-\xC5\x81ukasz-\xC3\x98re-\xC3\x91" "and\xC3\xBA-\xC3\x89\xC3\x88\xC3\x87-12\r\n" +
+             std::string(35, 'a') + "\xC3\xA9\r\n" + Repeat(kWide[1], 37) + "\r\n" + Repeat(kWide[2], 40) + "\r\n",
+         {"M\xC3\xBCller-Gr\xC3\xB6\xC3\x9F" "e-\xC3\x85sa-\xC5\x81ukasz-\xC3\x98re-\xC3\x91" "and\xC3\xBA-\xC3\x89\xC3\x88\xC3\x87-12",
+          std::string(35, 'a') + "\xC3\xA9", Repeat(kWide[1], 37), Repeat(kWide[2], 40)}},
+        {"Windows-1252", "M\xFCller-Gr\xF6\xDF" "e-\xC5sa-\xD8re-\xD1" "and\xFA-\xC9\xC8\xC7-12-\x80\x80\x80\r\n",
+         {"M\xC3\xBCller-Gr\xC3\xB6\xC3\x9F" "e-\xC3\x85sa-\xC3\x98re-\xC3\x91" "and\xC3\xBA-\xC3\x89\xC3\x88\xC3\x87-12-\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        ShownDemo demo;
+        ASSERT_NE(demo.doc, nullptr);
+        const AppSettings settingsBefore = GetAppSettings();
+        const std::string ids = demo.shell.env.data + "/ids.txt";
+        std::ofstream(ids, std::ios::binary) << f.file;
+        SetFileDialogAnswer([ids](bool, const std::string&) { return ids; });
+        ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_IMPORTIDS));
+        SetFileDialogAnswer(nullptr);
+        demo.shell.app->IdleAction(0);
+        PressShortcut("F9");
+        TTestHook::ProcessEvents();
+        demo.hook.AnswerDialog(QAppDlg::kResId, 0, [](TDialog& d) {
+            TTestHook::ProcessEvents();
+            Press(d, 103);  // Results
+            Press(d, 402);  // Width
+            Press(d, IDOK);
+        });
+        ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+        ASSERT_EQ(GetAppSettings().expFixFields, 1);
+        const std::string results = demo.shell.env.root + "/results.txt";
+        SetFileDialogAnswer([results](bool, const std::string&) { return results; });
+        ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_EXPORTRESULTS));
+        SetFileDialogAnswer(nullptr);
+        TTestHook::ProcessEvents();
+        const std::string exported = FileText(results);
+        ASSERT_TRUE(IsValidUtf8(exported));
+        const std::vector<std::string> lines = Lines(exported);
+        for (const std::string& line : lines) {
+            if (!line.empty()) {
+                EXPECT_EQ(CharCount(line), 56u) << "every line 36 + 20 characters: " << line;
+            }
+        }
+        for (const std::string& id : f.ids) {
+            SCOPED_TRACE(id);
+            std::string field = FittingText(id, CharLimit(36));
+            field += std::string(36 - CharCount(field), ' ');
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(field, 0) == 0; });
+            ASSERT_NE(line, lines.end()) << "the identification's first 36 characters begin a line";
+            const std::string result = line->substr(field.size());
+            EXPECT_EQ(CharCount(result), 20u) << "the result field begins at character 37: " << *line;
+            EXPECT_NE(result.find_first_not_of(' '), std::string::npos) << "it holds the result";
+        }
+        EXPECT_TRUE(demo.hook.MessageTexts().empty());
+        GetAppSettings() = settingsBefore;
+        QAppDlg::ResetLastPage();
+    }
 }
 
 }  // namespace whole_characters
