@@ -284,9 +284,12 @@ int CRepList::Commit()
         std::uint8_t* e = b.data() + d.offset;
         if (d.pendingToggle) PutU32(e + 4, GetU32(e + 4) ^ kEntryDeleted);
         if (d.changed) {
+            // A text left as it was keeps its bytes: one an older installation wrote in the
+            // Windows code page may take more bytes in UTF-8 than its field holds.
             std::uint8_t* h = e + kEntryHeaderSize;
-            PutStreamHeaderText(h + 20, 48, 44, d.name, kReportNameField);
-            PutStreamHeaderText(h + 68, 80, 76, d.description, kReportDescriptionField);
+            if (d.name != StreamHeaderText(h + 24, 44)) PutStreamHeaderText(h + 20, 48, 44, d.name, kReportNameField);
+            if (d.description != StreamHeaderText(h + 72, 76))
+                PutStreamHeaderText(h + 68, 80, 76, d.description, kReportDescriptionField);
         }
     }
     if (!hold.Replace(AsText(b))) return -1;

@@ -177,11 +177,23 @@ TEST(ReportLibrary, RenamedTextsKeepWholeCharactersAndOldOnesRead)
     EXPECT_EQ(storedInfo, times("\xF0\x9D\x84\x9E", 18));
     EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{storedName}));
 
-    const std::string legacy = "M\xFCller";
+    // 40 characters of the Windows code page, 45 bytes in UTF-8: listed whole, and kept as they
+    // stand when only the description is changed.
+    const std::string legacy = "M\xFCller " + std::string(29, 'x') + "\xE4\xF6\xFC\xC4";
     std::fill(b.begin() + header + 24, b.begin() + header + 24 + 44, 0);
     std::copy(legacy.begin(), legacy.end(), b.begin() + header + 24);
     d.Write(b);
-    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{"M\xC3\xBCller"}));
+    const std::string legacyRead = "M\xC3\xBCller " + std::string(29, 'x') + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84";
+    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{legacyRead}));
+    {
+        CRepList list(d.path);
+        ASSERT_EQ(list.Open(false), 0);
+        ASSERT_TRUE(list.SetStrings(0, list.GetDescr(0).name, "new comment"));
+        ASSERT_EQ(list.Commit(), 1);
+    }
+    b = d.Read();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + header + 24)), legacy) << "the name's own bytes";
+    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{legacyRead}));
 }
 
 TEST(ReportLibrary, FailedWritesLeaveTheOldLibraryWhole)
