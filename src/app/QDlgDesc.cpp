@@ -76,7 +76,8 @@ QDlgDesc::QDlgDesc(TWindow* parent, QDescList& descs, int resId) : TDialog(paren
     OnNotify(kName, EN_CHANGE, [this] { NameChanged(); });
     OnNotify(kName, EN_SETFOCUS, [this] { SendMessage(DM_SETDEFID, IDOK, 0); });
     OnNotify(kInfo, EN_CHANGE, [this] {
-        if (update_ == 0 && current_ && !InUse(current_)) current_->info = FittingText(info_->GetWindowText(), CharLimit(kNameMax));
+        if (update_ == 0 && current_ && !InUse(current_))
+            current_->info = FittingText(info_->GetWindowText(), CharLimit(kNameMax));
     });
     OnMessage(WM_VKEYTOITEM, [this](TParam1 p1, TParam2) { return VKeyToItem(LOWORD(p1)); });
     OnMessage(WM_CHARTOITEM, [this](TParam1 p1, TParam2) { return CharToItem(LOWORD(p1)); });

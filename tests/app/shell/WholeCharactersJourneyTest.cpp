@@ -90,10 +90,9 @@ std::vector<std::string> LibraryFields(int at, std::size_t size)
 {
     const std::string b = FileText(ReportLibraryPath());
     auto u32 = [&b](std::size_t p) {
-        return p + 4 <= b.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(b[p]) | static_cast<unsigned char>(b[p + 1]) << 8 |
-                                                              static_cast<unsigned char>(b[p + 2]) << 16 |
-                                                              static_cast<std::uint32_t>(static_cast<unsigned char>(b[p + 3])) << 24)
-                                 : 0u;
+        std::uint32_t v = 0;
+        for (std::size_t i = 4; i-- > 0;) v = v << 8 | (p + i < b.size() ? static_cast<unsigned char>(b[p + i]) : 0u);
+        return v;
     };
     std::vector<std::string> texts;
     std::size_t pos = u32(8);
