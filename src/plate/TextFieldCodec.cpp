@@ -194,9 +194,14 @@ std::string CopyIdField(std::string_view source, int size)
     if (size <= 0) return {};
     std::size_t limit = static_cast<std::size_t>(size - 1);
     if (s.expFixFields) limit = std::min(limit, static_cast<std::size_t>(Width(s.expIdLen)));
-    // The separators are plain ASCII: no byte of a longer character is taken for one.
+    // A field ends only where a character begins: no byte inside a longer character is taken
+    // for the separator, whatever the settings file names.
     std::size_t end = 0;
-    while (end < source.size() && source[end] != '\t' && (s.expFixFields || source[end] != s.expSeparator)) ++end;
+    for (; end < source.size(); ++end) {
+        const char c = source[end];
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+        if (c == '\t' || (!s.expFixFields && c == s.expSeparator)) break;
+    }
     std::string field = Cut(source.substr(0, end), limit);
     TrimTrailingBlanks(field);
     return field;

@@ -170,6 +170,8 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
         {"single-byte text cut at the limit", 0, '\t', 36, 4, "M\xFCller", "M\xFCl"},
         {"fixed: the width counts characters", 1, '\t', 5, 256, "\xC3\xA9\xE4\xB8\xAD\xF0\x9D\x84\x9E" "abc",
          "\xC3\xA9\xE4\xB8\xAD\xF0\x9D\x84\x9E" "ab"},
+        {"a separator byte inside a character separates nothing", 0, static_cast<char>(0xB5), 36, 256,
+         "a\xC2\xB5" "b\xB5" "c", "a\xC2\xB5" "b\xB5" "c"},
         {"fixed: a whole field of wide characters, then the result", 1, '\t', 3, 256, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD  1.5",
          "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"},
     };
