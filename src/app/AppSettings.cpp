@@ -8,17 +8,17 @@
 #include "plate/TextFieldCodec.h"
 #include "plate/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
 namespace {
 
+// A text of the settings, at most size - 1 characters of it: a longer one typed into the file
+// by hand keeps its first whole characters.
 std::string GetText(const char* key, const std::string& def, int size = 256)
 {
-    std::string buf(static_cast<std::size_t>(size), '\0');
-    int n = ProfileGetString(kAppSection, key, def.c_str(), buf.data(), size);
-    buf.resize(static_cast<std::size_t>(n < 0 ? 0 : n));
-    return buf;
+    return FittingText(ProfileGetString(kAppSection, key, def.c_str()), CharLimit(static_cast<std::size_t>(size - 1)));
 }
 
 void ReadFormat(const char* key, QNumFormat& f)

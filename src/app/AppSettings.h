@@ -8,6 +8,8 @@
 namespace vyn {
 
 inline constexpr const char* kAppSection = "application";
+// The characters a text result ("res_error" ... "exp_over") keeps, in the options and the file.
+inline constexpr std::size_t kMaxResultText = 128;
 
 struct AppSettings {
     std::string port;             // the serial port settings text

@@ -57,11 +57,7 @@ char SeparatorTyped(const std::string& text)
     return (text[0] == 't' || text[0] == 'T') ? '\t' : text[0];
 }
 
-std::string Limited(std::string text, std::size_t n)
-{
-    if (text.size() > n) text.resize(n);
-    return text;
-}
+std::string Limited(const std::string& text, std::size_t n) { return FittingText(text, CharLimit(n)); }
 
 }  // namespace
 
@@ -70,10 +66,12 @@ int QAppDlg::lastPage_ = -1;
 bool QAppDlg::settingUp_ = false;
 
 QAppDlg::QAppDlg(TWindow* parent, int resId)
-    // The separator edits take one character of any kind (up to four bytes), so that one the
-    // exports cannot use is refused at Save with its reason rather than swallowed unseen.
-    : TDialog(parent, resId), expSep_(new QScEdit(this, 403, 5)), cellSep_(new QScEdit(this, 503, 5))
+    // The separator edits take one character of any kind, so that one the exports cannot use
+    // is refused at Save with its reason rather than swallowed unseen.
+    : TDialog(parent, resId), expSep_(new QScEdit(this, 403, 2)), cellSep_(new QScEdit(this, 503, 2))
 {
+    // The result texts keep kMaxResultText characters in the settings; the edits take no more.
+    for (int id : {303, 305, 307, 603, 605, 607}) new TEdit(this, id, static_cast<int>(kMaxResultText) + 1);
     if (!systemDecimal_) systemDecimal_ = SystemDecimal();
     DecimalChar = systemDecimal_;
     for (int i = 0; i < 6; ++i) OnCommand(101 + i, [this, i] { PageButton(i); });
@@ -351,12 +349,12 @@ void QAppDlg::CmOk()
         if (auto* e = dynamic_cast<TEdit*>(GetDlgItem(w.edit))) e->SetSelection(0, 32767);
         return;
     }
-    ResError = Limited(GetDlgItemText(303), 128);
-    ResUnder = Limited(GetDlgItemText(305), 128);
-    ResOver = Limited(GetDlgItemText(307), 128);
-    ExpError = Limited(GetDlgItemText(603), 128);
-    ExpUnder = Limited(GetDlgItemText(605), 128);
-    ExpOver = Limited(GetDlgItemText(607), 128);
+    ResError = Limited(GetDlgItemText(303), kMaxResultText);
+    ResUnder = Limited(GetDlgItemText(305), kMaxResultText);
+    ResOver = Limited(GetDlgItemText(307), kMaxResultText);
+    ExpError = Limited(GetDlgItemText(603), kMaxResultText);
+    ExpUnder = Limited(GetDlgItemText(605), kMaxResultText);
+    ExpOver = Limited(GetDlgItemText(607), kMaxResultText);
     ExpFixFields = Checked(402) ? 1 : 0;
     CellFixFields = Checked(502) ? 1 : 0;
     ExpSeparator = SeparatorTyped(GetDlgItemText(403));

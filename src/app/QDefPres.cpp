@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/TypedNumberEntry.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/Dc.h"
@@ -15,6 +16,8 @@ namespace vyn {
 namespace {
 
 constexpr double kMinusPi = -3.141592653589793;
+// The characters of the units that the dialog keeps.
+constexpr std::size_t kMaxUnits = 64;
 constexpr WholeField kPresFormatField{0, 15};
 constexpr WholeField kPresWidthField{10, 240};
 // The decimals go through the format's setter, which brings any count into 0..15, and the field
@@ -32,7 +35,7 @@ QDefPres::QDefPres(TWindow* parent, int resId)
       decimals_(new TEdit(this, 104, 3)),
       digits_(new TEdit(this, 107, 3)),
       width_(new TEdit(this, 110, 4)),
-      units_(new TEdit(this, 113, 64)),
+      units_(new TEdit(this, 113, static_cast<int>(kMaxUnits) + 1)),
       sample_(new TStatic(this, 109, 64)),
       mark_(new TStatic(this, 121))
 {
@@ -65,9 +68,7 @@ void QDefPres::SetupWindow()
         units_->ShowWindow(SW_HIDE);
         if (TWindow* l = GetDlgItem(112)) l->ShowWindow(SW_HIDE);
     } else {
-        std::string caption = GetDlgItemText(114);
-        if (caption.size() > 128) caption.resize(128);
-        SetWindowText(caption);
+        SetWindowText(FittingText(GetDlgItemText(114), CharLimit(128)));
         units_->ShowWindow(SW_SHOW);
         if (TWindow* l = GetDlgItem(112)) l->ShowWindow(SW_SHOW);
     }
@@ -178,8 +179,7 @@ void QDefPres::CmOk()
     Format.SetDecimals(decimals);
     Format.SetDigits(digits);
     FieldWidth = width;
-    Units = units_->GetWindowText();
-    if (Units.size() > 64) Units.resize(64);
+    Units = FittingText(units_->GetWindowText(), CharLimit(kMaxUnits));
     CloseWindow(IDOK);
 }
 

@@ -17,7 +17,10 @@ namespace {
 
 constexpr int kRadio = 101, kList = 201, kColourLabel = 301, kColour = 401, kSign = 501, kName = 701,
               kInfoLabel = 702, kInfo = 703, kDelete = 801;
+// Characters a typed name or information keeps; a name of 62 characters of any kind always
+// fits what the plate file carries of a name (kMaxStorableName bytes).
 constexpr std::size_t kNameMax = 62;
+static_assert(kNameMax * 4 <= kMaxStorableName);
 constexpr int kHelpId = 3140;
 constexpr int kMsgInUse = 18000, kMsgDuplicate = 18001, kMsgNoName = 18002;
 
@@ -46,7 +49,7 @@ QDlgDesc::QDlgDesc(TWindow* parent, QDescList& descs, int resId) : TDialog(paren
 {
     for (int i = 0; i < 8; ++i) colours_[static_cast<std::size_t>(i)] = new QClrBut(this, kColour + i, kPalette[i]);
     name_ = new TEdit(this, kName, static_cast<int>(kNameMax) + 1);
-    info_ = new TEdit(this, kInfo);
+    info_ = new TEdit(this, kInfo, static_cast<int>(kNameMax) + 1);
     infoLabel_ = new TStatic(this, kInfoLabel);
 
     // The working list: copies of what may change, the plate's own objects of what wells use.
@@ -73,7 +76,8 @@ QDlgDesc::QDlgDesc(TWindow* parent, QDescList& descs, int resId) : TDialog(paren
     OnNotify(kName, EN_CHANGE, [this] { NameChanged(); });
     OnNotify(kName, EN_SETFOCUS, [this] { SendMessage(DM_SETDEFID, IDOK, 0); });
     OnNotify(kInfo, EN_CHANGE, [this] {
-        if (update_ == 0 && current_ && !InUse(current_)) current_->info = info_->GetWindowText();
+        if (update_ == 0 && current_ && !InUse(current_))
+            current_->info = FittingText(info_->GetWindowText(), CharLimit(kNameMax));
     });
     OnMessage(WM_VKEYTOITEM, [this](TParam1 p1, TParam2) { return VKeyToItem(LOWORD(p1)); });
     OnMessage(WM_CHARTOITEM, [this](TParam1 p1, TParam2) { return CharToItem(LOWORD(p1)); });
@@ -207,8 +211,7 @@ void QDlgDesc::RemoveFromWorking(QDesc* d)
 void QDlgDesc::NameChanged()
 {
     if (update_ > 0 || row_ < 0 || page_ < 0) return;
-    std::string text = name_->GetWindowText();
-    if (text.size() > kNameMax) text.resize(kNameMax);
+    const std::string text = FittingText(name_->GetWindowText(), CharLimit(kNameMax));
     QDescLst* list = lists_[static_cast<std::size_t>(page_)];
     auto& kind = kinds_[static_cast<std::size_t>(page_)];
     if (!current_) {

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlEdit.h"
 
 namespace vyn {
 
 namespace {
-// The edit's buffer: room for kMaxText bytes, or for the whole text it is given when that is
-// longer, so that it shows the text whole rather than its beginning.
+// The edit's buffer: room for kMaxText characters, or for the whole text it is given when that
+// is longer, so that it shows the text whole rather than its beginning.
 int EditLimit(const std::string& text)
 {
-    return static_cast<int>(std::max<std::size_t>(QDlgNameInfo::kMaxText, text.size())) + 1;
+    return static_cast<int>(std::max<std::size_t>(QDlgNameInfo::kMaxText, CharCount(text))) + 1;
 }
 }  // namespace
 
@@ -45,9 +46,8 @@ void QDlgNameInfo::CmOk()
     // A field left alone keeps its text as it came (changing only the comment never touches
     // the name); a typed one is cut at whole characters, as half a character would come back
     // from the file as other text.
-    if (name_->IsModified()) Name = CutUtf8(name_->GetWindowText(), static_cast<std::size_t>(name_->GetTextLimit() - 1));
-    if (comment_->IsModified())
-        Comment = CutUtf8(comment_->GetWindowText(), static_cast<std::size_t>(comment_->GetTextLimit() - 1));
+    if (name_->IsModified()) Name = FittingText(name_->GetWindowText(), name_->GetTextLimit());
+    if (comment_->IsModified()) Comment = FittingText(comment_->GetWindowText(), comment_->GetTextLimit());
     CloseWindow(IDOK);
 }
 

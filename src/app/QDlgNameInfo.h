@@ -15,7 +15,7 @@ class TEdit;
 class QDlgNameInfo : public TDialog {
 public:
     static constexpr int kResId = 1459;
-    // Bytes of UTF-8 a typed name or comment keeps, as in "Add to Methods".
+    // Characters a typed name or comment keeps, as in "Add to Methods".
     static constexpr int kMaxText = 1022;
     QDlgNameInfo(TWindow* parent, const std::string& name, const std::string& comment);
 

@@ -6,6 +6,7 @@
 #include "document/LineReader.h"
 #include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlListBox.h"
@@ -17,7 +18,8 @@
 namespace vyn {
 
 namespace {
-// Name and comment as the edits of "Add to Methods" hand them on, in bytes; Info takes as much.
+// Name and comment as the edits of "Add to Methods" hand them on, in characters; Info takes as
+// much.
 constexpr std::size_t kMaxAddText = QDlgNameInfo::kMaxText;
 
 const TColor kUnchangedMarker(0, 128, 0);
@@ -250,8 +252,8 @@ void QSelMet::CmStore(bool change)
     const int cur = Current();
     if (change && cur < 0) return;
     // Cut whole characters: half a character would come back from the file as other text.
-    Name = CutUtf8(name_->GetWindowText(), kMaxAddText);
-    Comment = CutUtf8(comment_->GetWindowText(), kMaxAddText);
+    Name = FittingText(name_->GetWindowText(), CharLimit(kMaxAddText));
+    Comment = FittingText(comment_->GetWindowText(), CharLimit(kMaxAddText));
     if (const int r = library_.AddMethod(*Plate, Name, Comment, change ? cur : -1)) {
         Complain(library_.LastMessage());
         // The list read again shows what the library holds now; the edits keep what was typed.

@@ -4,19 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/core/Utf8Text.h"
+
 namespace vyn {
 
 // The first maxChars characters (code points) of a UTF-8 text.
-inline std::string LimitChars(const std::string& text, std::size_t maxChars)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars == maxChars) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
-}
+inline std::string LimitChars(const std::string& text, std::size_t maxChars) { return FittingText(text, CharLimit(maxChars)); }
 
 // Without the blanks at its end.
 inline std::string TrimRight(std::string text)

@@ -103,7 +103,11 @@ void OCrunch::PutString(const std::string& text)
         // A dropped control character must not fold the line first: the empty continuation
         // piece it would leave is lost on reading, and the plate would not read back as written.
         if (IsUnstorableControl(c)) continue;
-        if (line_.size() > kFoldAt - 1) {
+        // A line ends only where a character ends: each line of the file stays UTF-8 on its own,
+        // as a reader that takes the file line by line (an editor, a laboratory system) sees it.
+        // A character that would pass the fold goes to the next line whole.
+        const std::size_t width = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if ((c & 0xC0) != 0x80 && line_.size() + width > kFoldAt) {
             line_ += '\'';
             Flush();
             if (count_ < 0) return;

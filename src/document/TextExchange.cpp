@@ -104,7 +104,10 @@ bool IsWholePlateText(std::string_view block, int columns, int rows)
 
 std::string IdentificationFromLine(std::string_view line)
 {
-    return TextFromFile(CopyIdField(line, kMaxIdentification + 1));
+    // Read as text first: the field's width counts characters, and in a line of the Windows
+    // code page every byte is one. Sequence by sequence, so that a stray byte in a result
+    // column leaves an identification in UTF-8 as it is.
+    return CopyIdField(Utf8FromLegacyBytes(line), kMaxIdentification + 1);
 }
 
 }  // namespace vyn

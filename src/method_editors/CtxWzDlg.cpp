@@ -3,6 +3,7 @@
 #include "controls/QGEdit.h"
 #include "method_editors/OperatorPalette.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlListBox.h"
 
@@ -130,7 +131,7 @@ void CtxWzDlg::Update()
 
 void CtxWzDlg::CmOk()
 {
-    const std::string text = CutUtf8(insertText_->GetWindowText(), kMaxInsert);
+    const std::string text = FittingText(insertText_->GetWindowText(), CharLimit(kMaxInsert));
     if (text.empty()) return;
     TWindow* button = GetDlgItem(IDOK);
     const bool focusOnButton = button && button->HasFocus();

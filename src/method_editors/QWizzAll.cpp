@@ -22,6 +22,7 @@
 #include "controls/TOkCancelGadgetWin.h"
 #include "plate/QPlate.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
@@ -168,7 +169,7 @@ constexpr std::size_t kTextBytes = 255, kSeparatorBytes = 31;
 void LimitEdits(TDialog* page, int first, int last, std::size_t bytes)
 {
     for (int id = first; id <= last; ++id)
-        if (auto* e = dynamic_cast<TEdit*>(page->GetDlgItem(id))) e->SetTextLimit(static_cast<int>(bytes) + 1);
+        if (auto* e = dynamic_cast<TEdit*>(page->GetDlgItem(id))) e->SetTextLimit(ByteLimit(bytes));
 }
 
 // ---------------------------------------------------------------------------------------------

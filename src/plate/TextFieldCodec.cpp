@@ -6,6 +6,7 @@
 
 #include "evaluator/NoValue.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "plate/QPlate.h"
 #include "plate/QSample.h"
 #include "plate/Utilities.h"
@@ -20,58 +21,35 @@ int Width(int setting)
     return std::max(setting, 0);
 }
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// How many bytes a UTF-8 sequence starting with lead takes; 0 for a byte that starts none.
-int SequenceLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The length of text cut to at most limit bytes, backed off to the start of a UTF-8
-// character the cut would split. Text that is not UTF-8 there is cut at limit exactly.
-std::size_t CutPoint(std::string_view text, std::size_t limit)
-{
-    if (limit >= text.size()) return text.size();
-    if (!IsContinuation(static_cast<unsigned char>(text[limit]))) return limit;
-    std::size_t p = limit;
-    while (p > 0 && limit - p < 3 && IsContinuation(static_cast<unsigned char>(text[p - 1]))) --p;
-    if (p == 0) return limit;
-    const int need = SequenceLength(static_cast<unsigned char>(text[p - 1]));
-    if (need == 0 || (p - 1) + static_cast<std::size_t>(need) <= limit) return limit;
-    return p - 1;
-}
-
+// text cut to at most limit characters, never inside one.
 std::string Cut(std::string_view text, std::size_t limit)
 {
-    return std::string(text.substr(0, CutPoint(text, limit)));
+    return FittingText(text, CharLimit(limit));
 }
 
-// text cut to width bytes and filled up with blanks to exactly width.
+// text cut to width characters and filled up with blanks to exactly width characters.
 std::string LeftField(std::string_view text, std::size_t width)
 {
     std::string out = Cut(text, width);
-    out.append(width - out.size(), ' ');
+    out.append(width - CharCount(out), ' ');
     return out;
 }
 
-// A number right-aligned in width bytes, or stars when it does not fit.
+// A number right-aligned in width characters, or stars when it does not fit.
 std::string NumberField(const std::string& text, std::size_t width)
 {
-    if (text.size() > width) return std::string(width, '*');
-    return std::string(width - text.size(), ' ') + text;
+    const std::size_t chars = CharCount(text);
+    if (chars > width) return std::string(width, '*');
+    return std::string(width - chars, ' ') + text;
 }
 
+// Into a caller's buffer of size bytes: as many whole characters as it has room for.
 int CopyOut(const std::string& text, char* buffer, int size)
 {
-    if (buffer && size > 0) std::memcpy(buffer, text.data(), std::min(text.size(), static_cast<std::size_t>(size)));
-    return static_cast<int>(text.size());
+    if (!buffer || size <= 0) return static_cast<int>(text.size());
+    const std::string_view kept = Fitting(text, ByteLimit(static_cast<std::size_t>(size)));
+    std::memcpy(buffer, kept.data(), kept.size());
+    return static_cast<int>(kept.size());
 }
 
 // What the result line shows of a sample: nothing yet (state 0), a text, or a number text.
@@ -217,13 +195,15 @@ std::string CopyIdField(std::string_view source, int size)
     if (size <= 0) return {};
     std::size_t limit = static_cast<std::size_t>(size - 1);
     if (s.expFixFields) limit = std::min(limit, static_cast<std::size_t>(Width(s.expIdLen)));
+    // A field ends only where a character begins: no byte inside a longer character is taken
+    // for the separator, whatever the settings file names.
     std::size_t end = 0;
-    while (end < source.size() && end < limit) {
+    for (; end < source.size(); ++end) {
         const char c = source[end];
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
         if (c == '\t' || (!s.expFixFields && c == s.expSeparator)) break;
-        ++end;
     }
-    std::string field = end == limit ? Cut(source, limit) : std::string(source.substr(0, end));
+    std::string field = Cut(source.substr(0, end), limit);
     TrimTrailingBlanks(field);
     return field;
 }
@@ -231,7 +211,7 @@ std::string CopyIdField(std::string_view source, int size)
 int CopyIdField(char* dest, int size, std::string_view source)
 {
     if (!dest || size <= 0) return 0;
-    const std::string field = CopyIdField(source, size);
+    const std::string field = FittingText(CopyIdField(source, size), ByteLimit(static_cast<std::size_t>(size - 1)));
     std::memcpy(dest, field.data(), field.size());
     dest[field.size()] = '\0';
     return static_cast<int>(field.size());
@@ -245,10 +225,11 @@ std::string FormatResultLine(const QSample& sample, int size)
     const ResultShown shown = ShownResult(sample, s);
     if (!s.expFixFields) {
         std::string out = Cut(sample.ident, limit);
-        if (out.size() < limit && shown.state != rsNotCalculated) {
+        const std::size_t idChars = CharCount(out);
+        if (idChars < limit && shown.state != rsNotCalculated) {
             out += s.expSeparator;
-            const std::size_t left = limit - out.size();
-            if (shown.isNumber && shown.text.size() > left) out.append(left, '*');
+            const std::size_t left = limit - idChars - 1;
+            if (shown.isNumber && CharCount(shown.text) > left) out.append(left, '*');
             else out += Cut(shown.text, left);
         }
         return out;

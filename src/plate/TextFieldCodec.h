@@ -4,9 +4,10 @@
 // settings for plate values, the export settings for identifications and results; each
 // chooses between separated fields and fixed-width fields.
 //
-// Lengths and widths count bytes of UTF-8 text. A text is never cut inside a character: a
-// fixed field whose text is cut early is filled up with blanks to its full width, so that
-// a reader that counts bytes finds every field where it was written.
+// Lengths, sizes and widths count characters, as the user sets and reads them: a fixed field
+// of 36 holds 36 characters whatever their bytes of UTF-8, so the fields of every line stand
+// in the same columns. A text is never cut inside a character. Only a caller's buffer counts
+// bytes: it gets the whole characters it has room for.
 #include <string>
 #include <string_view>
 
@@ -60,19 +61,21 @@ inline constexpr int kCutField = -1;
 int ParseCellRow(double* values, std::string_view line, int n);
 
 // The text of plate row row: measured values, or data values with the flag. At most size
-// bytes are written (no terminator); with no buffer the length is only measured. Answers
+// characters are written (no terminator); with no buffer the length is only measured. Answers
 // the length of the text. A row outside the plate gives the empty text.
 int FormatCellRow(char* buffer, int size, const QPlate& plate, int row, bool data);
 std::string FormatCellRow(const QPlate& plate, int row, bool data, int size = 8000);
 
 // The identification field at the start of source: up to the first TAB or separator (the
-// separator only in separated mode), at most size - 1 bytes and in fixed mode at most the
-// identification width, trailing blanks removed. Answers its length; dest is terminated.
+// separator only in separated mode), at most size - 1 characters (and bytes of dest) and in
+// fixed mode at most the identification width, trailing blanks removed. Answers its length in
+// bytes; dest is terminated.
 int CopyIdField(char* dest, int size, std::string_view source);
 std::string CopyIdField(std::string_view source, int size);
 
 // The result line of a sample: its identification and, once it has a result, the result
-// text. At most size bytes (no terminator); with no buffer only measured. Answers the length.
+// text. At most size characters (no terminator; a buffer gets at most size bytes of them);
+// with no buffer only measured. Answers the length in bytes.
 int FormatResultLine(char* buffer, int size, const QSample& sample);
 std::string FormatResultLine(const QSample& sample, int size = 8000);
 

@@ -6,6 +6,7 @@
 #include "controls/TypedNumberEntry.h"
 #include "plate/Profile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ChooseFontDialog.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
@@ -224,7 +225,7 @@ void AStpPgDlg::CmFont()
     if (dlg.Execute() != IDOK) return;
     TLogFont chosen = dlg.GetLogFont();
     chosen.lfHeight = dlg.GetPointSize();
-    if (chosen.lfFaceName.size() > 31) chosen.lfFaceName.resize(31);
+    chosen.lfFaceName = FittingText(chosen.lfFaceName, kFaceNameField);
     work_[kind].font = chosen;
     ShowFont(kind);
 }

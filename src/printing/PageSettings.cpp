@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/ProfileFile.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Dc.h"
 
 namespace vyn {
@@ -181,8 +182,8 @@ std::string FormatFontText(const TLogFont& lf)
         s += kHex[x >> 4];
         s += kHex[x & 15];
     }
-    // The record keeps at most 31 characters of the face name.
-    return s + lf.lfFaceName.substr(0, LF_FACESIZE - 1);
+    // The record keeps the face name as a stored font does.
+    return s + FittingText(lf.lfFaceName, kFaceNameField);
 }
 
 bool ParseFontText(const char* text, TLogFont& lf)
@@ -198,7 +199,7 @@ bool ParseFontText(const char* text, TLogFont& lf)
         else if (h >= 0) b[i] = static_cast<std::uint8_t>(h);
     }
     BytesToFont(b, lf);
-    lf.lfFaceName = std::string(text + kFontDigits).substr(0, LF_FACESIZE - 1);
+    lf.lfFaceName = FittingText(text + kFontDigits, kFaceNameField);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Fonts.h"
 #include "printing/Utf8Text.h"
 
@@ -34,7 +35,7 @@ void TTextPaintDC::SetUpScreenFont()
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     lf.lfQuality = DRAFT_QUALITY;
     lf.lfPitchAndFamily = printerDC_->GetFont().GetObject().lfPitchAndFamily;
-    lf.lfFaceName = printerDC_->GetTextFace().substr(0, 32);
+    lf.lfFaceName = FittingText(printerDC_->GetTextFace(), kFaceNameField);
     TDC::SelectObject(TFont(lf));
 }
 

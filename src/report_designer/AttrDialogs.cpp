@@ -201,9 +201,14 @@ void QRAxisDlg::CmOk()
 
 // --- evaluation context ---
 
+// The characters of a cell or sample text that the source keeps; the edits take no more.
+constexpr std::size_t kMaxSourceText = 47;
+
 QRSrcDlg::QRSrcDlg(TWindow* parent) : TDialog(parent, idQRSrcDlg)
 {
     SetContextHelpId(3332);
+    new TEdit(this, 105, static_cast<int>(kMaxSourceText) + 1);
+    new TEdit(this, 106, static_cast<int>(kMaxSourceText) + 1);
 }
 
 void QRSrcDlg::SetupWindow()
@@ -240,8 +245,8 @@ TResult QRSrcDlg::EvCommand(unsigned id, TWindow* control, unsigned code)
 void QRSrcDlg::CmOk()
 {
     kind = FirstChecked(*this, 101, 4);
-    cellText = GetDlgItemText(105).substr(0, 47);
-    sampleText = GetDlgItemText(106).substr(0, 47);
+    cellText = LimitChars(GetDlgItemText(105), kMaxSourceText);
+    sampleText = LimitChars(GetDlgItemText(106), kMaxSourceText);
     TDialog::CmOk();
 }
 

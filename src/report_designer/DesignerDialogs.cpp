@@ -7,6 +7,7 @@
 
 #include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dc.h"
@@ -60,7 +61,7 @@ std::string Subst(std::string text, const char* token, const std::string& value)
     return text;
 }
 
-std::string DlgText(const TDialog& d, int id) { return d.GetDlgItemText(id).substr(0, 31); }
+std::string DlgText(const TDialog& d, int id) { return FittingText(d.GetDlgItemText(id), CharLimit(31)); }
 
 // A child's rectangle in its dialog's client coordinates.
 TRect ChildRect(const TDialog& d, int id)

@@ -7,6 +7,7 @@
 #include "document/MethodPaths.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
@@ -31,15 +32,22 @@ constexpr int kStrListUnreadable = 7933;
 constexpr int kCmTellListState = 190;
 constexpr int kStrListEmpty = 7923;
 constexpr int kStrListError = 7924;
-constexpr std::size_t kMaxAddText = 75;
-constexpr std::size_t kMaxNameText = 79;
 
 const TColor kLightGrey(192, 192, 192);
 
-std::string Cut(std::string s, std::size_t max)
+std::string Cut(const std::string& s, std::size_t max) { return FittingText(s, CharLimit(max)); }
+
+// The name and info edits of the library dialogs take what a library entry keeps of them.
+void AddNameAndInfoEdits(TDialog& dialog)
 {
-    if (s.size() > max) s.resize(max);
-    return s;
+    (new TEdit(&dialog, 121))->SetTextLimit(kReportNameField);
+    (new TEdit(&dialog, 122))->SetTextLimit(kReportDescriptionField);
+}
+
+// What an edit of a library dialog holds, as its entry keeps it.
+std::string EditText(const TDialog& dialog, int id)
+{
+    return FittingText(dialog.GetDlgItemText(id), id == 121 ? kReportNameField : kReportDescriptionField);
 }
 
 void Enable(TDialog& d, int id, bool on)
@@ -245,8 +253,7 @@ RPAddDlg::RPAddDlg(TWindow* parent, std::string libraryPath)
 {
     SetContextHelpId(3341);
     AddHintLine(*this, 101, 301);
-    new TEdit(this, 121, static_cast<int>(kMaxAddText) + 1);
-    new TEdit(this, 122, static_cast<int>(kMaxAddText) + 1);
+    AddNameAndInfoEdits(*this);
     OnNotify(101, LBN_SELCHANGE, [this] { Update(); });
     OnCommand(103, [this] { Choose(false); });
     OnCommand(104, [this] { Choose(true); });
@@ -277,8 +284,8 @@ void RPAddDlg::Update()
 
 void RPAddDlg::Choose(bool replace)
 {
-    Name = Cut(GetDlgItemText(121), kMaxAddText);
-    Comment = Cut(GetDlgItemText(122), kMaxAddText);
+    Name = EditText(*this, 121);
+    Comment = EditText(*this, 122);
     if (!replace) {
         chosen_ = -1;
         CloseWindow(IDYES);
@@ -453,8 +460,7 @@ RPNameDlg::RPNameDlg(TWindow* parent, std::string name, std::string comment, boo
 {
     SetContextHelpId(3340);
     AddHintLine(*this, 1, 300);
-    new TEdit(this, 121, static_cast<int>(kMaxNameText) + 1);
-    new TEdit(this, 122, static_cast<int>(kMaxNameText) + 1);
+    AddNameAndInfoEdits(*this);
     OnCommand(103, [this] { CloseWindow(102); });
 }
 
@@ -474,7 +480,7 @@ void RPNameDlg::CmOk()
     for (int id : {121, 122}) {
         auto* e = dynamic_cast<TEdit*>(GetDlgItem(id));
         if (!e || !e->IsModified()) continue;
-        (id == 121 ? Name : Comment) = Cut(e->GetWindowText(), kMaxNameText);
+        (id == 121 ? Name : Comment) = EditText(*this, id);
         modified = true;
     }
     CloseWindow(modified ? 101 : IDCANCEL);

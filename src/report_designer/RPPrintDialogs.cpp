@@ -2,6 +2,7 @@
 
 #include "document/QDoc.h"
 #include "platform/core/DocManager.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlListBox.h"
 #include "reports/QRepDoc.h"
@@ -63,7 +64,7 @@ void RPPrnPlate::SetupWindow()
 {
     TDialog::SetupWindow();
     std::string button = GetDlgItemText(mode_ == 1 ? 104 : 103);
-    if (button.size() > 31) button.resize(31);
+    button = FittingText(button, CharLimit(31));
     SetDlgItemText(IDOK, button);
     extras_.clear();
     for (QRepDoc* d : OpenReportDocs(docs_)) extras_.push_back({DocTitle(*d), d->GetDocPath()});

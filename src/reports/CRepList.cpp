@@ -20,23 +20,9 @@ constexpr char kMagic[4] = {'Q', 'R', 'P', 'M'};
 bool ParseStreamHeader(const std::uint8_t* h, std::string& name, std::string& description)
 {
     if (GetU32(h + 12) > 0x1FFFF || GetU16(h + 66) != 0 || GetU16(h + 146) != 0) return false;
-    auto text = [](const std::uint8_t* p, std::size_t max) {
-        std::size_t n = 0;
-        while (n < max && p[n]) ++n;
-        return std::string(reinterpret_cast<const char*>(p), n);
-    };
-    name = text(h + 24, 44);
-    description = text(h + 72, 76);
+    name = StreamHeaderText(h + 24, 44);
+    description = StreamHeaderText(h + 72, 76);
     return true;
-}
-
-void PutHeaderText(std::uint8_t* block, std::uint32_t blockSize, const std::string& s, std::size_t max, std::size_t field)
-{
-    const std::size_t n = std::min(s.size(), max);
-    std::memset(block + 4, 0, field);
-    PutU16(block, blockSize);
-    PutU16(block + 2, static_cast<std::uint32_t>(n));
-    std::memcpy(block + 4, s.data(), n);
 }
 
 bool CheckHeader(const std::vector<std::uint8_t>& b)
@@ -318,9 +304,12 @@ int CRepList::Commit()
         std::uint8_t* e = b.data() + d.offset;
         if (d.pendingToggle) PutU32(e + 4, GetU32(e + 4) ^ kEntryDeleted);
         if (d.changed) {
+            // A text left as it was keeps its bytes: one an older installation wrote in the
+            // Windows code page may take more bytes in UTF-8 than its field holds.
             std::uint8_t* h = e + kEntryHeaderSize;
-            PutHeaderText(h + 20, 48, d.name, kMaxNameLength, 44);
-            PutHeaderText(h + 68, 80, d.description, kMaxDescriptionLength, 76);
+            if (d.name != StreamHeaderText(h + 24, 44)) PutStreamHeaderText(h + 20, 48, 44, d.name, kReportNameField);
+            if (d.description != StreamHeaderText(h + 72, 76))
+                PutStreamHeaderText(h + 68, 80, 76, d.description, kReportDescriptionField);
         }
     }
     if (!hold.Replace(AsText(b))) return -1;

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "reports/ByteIO.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
@@ -108,7 +109,8 @@ std::string RPLogFont::Face() const
 void RPLogFont::SetFace(const std::string& face)
 {
     faceName.fill(0);
-    std::memcpy(faceName.data(), face.data(), std::min<std::size_t>(face.size(), 31));
+    const std::string_view kept = Fitting(face, kFaceNameField);
+    std::memcpy(faceName.data(), kept.data(), kept.size());
 }
 
 const RPLogFont& DefaultReportFont()

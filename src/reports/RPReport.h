@@ -13,6 +13,7 @@
 #include "evaluator/TFuncPool.h"
 #include "evaluator/TVarPool.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/Utf8Text.h"
 #include "reports/RPRun.h"
 #include "reports/RPScale.h"
 #include "reports/RPSection.h"
@@ -49,6 +50,19 @@ inline constexpr std::uint32_t kStreamFormatMark = 0x00100000;
 inline constexpr std::uint32_t kStreamVersion = 0x00010000;
 inline constexpr int kMaxNameLength = 42;
 inline constexpr int kMaxDescriptionLength = 74;
+// What the stream header keeps of a report's name and description: so many characters, and no
+// more bytes of UTF-8 than its field holds before the two zeros that close it. A name of
+// letters beyond ASCII keeps fewer characters than one of plain letters; the edits that take a
+// name and description take no more, so nothing typed is lost on the way to the file.
+inline constexpr TextLimit kReportNameField{kMaxNameLength, kMaxNameLength};
+inline constexpr TextLimit kReportDescriptionField{kMaxDescriptionLength, kMaxDescriptionLength};
+// The name or description block of a stream header (at offset 20 or 68): its size, the length
+// of the text kept, the text cut to limit and zeros to the end of the field of fieldSize bytes.
+void PutStreamHeaderText(std::uint8_t* block, std::uint32_t blockSize, std::size_t fieldSize, const std::string& text,
+                         TextLimit limit);
+// A name or description as a stream header holds it: the bytes of its field up to the first
+// zero. An older installation wrote them in the Windows code page.
+std::string StreamHeaderText(const std::uint8_t* field, std::size_t fieldSize);
 
 class RPReport : public RPObjAttr, public TVarPool, public TFuncPool {
 public:

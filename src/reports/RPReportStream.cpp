@@ -9,24 +9,23 @@
 
 namespace vyn {
 
-namespace {
-
-void PutText(std::uint8_t* block, std::uint32_t blockSize, const std::string& text, std::size_t max)
+void PutStreamHeaderText(std::uint8_t* block, std::uint32_t blockSize, std::size_t fieldSize, const std::string& text,
+                         TextLimit limit)
 {
-    const std::size_t n = std::min(text.size(), max);
+    const std::string_view kept = Fitting(text, limit);
+    std::memset(block + 4, 0, fieldSize);
     PutU16(block, blockSize);
-    PutU16(block + 2, static_cast<std::uint32_t>(n));
-    std::memcpy(block + 4, text.data(), n);
+    // The length counts the bytes kept: a reader that takes so many bytes gets whole characters.
+    PutU16(block + 2, static_cast<std::uint32_t>(kept.size()));
+    std::memcpy(block + 4, kept.data(), std::min(kept.size(), fieldSize));
 }
 
-std::string TextAt(const std::uint8_t* p, std::size_t max)
+std::string StreamHeaderText(const std::uint8_t* field, std::size_t fieldSize)
 {
     std::size_t n = 0;
-    while (n < max && p[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
+    while (n < fieldSize && field[n] != 0) ++n;
+    return Utf8FromLegacyBytes(std::string_view(reinterpret_cast<const char*>(field), n));
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> RPReport::WriteStream() const
 {
@@ -52,8 +51,8 @@ std::vector<std::uint8_t> RPReport::WriteStream() const
     PutU32(h + 8, kStreamFormatMark);
     PutU32(h + 12, kStreamVersion);
     PutU32(h + 16, kStreamHeaderSize);
-    PutText(h + 20, 48, name_, kMaxNameLength);
-    PutText(h + 68, 80, description_, kMaxDescriptionLength);
+    PutStreamHeaderText(h + 20, 48, 44, name_, kReportNameField);
+    PutStreamHeaderText(h + 68, 80, 76, description_, kReportDescriptionField);
     PutU32(h + 148, records);
     PutU32(h + 152, largest);
     PutU32(h + 156, static_cast<std::uint32_t>(width_));
@@ -73,8 +72,8 @@ int RPReport::ReadStream(const std::uint8_t* data, std::size_t size, std::size_t
     if (GetU32(h) != kStreamHeaderSize || GetU32(h + 8) != kStreamFormatMark || GetU32(h + 12) >= 0x00020000 ||
         GetU16(h + 66) != 0 || GetU16(h + 146) != 0)
         return 1;
-    name_ = TextAt(h + 24, 44);
-    description_ = TextAt(h + 72, 76);
+    name_ = StreamHeaderText(h + 24, 44);
+    description_ = StreamHeaderText(h + 72, 76);
     const std::uint32_t largest = GetU32(h + 152);
     width_ = static_cast<int>(GetU32(h + 156));
     gridX_.SetDivisions(static_cast<int>(GetU16(h + 160)));

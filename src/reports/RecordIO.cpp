@@ -5,6 +5,7 @@
 
 #include "evaluator/NoValue.h"
 #include "reports/ByteIO.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
@@ -56,8 +57,8 @@ double RecordReader::F64()
     return p ? GetF64(p) : 0.0;
 }
 
-// Texts longer than a u16 length cannot be stored; they are cut.
-static std::size_t StoredLength(const std::string& s) { return s.size() > 65000 ? 65000 : s.size(); }
+// Texts longer than a u16 length cannot be stored; they are cut, at a whole character.
+static std::size_t StoredLength(const std::string& s) { return FittingLength(s, ByteLimit(65000)); }
 
 int CountedStringSize(const std::string& s) { return static_cast<int>((StoredLength(s) + 8) & ~std::size_t{3}); }
 

@@ -7,6 +7,7 @@
 #include "document/QDoc.h"
 #include "plate/TextFieldCodec.h"
 #include "plate/Utilities.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Keyboard.h"
@@ -478,9 +479,7 @@ void QLView::EditNotify(unsigned code)
         if (s) edit_->Open(s->ident.c_str());
         return;
     }
-    std::string text = edit_->GetWindowText();
-    if (text.size() > 7999) text.resize(7999);
-    doc_.SetSampleName(text, current_);
+    doc_.SetSampleName(FittingText(edit_->GetWindowText(), CharLimit(7999)), current_);
 }
 
 TResult QLView::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)

@@ -11,6 +11,7 @@
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/MsgBox.h"
 #include "plate/QPlate.h"
 #include "plate/TextFieldCodec.h"
@@ -420,8 +421,7 @@ void QPView::EntryNotify(unsigned code)
         BarsChanged();
         return;
     }
-    std::string text = entryBox_->GetWindowText();
-    if (text.size() > kEntryTextMax) text.resize(kEntryTextMax);
+    const std::string text = FittingText(entryBox_->GetWindowText(), CharLimit(kEntryTextMax));
     double value = NoValue;
     if (!OnlySpaces(text)) {
         // A typo must not wipe the well: only a whole number is stored, an empty box clears it.

@@ -13,6 +13,7 @@
 #include "document/TagNames.h"
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 namespace {
@@ -422,6 +423,10 @@ TEST(TaggedLines, TextsRoundTrip)
         // Found by the plate fuzzer: a dropped control character exactly where the line folds
         // left an empty continuation piece that reading lost.
         {"control characters at every fold", Interleaved("a\x01", 150), Long('a', 150)},
+        {"two-byte characters across the folds", "a" + Interleaved("\xC3\xA9", 100), "a" + Interleaved("\xC3\xA9", 100)},
+        {"three-byte characters across the folds", "ab" + Interleaved("\xE4\xB8\xAD", 100), "ab" + Interleaved("\xE4\xB8\xAD", 100)},
+        {"four-byte characters across the folds", "abc" + Interleaved("\xF0\x9D\x84\x9E", 100),
+         "abc" + Interleaved("\xF0\x9D\x84\x9E", 100)},
     };
     for (const Row& row : rows) {
         const std::string bytes = Written([&](OCrunch& out) {
@@ -432,8 +437,11 @@ TEST(TaggedLines, TextsRoundTrip)
             out.BeginTag(kTagQEND);
             return out.Finish();
         });
-        for (const std::string& line : SplitLines(bytes))
+        // Each line is text on its own: no character stands half on one line, half on the next.
+        for (const std::string& line : SplitLines(bytes)) {
             EXPECT_LE(line.size(), 66u) << row.name << ": " << line;
+            EXPECT_TRUE(IsValidUtf8(line)) << row.name << ": " << line;
+        }
         const ReadResult r = ReadAll(bytes);
         ASSERT_EQ(r.records.size(), 2u) << row.name << ": message " << r.message;
         EXPECT_EQ(r.records[0].fields, (std::vector<Field>{{T, row.expected}, {T, row.expected}}))

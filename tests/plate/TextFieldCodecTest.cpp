@@ -163,6 +163,7 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
         int size;
         std::string line;
         std::string expect;
+        std::string expectInBuffer = "";  // a buffer of size bytes, when it holds less
     };
     const std::vector<Row> rows = {
         {"nine characters, blanks, tab", 0, '\t', 36, 256, "Patient 1  \tmore text", "Patient 1"},
@@ -173,8 +174,15 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
         {"fixed: separator is content", 1, ';', 36, 256, "a;b  \tc", "a;b"},
         {"fixed: blanks of the padding removed", 1, '\t', 8, 256, "ab      123", "ab"},
         {"empty line", 0, '\t', 36, 256, "", ""},
-        {"cut never splits a character", 0, '\t', 36, 5, "ab\xC3\xA9\xC3\xA9", "ab\xC3\xA9"},
+        {"the size counts characters; a buffer's bytes hold whole ones", 0, '\t', 36, 5, "ab\xC3\xA9\xC3\xA9x",
+         "ab\xC3\xA9\xC3\xA9", "ab\xC3\xA9"},
         {"single-byte text cut at the limit", 0, '\t', 36, 4, "M\xFCller", "M\xFCl"},
+        {"fixed: the width counts characters", 1, '\t', 5, 256, "\xC3\xA9\xE4\xB8\xAD\xF0\x9D\x84\x9E" "abc",
+         "\xC3\xA9\xE4\xB8\xAD\xF0\x9D\x84\x9E" "ab"},
+        {"a separator byte inside a character separates nothing", 0, static_cast<char>(0xB5), 36, 256,
+         "a\xC2\xB5" "b\xB5" "c", "a\xC2\xB5" "b\xB5" "c"},
+        {"fixed: a whole field of wide characters, then the result", 1, '\t', 3, 256, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD  1.5",
+         "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;
@@ -182,8 +190,9 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
         TextFields().expIdLen = r.idLen;
         EXPECT_EQ(CopyIdField(r.line, r.size), r.expect) << r.name;
         std::vector<char> dest(static_cast<std::size_t>(r.size), '#');
-        EXPECT_EQ(CopyIdField(dest.data(), r.size, r.line), static_cast<int>(r.expect.size())) << r.name;
-        EXPECT_EQ(std::string(dest.data()), r.expect) << r.name;
+        const std::string inBuffer = r.expectInBuffer.empty() ? r.expect : r.expectInBuffer;
+        EXPECT_EQ(CopyIdField(dest.data(), r.size, r.line), static_cast<int>(inBuffer.size())) << r.name;
+        EXPECT_EQ(std::string(dest.data()), inBuffer) << r.name;
     }
 }
 
@@ -240,8 +249,15 @@ TEST_F(TextFieldCodec, FormatResultLineTable)
         {"fixed, result field shortened", 1, 40, "P1", rsCalculated, Num(12.25),
          "P1" + std::string(34, ' ') + "****"},
         {"fixed, id takes the whole size", 1, 30, "P1", rsCalculated, Num(12.25), "P1" + std::string(28, ' ')},
-        {"fixed, character kept whole", 1, 8000, std::string(35, 'a') + "\xC3\xA9", rsNotCalculated, {},
-         std::string(35, 'a') + std::string(21, ' ')},
+        {"fixed, a wide character is one of the 36", 1, 8000, std::string(35, 'a') + "\xC3\xA9", rsNotCalculated, {},
+         std::string(35, 'a') + "\xC3\xA9" + std::string(20, ' ')},
+        {"fixed, wide characters cut at the width, the result where the others have it", 1, 8000,
+         "M\xC3\xBCller-Gr\xC3\xB6\xC3\x9F" "e-\xC3\x85sa-\xC5\x81ukasz-\xC3\x98re-\xC3\x91" "and\xC3\xBA-\xC3\x89\xC3\x88\xC3\x87-12",
+         rsCalculated, Num(12.25),
+         "M\xC3\xBCller-Gr\xC3\xB6\xC3\x9F" "e-\xC3\x85sa-\xC5\x81ukasz-\xC3\x98re-\xC3\x91" "and\xC3\xBA-\xC3\x89\xC3\x88" + std::string(15, ' ') + "12.25"},
+        {"fixed, text result of wide characters padded in characters", 1, 8000, "P1", rsCalculated,
+         TStackVal::Text("\xF0\x9D\x84\x9E\xE4\xB8\xAD"), "P1" + std::string(34, ' ') + "\xF0\x9D\x84\x9E\xE4\xB8\xAD" + std::string(18, ' ')},
+        {"separated, size in characters", 0, 4, "\xE4\xB8\xAD\xE4\xB8\xAD", rsCalculated, Num(1.5), "\xE4\xB8\xAD\xE4\xB8\xAD\t*"},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;

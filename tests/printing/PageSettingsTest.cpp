@@ -8,6 +8,7 @@
 #include "PrintTestUtil.h"
 #include "evaluator/TStackVal.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Utf8Text.h"
 #include "printing/PageFurniture.h"
 
 namespace vyn::test {
@@ -132,6 +133,19 @@ TEST(PageSettingsText, FontTexts)
     TLogFont back = NoPageFont();
     ASSERT_TRUE(ParseFontText(FormatFontText(lf).c_str(), back));
     EXPECT_EQ(back.lfFaceName, std::string(31, 'F'));
+
+    // A face name of wide characters keeps those that fit its 31 bytes whole, written and read.
+    for (const std::string c : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9D\x84\x9E"}) {
+        lf.lfFaceName = "F";
+        for (int i = 0; i < 20; ++i) lf.lfFaceName += c;
+        const std::string written = FormatFontText(lf);
+        EXPECT_TRUE(IsValidUtf8(written)) << c;
+        ASSERT_TRUE(ParseFontText(written.c_str(), back));
+        std::string kept = "F";
+        while (kept.size() + c.size() <= 31) kept += c;
+        EXPECT_EQ(back.lfFaceName, kept) << c;
+        EXPECT_EQ(TFont(lf).GetObject().lfFaceName, kept) << c;
+    }
 }
 
 TEST(PageSettingsText, PrintFontIsScaledFromTenthsOfAPoint)

@@ -144,6 +144,59 @@ TEST(ReportLibrary, MarksRenamesReplaceAndConsolidate)
     EXPECT_EQ(back.Description(), "about one again");
 }
 
+// A name and description renamed in the list are written into their header fields as whole
+// characters, as many as the fields hold; what an older installation wrote in the Windows code
+// page is listed as the characters it meant.
+TEST(ReportLibrary, RenamedTextsKeepWholeCharactersAndOldOnesRead)
+{
+    LibDir d;
+    {
+        CRepList list(d.path);
+        list.Open(false);
+        RPReport r;
+        Named(r, "R");
+        ASSERT_EQ(list.Append(r), 0);
+    }
+    auto times = [](const std::string& c, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += c;
+        return t;
+    };
+    const std::string name = "a" + times("\xC3\xA9", 41), info = times("\xF0\x9D\x84\x9E", 30);
+    {
+        CRepList list(d.path);
+        ASSERT_EQ(list.Open(false), 0);
+        ASSERT_TRUE(list.SetStrings(0, name, info));
+        ASSERT_EQ(list.Commit(), 1);
+    }
+    Bytes b = d.Read();
+    const std::size_t header = 64 + 64;
+    const std::string storedName(reinterpret_cast<const char*>(b.data() + header + 24));
+    EXPECT_EQ(storedName, "a" + times("\xC3\xA9", 20)) << "41 bytes: the 21st character would not fit whole";
+    EXPECT_EQ(GetU16(b.data() + header + 22), 41u);
+    const std::string storedInfo(reinterpret_cast<const char*>(b.data() + header + 72));
+    EXPECT_EQ(storedInfo, times("\xF0\x9D\x84\x9E", 18));
+    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{storedName}));
+
+    // 40 characters of the Windows code page, 45 bytes in UTF-8: listed whole, and kept as they
+    // stand when only the description is changed.
+    const std::string legacy = "M\xFCller " + std::string(29, 'x') + "\xE4\xF6\xFC\xC4";
+    std::fill(b.begin() + header + 24, b.begin() + header + 24 + 44, 0);
+    std::copy(legacy.begin(), legacy.end(), b.begin() + header + 24);
+    d.Write(b);
+    const std::string legacyRead = "M\xC3\xBCller " + std::string(29, 'x') + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84";
+    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{legacyRead}));
+    {
+        CRepList list(d.path);
+        ASSERT_EQ(list.Open(false), 0);
+        ASSERT_TRUE(list.SetStrings(0, list.GetDescr(0).name, "new comment"));
+        ASSERT_EQ(list.Commit(), 1);
+    }
+    b = d.Read();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + header + 24)), legacy) << "the name's own bytes";
+    EXPECT_EQ(Names(d.path, false), (std::vector<std::string>{legacyRead}));
+}
+
 TEST(ReportLibrary, FailedWritesLeaveTheOldLibraryWhole)
 {
     struct Op {

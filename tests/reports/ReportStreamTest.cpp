@@ -17,6 +17,7 @@
 
 #include "document/DocShell.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Utf8Text.h"
 #include "reports/ByteIO.h"
 #include "reports/QRepDoc.h"
 
@@ -36,6 +37,63 @@ TEST(ReportStream, EmptyReportLayout)
     EXPECT_EQ(GetU32(s.data() + 152), 80u);
     EXPECT_EQ(GetU16(s.data() + 22), 42u) << "a 50-character name is stored cut to 42";
     EXPECT_EQ(GetU32(s.data() + 196 + 56 * 2), 80u) << "detail record";
+}
+
+// The stream's fields of fixed size keep whole characters of every width: the name and the
+// description in their header fields (bytes up to the two closing zeros, the length word counting
+// them), the face name of a text box's font in its 32 bytes. A name an older installation wrote
+// in the Windows code page reads as the characters it meant.
+TEST(ReportStream, FixedFieldsKeepWholeCharacters)
+{
+    auto times = [](const std::string& c, std::size_t n) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) t += c;
+        return t;
+    };
+    for (const std::string c : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9D\x84\x9E"}) {
+        for (const std::size_t count : {10u, 20u, 41u, 100u}) {
+            SCOPED_TRACE(std::to_string(count) + " x " + c);
+            const std::string text = "a" + times(c, count);
+            RPReport r;
+            r.SetName(text);
+            r.SetDescription(text);
+            auto* t = test::Add<RPObjectTextBox>(r, bandDetail, 0, 0, 1000, 300);
+            RPLogFont lf = DefaultReportFont();
+            lf.SetFace(text);
+            t->SetFont(lf);
+            const Bytes s = r.WriteStream();
+            const struct {
+                const char* what;
+                std::size_t at, size;
+                TextLimit limit;
+            } fields[] = {{"name", 24, 44, kReportNameField}, {"description", 72, 76, kReportDescriptionField}};
+            for (const auto& f : fields) {
+                SCOPED_TRACE(f.what);
+                const std::string field(reinterpret_cast<const char*>(s.data() + f.at), f.size);
+                const std::string stored = field.substr(0, field.find('\0'));
+                EXPECT_TRUE(IsValidUtf8(stored));
+                EXPECT_EQ(stored, FittingText(text, f.limit)) << "as many whole characters as fit";
+                EXPECT_EQ(GetU16(s.data() + f.at - 2), stored.size()) << "the length counts the bytes kept";
+                EXPECT_EQ(field.find_first_not_of('\0', stored.size()), std::string::npos) << "the rest is zero";
+            }
+            RPReport back;
+            ASSERT_EQ(back.ReadStream(s.data(), s.size()), 0);
+            EXPECT_EQ(back.Name(), FittingText(text, kReportNameField));
+            const std::string face = back.Detail().ObjectAt(0)->GetFont()->Face();
+            EXPECT_TRUE(IsValidUtf8(face));
+            EXPECT_EQ(face, FittingText(text, kFaceNameField));
+        }
+    }
+    // Windows-1252 from an older installation.
+    RPReport r;
+    r.SetName("x");
+    Bytes s = r.WriteStream();
+    const std::string legacy = "M\xFCller \xB5g";
+    std::copy(legacy.begin(), legacy.end(), s.begin() + 24);
+    PutU16(s.data() + 22, static_cast<std::uint32_t>(legacy.size()));
+    RPReport back;
+    ASSERT_EQ(back.ReadStream(s.data(), s.size()), 0);
+    EXPECT_EQ(back.Name(), "M\xC3\xBCller \xC2\xB5g");
 }
 
 TEST(ReportStream, RichReportWriteReadWriteIsByteIdentical)

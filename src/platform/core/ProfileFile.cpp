@@ -295,7 +295,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
         value = defaultText ? defaultText : "";
         while (!value.empty() && value.back() == ' ') value.pop_back();
     }
-    const std::size_t n = std::min(value.size(), static_cast<std::size_t>(size - 1));
+    // A value longer than the buffer keeps its whole characters.
+    const std::size_t n = FittingLength(value, ByteLimit(static_cast<std::size_t>(size - 1)));
     std::memcpy(buffer, value.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/ResStrings.h"
+#include "platform/core/Utf8Text.h"
 
 namespace vyn {
 
@@ -30,14 +31,7 @@ std::string ToolTipPart(const std::string& entry)
     return nl == std::string::npos ? entry : entry.substr(nl + 1);
 }
 
-std::string CutUtf8(const std::string& text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes) return text;
-    std::size_t n = maxBytes;
-    // Step back over continuation bytes so no character is split.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
-}
+std::string CutUtf8(const std::string& text, std::size_t maxBytes) { return FittingText(text, ByteLimit(maxBytes)); }
 
 int CopyTextToBuffer(const std::string& text, char* buffer, int size)
 {

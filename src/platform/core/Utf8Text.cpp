@@ -51,6 +51,18 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+std::size_t FittingLength(std::string_view text, TextLimit limit)
+{
+    std::size_t fit = 0, before = 0;  // before: the characters that stand before i
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (!limit.Holds(before, i)) break;
+        fit = i;
+        ++before;
+    }
+    return fit;
+}
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {

@@ -23,6 +23,35 @@ inline std::size_t CharCount(std::string_view text)
     return n;
 }
 
+// How much of a text a place keeps: at most so many characters (code points, the count the user
+// is told) and at most so many bytes of UTF-8 (what a fixed field of a binary file has room for;
+// a text file's field has no such bound). A character never stands half in a place: whatever is
+// kept of a text ends where a character ends.
+struct TextLimit {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t chars = kNone;
+    std::size_t bytes = kNone;
+    constexpr bool Holds(std::size_t charCount, std::size_t byteCount) const
+    {
+        return charCount <= chars && byteCount <= bytes;
+    }
+    constexpr bool IsNone() const { return chars == kNone && bytes == kNone; }
+};
+inline constexpr TextLimit CharLimit(std::size_t chars) { return {chars, TextLimit::kNone}; }
+inline constexpr TextLimit ByteLimit(std::size_t bytes) { return {TextLimit::kNone, bytes}; }
+
+// The length in bytes of the longest start of text that keeps to limit and ends where a
+// character ends (a character as CharCount counts them).
+std::size_t FittingLength(std::string_view text, TextLimit limit);
+// That start.
+inline std::string_view Fitting(std::string_view text, TextLimit limit) { return text.substr(0, FittingLength(text, limit)); }
+inline std::string FittingText(std::string_view text, TextLimit limit) { return std::string(Fitting(text, limit)); }
+// Whether the whole text keeps to limit.
+inline bool FitsLimit(std::string_view text, TextLimit limit) { return FittingLength(text, limit) == text.size(); }
+
+// A font's face name as every stored font keeps it: a field of 32 bytes ending in a zero.
+inline constexpr TextLimit kFaceNameField{31, 31};
+
 // Appends the code point as UTF-8; one beyond U+10FFFF appends nothing.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Window.h"
@@ -49,7 +50,7 @@ int TChooseFontDialog::Execute()
     pointSize_ = static_cast<int>(std::lround(chosen.pointSizeF() * 10.0));
     // The dialog offers the shipped family that stands in for the record's face; a user who
     // changed only the size or the style keeps the face the record names.
-    if (chosen.family() != initial.family()) lf_.lfFaceName = chosen.family().toStdString().substr(0, 31);
+    if (chosen.family() != initial.family()) lf_.lfFaceName = FittingText(chosen.family().toStdString(), kFaceNameField);
     lf_.lfHeight = HeightOf(pointSize_, dpiY_);
     lf_.lfWidth = 0;
     lf_.lfWeight = static_cast<int>(chosen.weight());

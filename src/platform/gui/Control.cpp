@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/ControlEdit.h"
@@ -268,7 +269,7 @@ void TStatic::ShowText(QLabel* l)
 std::string TStatic::WidgetText() const { return text_; }
 void TStatic::SetWidgetText(const std::string& text)
 {
-    text_ = textLimit_ > 0 && static_cast<int>(text.size()) >= textLimit_ ? text.substr(0, textLimit_ - 1) : text;
+    text_ = textLimit_ > 0 ? FittingText(text, CharLimit(static_cast<std::size_t>(textLimit_ - 1))) : text;
     ShowText(static_cast<QLabel*>(Widget()));
 }
 unsigned TStatic::EvGetDlgCode(const TMsg*) { return DLGC_STATIC; }
@@ -491,28 +492,50 @@ QWidget* TRadioButton::MakeControl(QWidget* parentWidget)
 
 namespace {
 // What a one-line edit takes. With the upper-case style every letter typed, pasted or set
-// becomes a capital. With a text limit the text holds at most so many bytes of UTF-8, which is
-// what the program stores of it: a text typed or pasted beyond that loses what was inserted
-// last, just before the caret, whole characters at a time, as the edit's own length limit
-// would cut it. The length limit alone counts UTF-16 units, so "ä" counts one and stores two.
-// The bytes a text takes where the program keeps it: UTF-8, a line end as CR LF.
-qsizetype StoredBytes(QStringView text)
+// becomes a capital. With a text limit the text holds no more characters (and, for a fixed
+// field, no more bytes of UTF-8) than the program keeps of it: a text typed or pasted beyond
+// that loses what was inserted last, just before the caret, whole characters at a time, as the
+// edit's own length limit would cut it. The length limit alone counts UTF-16 units, so "𝄞"
+// counts two, and "ä" one while the field keeps two bytes of it.
+
+// The characters and bytes a text takes where the program keeps it: UTF-8, a line end as CR LF.
+struct StoredSize {
+    std::size_t chars = 0, bytes = 0;
+};
+StoredSize SizeOf(QStringView text)
 {
-    return text.toUtf8().size() + text.count(QLatin1Char('\n'));
+    StoredSize n;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+            n.bytes += 2;  // the pair is four bytes: two counted with its first half
+            continue;
+        }
+        ++n.chars;
+        const char16_t u = c.unicode();
+        n.bytes += c.isHighSurrogate() ? 2 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (u == '\n') {
+            ++n.chars;
+            ++n.bytes;
+        }
+    }
+    return n;
 }
 
-// Cuts text to maxBytes, taking whole characters from just before pos (what was inserted
-// last), or from the end when nothing stands before it; pos follows. False when it fitted.
-bool CutToBytes(QString& text, int& pos, int maxBytes)
+// Cuts text to limit, taking whole characters from just before pos (what was inserted last),
+// or from the end when nothing stands before it; pos follows. False when it fitted.
+bool CutToLimit(QString& text, int& pos, const TextLimit& limit)
 {
-    qsizetype bytes = StoredBytes(text);
-    if (bytes <= maxBytes) return false;
+    StoredSize size = SizeOf(text);
+    if (limit.Holds(size.chars, size.bytes)) return false;
     pos = std::clamp(pos, 0, static_cast<int>(text.size()));
-    while (bytes > maxBytes) {
+    while (!limit.Holds(size.chars, size.bytes)) {
         const int at = pos > 0 ? pos : static_cast<int>(text.size());
         if (at == 0) break;
         const int n = (at >= 2 && text[at - 1].isLowSurrogate() && text[at - 2].isHighSurrogate()) ? 2 : 1;
-        bytes -= StoredBytes(QStringView(text).mid(at - n, n));
+        const StoredSize gone = SizeOf(QStringView(text).mid(at - n, n));
+        size.chars -= gone.chars;
+        size.bytes -= gone.bytes;
         text.remove(at - n, n);
         if (pos > 0) pos -= n;
     }
@@ -521,27 +544,36 @@ bool CutToBytes(QString& text, int& pos, int maxBytes)
 
 class TEditValidator : public QValidator {
 public:
-    TEditValidator(QObject* parent, bool upperCase, int maxBytes)
-        : QValidator(parent), upperCase_(upperCase), maxBytes_(maxBytes)
+    TEditValidator(QObject* parent, bool upperCase, TextLimit limit)
+        : QValidator(parent), upperCase_(upperCase), limit_(limit)
     {
     }
     State validate(QString& input, int& pos) const override
     {
         if (upperCase_) input = input.toUpper();
-        if (maxBytes_ >= 0) CutToBytes(input, pos, maxBytes_);
+        if (!limit_.IsNone()) CutToLimit(input, pos, limit_);
         return Acceptable;
     }
 
 private:
     bool upperCase_;
-    int maxBytes_;  // -1: no limit
+    TextLimit limit_;
 };
+
+// A buffer size as the framework gives it, its end included (0: no limit).
+TextLimit BufferLimit(int size)
+{
+    return size > 0 ? CharLimit(static_cast<std::size_t>(size - 1)) : TextLimit{};
+}
 }  // namespace
 
-TEdit::TEdit(TWindow* parent, int resourceId, int textLimit) : TControl(parent, resourceId), textLimit_(textLimit) {}
+TEdit::TEdit(TWindow* parent, int resourceId, int textLimit)
+    : TControl(parent, resourceId), textLimit_(BufferLimit(textLimit))
+{
+}
 
 TEdit::TEdit(TWindow* parent, int id, const std::string& text, int x, int y, int w, int h, int textLimit, bool multiline)
-    : TControl(parent, id, text, x, y, w, h, multiline ? dlgstyle::MULTILINE : 0), textLimit_(textLimit)
+    : TControl(parent, id, text, x, y, w, h, multiline ? dlgstyle::MULTILINE : 0), textLimit_(BufferLimit(textLimit))
 {
 }
 
@@ -557,10 +589,10 @@ QWidget* TEdit::MakeControl(QWidget* parentWidget)
         e->setPlainText(Q(text_));
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [this, e] {
             // A multi-line edit has no validator: a text beyond the limit is cut here.
-            if (textLimit_ > 0) {
+            if (!textLimit_.IsNone()) {
                 QString text = e->toPlainText();
                 int pos = e->textCursor().position();
-                if (CutToBytes(text, pos, textLimit_ - 1)) {
+                if (CutToLimit(text, pos, textLimit_)) {
                     const QSignalBlocker quiet(e);
                     e->setPlainText(text);
                     QTextCursor c = e->textCursor();
@@ -671,7 +703,9 @@ void TEdit::SetReadOnly(bool readOnly)
     if (auto* p = qobject_cast<QPlainTextEdit*>(Widget())) p->setReadOnly(readOnly);
 }
 
-void TEdit::SetTextLimit(int limit)
+void TEdit::SetTextLimit(int limit) { SetTextLimit(BufferLimit(limit)); }
+
+void TEdit::SetTextLimit(TextLimit limit)
 {
     textLimit_ = limit;
     if (auto* e = qobject_cast<QLineEdit*>(Widget())) ApplyTextLimit(e);
@@ -680,12 +714,15 @@ void TEdit::SetTextLimit(int limit)
 void TEdit::ApplyTextLimit(QLineEdit* e)
 {
     if (!e) return;
-    // UTF-16 units never outnumber the bytes of UTF-8, so the length limit cuts nothing the
-    // byte limit would keep.
-    e->setMaxLength(textLimit_ > 0 ? textLimit_ - 1 : 32767);
+    // A character is at most two UTF-16 units and at least one byte, so the length limit cuts
+    // nothing the character and byte limits would keep.
+    std::size_t units = 32767;
+    if (textLimit_.chars != TextLimit::kNone) units = std::min(units, 2 * textLimit_.chars);
+    units = std::min(units, textLimit_.bytes);
+    e->setMaxLength(static_cast<int>(units));
     const bool upper = (style_ & dlgstyle::UPPERCASE) != 0;
     const QValidator* old = e->validator();
-    e->setValidator(upper || textLimit_ > 0 ? new TEditValidator(e, upper, textLimit_ > 0 ? textLimit_ - 1 : -1) : nullptr);
+    e->setValidator(upper || !textLimit_.IsNone() ? new TEditValidator(e, upper, textLimit_) : nullptr);
     delete old;
 }
 

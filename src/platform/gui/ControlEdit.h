@@ -2,6 +2,7 @@
 // TEdit: the single-line or multi-line edit control. It tells its parent EN_CHANGE whenever the
 // text changes (also when a program sets it), and EN_SETFOCUS / EN_KILLFOCUS as the focus moves.
 // The modified flag is set by the user's typing and cleared when a program sets the text.
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Control.h"
 
 class QLineEdit;
@@ -9,8 +10,10 @@ class QLineEdit;
 namespace vyn {
 
 // A text limit is the size of the text's buffer, its end included: the edit takes at most
-// textLimit - 1 bytes of UTF-8 (0: no limit), never half a character, a line end of a
-// multi-line edit counting as the two bytes CR LF that its text gives.
+// textLimit - 1 characters (0: no limit), a line end of a multi-line edit counting as the two
+// characters CR LF that its text gives. An edit whose text goes into a fixed field of a file
+// is given the field's limit instead, in characters and in bytes of UTF-8, so that it never
+// shows more than the field keeps.
 class TEdit : public TControl {
 public:
     TEdit(TWindow* parent, int resourceId, int textLimit = 0);
@@ -28,7 +31,8 @@ public:
     void GetSelection(int& start, int& end) const;
     void SetReadOnly(bool readOnly);
     void SetTextLimit(int limit);
-    int GetTextLimit() const { return textLimit_; }
+    void SetTextLimit(TextLimit limit);
+    const TextLimit& GetTextLimit() const { return textLimit_; }
     void Clear() { SetWindowText({}); }
 
 protected:
@@ -41,7 +45,7 @@ protected:
 
 private:
     void ApplyTextLimit(QLineEdit* e);
-    int textLimit_;
+    TextLimit textLimit_;
     bool modified_ = false;
     bool settingText_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/GdiImpl.h"
 
@@ -147,7 +148,7 @@ TFont::TFont() : lf_(GetDialogFont().GetObject()) {}
 
 TFont::TFont(const TLogFont& lf) : lf_(lf)
 {
-    if (lf_.lfFaceName.size() >= static_cast<std::size_t>(LF_FACESIZE)) lf_.lfFaceName.resize(LF_FACESIZE - 1);
+    lf_.lfFaceName = FittingText(lf_.lfFaceName, kFaceNameField);
 }
 
 TFont::TFont(const std::string& face, int height, int width, int escapement, int orientation, int weight,

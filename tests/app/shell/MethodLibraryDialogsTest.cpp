@@ -239,32 +239,32 @@ TEST(MethodLibraryDialogs, LongNamesAndCommentsAreCutAtWholeCharacters)
     const char* euro = "\xE2\x82\xAC";  // three bytes
     const char* eAcute = "\xC3\xA9";     // two bytes
     hook.AnswerDialog(QSelMet::kAddId, 114, [&](TDialog& d) {
-        d.SetDlgItemText(113, repeat(euro, 400));
-        d.SetDlgItemText(112, repeat(euro, 400));
+        d.SetDlgItemText(113, repeat(euro, 1100));
+        d.SetDlgItemText(112, repeat(euro, 1100));
     });
     s.Command(CM_SAVEASMETHOD);
-    EXPECT_TRUE(gCurrentDoc->GetPlate().methodName == repeat(euro, 340)) << "1022 bytes hold 340 whole characters";
-    EXPECT_TRUE(gCurrentDoc->GetPlate().methodInfo == repeat(euro, 340));
+    EXPECT_TRUE(gCurrentDoc->GetPlate().methodName == repeat(euro, 1022)) << "1022 characters, whatever their bytes";
+    EXPECT_TRUE(gCurrentDoc->GetPlate().methodInfo == repeat(euro, 1022));
     QMetod lib;
     lib.List();
     ASSERT_GT(lib.EntryCount(), 0);
-    EXPECT_TRUE(lib.Entries().back().name == repeat(euro, 340)) << "and so they are stored";
+    EXPECT_TRUE(lib.Entries().back().name == repeat(euro, 1022)) << "and so they are stored";
 
-    // Renamed in the maintenance dialog and written back: the edit holds the 1022 bytes that
-    // Save as method keeps, a y and 510 whole characters (not half of the 511th), and the x
-    // typed after them.
+    // Renamed in the maintenance dialog and written back: the edit holds the 1022 characters
+    // that Save as method keeps, a y and 1021 of the others, and the x typed after them finds no
+    // room.
     hook.AnswerDialog(QDlgNameInfo::kResId, IDOK, [&](TDialog& d) {
-        d.SetDlgItemText(113, "y" + repeat(eAcute, 600));
+        d.SetDlgItemText(113, "y" + repeat(eAcute, 1100));
         TTestHook::Type("x", d.GetDlgItem(113));
     });
     hook.AnswerDialog(QSelMet::kUpdateId, IDOK, [&](TDialog& d) {
-        ASSERT_TRUE(Pick(d, repeat(euro, 340)));
+        ASSERT_TRUE(Pick(d, repeat(euro, 1022)));
         d.SendCommand(105);
     });
     s.Command(CM_METHODS);
     lib.List();
     ASSERT_GT(lib.EntryCount(), 0);
-    EXPECT_TRUE(lib.Entries().back().name == "y" + repeat(eAcute, 510) + "x") << lib.Entries().back().name.size() << " bytes";
+    EXPECT_TRUE(lib.Entries().back().name == "y" + repeat(eAcute, 1021)) << lib.Entries().back().name.size() << " bytes";
 }
 
 TEST(MethodLibraryDialogs, DeleteKeyInTheListMarksAndRestoresInOwnerDrawnRows)

@@ -1,6 +1,6 @@
 // What an edit or a list shows of a text is what the plate and the method library keep of it:
-// the method name and comment edits take no more bytes of UTF-8 than are stored, whatever the
-// characters, and an identification imported with control bytes shows and keeps the same text.
+// the method name and comment edits take the 1022 characters that are stored, whatever their
+// bytes, and an identification imported with control bytes shows and keeps the same text.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "document/QMetod.h"
 #include "plate/QPlate.h"
 #include "plate/QSample.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -72,8 +73,7 @@ TEST(ShownIsStored, InfoEditsTakeWhatThePlateKeeps)
             Press(d, IDOK);
         });
         ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_METHODINFO));
-        EXPECT_LE(name.size(), 1022u);
-        EXPECT_GT(name.size(), 1022u - 4u) << "the edit is full";
+        EXPECT_EQ(CharCount(name), 1022u) << "the edit is full: 1022 characters, whatever their bytes";
         QDoc* again = demo.SaveCloseAndOpen();
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->GetPlate().methodName == name) << again->GetPlate().methodName.size() << " bytes kept, "
@@ -97,8 +97,7 @@ TEST(ShownIsStored, SaveAsMethodEditsTakeWhatTheLibraryKeeps)
             Press(d, 114);  // "Add"
         });
         ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_SAVEASMETHOD));
-        EXPECT_LE(name.size(), 1022u);
-        EXPECT_GT(name.size(), 1022u - 4u) << "the edit is full";
+        EXPECT_EQ(CharCount(name), 1022u) << "the edit is full: 1022 characters, whatever their bytes";
         QMetod library;
         library.List();
         ASSERT_GT(library.EntryCount(), 0);

@@ -1,5 +1,6 @@
-// The method wizard's text edits, and the expression wizard's insert text, take no more bytes of
-// UTF-8 than the wizard keeps of them: a long run of wide characters pasted in shows what is kept.
+// The method wizard's text edits take no more bytes of UTF-8 than the wizard keeps of them, and
+// the expression wizard's insert text no more characters: a long run of wide characters pasted
+// in shows what is kept.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -110,7 +111,9 @@ TEST(StoredTextEdits, TheWizardsEditsTakeWhatTheyKeep)
         bool inserted = false;
         hook.AnswerDialog(CtxWzDlg::kResId, IDCANCEL, [&](TDialog& w) {
             w.GetDlgItem(107)->SetFocus();
-            ExpectFull(PasteAtEnd(w, 107, Repeat(wider, 100)), CtxWzDlg::kMaxInsert, wider, "insert text");
+            const std::string shown = PasteAtEnd(w, 107, Repeat(wider, 200));
+            EXPECT_EQ(CharCount(shown), CtxWzDlg::kMaxInsert) << "insert text: 127 characters, whatever their bytes";
+            EXPECT_TRUE(IsValidUtf8(shown));
             inserted = true;
         });
         EXPECT_TRUE(RightClickReaches(*compare));

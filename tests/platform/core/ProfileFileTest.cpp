@@ -62,6 +62,23 @@ TEST_F(ProfileFileTest, SectionsAndKeysIgnoreCaseAndValuesAreTrimmed)
     EXPECT_EQ(ProfileFile("VYN.INI").Keys("application"), (std::vector<std::string>{"Res_Error", "empty"}));
 }
 
+// A value longer than the caller's buffer keeps its whole characters: the buffer never ends in
+// half of one, whatever its width.
+TEST_F(ProfileFileTest, AValueCutToTheBufferKeepsWholeCharacters)
+{
+    for (const std::string c : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9D\x84\x9E"}) {
+        std::string value = "a";
+        for (int i = 0; i < 20; ++i) value += c;
+        WriteText(Path(), "[application]\nexp_under=" + value + "\n");
+        char buf[32];
+        const int n = GetPrivateProfileString("application", "exp_under", "", buf, sizeof buf, "VYN.INI");
+        std::string kept = "a";
+        while (kept.size() + c.size() <= 31) kept += c;
+        EXPECT_EQ(std::string(buf), kept) << c;
+        EXPECT_EQ(n, static_cast<int>(kept.size())) << c;
+    }
+}
+
 TEST_F(ProfileFileTest, IntegersParseLikeTheProfileCall)
 {
     struct Row {

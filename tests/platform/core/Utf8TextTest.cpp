@@ -77,3 +77,40 @@ TEST(Utf8Text, OneLineShownMarksLineBreakersAndControls)
     };
     for (const auto& r : rows) EXPECT_EQ(OneLineShown(r.name), r.shown) << r.what;
 }
+
+// What a limited place keeps of a text: its longest start of whole characters within both the
+// characters and the bytes; a character that would stand half in the place stays out whole.
+TEST(Utf8Text, ALimitKeepsWholeCharactersWithinCharactersAndBytes)
+{
+    const std::string e = "\xC3\xA9", zh = "\xE4\xB8\xAD", clef = "\xF0\x9D\x84\x9E";  // é, 中, 𝄞
+    auto times = [](const std::string& c, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += c;
+        return t;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        TextLimit limit;
+        std::string kept;
+    } rows[] = {
+        {"no limit", times(clef, 3), {}, times(clef, 3)},
+        {"characters: wide ones count one each", "a" + times(e, 45), CharLimit(42), "a" + times(e, 41)},
+        {"characters: four-byte ones too", times(clef, 10), CharLimit(4), times(clef, 4)},
+        {"bytes: a character that would be cut stays out", "a" + times(e, 41), ByteLimit(42), "a" + times(e, 20)},
+        {"bytes: three-byte characters", times(zh, 20), ByteLimit(44), times(zh, 14)},
+        {"bytes: four-byte characters", "ab" + times(clef, 20), ByteLimit(42), "ab" + times(clef, 10)},
+        {"a field: the characters bind first", times("a", 80), {74, 74}, times("a", 74)},
+        {"a field: the bytes bind first", times("a", 40) + times("\xC3\xA7", 20), {75, 74}, times("a", 40) + times("\xC3\xA7", 17)},
+        {"exactly full", times(zh, 14), {42, 42}, times(zh, 14)},
+        {"nothing fits", clef, ByteLimit(3), ""},
+        {"a zero limit", "abc", CharLimit(0), ""},
+        {"Windows-1252 bytes count one each", "M\xFCller", CharLimit(3), "M\xFCl"},
+    };
+    for (const auto& r : rows) {
+        const std::string kept = FittingText(r.text, r.limit);
+        EXPECT_EQ(kept, r.kept) << r.what;
+        EXPECT_TRUE(FitsLimit(kept, r.limit)) << r.what;
+        EXPECT_EQ(FitsLimit(r.text, r.limit), kept == r.text) << r.what;
+    }
+}
