@@ -22,6 +22,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/GadgetWindow.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/PrinterDialogs.h"
 #include "platform/gui/TestHook.h"
@@ -30,12 +31,10 @@
 #include "platform/gui/testing/UserInput.h"
 #include "printing/APrintOutLines.h"
 #include "printing/PageSettings.h"
+#include "printing/TRwPreview.h"
 #include "reports/RPObjectTextBox.h"
 #include "reports/RPReport.h"
 #include "reports/paint/APrintOutReport.h"
-#include "printing/TRwPreview.h"
-#include "platform/gui/GadgetWindow.h"
-#include <iostream>
 
 namespace vyn {
 namespace {
