@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::snprintf(text, sizeof text, format, owner);
             if (SerialPort::LockFileOwner(text) != owner) std::abort();
         }
+        // The same digits written with the zero bytes of their whole buffer.
+        char buffer[16] = {};
+        std::snprintf(buffer, sizeof buffer, "%d", owner);
+        if (SerialPort::LockFileOwner(std::string_view(buffer, sizeof buffer)) != owner) std::abort();
     }
     return 0;
 }

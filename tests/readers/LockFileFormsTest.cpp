@@ -167,6 +167,11 @@ TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
         rows.push_back({std::string("blanks before, no line end, ") + who, Printed("   %ld", pid), owner, pid});
         rows.push_back({std::string("the program's name and user after it, ") + who, Printed("%ld reader-tool lab\n", pid), owner, pid});
         rows.push_back({std::string("four binary bytes, ") + who, Binary(static_cast<std::int32_t>(pid)), owner, pid});
+        // A C program that writes its whole buffer: the digits, then the string's end and the rest.
+        rows.push_back({std::string("digits and the zero bytes of a buffer, ") + who,
+                        Printed("%ld", pid) + std::string(16 - Printed("%ld", pid).size(), '\0'), owner, pid});
+        rows.push_back({std::string("digits, a line end and the string's end, ") + who, Printed("%10ld\n", pid) + std::string(1, '\0'),
+                        owner, pid});
         rows.push_back({std::string("four ASCII bytes: three digits and a line end, ") + who, Printed("%3ld\n", short3), owner, short3});
         if (short4 != 0)
             rows.push_back({std::string("four ASCII bytes: four characters, ") + who, Printed("%4ld", short4), owner, short4});

@@ -97,8 +97,9 @@ bool IsLockDigit(char c) { return c >= '0' && c <= '9'; }
 // id in decimal: ten characters and a line end by the usual convention, but also without the
 // padding or the line end, or with their name and user after it. Older ones wrote it as four
 // binary bytes. A file that spells a number is read as that number whatever its length, "301\n"
-// and "4261" included; only four bytes that are no such text are a binary id. Empty files,
-// garbage, and numbers no process can have (0, negative, beyond the largest id) name none.
+// and "4261" included, and so is one whose digits end in a zero byte (a C string written with
+// its whole buffer); only four bytes that are no such text are a binary id. Empty files, garbage,
+// and numbers no process can have (0, negative, beyond the largest id) name none.
 pid_t LockPid(std::string_view text)
 {
     std::size_t i = 0;
@@ -109,7 +110,8 @@ pid_t LockPid(std::string_view text)
     long value = 0;
     for (; i < text.size() && IsLockDigit(text[i]); ++i)
         if (value <= kPidLimit) value = value * 10 + (text[i] - '0');
-    bool spelled = i > digits && (i == text.size() || IsLockBlank(text[i]) || IsLockLineEnd(text[i]));
+    // A C program may write its whole buffer: the string's end and what lies behind it follow the digits.
+    bool spelled = i > digits && (i == text.size() || IsLockBlank(text[i]) || IsLockLineEnd(text[i]) || text[i] == '\0');
     if (spelled && text.size() == sizeof(std::int32_t)) {
         // Four bytes are text only when every one of them is: a binary id may begin with what
         // looks like digits and a line end.

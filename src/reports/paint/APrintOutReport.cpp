@@ -43,7 +43,17 @@ void APrintOutReport::SetPrintParams(TDC* dc, TSize pageSize)
     p.pageRect = pageRect;
     p.dpiX = dpiX;
     p.dpiY = dpiY;
-    if (preview_ || !DC) return;
+    if (!DC) return;
+    if (preview_) {
+        // Printed from the preview: the run it laid out (its samples kept) is split again for the
+        // page given, so that the print dialog counts, and the job prints, the pages of that paper
+        // rather than those of the paper the preview showed.
+        if (laidOut_) {
+            report_.Paginate();
+            pageCount = p.pageCount;
+        }
+        return;
+    }
     // A print job lays the run out on the printer's page before the print dialog, so that the
     // dialog offers the report's own pages, and prints that same layout. Only other paper (the
     // dialog may turn it) or another printer lays it out again, from the beginning.

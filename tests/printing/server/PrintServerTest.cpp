@@ -22,6 +22,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/GadgetWindow.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/PrinterDialogs.h"
 #include "platform/gui/TestHook.h"
@@ -30,6 +31,7 @@
 #include "platform/gui/testing/UserInput.h"
 #include "printing/APrintOutLines.h"
 #include "printing/PageSettings.h"
+#include "printing/TRwPreview.h"
 #include "reports/RPObjectTextBox.h"
 #include "reports/RPReport.h"
 #include "reports/paint/APrintOutReport.h"
@@ -629,6 +631,91 @@ TEST_F(PrintingToTheServer, AServerOutageIsNoChangeOfItsSettings)
         EXPECT_FALSE(Checked(d, TPrintDialog::kToFile));
     });
     EXPECT_FALSE(madeAway.Print(nullptr, printout, true));
+}
+
+// Printed from the preview, a printout is counted on the paper the job goes to, not on the paper
+// the preview showed: another printer chosen in the print dialog, or the printer's paper changed
+// on the server since the preview laid it out. The job prints the pages the dialog counted, as
+// many as the same printout printed straight away on that paper. A report run keeps the samples
+// it was given for the preview.
+TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
+{
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
+    auto setPaper = [&](const std::string& printer, const std::string& paper) {
+        server.Command("lpadmin -p " + printer + " -o PageSize=" + paper + " -o media-default=" + paper);
+    };
+    RPReport report;
+    auto box = std::make_unique<RPObjectTextBox>();
+    box->PlaceTwips(100, 0, 3000, 240);
+    box->StoreContents("=page");
+    report.Detail().AddObject(std::move(box));
+    report.Detail().StoreHeight(240);
+    int asked = 0;
+    GetRPRunShell().fakeSamples = [&asked](int& fixed, int& sequential) {
+        ++asked;
+        fixed = 1;
+        sequential = 150;
+    };
+    struct Case {
+        const char* name;
+        bool report;                // a report run, else numbered lines
+        std::string chosen;         // the printer chosen in the dialog (the preview's is A4)
+        std::string paperMovedTo;   // set on the A4 printer between the preview and Print
+    } const cases[] = {
+        {"a report, the A5 printer chosen", true, letter, ""},
+        {"a report, the preview's printer on Legal since", true, a4, "Legal"},
+        {"numbered lines, the A5 printer chosen", false, letter, ""},
+        {"numbered lines, the preview's printer on Legal since", false, a4, "Legal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        setPaper(letter, "A5");
+        // The pages of the printout printed straight away on the paper the job goes to.
+        auto straight = [&]() {
+            TPrinter printer;
+            EXPECT_TRUE(printer.SelectPrinter(c.chosen));
+            NumberedLines lines(300);
+            APrintOutReport run(report);
+            TPrintout& printout = c.report ? static_cast<TPrintout&>(run) : lines;
+            std::string to;
+            hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [&](TDialog& d) { to = Shown(d, TPrintDialog::kTo); });
+            EXPECT_FALSE(printer.Print(nullptr, printout, true));
+            return to;
+        };
+        TPrinter printer;
+        ASSERT_TRUE(printer.SelectPrinter(a4));
+        NumberedLines lines(300);
+        APrintOutReport run(report, true);
+        APrintOut& printout = c.report ? static_cast<APrintOut&>(run) : lines;
+        std::string onOpening, counted, expected;
+        asked = 0;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            onOpening = Shown(d, TPrintDialog::kTo);
+            if (c.chosen != a4) ChoosePrinter(d, c.chosen);
+            counted = Shown(d, TPrintDialog::kTo);
+        });
+        WhenModalWindowRuns([&](TWindow& w) {
+            auto* preview = dynamic_cast<TRwPreview*>(&w);
+            if (!preview) return;
+            if (!c.paperMovedTo.empty()) setPaper(a4, c.paperMovedTo);
+            ClickGadget(preview->GetControlBar(), CM_PREVIEWPRINT);
+            ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
+        });
+        RunPrintPreview(nullptr, printout, &printer);
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        const PdfPages pages = ReadPdf(server.OutputFile(c.chosen));
+        if (c.report) {
+            EXPECT_EQ(asked, 1) << "the samples are asked for once";
+        }
+        expected = straight();
+        EXPECT_EQ(counted, expected) << "the dialog counts the pages on the job's paper";
+        EXPECT_EQ(std::to_string(pages.count), counted) << "the job prints the pages counted";
+        if (!c.paperMovedTo.empty()) {
+            EXPECT_EQ(onOpening, expected) << "counted on the paper of the server when the dialog opens";
+        }
+    }
+    GetRPRunShell().fakeSamples = nullptr;
 }
 
 }  // namespace
