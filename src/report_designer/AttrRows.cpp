@@ -274,6 +274,7 @@ void SCtrlNumber::EndEdit(int cancel)
     SCtrl::EndEdit(cancel);
     if (wasRefused) {
         refused = 1;
+        this->refusedText = refusedText;
         TWindow* parent = gAttrDlg->BeginModal();
         TellNotAWholeNumber(parent, refusedText, WholeField{minimum, maximum});
         gAttrDlg->EndModal();
@@ -320,6 +321,7 @@ void SCtrlHeSizes::EndEdit(int cancel)
     SCtrl::EndEdit(cancel);
     if (!refusedText.empty()) {
         refused = 1;
+        this->refusedText = refusedText;
         TWindow* parent = gAttrDlg->BeginModal();
         TellNotALength(parent, refusedText);
         gAttrDlg->EndModal();
