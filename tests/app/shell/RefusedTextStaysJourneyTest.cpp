@@ -1,11 +1,11 @@
 // A typed value that a field refuses stays in the field for the user to mend: after the message
-// the field shows what was typed, has the keyboard, and the program keeps its value, however the
-// user left the field (Enter, an arrow key, Tab, the Confirm button beside it, a click on another
-// entry, the dialog's OK or Next, Save). Esc then gives the text up. Every list entry and cell
-// typed in place that refuses a value: the concentrations and dilutions of the curve-fit dialog,
-// the method sheet and the wizard, a sample's own dilutions, the reader's filter table, the plate's
-// data entry and the whole-number and length rows of the designer's attribute window; and the
-// fixed coefficients beside them, which keep what was typed the same way.
+// the field shows what was typed, selected whole, has the keyboard, and the program keeps its
+// value, however the user left the field (Enter, an arrow key, Tab, the Confirm button beside it,
+// a click on another entry, the dialog's OK or Next, Save). Esc then gives the text up. Every list
+// entry and cell typed in place that refuses a value: the concentrations and dilutions of the
+// curve-fit dialog, the method sheet and the wizard, a sample's own dilutions, the reader's filter
+// table, the plate's data entry and the whole-number and length rows of the designer's attribute
+// window; and the fixed coefficients beside them, which keep what was typed the same way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,6 +96,10 @@ void Walk(ShownDemo& demo, Scene& s, const std::string& typed, const std::vector
         EXPECT_EQ(TWindow::GetFocus(), static_cast<TWindow*>(s.field)) << "the field has not got the keyboard";
         EXPECT_TRUE(ShowsText(s.field->Widget(), typed)) << "the field does not show what was typed";
         EXPECT_EQ(s.kept(), before) << "the value changed";
+        // The text is selected whole: what is typed next replaces it.
+        TypeText("7");
+        TTestHook::ProcessEvents();
+        EXPECT_TRUE(ShowsText(s.field->Widget(), "7")) << "the refused text was not selected";
         s.giveUp();
         TTestHook::ProcessEvents();
         EXPECT_EQ(demo.hook.MessageTexts().size(), told + 1) << "giving up said more";
