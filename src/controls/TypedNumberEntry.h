@@ -16,8 +16,8 @@ class TEdit;
 // The texts of the messages (NotANumberText, NotAWholeNumberText) and WholeField are the
 // platform core's (platform/core/TypedNumbers.h), so that its own dialogs say the same.
 
-// The message alone, for an edit that must show its kept value again before the message
-// takes the focus from it.
+// The message alone, for an edit that keeps what was typed itself (QGEdit::Refuse, a row of
+// the designer's attribute window).
 void TellNotAWholeNumber(TWindow* owner, const std::string& text, const WholeField& field);
 // A whole number typed into the edit of a dialog, taken or refused as the platform's
 // TakeWholeEdit does (platform/gui/WholeEdit.h), under the program's caption.
@@ -29,8 +29,7 @@ void KeepRefusedText(TEdit& edit, const std::string& text);
 
 // tnNotANumber has already been told to the user, with the owner as the message's parent.
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value);
-// The message alone, for an edit that must show its kept value again before the message
-// takes the focus from it.
+// The message alone, for an edit that keeps what was typed itself (QGEdit::Refuse).
 void TellNotANumber(TWindow* owner, const std::string& text);
 
 // The whole number an edit shows, for a sample that follows the edit while the user types or a

@@ -264,10 +264,6 @@ private:
     QPointer<QWidget> window_;
 };
 
-}  // namespace
-
-namespace {
-
 // Drops the presses, releases and double clicks of the mouse that reach other widgets than the
 // one kept, until the program is idle again: the click being handled when it was made.
 class DropClickInFlight : public QObject {
