@@ -40,8 +40,7 @@ bool ReadK(TWindow* owner, TEdit& edit, double fallback, double& value)
             return true;
         }
     } else if (TakeTypedNumber(owner, text, v) == tnNotANumber) {
-        edit.SetFocus();
-        edit.SetSelection(0, 32767);
+        KeepRefusedText(edit, edit.GetWindowText());
         return false;
     }
     value = v == NoValue ? fallback : v;

@@ -1,8 +1,11 @@
 #include "controls/QGEdit.h"
 
+#include "controls/TypedNumberEntry.h"
 #include "platform/core/Utf8Text.h"
+#include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/GadgetWindow.h"
+#include "platform/gui/Keyboard.h"
 
 namespace vyn {
 
@@ -94,12 +97,32 @@ void QGEdit::ReturnFocus()
     if (HasFocus() && FocusOwner) FocusOwner->SetFocus();
 }
 
+bool QGEdit::HandOver()
+{
+    refused_ = false;
+    if (IsModified()) Notify(kChanged);
+    const bool taken = !refused_;
+    refused_ = false;
+    return taken;
+}
+
+void QGEdit::Refuse(const std::function<void()>& tell)
+{
+    const std::string text = GetWindowText();
+    refused_ = true;
+    telling_ = true;
+    tell();
+    telling_ = false;
+    KeepRefusedText(*this, text);
+    DropPressInFlight();
+}
+
 void QGEdit::Commit()
 {
     if (!HasFocus() || !FocusOwner) return;
     // A confirmed edit must hand its typed text over before the edit ends, or the owner would
     // reopen the old value.
-    if (IsModified()) Notify(kChanged);
+    if (!HandOver()) return;
     Ended();
     FocusOwner->SetFocus();
 }
@@ -120,10 +143,13 @@ void QGEdit::EvKillFocus(TWindow* gets)
 {
     TEdit::EvKillFocus(gets);
     ShowBarColors(false);
-    if (WizardRunning) return;
+    if (WizardRunning || telling_) return;
     Invalidate(true);
     if (FocusOwner && FocusOwner->IsWindow()) {
-        if (IsModified()) Notify(kChanged);
+        // A press on the dialog's Cancel throws away what is typed: it is not read on the way.
+        if (gets && gets->GetId() == IDCANCEL && dynamic_cast<TButton*>(gets) && GetKeyState(VK_LBUTTON) < 0)
+            ClearModify();
+        if (!HandOver()) return;
         Ended();
     }
 }
@@ -153,7 +179,11 @@ void QGEdit::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
         return;
     }
     if (owner && (InMask(LeaveKeys, key) || InMask(ForwardKeys, key))) {
-        if (InMask(LeaveKeys, key)) FocusOwner->SetFocus();
+        if (InMask(LeaveKeys, key)) {
+            FocusOwner->SetFocus();
+            // The text was refused on the way out and stays here: the key goes no further.
+            if (HasFocus()) return;
+        }
         if (InMask(ForwardKeys, key)) FocusOwner->SendMessage(WM_KEYDOWN, key, 0);
         return;
     }

@@ -5,6 +5,7 @@
 // the notify window as WM_COMMAND: "changed" (id, 1) and "ended" (id, 0), lParam 0.
 //
 // QScEdit: a one-key edit; a printable key replaces the whole text with that one character.
+#include <functional>
 #include <string>
 
 #include "platform/gui/ControlEdit.h"
@@ -32,6 +33,12 @@ public:
     void OpenWithChar(unsigned ch);
     void ReturnFocus();
     void Commit();
+    // Called by the notify window while it takes the changed text (kChanged) and refuses it:
+    // the user is told (tell), and the text stays in the edit, whole and selected and still
+    // changed, with the keyboard, wherever the keyboard was going (a key that leaves, a click
+    // elsewhere, which goes nowhere) and without the edit ending; the user mends it or leaves it
+    // with Esc.
+    void Refuse(const std::function<void()>& tell);
 
     TWindow* FocusOwner;
     TWindow* NotifyWnd;
@@ -65,6 +72,11 @@ private:
     void ShowBarColors(bool focused);
     void Notify(unsigned code);
     void Ended();
+    // Hands a changed text over; false when the notify window refused it.
+    bool HandOver();
+
+    bool refused_ = false;  // the text handed over was refused
+    bool telling_ = false;  // the refusal is being told: a loss of the keyboard meanwhile is no leaving
 };
 
 class QScEdit : public TEdit {

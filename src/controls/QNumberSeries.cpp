@@ -62,10 +62,8 @@ void QNumberSeries::EditNotify(unsigned code)
         const std::string text = LimitChars(edit_.GetWindowText(), kMaxText);
         double v = NoValue;
         if (ReadTypedNumber(text.c_str(), v) == tnNotANumber) {
-            // The entry keeps its value; the edit shows it again before the message takes
-            // the focus, so that leaving the edit does not hand the text over a second time.
-            edit_.Open(nullptr);
-            TellNotANumber(edit_.GetParent(), text);
+            // The entry keeps its value; what was typed stays in the edit to be mended.
+            edit_.Refuse([&] { TellNotANumber(edit_.GetParent(), text); });
             break;
         }
         if (list_.HasElementSelected()) {

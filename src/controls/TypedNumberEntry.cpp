@@ -22,6 +22,14 @@ void TellNotANumber(TWindow* owner, const std::string& text)
     MessageBox(owner, NotANumberText(text), GetResStringStd(kAppCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void KeepRefusedText(TEdit& edit, const std::string& text)
+{
+    if (edit.GetWindowText() != text) edit.SetWindowText(text);
+    edit.SetSelection(0, 32767);
+    edit.SetModify(true);
+    if (edit.IsWindowVisible()) edit.SetFocus();
+}
+
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value)
 {
     const TypedNumber kind = ReadTypedNumber(text.c_str(), value);
@@ -66,8 +74,7 @@ bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& v
     const std::string text = LimitChars(edit->GetWindowText(), maxChars);
     if (ReadNumberField(text, value) != tnNotANumber) return true;
     TellNotANumber(&dialog, text);
-    edit->SetFocus();
-    edit->SetSelection(0, 32767);
+    KeepRefusedText(*edit, edit->GetWindowText());
     return false;
 }
 

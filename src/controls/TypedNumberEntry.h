@@ -11,21 +11,25 @@ namespace vyn {
 
 class TWindow;
 class TDialog;
+class TEdit;
 
 // The texts of the messages (NotANumberText, NotAWholeNumberText) and WholeField are the
 // platform core's (platform/core/TypedNumbers.h), so that its own dialogs say the same.
 
-// The message alone, for an edit that must show its kept value again before the message
-// takes the focus from it.
+// The message alone, for an edit that keeps what was typed itself (QGEdit::Refuse, a row of
+// the designer's attribute window).
 void TellNotAWholeNumber(TWindow* owner, const std::string& text, const WholeField& field);
 // A whole number typed into the edit of a dialog, taken or refused as the platform's
 // TakeWholeEdit does (platform/gui/WholeEdit.h), under the program's caption.
 bool TakeWholeEdit(TDialog& dialog, int editId, const WholeField& field, int& value);
 
+// A typed text that a field refuses stays in it for the user to mend: the field shows it whole
+// and selected, counts it as changed, and has the keyboard when it is on the screen.
+void KeepRefusedText(TEdit& edit, const std::string& text);
+
 // tnNotANumber has already been told to the user, with the owner as the message's parent.
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value);
-// The message alone, for an edit that must show its kept value again before the message
-// takes the focus from it.
+// The message alone, for an edit that keeps what was typed itself (QGEdit::Refuse).
 void TellNotANumber(TWindow* owner, const std::string& text);
 
 // The whole number an edit shows, for a sample that follows the edit while the user types or a
@@ -39,8 +43,8 @@ bool ShownWhole(const std::string& text, int& value);
 // are tnNotANumber with value untouched, as in every real-number edit.
 TypedNumber ReadNumberField(const std::string& text, double& value);
 // The same for the edit of a dialog, its text cut to maxChars characters; a refused text is
-// told to the user ("… is not a number."), the edit takes the focus with its text selected, and
-// false is returned with value untouched.
+// told to the user ("… is not a number.") and kept in the edit (KeepRefusedText), and false is
+// returned with value untouched.
 bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& value);
 
 }  // namespace vyn

@@ -23,8 +23,8 @@ public:
     }
     // missing: the value of an empty or blank text. A text that is no number the program can
     // keep, read whole (nan, an infinity, past the double range, letters, a number followed by
-    // more, such as "2,5" under the decimal point) is refused: the user is told, the edit shows
-    // the kept value again and takes the focus, and false is returned.
+    // more, such as "2,5" under the decimal point) is refused: the user is told, the text stays
+    // in the edit to be mended (KeepRefusedText) when the edit is shown, and false is returned.
     bool Read(TWindow* owner, TEdit& edit, std::size_t maxChars, double missing, double& value) const
     {
         const std::string text = LimitChars(edit.GetWindowText(), maxChars);
@@ -34,9 +34,9 @@ public:
         }
         double v = NoValue;
         if (ReadTypedNumber(text.c_str(), v) == tnNotANumber) {
-            edit.SetWindowText(shown_);
             TellNotANumber(owner, text);
-            if (edit.IsWindowVisible()) edit.SetFocus();
+            // Mended where it shows; an edit hidden meanwhile shows the kept value again.
+            KeepRefusedText(edit, edit.IsWindowVisible() ? edit.GetWindowText() : shown_);
             return false;
         }
         value = v == NoValue ? missing : v;

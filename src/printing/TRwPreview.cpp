@@ -116,10 +116,12 @@ bool TRwPreview::Create()
     UpdateCounter();
     Relayout();
     UpdateBar();
-    // The preview stands in for the main window while it is open.
+    // The preview stands in for the main window while it is open. One whose layout the user
+    // abandoned closes at once: the main window stays, rather than going and coming back, which
+    // would put it over the windows it owns that come back after the preview.
     if (firstActivation) {
         firstActivation = 0;
-        HideOwner();
+        if (!abandoned_) HideOwner();
     }
     return true;
 }

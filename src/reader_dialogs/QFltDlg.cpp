@@ -196,14 +196,12 @@ void QFltDlg::EditNotify(unsigned code)
         break;
     case QGEdit::kChanged: {
         if (sel < 0) break;
-        // A wavelength the reader takes, or 0 for an empty place; anything else is refused and
-        // the entry keeps its value. The edit shows that value again before the message takes
-        // the focus, so that leaving the edit does not hand the text over a second time.
+        // A wavelength the reader takes, or 0 for an empty place; anything else is refused: the
+        // entry keeps its value, and what was typed stays in the edit to be mended.
         const std::string text = edit_->GetWindowText();
         int v = 0;
         if (ReadTypedWhole(text.c_str(), kWavelengthField.low, kWavelengthField.high, v) != tnNumber) {
-            edit_->Open(nullptr);
-            TellNotAWholeNumber(this, text, kWavelengthField);
+            edit_->Refuse([&] { TellNotAWholeNumber(this, text, kWavelengthField); });
             break;
         }
         if (onEntry) {

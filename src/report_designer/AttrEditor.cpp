@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dc.h"
@@ -328,11 +329,23 @@ bool QRAttrDlg::CommitOpenEdit()
 {
     SCtrl* r = CurrentRow();
     if (!r || !r->editing || modalDepth_ > 0) return true;
-    r->refused = 0;
-    r->EndEdit(0);
-    const bool taken = r->refused == 0;
+    if (!EndCurrentEdit(0)) return false;
     ResumeEdit();
-    return taken;
+    return true;
+}
+
+bool QRAttrDlg::EndCurrentEdit(int cancel)
+{
+    SCtrl* r = CurrentRow();
+    if (!r) return true;
+    r->refused = 0;
+    r->EndEdit(cancel);
+    if (!r->refused) return true;
+    r->refused = 0;
+    EnsureCurrentVisible();
+    r->BeginEdit(0);
+    if (r->editing && gAttrEdit) KeepRefusedText(*gAttrEdit, r->refusedText);
+    return false;
 }
 
 // New rows while the window is active (a designer command from the menu or a key, the window
@@ -503,7 +516,7 @@ void QRAttrDlg::Paint(TDC& dc, bool, TRect& rect)
 void QRAttrDlg::EvLButtonDown(unsigned, const TPoint& p)
 {
     const int row = RowAtPoint(p);
-    if (SCtrl* r = CurrentRow()) r->EndEdit(0);
+    if (!EndCurrentEdit(0)) return;
     currentRow_ = row;
     if (SCtrl* r = CurrentRow()) {
         EnsureCurrentVisible();
@@ -620,7 +633,7 @@ void QRAttrDlg::Navigate(unsigned id, TWindow* control)
         }
         id = id == cmAttrTab ? cmAttrNext : cmAttrPrev;
     }
-    if (SCtrl* r = CurrentRow()) r->EndEdit(id == cmAttrEsc ? 1 : 0);
+    if (!EndCurrentEdit(id == cmAttrEsc ? 1 : 0)) return;
     if (id == cmAttrNext) ++currentRow_;
     if (id == cmAttrPrev) --currentRow_;
     const int n = static_cast<int>(shownRows_.size());

@@ -100,6 +100,9 @@ private:
     void EnsureCurrentVisible();
     void Navigate(unsigned id, TWindow* control);
     void ResumeEdit();
+    // Ends the current row's edit; false when the row refused what was typed (it said why),
+    // which then stays in the row's edit to be mended, the row current and edited still.
+    bool EndCurrentEdit(int cancel);
 
     int topRow_ = 0;
     std::vector<std::unique_ptr<SCtrl>> allRows_;

@@ -256,7 +256,7 @@ void SCtrlNumber::BeginEdit(int byMouse)
 void SCtrlNumber::EndEdit(int cancel)
 {
     int number = kNoCommonValue;
-    std::string refusedText;
+    std::string refusing;
     bool wasRefused = false;
     if (editing) {
         if (hasDialogButton) Hide(gAttrMoreButton);
@@ -267,15 +267,16 @@ void SCtrlNumber::EndEdit(int cancel)
         // own range, so a number beyond it is taken as the bound (30 columns are 24).
         if (!cancel && gAttrEdit->IsModified() &&
             ReadTypedWhole(text.c_str(), WholeField{minimum, maximum, false, true}, number) == tnNotANumber) {
-            refusedText = text;
+            refusing = text;
             wasRefused = true;
         }
     }
     SCtrl::EndEdit(cancel);
     if (wasRefused) {
         refused = 1;
+        refusedText = refusing;
         TWindow* parent = gAttrDlg->BeginModal();
-        TellNotAWholeNumber(parent, refusedText, WholeField{minimum, maximum});
+        TellNotAWholeNumber(parent, refusing, WholeField{minimum, maximum});
         gAttrDlg->EndModal();
         return;
     }
@@ -305,7 +306,7 @@ void SCtrlHeSizes::BeginEdit(int byMouse)
 void SCtrlHeSizes::EndEdit(int cancel)
 {
     int result = 0, twips = 0;
-    std::string refusedText;
+    std::string refusing;
     if (editing) {
         Hide(gAttrEdit);
         if (!cancel && gAttrEdit->IsModified()) {
@@ -314,14 +315,15 @@ void SCtrlHeSizes::EndEdit(int cancel)
             // An empty edit changes nothing; a text that is no length the row can take (negative,
             // past 22 inches, or no number at all) keeps the value, and the user is told once the
             // edit has ended, as for a whole number.
-            if (result == -1 || (result == 0 && text.find_first_not_of(" \t") != std::string::npos)) refusedText = text;
+            if (result == -1 || (result == 0 && text.find_first_not_of(" \t") != std::string::npos)) refusing = text;
         }
     }
     SCtrl::EndEdit(cancel);
-    if (!refusedText.empty()) {
+    if (!refusing.empty()) {
         refused = 1;
+        refusedText = refusing;
         TWindow* parent = gAttrDlg->BeginModal();
-        TellNotALength(parent, refusedText);
+        TellNotALength(parent, refusing);
         gAttrDlg->EndModal();
         return;
     }

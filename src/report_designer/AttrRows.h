@@ -39,8 +39,9 @@ public:
     std::string valueText;
     std::string hint;
     int editing = 0;
-    // Set by an edit that ended refusing what was typed, with its message.
+    // Set by an edit that ended refusing what was typed, with its message; what was typed.
     int refused = 0;
+    std::string refusedText;
 
 protected:
     // The value edit over the row: over the value cell, or its text part beside a button.

@@ -111,7 +111,10 @@ TResult QPView::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)
         if (Mode == pmDataEntry) EntryNotify(0);
         return 0;
     case cmPlateMatrix: return 0;
-    case cmEntryBox: EntryNotify(notifyCode); return 0;
+    case cmEntryBox:
+        // The box's own notices (its text changing, its focus) are not its hand-over.
+        if (notifyCode == QGEdit::kEnded || notifyCode == QGEdit::kChanged) EntryNotify(notifyCode);
+        return 0;
     case cmStopEntry:
         if (Mode == pmDataEntry) SetMode(pmDisplay, pmDataEntry);
         TakeFocus();
@@ -427,10 +430,9 @@ void QPView::EntryNotify(unsigned code)
         // A typo must not wipe the well: only a whole number is stored, an empty box clears it.
         // nan and infinities are no numbers either: the plate file could not hold them.
         if (ReadTypedNumber(text.c_str(), value) != tnNumber) {
-            // The box shows the kept value again, so that leaving it does not offer the text twice.
+            // The well keeps its value; what was typed stays in the box to be mended.
             const std::string shown = FormatResString(kMsgNotANumber, text.c_str());
-            EntryNotify(QGEdit::kEnded);
-            MessageBox(this, shown, "Vyn32", MB_OK | MB_ICONEXCLAMATION);
+            entryBox_->Refuse([&] { MessageBox(this, shown, "Vyn32", MB_OK | MB_ICONEXCLAMATION); });
             return;
         }
     }

@@ -309,6 +309,10 @@ TEST(AttrEditor, WholeNumberFieldsTakeTheirRangeAndRefuseEveryOtherText)
                 EXPECT_EQ(messages.back(), "\"" + text.substr(0, 40) + "\" is not a whole number from " +
                                                std::to_string(r.low) + " to " + std::to_string(r.high) + ".");
                 EXPECT_EQ(value(), before) << "the row keeps its value";
+                // What was typed stays in the row's edit to be mended; Esc gives it up.
+                EXPECT_EQ(QRAttrGlobals::gAttrEdit->GetWindowText(), text);
+                EXPECT_TRUE(f.Row(r.code).editing);
+                f.Command(cmAttrEsc);
             }
         }
     }

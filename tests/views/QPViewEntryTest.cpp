@@ -1,5 +1,6 @@
 // Typed values: the cell cursor picks the well, the entry box takes the text and the value
-// reaches the document; a text that is not a number is refused and the well keeps its value.
+// reaches the document; a text that is not a number is refused, the well keeps its value and the
+// box the text.
 #include <gtest/gtest.h>
 
 #include "ViewTestUtil.h"
@@ -59,7 +60,8 @@ TEST(PlateViewEntry, ATextThatIsNotANumberLeavesTheValue)
     EXPECT_DOUBLE_EQ(f.p.wells[0].data, 0.5);
     ASSERT_EQ(f.hook.Messages().size(), 1u);
     EXPECT_EQ(f.hook.Messages()[0].text, "\"3x\" is not a number. The well keeps its value.");
-    EXPECT_EQ(box.GetWindowText(), "0.5") << "the box shows the kept value";
+    EXPECT_EQ(box.GetWindowText(), "3x") << "what was typed stays in the box, to be mended";
+    EXPECT_TRUE(box.IsModified());
     // An empty box clears the well on purpose.
     box.SetWindowText("");
     f.view->SendMessage(WM_COMMAND, MAKEWPARAM(2461, QGEdit::kChanged), 0);

@@ -432,22 +432,29 @@ public:
     }
 
     // The keys go back to the windows they were typed into, in their order, once the window
-    // that had the keyboard before the message has it again: a key that comes while another
-    // window has it would act there.
+    // that had the keyboard before the message has it again from the window system: a key that
+    // comes while another window has it would act there. The window manager may hand the
+    // keyboard to a window of its own choosing as the message goes (a main window rather than a
+    // tool window beside it): the window is asked for again. Keys typed during this wait are
+    // taken too and go after the others.
     void GiveBack(QWidget* typedInto)
     {
-        if (keys_.empty()) return;
-        const auto ready = [typedInto] {
+        const QPointer<QWidget> window(typedInto);
+        const auto ready = [window] {
             QWindow* w = QGuiApplication::focusWindow();
-            return w && w->isVisible() && (!typedInto || w == typedInto->windowHandle());
+            return w && w->isVisible() && (!window || w == window->windowHandle());
         };
         if (!ready()) {
             QEventLoop loop;
-            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&] {
+            int asked = 0;
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* now) {
                 if (ready()) loop.quit();
+                else if (now && window && window->isVisible() && asked++ < 3) TKeyboardReturn::GiveTo(window);
             });
             QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            loop.exec();
+            QCoreApplication::instance()->removeNativeEventFilter(this);
         }
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
@@ -488,22 +495,22 @@ private:
 #endif
 
 // The holder did not answer: the user is told, and the keys typed meanwhile act after the
-// message, where they were typed.
+// message, where they were typed. The window the paste was asked in only lends the keyboard to
+// the message: an edit open there stays open, what is typed in its field stays unsent.
 void TellNoAnswer()
 {
+    const QPointer<QWidget> was = QApplication::activeWindow();
+    const auto tell = [] { MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION); };
 #if VYN_HAVE_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (xcb_connection_t* conn = x11 ? x11->connection() : nullptr) {
         KeysTypedMeanwhile keys(conn);
-        // The keyboard goes back where the paste was asked for, as the message closes.
-        const QPointer<QWidget> was = QApplication::activeWindow();
-        MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
-        if (was && was->isVisible() && QApplication::activeWindow() != was) TKeyboardReturn::GiveTo(was);
+        TKeyboardReturn::Lend(was, tell);
         keys.GiveBack(was);
         return;
     }
 #endif
-    MessageBox(nullptr, GetResStringStd(kStrNoAnswer), "", MB_OK | MB_ICONEXCLAMATION);
+    TKeyboardReturn::Lend(was, tell);
 }
 
 #if VYN_HAVE_XCB

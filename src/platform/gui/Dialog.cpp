@@ -384,7 +384,8 @@ bool TDialog::PreProcessKey(unsigned vk, TWindow* focus)
     const bool forward = GetKeyState(VK_SHIFT) >= 0;
     if (TWindow* next = NextTabStop(focus, forward); next && next->Widget()) {
         next->Widget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        FocusFromKeyboard(*next);
+        // A field that refuses what was typed in it as it is left keeps the keyboard.
+        if (next->HasFocus()) FocusFromKeyboard(*next);
     }
     // A lone tab stop keeps the focus; the key is the dialog's all the same.
     return true;

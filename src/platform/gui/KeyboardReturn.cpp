@@ -51,12 +51,15 @@ struct HandOver {
     QElapsedTimer since;
     std::vector<std::function<void()>> held;
     unsigned serial = 0;
+    // The window lent the keyboard: its hand-over lasts until the keyboard is given back.
+    bool lent = false;
 };
 HandOver gHandOver;
 
 bool HandingTo(const QWidget* window)
 {
-    return window && gHandOver.window == window && gHandOver.since.isValid() && gHandOver.since.elapsed() < kHandOverMs;
+    return window && gHandOver.window == window &&
+           (gHandOver.lent || (gHandOver.since.isValid() && gHandOver.since.elapsed() < kHandOverMs));
 }
 
 void EndHandOver()
@@ -64,6 +67,7 @@ void EndHandOver()
     gHandOver.window = nullptr;
     gHandOver.since.invalidate();
     gHandOver.held.clear();
+    gHandOver.lent = false;
     ++gHandOver.serial;
 }
 
@@ -75,6 +79,16 @@ void SettleHandOver()
     EndHandOver();
     if (!window || QApplication::activeWindow() == window) return;
     for (const auto& tell : held) tell();
+}
+
+// The losses held are told once the hand-over is over, unless it ends otherwise first.
+void SettleWhenOver()
+{
+    const unsigned serial = gHandOver.serial;
+    const int left = std::max<int>(0, kHandOverMs - static_cast<int>(gHandOver.since.elapsed()));
+    QTimer::singleShot(left, qApp, [serial] {
+        if (gHandOver.serial == serial) SettleHandOver();
+    });
 }
 
 class Watch : public QObject {
@@ -108,8 +122,9 @@ private:
 
     void Shown(QWidget* w)
     {
-        // The window that the program shows is the one to have the keyboard now.
-        if (gHandOver.window && gHandOver.window != w) SettleHandOver();
+        // The window that the program shows is the one to have the keyboard now; one shown over a
+        // window that lent the keyboard gives it back when it goes.
+        if (gHandOver.window && gHandOver.window != w && !gHandOver.lent) SettleHandOver();
         // A window shown anew while it is the active one itself (a modal run shows its window
         // again) keeps the one it came over.
         QWidget* active = QApplication::activeWindow();
@@ -182,13 +197,7 @@ void TKeyboardReturn::GiveTo(QWidget* window)
 bool TKeyboardReturn::HoldsLoss(QWidget* window, std::function<void()> tell)
 {
     if (!HandingTo(window)) return false;
-    if (gHandOver.held.empty()) {
-        const unsigned serial = gHandOver.serial;
-        const int left = std::max<int>(0, kHandOverMs - static_cast<int>(gHandOver.since.elapsed()));
-        QTimer::singleShot(left, qApp, [serial] {
-            if (gHandOver.serial == serial) SettleHandOver();
-        });
-    }
+    if (gHandOver.held.empty() && !gHandOver.lent) SettleWhenOver();
     gHandOver.held.push_back(std::move(tell));
     return true;
 }
@@ -199,6 +208,37 @@ bool TKeyboardReturn::UndoesHeldLoss(QWidget* window)
     const bool held = !gHandOver.held.empty();
     EndHandOver();
     return held;
+}
+
+void TKeyboardReturn::Lend(QWidget* window, const std::function<void()>& meanwhile)
+{
+    const QPointer<QWidget> lender = window && window->isVisible() ? window : nullptr;
+    if (lender && gHandOver.window != lender) {
+        if (gHandOver.window) SettleHandOver();
+        gHandOver.window = lender;
+    }
+    if (lender) {
+        gHandOver.lent = true;
+        gHandOver.since.start();
+        ++gHandOver.serial;  // a settling already asked for waits for the keyboard to come back
+    }
+    const unsigned serial = gHandOver.serial;
+    meanwhile();
+    if (!lender) return;
+    // Still lent unless the window has had the activation back meanwhile, which ended it.
+    const bool stillLent = gHandOver.serial == serial && gHandOver.lent;
+    if (!lender->isVisible()) {
+        if (stillLent) SettleHandOver();
+        return;
+    }
+    if (QApplication::activeWindow() == lender) {
+        // It never lost the activation, or has it back.
+        if (stillLent) EndHandOver();
+        return;
+    }
+    // The activation given back undoes what was held; the window system may take a moment.
+    if (stillLent) gHandOver.lent = false;
+    GiveTo(lender);
 }
 
 }  // namespace vyn

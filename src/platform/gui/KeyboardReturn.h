@@ -35,6 +35,14 @@ public:
     // Whether the window's activation undoes a loss that was held: the window never lost it.
     // Any activation of the window ends its hand-over.
     static bool UndoesHeldLoss(QWidget* window);
+
+    // The window lends the keyboard for a moment to a window that the program shows without the
+    // user asking for it (a message that a paste got nothing): while meanwhile runs, the window's
+    // loss of the activation and its control's loss of the keyboard are held as during a
+    // hand-over, so that nothing it holds open (an edit, what is typed in a field) is committed or
+    // closed; afterwards the keyboard is given back to it, and a loss that lasts past that
+    // hand-over is told then.
+    static void Lend(QWidget* window, const std::function<void()>& meanwhile);
 };
 
 }  // namespace vyn

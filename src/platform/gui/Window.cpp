@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -263,7 +264,36 @@ private:
     QPointer<QWidget> window_;
 };
 
+// Drops the presses, releases and double clicks of the mouse that reach other widgets than the
+// one kept, until the program is idle again: the click being handled when it was made.
+class DropClickInFlight : public QObject {
+public:
+    explicit DropClickInFlight(QWidget& keep) : QObject(qApp), keep_(&keep)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease &&
+            e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        return !(keep_ && w && (w == keep_ || keep_->isAncestorOf(w)));
+    }
+
+private:
+    QPointer<QWidget> keep_;
+};
+
 }  // namespace
+
+void TWindow::DropPressInFlight()
+{
+    if (widget_ && qApp) new DropClickInFlight(*widget_);
+}
 
 void TWindow::BringWindowToTop()
 {

@@ -100,6 +100,11 @@ public:
     // Told of each mouse button press the user makes in a window of the program, before the
     // window hears it (a press a child leaves to its parent is told for each). One listener.
     static void SetPressListener(std::function<void(TWindow& pressed)> listener);
+    // The press of a mouse button that is being handled now, and the rest of its click, reach no
+    // window but this one (and its parts): the press moved the keyboard out of this window, which
+    // took it back with a message (a field refusing what was typed as it was left), and the
+    // click is answered by that.
+    void DropPressInFlight();
     void SetCursorShape(TCursorShape shape);
     // The font the window's text is shown in (WM_SETFONT); a dialog's controls start with its font.
     void SetWindowFont(const TFont& font, bool redraw = true);

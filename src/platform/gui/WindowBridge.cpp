@@ -335,7 +335,10 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
             return false;
         if (gLastFocus == win) gLastFocus = nullptr;
         win->DispatchFromPlatform(WM_KILLFOCUS, reinterpret_cast<TParam1>(gets), 0);
-        return false;
+        // A window that took the keyboard back while it heard of the loss (a field refusing what
+        // was typed as it was left) keeps it as it took it: the toolkit's own handling of the
+        // loss would clear the selection it made and stop its caret.
+        return QApplication::focusWidget() == w;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

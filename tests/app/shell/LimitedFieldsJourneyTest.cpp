@@ -28,6 +28,7 @@
 #include "reader_dialogs/ReaderUiIds.h"
 #include "readers/QFoto.h"
 #include "report_designer/AttrDialogs.h"
+#include "report_designer/AttrControls.h"
 #include "report_designer/AttrEditor.h"
 #include "report_designer/AttrRows.h"
 #include "report_designer/DesignerDialogs.h"
@@ -170,6 +171,13 @@ Limited DesignerRow(ShownDemo& demo, std::string name, int code, int low, int hi
         if (refused) demo.hook.AnswerMessageBox(IDOK);
         PressKeys(VK_RETURN);
         TTestHook::ProcessEvents();
+        if (refused) {
+            // What was typed stays in the row's edit, with the keyboard, until Esc gives it up.
+            EXPECT_EQ(TWindow::GetFocus(), static_cast<TWindow*>(QRAttrGlobals::gAttrEdit));
+            EXPECT_EQ(QRAttrGlobals::gAttrEdit->GetWindowText(), text);
+            PressKeys(VK_ESCAPE);
+            TTestHook::ProcessEvents();
+        }
         return pane.RowWithCode(code)->valueText;
     };
     return {std::move(name), low, high, enter};

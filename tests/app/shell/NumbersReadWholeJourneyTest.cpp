@@ -25,6 +25,7 @@
 #include "plate/QNSample.h"
 #include "plate/QPlate.h"
 #include "platform/gui/ControlButton.h"
+#include "platform/gui/ControlEdit.h"
 #include "platform/gui/PropertySheet.h"
 #include "platform/gui/testing/FieldInput.h"
 #include "platform/gui/testing/ShownScreen.h"
@@ -56,7 +57,7 @@ const std::vector<Text> kUnderComma = {
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
 
 // F2 on the first entry of the focused list, the text typed over it, Enter; a refused text's
-// message is answered.
+// message is answered, and the text, which stays in the edit with the keyboard, is given up with Esc.
 void TypeIntoFirstEntry(TTestHook& hook, const std::string& text, bool refused)
 {
     PressKeys(VK_HOME);
@@ -64,6 +65,11 @@ void TypeIntoFirstEntry(TTestHook& hook, const std::string& text, bool refused)
     TypeOver(text);
     if (refused) hook.AnswerMessageBox(IDOK);
     PressKeys(VK_RETURN);
+    TTestHook::ProcessEvents();
+    if (!refused) return;
+    auto* edit = dynamic_cast<TEdit*>(TWindow::GetFocus());
+    EXPECT_TRUE(edit && edit->GetWindowText() == text) << "what was typed is not in the edit that has the keyboard";
+    PressKeys(VK_ESCAPE);
     TTestHook::ProcessEvents();
 }
 

@@ -23,6 +23,7 @@
 #include "views/QLView.h"
 #include "views/QPView.h"
 #include "platform/gui/ControlButton.h"
+#include "platform/gui/ControlEdit.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/FieldInput.h"
@@ -33,7 +34,8 @@ using namespace vyn;
 namespace typed_numbers {
 
 // The first entry of the focused grid or list edited with F2 and the text typed over it; Enter
-// takes it, and the one message box that answers it is confirmed.
+// takes it, and the one message box that answers it is confirmed. What was typed stays in the
+// edit, which keeps the keyboard, until Esc gives it up.
 void TypeRefusedIntoFirstEntry(TTestHook& hook, const char* text)
 {
     PressKeys(VK_HOME);
@@ -41,6 +43,10 @@ void TypeRefusedIntoFirstEntry(TTestHook& hook, const char* text)
     TypeOver(text);
     hook.AnswerMessageBox(IDOK);
     PressKeys(VK_RETURN);
+    TTestHook::ProcessEvents();
+    auto* edit = dynamic_cast<TEdit*>(TWindow::GetFocus());
+    EXPECT_TRUE(edit && edit->GetWindowText() == text) << "what was typed is not in the edit that has the keyboard";
+    PressKeys(VK_ESCAPE);
     TTestHook::ProcessEvents();
 }
 
@@ -75,7 +81,7 @@ TEST(TypedNumbers, CalibrationRefusesTextsThatAreNoNumbersAndTheSavedPlateOpensA
             Press(d, QCalDlg::kList);
             TypeRefusedIntoFirstEntry(demo.hook, text);
             expected.push_back("\"" + std::string(text) + "\" is not a number.");
-            EXPECT_EQ(d.GetDlgItemText(QCalDlg::kEdit), "5") << "the entry shows its kept value again";
+            EXPECT_EQ(d.GetDlgItemText(QCalDlg::kEdit), "5") << "given up, the entry shows its kept value again";
         }
         // The fixed intercept: refused at OK, the dialog stays; a number then closes it.
         Press(d, QCalDlg::kFixK0);

@@ -161,6 +161,13 @@ std::vector<Field> Fields()
                          if (refused) demo.hook.AnswerMessageBox(IDOK);
                          PressKeys(VK_RETURN);
                          TTestHook::ProcessEvents();
+                         if (refused) {
+                             // What was typed stays in the edit, with the keyboard, until Esc gives it up.
+                             EXPECT_EQ(TWindow::GetFocus(), d.GetDlgItem(106));
+                             EXPECT_EQ(d.GetDlgItemText(106), held);
+                             PressKeys(VK_ESCAPE);
+                             TTestHook::ProcessEvents();
+                         }
                          Press(d, IDOK);
                          if (d.IsWindow() && d.IsWindowVisible()) Press(d, IDOK);
                      });

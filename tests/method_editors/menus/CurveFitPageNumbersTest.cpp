@@ -1,5 +1,5 @@
 // The method sheet's curve-fit page keeps a fixed coefficient typed as "nan" or "1e999" out of
-// the method: leaving the page says it is not a number and shows the kept value again.
+// the method: leaving the page says it is not a number, and the text stays in the field to be mended.
 #include <gtest/gtest.h>
 
 #include "../../app/shell/ShellTestFixture.h"
@@ -46,7 +46,8 @@ TEST(CurveFitPage, FixedCoefficientThatIsNoNumberIsRefusedWhenThePageIsLeft)
             TTestHook::ProcessEvents();
             expected.push_back("\"" + std::string(text) + "\" is not a number.");
             ASSERT_TRUE(sheet.IsWindow() && sheet.IsWindowVisible()) << "the sheet stays open";
-            EXPECT_EQ(page.GetDlgItemText(QPageCurveFit::kK1), "1") << "the kept value is shown again";
+            EXPECT_EQ(page.GetDlgItemText(QPageCurveFit::kK1), text) << "what was typed stays, to be mended";
+            EXPECT_EQ(TWindow::GetFocus(), page.GetDlgItem(QPageCurveFit::kK1)) << "the field has the keyboard";
         }
         EXPECT_TRUE(TypeIntoField(*page.GetDlgItem(QPageCurveFit::kK1), "2"));
         EXPECT_TRUE(ClickReaches(*sheet.GetDlgItem(IDOK)));

@@ -1,0 +1,134 @@
+// Keys typed while a paste waits for another program that holds the clipboard: when it never
+// sends the data, the paste says within about a second that the holder does not answer, and the
+// keys typed meanwhile act after that message, where they were typed; the message itself commits
+// or closes nothing that was open. When it answers late, the keys go in after what it sent. Each
+// window that can paste is tried, bare and under a window manager; what the keys did is read from
+// the files saved afterwards.
+#include "WindowSystemFixture.h"
+
+namespace keyboard_comes_back {
+
+TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
+{
+    std::ofstream(Data("words.txt")) << "words";
+    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+    const Place mainAt = Where(main_);
+    const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
+    const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
+
+    // The keys before, the paste key, and 0.2 s later the keys after, which the user types while
+    // the paste waits. The message comes, has the keyboard and is answered; the window that has
+    // the keyboard afterwards.
+    const auto pasteWhileTyping = [&](const std::vector<std::string>& before, const std::string& paste,
+                                      const std::vector<std::string>& after) -> std::string {
+        const std::set<std::string> shown = Shown();
+        if (!before.empty()) Keys(before);
+        const auto pressed = Clock::now();
+        Keys({paste});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Keys(after);
+        const std::string box = NewWindowSince(shown);
+        EXPECT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
+        if (box.empty()) return {};
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 3000)
+            << "the paste held the program up";
+        EXPECT_TRUE(IsDialog(box)) << "no message came";
+        EXPECT_TRUE(HasKeyboard(box));
+        Keys({"Return"});
+        EXPECT_TRUE(Gone(box));
+        return Within(10000, [&] { return !Focus().empty(); }) ? Focus() : std::string();
+    };
+
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("words.txt")));
+    {
+        SCOPED_TRACE("the attribute window's Contents");
+        const std::string back = pasteWhileTyping({"W"}, "shift+Insert", {"Q", "Q"});
+        EXPECT_EQ(back, attributes) << "the keyboard did not come back to the attribute window";
+        // Return writes Contents into the text box, and moves to the next row; Up comes back.
+        Keys({"Return", "Up"});
+        // Answered after 0.3 s: the text comes, the letter typed meanwhile after it.
+        ASSERT_TRUE(HolderAnswers("late:300", "UTF8_STRING", Data("words.txt")));
+        Keys({"End", "X", "shift+Insert"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Keys({"Y", "Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("words.txt")));
+    }
+    {
+        SCOPED_TRACE("the text box's in-place editor");
+        // The box clicked in the view: its own edit opens over it; End, then the letters.
+        ASSERT_TRUE(Within(20000, [&] {
+            X({"mousemove", x(493), y(322), "click", "1"});
+            if (!UnderWindowManager()) X({"windowfocus", main_});
+            return Within(2000, [&] { return Focus() == main_; });
+        })) << "the main window does not get the keyboard; it is with window " << X({"getwindowfocus"});
+        const std::string back = pasteWhileTyping({"End", "V"}, "shift+Insert", {"Z", "Z"});
+        EXPECT_EQ(back, main_) << "the keyboard did not come back to the designer";
+        Keys({"Return"});
+    }
+    {
+        SCOPED_TRACE("a dialog's field: the file name of Save as");
+        Keys({"ctrl+s"});
+        const std::string save = WaitForWindow("^Save the report$", 20000);
+        ASSERT_FALSE(save.empty()) << "Ctrl+S asked for no name; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(save));
+        X({"type", "--delay", "20", Data("Pas")});
+        const std::string back = pasteWhileTyping({}, "shift+Insert", {"t", "e", "d", "period", "q", "r", "p"});
+        EXPECT_EQ(back, save) << "the keyboard did not come back to the file dialog";
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(save)) << "the name typed while the paste waited did not reach the field";
+        EXPECT_TRUE(FileHolds(Data("Pasted.qrp"), "WQQXwordsY")) << "the attribute window lost what was typed";
+        EXPECT_TRUE(FileHolds(Data("Pasted.qrp"), "VZZ")) << "the in-place editor lost what was typed";
+    }
+    {
+        SCOPED_TRACE("the designer's view, a picture asked for");
+        ASSERT_TRUE(HolderAnswers("stall", "image/x-wmf", Data("green.wmf")));
+        ASSERT_TRUE(HasKeyboard(main_));
+        // The text box is still selected: Delete, pressed while the paste waits, deletes it.
+        const std::string back = pasteWhileTyping({}, "ctrl+v", {"Delete"});
+        EXPECT_EQ(back, main_);
+        Keys({"ctrl+s"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Pasted.qrp") == 0; }))
+            << ReportObjects("Pasted.qrp") << " objects: Delete did not act after the message";
+        Keys({"ctrl+F4"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    }
+    {
+        SCOPED_TRACE("the plate's data entry");
+        ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("words.txt")));
+        // Tools > Data simulation. A value typed into the first well and left with Escape: the
+        // message wrote nothing into the well. The next well takes what is typed, with Return.
+        Keys({"alt+t", "Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        EXPECT_EQ(pasteWhileTyping({"1"}, "shift+Insert", {"2", "3"}), main_);
+        Keys({"Escape", "Right"});
+        EXPECT_EQ(pasteWhileTyping({"4"}, "shift+Insert", {"5", "6"}), main_);
+        Keys({"Return", "ctrl+s"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DT96 0;456;")) << "the wells did not get what was typed, and only that";
+    }
+    {
+        SCOPED_TRACE("a dialog's list: the first concentration of Definition > Calibration...");
+        Keys({"alt+d", "b"});
+        const std::string dialog = WaitForWindow("^Calibration$", 20000);
+        ASSERT_FALSE(dialog.empty()) << "no calibration dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        // The list's first row, clicked; F2 edits it.
+        const Place at = Where(dialog);
+        X({"mousemove", std::to_string(at.x + 40), std::to_string(at.y + 137), "click", "1"});
+        const std::string back = pasteWhileTyping({"F2", "BackSpace", "1"}, "shift+Insert", {"2", "3"});
+        EXPECT_EQ(back, dialog) << "the keyboard did not come back to the dialog";
+        // Escape leaves the edit unwritten, and OK keeps the list as it stands: the message wrote
+        // nothing into it either.
+        Keys({"Escape", "Return"});
+        ASSERT_TRUE(Gone(dialog));
+        Keys({"ctrl+s"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), ";5;10;20;40;80;160;")) << "the message wrote the concentration typed";
+    }
+}
+
+}  // namespace keyboard_comes_back
