@@ -41,13 +41,22 @@ protected:
         }
         bus_ = static_cast<pid_t>(std::stol(pid));
         extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+        return StartIbus();
+    }
+
+    // The ibus daemon, up once it has chosen its engine for the keyboard; false when it does not.
+    bool StartIbus()
+    {
         // The daemon ends when its parent does: this test is its parent.
-        ibus_ = StartOther({"/bin/sh", "-c", "exec \"$0\" >/dev/null 2>&1", ibus});
-        // Up once it has chosen its engine for the keyboard.
+        ibus_ = StartOther({"/bin/sh", "-c", "exec \"$0\" >/dev/null 2>&1", InPath("ibus-daemon")});
+        const std::string cli = InPath("ibus");
         const bool up = Within(20000, [&] { return Run({cli, "engine"}).rfind("xkb:", 0) == 0; });
         EXPECT_TRUE(up) << "ibus-daemon chose no engine";
         return up;
     }
+
+    // The ibus daemon ends, as when the desktop restarts it.
+    void StopIbus() { Stop(ibus_); }
 
     // The journey under the context, the keyboard laid out as in Switzerland. Each text is what
     // the plate must hold afterwards: the calculation, the validation and the sample name typed.
@@ -82,18 +91,21 @@ protected:
         ClickAt(names, 0.53, 0.92);
         ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
         Keys({"ctrl+s"});
-        const auto lines = [&] {
-            std::ifstream in(Data("Demo.plt"), std::ios::binary);
-            std::string all, line;
-            while (std::getline(in, line))
-                if (line.rfind("FDEF", 0) == 0 || line.rfind("VALI", 0) == 0 || line.rfind("DESC G", 0) == 0) all += "\n" + line;
-            return all;
-        };
-        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + calculation + "';")) << lines();
-        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "VALI cond1;'blank < 0.1';cond2;'" + validation + "';")) << lines();
-        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;" + name + ";")) << lines();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + calculation + "';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "VALI cond1;'blank < 0.1';cond2;'" + validation + "';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;" + name + ";")) << Saved();
         Ended(0);
         EXPECT_EQ(endedHow_, "it has not ended");
+    }
+
+    // The plate's lines of definitions and names, as saved.
+    std::string Saved() const
+    {
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::string all = "the plate holds:", line;
+        while (std::getline(in, line))
+            if (line.rfind("FDEF", 0) == 0 || line.rfind("VALI", 0) == 0 || line.rfind("DESC G", 0) == 0) all += "\n" + line;
+        return all;
     }
 
 private:
@@ -114,6 +126,32 @@ TEST_P(ComposedText, ArrivesOnceUnderXim) { TypeComposedIntoTheLists("xim", "\"a
 // The input method shows the accent until the next key and lets go of it only once the program
 // has taken the composed character: the focus move to the list's edit must not type it again.
 TEST_P(ComposedText, ArrivesOnceUnderIbus) { TypeComposedIntoTheLists("ibus", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
+
+// The input method's daemon ends while the user types, as when the desktop restarts it, and
+// comes back: no key typed meanwhile or afterwards is lost, and they come in the order typed.
+TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
+{
+    const std::string setxkbmap = InPath("setxkbmap");
+    ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
+    Run({setxkbmap, "ch"});
+    ASSERT_TRUE(UnderInputContext("ibus"));
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    // Definition > Names..., the list of the controls, its new row, a name typed there.
+    Keys({"alt+d", "n"});
+    const std::string names = WaitForWindow("^Sample Names$", 20000);
+    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(names));
+    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
+    StopIbus();
+    Keys({"c", "d", "e", "f", "g", "h"});
+    ASSERT_TRUE(StartIbus());
+    Keys({"i", "j", "k", "l", "m", "n", "Return"});
+    ClickAt(names, 0.53, 0.92);
+    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+}
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
