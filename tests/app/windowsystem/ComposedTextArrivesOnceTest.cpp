@@ -25,8 +25,8 @@ protected:
     {
         extraEnv_["QT_IM_MODULE"] = context;
         if (context != "ibus") return true;
-        const std::string dbus = InPath("dbus-daemon"), ibus = InPath("ibus-daemon"), cli = InPath("ibus");
-        if (dbus.empty() || ibus.empty() || cli.empty()) {
+        const std::string dbus = InPath("dbus-daemon");
+        if (dbus.empty() || InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
             ADD_FAILURE() << "dbus-daemon and ibus are needed (scripts/install-deps.sh)";
             return false;
         }
@@ -81,6 +81,7 @@ protected:
               "Return", "ctrl+Tab", "ctrl+Tab", "End", "dead_diaeresis", "space", "dead_circumflex", "e",
               "dead_diaeresis", "space", "Return", "Return"});
         ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
+        ASSERT_TRUE(Lives()) << endedHow_;
         // Definition > Names..., the list of the controls, its new row: a name begins with a plain
         // letter, so one is put before the composed character. OK is clicked.
         Keys({"alt+d", "n"});
@@ -94,8 +95,14 @@ protected:
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + calculation + "';")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "VALI cond1;'blank < 0.1';cond2;'" + validation + "';")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;" + name + ";")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+    }
+
+    // Whether the program still runs; how it ended is kept when it does not.
+    bool Lives()
+    {
         Ended(0);
-        EXPECT_EQ(endedHow_, "it has not ended");
+        return endedHow_ == "it has not ended";
     }
 
     // The plate's lines of definitions and names, as saved.
@@ -121,6 +128,7 @@ TEST_P(ComposedText, ArrivesOnceUnderQtsComposeHandling)
     TypeComposedIntoTheLists("compose", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA");
 }
 
+// This toolkit has no XIM context of its own: asked for one, it composes by itself.
 TEST_P(ComposedText, ArrivesOnceUnderXim) { TypeComposedIntoTheLists("xim", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
 
 // The input method shows the accent until the next key and lets go of it only once the program
@@ -151,6 +159,7 @@ TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
     ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+    EXPECT_TRUE(Lives()) << endedHow_;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),
