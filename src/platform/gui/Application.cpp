@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <optional>
 #include <sys/socket.h>
@@ -67,6 +68,12 @@ private:
 
 TApplication::TApplication(int& argc, char** argv)
 {
+    // Under the ibus input method the toolkit asks the daemon about each key and, by default,
+    // goes on without waiting: a key whose answer fails (the daemon restarting, or gone) is
+    // dropped, and a key answered at once overtakes those still waiting, so that keys typed
+    // quickly after a focus move come in another order. Waiting for each answer keeps every
+    // key, in the order typed; a user who asks for the other way keeps it.
+    ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 0);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
     gApp = this;
     LoadShippedFonts();

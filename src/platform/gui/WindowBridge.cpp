@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <QTimerEvent>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialog.h"
@@ -46,6 +49,48 @@ TDialog* DialogOf(TWindow* w)
         if (auto* d = dynamic_cast<TDialog*>(p)) return d;
     return nullptr;
 }
+
+// What an input method commits reaches the program once. An input method that shows what it
+// composes (the accent of a dead key, until the next key) lets go of that composition only after
+// the window has taken the text that ends it; when the focus moves meanwhile (the first character
+// typed on a list opens its edit), it hands the composition over to the window it leaves, as it
+// does when the user leaves a composition unfinished. That is the same typing once more: taken,
+// it would type the accent after the character, and on a list open the edit again, without end.
+// So, while a commit is being handled, a commit of the composition it ended is dropped, until a
+// new composition shows (the user typing again, in a dialog the handling opened).
+class TCommitsInHand {
+public:
+    // The commit's handling, for as long as the object lives.
+    explicit TCommitsInHand(const QInputMethodEvent& e)
+    {
+        ended_.push_back(composing_);
+        composing_ = e.preeditString();
+    }
+    ~TCommitsInHand() { ended_.pop_back(); }
+    TCommitsInHand(const TCommitsInHand&) = delete;
+    TCommitsInHand& operator=(const TCommitsInHand&) = delete;
+
+    // Notes what the event shows composing; true when it commits a composition that a commit
+    // being handled has ended.
+    static bool HandsBackEnded(const QInputMethodEvent& e)
+    {
+        if (!e.preeditString().isEmpty())
+            for (QString& ended : ended_) ended.clear();
+        if (e.commitString().isEmpty()) {
+            composing_ = e.preeditString();
+            return false;
+        }
+        return std::any_of(ended_.begin(), ended_.end(),
+                           [&](const QString& ended) { return !ended.isEmpty() && ended == e.commitString(); });
+    }
+
+    // The rest of a commit that the bridge passes on itself: part of the commit in hand.
+    static inline const QInputMethodEvent* passedOn = nullptr;
+
+private:
+    static inline QString composing_;
+    static inline std::vector<QString> ended_;
+};
 }  // namespace
 
 TWindowBridge::TWindowBridge(TWindow* w) : window_(w) { TKeyboardReturn::Install(); }
@@ -205,8 +250,11 @@ bool TWindowBridge::InputMethod(QWidget* w, QInputMethodEvent* e)
     // an input method commits) is typed as much as one from a single key: the window hears each
     // as WM_CHAR, and what it leaves goes on to the control. A character that moves the focus (the
     // first one typed on a list opens its edit) sends the rest to the window that has it now.
+    const bool passedOn = e == TCommitsInHand::passedOn;
+    if (!passedOn && TCommitsInHand::HandsBackEnded(*e)) return true;
     const QString commit = e->commitString();
     if (commit.isEmpty()) return false;
+    const TCommitsInHand inHand(*e);
     const std::u32string chars = commit.toStdU32String();
     QString left;
     for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -217,7 +265,9 @@ bool TWindowBridge::InputMethod(QWidget* w, QInputMethodEvent* e)
             if (now && now != w && i + 1 < chars.size()) {
                 QInputMethodEvent rest;
                 rest.setCommitString(QString::fromStdU32String(chars.substr(i + 1)));
+                const QInputMethodEvent* outer = std::exchange(TCommitsInHand::passedOn, &rest);
                 QApplication::sendEvent(now, &rest);
+                TCommitsInHand::passedOn = outer;
                 return true;
             }
             continue;

@@ -355,6 +355,59 @@ TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
     EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=\"a\xC3\xAA\"\n");
 }
 
+// The desktop's input method shows a dead key's accent until the next key and lets go of it only
+// once the program has taken the composed character, so the focus move to the list's edit that
+// the first character starts hands it the accent again. Each list of both editors takes the
+// composed character once, and the accent is not typed.
+TEST(MethodMenus, ACharacterComposedFirstOnEveryDefinitionListArrivesOnceWhileTheInputMethodShowsItsAccent)
+{
+    DemoPlate demo;
+    ASSERT_NE(demo.doc, nullptr);
+    const std::string diaeresis = "\xC2\xA8", eCircumflex = "\xC3\xAA";
+    // On the list, on its new row: a double quote (diaeresis and Space), a letter, an e
+    // circumflex and a double quote, then Return.
+    const auto typeOn = [&](TWindow& list) {
+        list.SetFocus();
+        PressKeys(VK_END);
+        EXPECT_GE(TypeComposedShowingTheAccent(diaeresis, "\""), 1) << "the edit did not take the focus";
+        TypeText("a");
+        EXPECT_EQ(TypeComposedShowingTheAccent("^", eCircumflex), 0) << "in the edit the focus stays";
+        EXPECT_EQ(TypeComposedShowingTheAccent(diaeresis, "\""), 0);
+        PressKeys(VK_RETURN);
+        TTestHook::ProcessEvents();
+    };
+    gMethodSheetPage = QAllPsh::pgCalculations;
+    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<QAllPsh&>(d);
+        TTestHook::ProcessEvents();
+        for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
+            SCOPED_TRACE(page);
+            ClickTab(sheet, page);
+            typeOn(*sheet.GetActivePage()->GetDlgItem(101));
+        }
+        Press(sheet, IDOK);
+    });
+    ASSERT_TRUE(demo.Choose("Advanced calculations..."));
+    const std::string typed = "\"a" + eCircumflex + "\"";
+    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=" + typed + "\n");
+    const std::string evaluations = Dump(demo.Plate().globalQualDef);
+    EXPECT_NE(evaluations.find("=" + typed + "\n"), std::string::npos) << evaluations;
+    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=" + typed + "\n");
+
+    demo.hook.AnswerDialog(QWizzAll::kSheetResId, 0, [&](TDialog& d) {
+        auto& sheet = dynamic_cast<Sheet&>(d);
+        TTestHook::ProcessEvents();
+        NextTo(sheet, QWizzAll::kValidationPage);
+        ASSERT_EQ(sheet.GetActiveIndex(), QWizzAll::kValidationPage);
+        typeOn(*sheet.GetActivePage()->GetDlgItem(102));
+        NextTo(sheet, QWizzAll::kMeasurementPage);
+        Press(sheet, Sheet::ID_PSFINISH);
+    });
+    demo.hook.AnswerMessageBox(IDYES);  // the demo method has no measurement filter
+    ASSERT_TRUE(demo.Choose("Calculations..."));
+    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=" + typed + "\ncond3=" + typed + "\n");
+}
+
 TEST(MethodMenus, EveryExpressionEditOfBothEditorsIsCheckedOnLeavingItsPage)
 {
     DemoPlate demo;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
@@ -245,6 +246,48 @@ TEST(DialogKeys, ACharacterComposedByTheKeyboardReachesEveryControlThatTakesChar
         drawn.SetFocus();
         EXPECT_TRUE(TypeComposed(eAcute)) << "the owner-drawn list";
         EXPECT_EQ(dlg.heard, std::vector<unsigned>{0xE9});
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+}
+
+
+// Opens the edit with a character typed on the owner-drawn list, as the program's lists do: the
+// edit takes the focus and shows the character, and the typing goes on there.
+class OpensTheEditDialog : public TDialog {
+public:
+    OpensTheEditDialog() : TDialog(nullptr, kTyped)
+    {
+        OnMessage(WM_CHARTOITEM, [this](TParam1 p1, TParam2) {
+            ++heard;
+            TWindow* edit = GetDlgItem(101);
+            edit->SetFocus();
+            std::string first;
+            AppendUtf8(first, LOWORD(p1));
+            edit->SetWindowText(first);
+            return TResult(-2);
+        });
+    }
+    int heard = 0;
+};
+
+// The desktop's input method shows a dead key's accent until the next key and lets go of it only
+// once the program has taken the composed character; a focus move meanwhile hands it the accent
+// again. The character typed first on the list opens the edit once, with the composed character;
+// the accent handed back with the focus move is not typed a second time.
+TEST(DialogKeys, ACharacterComposedOnAListThatOpensAnEditArrivesOnceAsTheFocusMoves)
+{
+    TTestHook hook;
+    OpensTheEditDialog dlg;
+    hook.AnswerDialog(kTyped.id, IDOK, [&](TDialog& d) {
+        auto& drawn = dynamic_cast<TListBox&>(*d.GetDlgItem(104));
+        drawn.AddString("");
+        drawn.SetFocus();
+        const int handed = TypeComposedShowingTheAccent("^", "\xC3\xAA");
+        EXPECT_GE(handed, 1) << "the focus move made the input method hand the accent back";
+        EXPECT_EQ(dlg.heard, 1) << "the list heard " << dlg.heard << " characters";
+        EXPECT_EQ(d.GetDlgItemText(101), "\xC3\xAA");
+        TypeText("x");
+        EXPECT_EQ(d.GetDlgItemText(101), "\xC3\xAAx") << "the edit takes the typing after it";
     });
     EXPECT_EQ(dlg.Execute(), IDOK);
 }

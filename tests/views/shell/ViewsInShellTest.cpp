@@ -345,6 +345,25 @@ TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
     ASSERT_TRUE(s.Choose(24365));
 }
 
+// The same through an input method that shows the accent until the next key: the focus move to
+// the edit makes it hand the accent back, which is not typed a second time.
+TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacterOnceWhileTheAccentShows)
+{
+    TTestHook hook;
+    ViewsShell s;
+    int row = -1;
+    QLView* list = s.IdentificationEntry(row);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ClickListRow(*list, row));
+    EXPECT_GE(TypeComposedShowingTheAccent("^", "\xC3\xAA"), 1) << "the edit did not take the focus";
+    TypeText("x");
+    ASSERT_TRUE(s.Click(1)) << "the confirm gadget";
+    EXPECT_EQ(s.doc->GetPlate().GetSample(row)->ident, "\xC3\xAAx");
+    ASSERT_TRUE(s.Click(2503));
+    hook.AnswerMessageBox(IDNO);  // the identification is not kept
+    ASSERT_TRUE(s.Choose(24365));
+}
+
 // The tool bar's edit is white while typing goes there and light grey while it does not.
 TEST(ViewsInShell, ToolBarEditIsGreyWithoutTheFocus)
 {

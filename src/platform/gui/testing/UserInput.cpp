@@ -390,6 +390,59 @@ bool TypeComposed(const std::string& text)
     return true;
 }
 
+namespace {
+
+// The input method of TypeComposedShowingTheAccent while it holds the accent.
+class HoldsTheAccent : public QObject {
+public:
+    explicit HoldsTheAccent(const QString& accent) : accent_(accent) { qApp->installEventFilter(this); }
+    ~HoldsTheAccent() override { qApp->removeEventFilter(this); }
+    void LetGo() { accent_.clear(); }
+    int handedOver = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // The focus is about to leave the window that still has it: the accent goes there first,
+        // and the input method forgets it only once that window has taken it.
+        auto* leaving = qobject_cast<QWidget*>(watched);
+        if (e->type() != QEvent::FocusAboutToChange || accent_.isEmpty() || !leaving || leaving->window()->focusWidget() != leaving)
+            return false;
+        if (handedOver >= 10) return false;
+        ++handedOver;
+        QInputMethodEvent handed;
+        handed.setCommitString(accent_);
+        QCoreApplication::sendEvent(watched, &handed);
+        accent_.clear();
+        return false;
+    }
+
+private:
+    QString accent_;
+};
+
+}  // namespace
+
+int TypeComposedShowingTheAccent(const std::string& accent, const std::string& text)
+{
+    QWidget* active = QApplication::activeWindow();
+    QObject* focus = active && active->focusWidget() ? active->focusWidget() : QGuiApplication::focusObject();
+    if (!focus) return -1;
+    QInputMethodQueryEvent asked(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &asked);
+    if (!asked.value(Qt::ImEnabled).toBool()) return -1;
+    const QString shown = QString::fromStdString(accent);
+    QInputMethodEvent composing(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, shown.size(), 1)});
+    QCoreApplication::sendEvent(focus, &composing);
+    HoldsTheAccent method(shown);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromStdString(text));
+    QCoreApplication::sendEvent(focus, &composed);
+    method.LetGo();
+    QCoreApplication::processEvents();
+    return method.handedOver;
+}
+
 void PressShortcut(const std::string& keys)
 {
     const QKeySequence seq(QString::fromStdString(keys), QKeySequence::PortableText);

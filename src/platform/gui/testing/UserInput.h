@@ -73,6 +73,13 @@ void TypeText(const std::string& text);
 // A character the keyboard composed (a dead key and the next key), committed by its input method
 // to the focus; false when the focus takes no input-method text (and so never hears it).
 bool TypeComposed(const std::string& text);
+// The same through an input method that shows the accent while it waits for the next key, as
+// the desktop's usually does: the focus sees the accent composing, then the composed text. Such
+// an input method lets go of the accent only once the window has taken the text; until then,
+// when the focus is about to leave a window, it hands the accent it holds to that window first
+// (each time, as often as the focus moves; this one stops after ten). Answers how many times it
+// handed the accent over; -1 when the focus takes no input-method text.
+int TypeComposedShowingTheAccent(const std::string& accent, const std::string& text);
 // Keys that a text names, as a menu shows them ("Ctrl+P", "F9", "Shift+F10", "Del").
 void PressShortcut(const std::string& keys);
 

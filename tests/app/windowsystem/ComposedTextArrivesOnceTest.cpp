@@ -1,0 +1,168 @@
+// Characters the keyboard composes (a dead key and the key after it) typed into the program's
+// lists under each input context a desktop may give it: none (a dead key types nothing), Qt's
+// own compose handling, XIM, and the ibus input method with its daemon, which shows the accent
+// while it waits for the next key. Each composed character arrives once, the keys around it
+// arrive too and in order, and the program lives: read from the plate it saved. Typed first on
+// a list, a composed character opens the list's edit, a move of the focus while the character
+// is being taken.
+#include "WindowSystemFixture.h"
+
+namespace keyboard_comes_back {
+
+class ComposedText : public KeyboardComesBack {
+protected:
+    void TearDown() override
+    {
+        KeyboardComesBack::TearDown();
+        Stop(ibus_);
+        if (bus_ > 0) ::kill(bus_, SIGTERM);
+    }
+
+    // The program's input context from its next start: "none", "compose", "xim", or "ibus",
+    // whose daemon runs on a session bus of its own, on this test's display, with the keyboard
+    // layout set before it; false when it does not come up. Stopped with the test.
+    bool UnderInputContext(const std::string& context)
+    {
+        extraEnv_["QT_IM_MODULE"] = context;
+        if (context != "ibus") return true;
+        const std::string dbus = InPath("dbus-daemon");
+        if (dbus.empty() || InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
+            ADD_FAILURE() << "dbus-daemon and ibus are needed (scripts/install-deps.sh)";
+            return false;
+        }
+        // The bus forks away and names its address and its process.
+        std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
+        std::string address, pid;
+        std::getline(said, address);
+        std::getline(said, pid);
+        if (address.empty() || pid.empty()) {
+            ADD_FAILURE() << "no session bus";
+            return false;
+        }
+        bus_ = static_cast<pid_t>(std::stol(pid));
+        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+        return StartIbus();
+    }
+
+    // The ibus daemon, up once it has chosen its engine for the keyboard; false when it does not.
+    bool StartIbus()
+    {
+        // The daemon ends when its parent does: this test is its parent.
+        ibus_ = StartOther({"/bin/sh", "-c", "exec \"$0\" >/dev/null 2>&1", InPath("ibus-daemon")});
+        const std::string cli = InPath("ibus");
+        const bool up = Within(20000, [&] { return Run({cli, "engine"}).rfind("xkb:", 0) == 0; });
+        EXPECT_TRUE(up) << "ibus-daemon chose no engine";
+        return up;
+    }
+
+    // The ibus daemon ends, as when the desktop restarts it.
+    void StopIbus() { Stop(ibus_); }
+
+    // The journey under the context, the keyboard laid out as in Switzerland. Each text is what
+    // the plate must hold afterwards: the calculation, the validation and the sample name typed.
+    void TypeComposedIntoTheLists(const std::string& context, const std::string& calculation, const std::string& validation,
+                                  const std::string& name)
+    {
+        const std::string setxkbmap = InPath("setxkbmap");
+        ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
+        Run({setxkbmap, "ch"});
+        ASSERT_TRUE(UnderInputContext(context));
+        ASSERT_TRUE(StartProgram({"Demo.plt"}));
+        ASSERT_TRUE(HasKeyboard(main_));
+        // Definition > Advanced calculations..., the Calculations page, its list, its new row: the
+        // double quote that diaeresis and Space make opens the edit. Return gives the keyboard
+        // back to the list, which keeps it on the Validations page; there the same, with an e
+        // circumflex between the quotes.
+        Keys({"alt+d", "v"});
+        const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+        ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(sheet));
+        Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis", "space",
+              "Return", "ctrl+Tab", "ctrl+Tab", "End", "dead_diaeresis", "space", "dead_circumflex", "e",
+              "dead_diaeresis", "space", "Return", "Return"});
+        ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
+        ASSERT_TRUE(Lives()) << endedHow_;
+        // Definition > Names..., the list of the controls, its new row: a name begins with a plain
+        // letter, so one is put before the composed character. OK is clicked.
+        Keys({"alt+d", "n"});
+        const std::string names = WaitForWindow("^Sample Names$", 20000);
+        ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(names));
+        Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"});
+        ClickAt(names, 0.53, 0.92);
+        ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + calculation + "';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "VALI cond1;'blank < 0.1';cond2;'" + validation + "';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;" + name + ";")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+    }
+
+    // Whether the program still runs; how it ended is kept when it does not.
+    bool Lives()
+    {
+        Ended(0);
+        return endedHow_ == "it has not ended";
+    }
+
+    // The plate's lines of definitions and names, as saved.
+    std::string Saved() const
+    {
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::string all = "the plate holds:", line;
+        while (std::getline(in, line))
+            if (line.rfind("FDEF", 0) == 0 || line.rfind("VALI", 0) == 0 || line.rfind("DESC G", 0) == 0) all += "\n" + line;
+        return all;
+    }
+
+private:
+    pid_t ibus_ = -1, bus_ = -1;
+};
+
+// Without an input context a dead key types nothing: the Space and the letter after it come as
+// they are.
+TEST_P(ComposedText, ArrivesAsTypedWithoutAnInputContext) { TypeComposedIntoTheLists("none", " abc", " e", "xe"); }
+
+TEST_P(ComposedText, ArrivesOnceUnderQtsComposeHandling)
+{
+    TypeComposedIntoTheLists("compose", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA");
+}
+
+// This toolkit has no XIM context of its own: asked for one, it composes by itself.
+TEST_P(ComposedText, ArrivesOnceUnderXim) { TypeComposedIntoTheLists("xim", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
+
+// The input method shows the accent until the next key and lets go of it only once the program
+// has taken the composed character: the focus move to the list's edit must not type it again.
+TEST_P(ComposedText, ArrivesOnceUnderIbus) { TypeComposedIntoTheLists("ibus", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
+
+// The input method's daemon ends while the user types, as when the desktop restarts it, and
+// comes back: no key typed meanwhile or afterwards is lost, and they come in the order typed.
+TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
+{
+    const std::string setxkbmap = InPath("setxkbmap");
+    ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
+    Run({setxkbmap, "ch"});
+    ASSERT_TRUE(UnderInputContext("ibus"));
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    // Definition > Names..., the list of the controls, its new row, a name typed there.
+    Keys({"alt+d", "n"});
+    const std::string names = WaitForWindow("^Sample Names$", 20000);
+    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(names));
+    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
+    StopIbus();
+    Keys({"c", "d", "e", "f", "g", "h"});
+    ASSERT_TRUE(StartIbus());
+    Keys({"i", "j", "k", "l", "m", "n", "Return"});
+    ClickAt(names, 0.53, 0.92);
+    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+    EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace keyboard_comes_back
