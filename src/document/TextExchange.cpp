@@ -79,18 +79,16 @@ bool IsWholePlateText(std::string_view block, int columns, int rows)
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     if (lines.size() != static_cast<std::size_t>(rows)) return false;
     const TextFieldSettings& s = TextFields();
-    const std::size_t width = static_cast<std::size_t>(std::max(s.cellValLen, 1));
     for (std::string_view line : lines) {
         if (line.size() > kMaxExchangeLine || line.find('\r') != std::string_view::npos) return false;
-        std::vector<std::string_view> fields;
+        std::vector<std::string> fields;
         if (s.cellFixFields) {
             // The last field may lose its trailing blanks on the way; no more than the columns.
-            if (line.size() <= (static_cast<std::size_t>(columns) - 1) * width || line.size() > static_cast<std::size_t>(columns) * width) return false;
-            for (std::size_t at = 0; at < line.size(); at += width) fields.push_back(line.substr(at, width));
+            fields = FixedCellFields(line);
         } else {
             for (std::size_t at = 0;;) {
                 const std::size_t sep = line.find(s.cellSeparator, at);
-                fields.push_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
+                fields.emplace_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
                 if (sep == std::string_view::npos) break;
                 at = sep + 1;
             }
