@@ -59,11 +59,11 @@ TypedNumber ReadNumberField(const std::string& text, double& value)
     return read;
 }
 
-bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& value)
+bool TakeNumberEdit(TDialog& dialog, int editId, double& value)
 {
     auto* edit = dynamic_cast<TEdit*>(dialog.GetDlgItem(editId));
     if (!edit) return true;
-    const std::string text = LimitChars(edit->GetWindowText(), maxChars);
+    const std::string text = edit->GetWindowText();
     if (ReadNumberField(text, value) != tnNotANumber) return true;
     TellNotANumber(&dialog, text);
     edit->SetFocus();

@@ -22,8 +22,6 @@ namespace vyn {
 
 namespace {
 
-// The entry box hands over at most this many characters.
-constexpr std::size_t kEntryTextMax = 63;
 constexpr int kMsgStoredCalibration = 1724;
 constexpr int kMsgNotANumber = 3250;
 constexpr int kLabelControls = 3160;
@@ -421,7 +419,9 @@ void QPView::EntryNotify(unsigned code)
         BarsChanged();
         return;
     }
-    const std::string text = FittingText(entryBox_->GetWindowText(), CharLimit(kEntryTextMax));
+    // The whole text, however long: its first characters alone may be a number where the whole
+    // is none.
+    const std::string text = entryBox_->GetWindowText();
     double value = NoValue;
     if (!OnlySpaces(text)) {
         // A typo must not wipe the well: only a whole number is stored, an empty box clears it.

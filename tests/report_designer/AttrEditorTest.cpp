@@ -458,7 +458,8 @@ TEST(AttrEditor, AxisDialogNumberFieldsRefuseTextsThatAreNoNumbers)
             if (expected == taken) {
                 EXPECT_FALSE(stayed);
                 EXPECT_EQ(f.hook.MessageTexts().size(), shown);
-                EXPECT_EQ(now, std::strtod(typed.substr(0, 63).c_str(), nullptr)) << "read from its first 63 characters";
+                // 300 nines are 1e300, not the 1e63 of their first 63 characters.
+                EXPECT_EQ(now, std::strtod(typed.c_str(), nullptr)) << "read whole, however long";
             } else {
                 EXPECT_TRUE(stayed);
                 EXPECT_EQ(heldAfter, held) << "the field keeps what was typed for the user to mend";
