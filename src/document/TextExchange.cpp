@@ -35,13 +35,32 @@ std::vector<std::string> SplitTextLines(std::string_view block)
     return lines;
 }
 
-std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found)
+namespace {
+
+// Whether the end of a line that was cut lies inside one of the first columns fields: the
+// fields before it are whole, the one it falls into is not.
+bool CutInsideColumns(std::string_view line, int columns)
+{
+    const TextFieldSettings& s = TextFields();
+    const std::size_t whole = s.cellFixFields ? CharCount(Utf8FromLegacyBytes(line)) / static_cast<std::size_t>(std::max(s.cellValLen, 1))
+                                              : static_cast<std::size_t>(std::count(line.begin(), line.end(), s.cellSeparator));
+    return whole < static_cast<std::size_t>(columns);
+}
+
+}  // namespace
+
+std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found,
+                                  const std::vector<bool>& cut)
 {
     found = 0;
     if (columns <= 0 || rows <= 0) return {};
     std::vector<double> values(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), NoValue);
     const std::size_t n = std::min(lines.size(), static_cast<std::size_t>(rows));
     for (std::size_t r = 0; r < n; ++r) {
+        if (r < cut.size() && cut[r] && CutInsideColumns(lines[r], columns)) {
+            found = kCutField;
+            return {};
+        }
         const int read = ParseCellRow(values.data() + r * static_cast<std::size_t>(columns), lines[r], columns);
         if (read == kCutField) {
             found = kCutField;

@@ -36,7 +36,7 @@ using namespace vyn;
 namespace numbers_from_files {
 
 constexpr double kRefused = -12345;
-constexpr int kCannotReadData = 1653, kWrongItem = 3103;
+constexpr int kCannotReadData = 1653, kWrongItem = 3103, kUnexpectedStructure = 3102;
 constexpr unsigned kMeasuredLayer = 2486;
 
 // A field as another program wrote it, the decimal character it is read under, and the value a
@@ -49,12 +49,18 @@ struct Case {
     double value;
     bool fixed = false;
     bool word = false;
+    // What a plate or method file says when it refuses the field, if not "Wrong item description.".
+    int fileMessage = 0;
 };
+
+// A number whose last digits stand past the 7999 characters of a line that the readers take.
+const std::string kBeyondTheLine = "1" + std::string(8100, ' ') + "2.5";
 
 const std::vector<Case> kCases = {
     {"0,25", '.', kRefused}, {"1,234.5", '.', kRefused}, {"2.5x", '.', kRefused}, {" 2 ", '.', 2},
     {"", '.', NoValue},      {"1.5", '.', 1.5},          {"0.25", ',', 0.25},     {"1,234.5", ',', kRefused},
     {"2.5x", ',', kRefused}, {"0,25", ',', 0.25},
+    {kBeyondTheLine.c_str(), '.', kRefused, false, false, kUnexpectedStructure},
     // A missing value marked with a dash, in UTF-8 or (a micro sign) in the Windows code page: one
     // field of 7 characters, however many bytes, and the fields behind it stand where they stood.
     {"      \xE2\x80\x94", '.', NoValue, true, true}, {"     \xB5g", '.', NoValue, true, true},
@@ -167,7 +173,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
             const Case& c = kCases[k];
             if (c.decimal != decimal || c.fixed != fixed) continue;
             const bool refused = c.value == kRefused;
-            const std::string what = std::string("\"") + c.field + "\" under '" + decimal + "'" + (fixed ? " in fixed fields" : "") +
+            const std::string what = "\"" + std::string(c.field).substr(0, 40) + "\" under '" + decimal + "'" + (fixed ? " in fixed fields" : "") +
                                      ", expected " + Show(c.value);
             SCOPED_TRACE(what);
             // Each case in a well of its own, empty in the demo, so that what a reader takes shows against
@@ -236,7 +242,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                 Write(plate, std::string("MNAM 'Other';'';\r\nDSEP '") + decimal + "';\r\nDM96 " + c.field +
                                  ";1;\r\nQEND\r\n");
                 QDoc* const was = j.Current();
-                const bool saidSo = j.Step(refused, kWrongItem, [&] { j.ChooseWithFile(CM_FILEOPEN, plate); });
+                const bool saidSo = j.Step(refused, c.fileMessage ? c.fileMessage : kWrongItem, [&] { j.ChooseWithFile(CM_FILEOPEN, plate); });
                 if (refused) {
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Current(), was) << "a damaged plate file opens no plate";
@@ -258,7 +264,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                     EXPECT_TRUE(ClickDlgItem(d, 108));  // "Select"
                 });
                 QDoc* const was = j.Current();
-                const bool saidSo = j.Step(refused, kWrongItem, [&] {
+                const bool saidSo = j.Step(refused, c.fileMessage ? c.fileMessage : kWrongItem, [&] {
                     EXPECT_TRUE(ChooseMenuItem(j.Main(), CM_FILENEW));
                     TTestHook::ProcessEvents();
                 });
