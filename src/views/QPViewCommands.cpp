@@ -428,7 +428,9 @@ void QPView::EntryNotify(unsigned code)
         // nan and infinities are no numbers either: the plate file could not hold them.
         if (ReadTypedNumber(text.c_str(), value) != tnNumber) {
             // The box shows the kept value again, so that leaving it does not offer the text twice.
-            const std::string shown = FormatResString(kMsgNotANumber, text.c_str());
+            // Named by its first 40 bytes, as every refused number is: a long text pasted into the
+            // box would fill the screen.
+            const std::string shown = FormatResString(kMsgNotANumber, CutUtf8(text, 40).c_str());
             EntryNotify(QGEdit::kEnded);
             MessageBox(this, shown, "Vyn32", MB_OK | MB_ICONEXCLAMATION);
             return;

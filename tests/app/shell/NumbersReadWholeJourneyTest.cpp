@@ -84,8 +84,6 @@ struct Field {
     double empty;  // the value kept for the empty text
     std::function<double(ShownDemo&, const std::string&, bool refused)> enter;
     const char* messageTail = "";
-    // The message names the text as typed, or (the dialogs' fields) its first 40 bytes.
-    bool namesWholeText = false;
 };
 
 // A coefficient's box ticked on the page, the text typed into its edit and OK of the dialog
@@ -246,7 +244,7 @@ std::vector<Field> Fields()
 {
     // The data entry first: it needs the plate view that opens with the plate.
     return {
-        {"data entry", NoValue, DataEntry, " The well keeps its value.", true},
+        {"data entry", NoValue, DataEntry, " The well keeps its value."},
         {"curve-fit dialog K0", 0.0, CalibrationK0},
         {"curve-fit dialog concentration", NoValue, CalibrationConcentration},
         {"method sheet K1", 1.0, SheetK1},
@@ -268,7 +266,8 @@ void EveryFieldReadsWholeOrRefuses(ShownDemo& demo, const std::vector<Text>& tex
             ASSERT_EQ(before, 7.0) << "the field takes a plain number";
             const double kept = f.enter(demo, t.text, t.kind == kRefused);
             if (t.kind == kRefused) {
-                const std::string named = f.namesWholeText ? t.text : FittingText(t.text, ByteLimit(40));
+                // A refused text is named by its first 40 bytes.
+                const std::string named = FittingText(t.text, ByteLimit(40));
                 expected.push_back("\"" + named + "\" is not a number." + f.messageTail);
                 EXPECT_EQ(kept, 7.0) << "the field keeps its value";
             } else {
