@@ -2,7 +2,6 @@
 
 #include "calibration/QCalibr.h"
 #include "evaluator/NoValue.h"
-#include "controls/EditTextLimit.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {

@@ -6,7 +6,6 @@
 #include "document/QDoc.h"
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
-#include "controls/EditTextLimit.h"
 #include "controls/InPlaceEditColours.h"
 #include "controls/QNumberSeries.h"
 #include "controls/TypedNumberEntry.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "controls/EditTextLimit.h"
 #include "evaluator/NoValue.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/ControlEdit.h"

@@ -42,8 +42,8 @@ namespace {
 bool CutInsideColumns(std::string_view line, int columns)
 {
     const TextFieldSettings& s = TextFields();
-    const std::size_t whole = s.cellFixFields ? CharCount(Utf8FromLegacyBytes(line)) / static_cast<std::size_t>(std::max(s.cellValLen, 1))
-                                              : static_cast<std::size_t>(std::count(line.begin(), line.end(), s.cellSeparator));
+    std::size_t whole = static_cast<std::size_t>(std::count(line.begin(), line.end(), s.cellSeparator));
+    if (s.cellFixFields) whole = CharCount(Utf8FromLegacyBytes(line)) / static_cast<std::size_t>(std::max(s.cellValLen, 1));
     return whole < static_cast<std::size_t>(columns);
 }
 

@@ -7,7 +7,6 @@
 
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
-#include "controls/EditTextLimit.h"
 #include "controls/TypedNumberEntry.h"
 #include "platform/gui/ControlEdit.h"
 

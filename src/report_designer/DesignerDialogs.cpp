@@ -7,7 +7,6 @@
 
 #include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
-#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dc.h"

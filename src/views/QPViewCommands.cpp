@@ -11,7 +11,6 @@
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 #include "platform/core/StringTable.h"
-#include "platform/core/Utf8Text.h"
 #include "platform/gui/MsgBox.h"
 #include "plate/QPlate.h"
 #include "plate/TextFieldCodec.h"
