@@ -15,10 +15,12 @@ namespace vyn {
 namespace {
 
 // A text of the settings, at most size - 1 characters of it: a longer one typed into the file
-// by hand keeps its first whole characters.
+// by hand keeps its first whole characters. A settings file of an older installation holds its
+// texts in the Windows code page, and such a text is read as the characters it means.
 std::string GetText(const char* key, const std::string& def, int size = 256)
 {
-    return FittingText(ProfileGetString(kAppSection, key, def.c_str()), CharLimit(static_cast<std::size_t>(size - 1)));
+    return FittingText(TextFromFile(ProfileGetString(kAppSection, key, def.c_str())),
+                       CharLimit(static_cast<std::size_t>(size - 1)));
 }
 
 void ReadFormat(const char* key, QNumFormat& f)

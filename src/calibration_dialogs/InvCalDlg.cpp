@@ -2,7 +2,6 @@
 
 #include "calibration/QCalibr.h"
 #include "evaluator/NoValue.h"
-#include "controls/EditTextLimit.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {
@@ -62,7 +61,7 @@ void InvCalDlg::Convert(int source, int target)
     // such text leaves the other field empty while it is typed.
     double v = NoValue;
     std::string text;
-    if (ReadTypedNumber(LimitChars(GetDlgItemText(source), 63).c_str(), v) == tnNumber) {
+    if (ReadTypedNumber(GetDlgItemText(source).c_str(), v) == tnNumber) {
         if (source == kXEdit) {
             if (v >= c.results[crDrawLo] && v <= c.results[crDrawHi]) text = Number(c.CurveY(v));
         } else {

@@ -6,7 +6,6 @@
 #include "document/QDoc.h"
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
-#include "controls/EditTextLimit.h"
 #include "controls/InPlaceEditColours.h"
 #include "controls/QNumberSeries.h"
 #include "controls/TypedNumberEntry.h"
@@ -32,7 +31,8 @@ TPoint sLastPos(-1, -1);
 // shows that value again should its box be ticked later.
 bool ReadK(TWindow* owner, TEdit& edit, double fallback, double& value)
 {
-    const std::string text = LimitChars(edit.GetWindowText(), 30);
+    // The whole text, however long: its first characters alone may be another number.
+    const std::string text = edit.GetWindowText();
     double v = NoValue;
     if (!edit.IsWindowVisible()) {
         if (ReadTypedNumber(text.c_str(), v) == tnNotANumber) {

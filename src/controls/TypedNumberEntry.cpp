@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "controls/EditTextLimit.h"
 #include "evaluator/NoValue.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/ControlEdit.h"
@@ -67,11 +66,11 @@ TypedNumber ReadNumberField(const std::string& text, double& value)
     return read;
 }
 
-bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& value)
+bool TakeNumberEdit(TDialog& dialog, int editId, double& value)
 {
     auto* edit = dynamic_cast<TEdit*>(dialog.GetDlgItem(editId));
     if (!edit) return true;
-    const std::string text = LimitChars(edit->GetWindowText(), maxChars);
+    const std::string text = edit->GetWindowText();
     if (ReadNumberField(text, value) != tnNotANumber) return true;
     TellNotANumber(&dialog, text);
     KeepRefusedText(*edit, edit->GetWindowText());

@@ -42,9 +42,10 @@ bool ShownWhole(const std::string& text, int& value);
 // at all (letters) and a number followed by anything but blanks ("2,5" under the decimal point)
 // are tnNotANumber with value untouched, as in every real-number edit.
 TypedNumber ReadNumberField(const std::string& text, double& value);
-// The same for the edit of a dialog, its text cut to maxChars characters; a refused text is
-// told to the user ("… is not a number.") and kept in the edit (KeepRefusedText), and false is
-// returned with value untouched.
-bool TakeNumberEdit(TDialog& dialog, int editId, std::size_t maxChars, double& value);
+// The same for the edit of a dialog, its whole text however long (its first characters alone
+// may be another number, or a number where the whole is none); a refused text is told to the
+// user ("… is not a number.") and kept in the edit (KeepRefusedText), and false is returned with
+// value untouched.
+bool TakeNumberEdit(TDialog& dialog, int editId, double& value);
 
 }  // namespace vyn

@@ -65,11 +65,14 @@ std::string ChooseDataFile(IDocDialogs& ui, int titleId, bool save)
     return ChooseFile(ui, titleId, save, s.dataFilter, s.dataFilterIndex);
 }
 
-// Up to maxLines lines of the file. False when it cannot be opened or a read fails: a file
-// read only in part must not pass for the whole of it.
-bool ReadFileLines(const std::string& path, std::size_t maxLines, std::vector<std::string>& lines)
+// Up to maxLines lines of the file, and for each whether it was longer than the lines taken and
+// lost its end. False when it cannot be opened or a read fails: a file read only in part must
+// not pass for the whole of it.
+bool ReadFileLines(const std::string& path, std::size_t maxLines, std::vector<std::string>& lines,
+                   std::vector<bool>* cut = nullptr)
 {
     lines.clear();
+    if (cut) cut->clear();
     LineReader reader;
     if (!reader.Open(path)) return false;
     std::string line;
@@ -78,6 +81,7 @@ bool ReadFileLines(const std::string& path, std::size_t maxLines, std::vector<st
         if (reader.IsError()) return false;
         if (reader.IsEnd()) break;
         lines.push_back(line);
+        if (cut) cut->push_back(reader.IsOverflow());
     }
     return true;
 }
@@ -106,10 +110,11 @@ int QDoc::ImportData(IDocDialogs& ui, bool transformed)
     const std::string path = ChooseDataFile(ui, transformed ? etTransformedImport : etMeasuredImport, false);
     if (path.empty()) return 0;
     std::vector<std::string> lines;
+    std::vector<bool> cut;
     int found = 0;
     std::vector<double> values;
-    if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines))
-        values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found);
+    if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines, &cut))
+        values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found, cut);
     // A number cut short by what follows it (found is kCutField) refuses the whole text.
     if (found <= 0) {
         ShowDocMessage(etCannotRead);
@@ -123,10 +128,11 @@ int QDoc::SubtractTextData(IDocDialogs& ui)
     const std::string path = ChooseDataFile(ui, etSubtraction, false);
     if (path.empty()) return 0;
     std::vector<std::string> lines;
+    std::vector<bool> cut;
     int found = 0;
     std::vector<double> values;
-    if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines))
-        values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found);
+    if (ReadFileLines(path, static_cast<std::size_t>(std::max(fPlate.rows, 0)), lines, &cut))
+        values = ReadPlateRows(lines, fPlate.columns, fPlate.rows, found, cut);
     // A number cut short by what follows it (found is kCutField) refuses the whole text.
     if (found <= 0) {
         ShowDocMessage(etCannotRead);

@@ -35,13 +35,32 @@ std::vector<std::string> SplitTextLines(std::string_view block)
     return lines;
 }
 
-std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found)
+namespace {
+
+// Whether the end of a line that was cut lies inside one of the first columns fields: the
+// fields before it are whole, the one it falls into is not.
+bool CutInsideColumns(std::string_view line, int columns)
+{
+    const TextFieldSettings& s = TextFields();
+    std::size_t whole = static_cast<std::size_t>(std::count(line.begin(), line.end(), s.cellSeparator));
+    if (s.cellFixFields) whole = CharCount(Utf8FromLegacyBytes(line)) / static_cast<std::size_t>(std::max(s.cellValLen, 1));
+    return whole < static_cast<std::size_t>(columns);
+}
+
+}  // namespace
+
+std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found,
+                                  const std::vector<bool>& cut)
 {
     found = 0;
     if (columns <= 0 || rows <= 0) return {};
     std::vector<double> values(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), NoValue);
     const std::size_t n = std::min(lines.size(), static_cast<std::size_t>(rows));
     for (std::size_t r = 0; r < n; ++r) {
+        if (r < cut.size() && cut[r] && CutInsideColumns(lines[r], columns)) {
+            found = kCutField;
+            return {};
+        }
         const int read = ParseCellRow(values.data() + r * static_cast<std::size_t>(columns), lines[r], columns);
         if (read == kCutField) {
             found = kCutField;
@@ -79,18 +98,16 @@ bool IsWholePlateText(std::string_view block, int columns, int rows)
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     if (lines.size() != static_cast<std::size_t>(rows)) return false;
     const TextFieldSettings& s = TextFields();
-    const std::size_t width = static_cast<std::size_t>(std::max(s.cellValLen, 1));
     for (std::string_view line : lines) {
         if (line.size() > kMaxExchangeLine || line.find('\r') != std::string_view::npos) return false;
-        std::vector<std::string_view> fields;
+        std::vector<std::string> fields;
         if (s.cellFixFields) {
             // The last field may lose its trailing blanks on the way; no more than the columns.
-            if (line.size() <= (static_cast<std::size_t>(columns) - 1) * width || line.size() > static_cast<std::size_t>(columns) * width) return false;
-            for (std::size_t at = 0; at < line.size(); at += width) fields.push_back(line.substr(at, width));
+            fields = FixedCellFields(line);
         } else {
             for (std::size_t at = 0;;) {
                 const std::size_t sep = line.find(s.cellSeparator, at);
-                fields.push_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
+                fields.emplace_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
                 if (sep == std::string_view::npos) break;
                 at = sep + 1;
             }

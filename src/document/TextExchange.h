@@ -38,8 +38,10 @@ std::vector<std::string> SplitTextLines(std::string_view block);
 // A plate of values from lines, one line per row, one field per column: NoValue wherever
 // nothing was read. found receives the number of values read, or kCutField (with no values)
 // when a field read holds a number followed by more than blanks: nothing may be taken from
-// such lines.
-std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found);
+// such lines. A line marked in cut was longer than the lines taken and lost its end: when the
+// cut falls into a field of the columns read, that field is a number cut short too.
+std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int columns, int rows, int& found,
+                                  const std::vector<bool>& cut = {});
 
 // Whether a text block is a whole plate of values as the plate copies itself: rows lines (a
 // line end after the last and empty lines after it do not count), each of columns fields under

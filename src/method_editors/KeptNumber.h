@@ -7,7 +7,6 @@
 
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
-#include "controls/EditTextLimit.h"
 #include "controls/TypedNumberEntry.h"
 #include "platform/gui/ControlEdit.h"
 
@@ -23,11 +22,12 @@ public:
     }
     // missing: the value of an empty or blank text. A text that is no number the program can
     // keep, read whole (nan, an infinity, past the double range, letters, a number followed by
-    // more, such as "2,5" under the decimal point) is refused: the user is told, the text stays
-    // in the edit to be mended (KeepRefusedText) when the edit is shown, and false is returned.
-    bool Read(TWindow* owner, TEdit& edit, std::size_t maxChars, double missing, double& value) const
+    // more, such as "2,5" under the decimal point, or far behind it) is refused: the user is told,
+    // the text stays in the edit to be mended (KeepRefusedText) when the edit is shown, and false
+    // is returned.
+    bool Read(TWindow* owner, TEdit& edit, double missing, double& value) const
     {
-        const std::string text = LimitChars(edit.GetWindowText(), maxChars);
+        const std::string text = edit.GetWindowText();
         if (text == shown_) {
             value = value_;
             return true;

@@ -137,12 +137,9 @@ int ParseCellRow(double* values, std::string_view line, int n)
         }
     };
     if (s.cellFixFields) {
-        const std::size_t width = static_cast<std::size_t>(std::max(s.cellValLen, 1));
-        for (int k = 0; k < n && !cut; ++k) {
-            const std::size_t start = static_cast<std::size_t>(k) * width;
-            if (start >= line.size()) break;
-            take(k, line.substr(start, width));
-        }
+        const std::vector<std::string> fields = FixedCellFields(line);
+        for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k)
+            take(k, fields[static_cast<std::size_t>(k)]);
     } else {
         std::size_t pos = 0;
         for (int k = 0; k < n && !cut; ++k) {
@@ -155,6 +152,19 @@ int ParseCellRow(double* values, std::string_view line, int n)
     if (cut) return kCutField;
     std::copy(read.begin(), read.end(), values);
     return found;
+}
+
+std::vector<std::string> FixedCellFields(std::string_view line)
+{
+    const std::size_t width = static_cast<std::size_t>(std::max(TextFields().cellValLen, 1));
+    const std::string text = Utf8FromLegacyBytes(line);
+    std::vector<std::string> fields;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t n = FittingLength(rest, CharLimit(width));
+        fields.emplace_back(rest.substr(0, n));
+        rest.remove_prefix(n);
+    }
+    return fields;
 }
 
 std::string FormatCellRow(const QPlate& plate, int row, bool data, int size)

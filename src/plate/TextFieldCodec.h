@@ -10,6 +10,7 @@
 // bytes: it gets the whole characters it has room for.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "evaluator/NumFormat.h"
 
@@ -59,6 +60,13 @@ bool SeparatorIsDecimalChar(bool cells);
 // '.', "1,234.5", "2.5x"): such a row is refused whole and leaves every entry as it was.
 inline constexpr int kCutField = -1;
 int ParseCellRow(double* values, std::string_view line, int n);
+
+// The fields of a line of plate values in fixed-width fields: cell_val_len characters each, the
+// last one as long as the line leaves it. Characters, not bytes: a missing value another program
+// marked with a dash or a word beyond ASCII takes as many columns as one of digits, and a line of
+// the Windows code page, read as text first, has a character a byte. Counted in bytes, every
+// field behind such a mark would start inside its neighbour and read part of its number.
+std::vector<std::string> FixedCellFields(std::string_view line);
 
 // The text of plate row row: measured values, or data values with the flag. At most size
 // characters are written (no terminator); with no buffer the length is only measured. Answers

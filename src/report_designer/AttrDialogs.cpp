@@ -106,7 +106,6 @@ constexpr WholeField kSubticks{0, 128, true};
 // The High, Low and Increment edits, each read from its first 63 characters; an empty one is
 // a value not given.
 constexpr int kRealEdits[] = {105, 106, 107};
-constexpr std::size_t kRealChars = 63;
 
 double& SpecValue(RPAxisSpec& spec, int edit)
 {
@@ -141,7 +140,7 @@ void QRAxisDlg::WriteControls()
     for (int k = 0; k < 3; ++k) {
         const int id = kRealEdits[k];
         double typed = 0;
-        if (!shown[k] || ReadNumberField(LimitChars(GetDlgItemText(id), kRealChars), typed) != tnNotANumber)
+        if (!shown[k] || ReadNumberField(GetDlgItemText(id), typed) != tnNotANumber)
             SetDlgItemText(id, DoubleText(SpecValue(spec, id)));
     }
     int typed = 0;
@@ -160,7 +159,7 @@ void QRAxisDlg::ReadControls()
     double values[3];
     for (int k = 0; k < 3; ++k) {
         values[k] = SpecValue(spec, kRealEdits[k]);
-        ReadNumberField(LimitChars(GetDlgItemText(kRealEdits[k]), kRealChars), values[k]);
+        ReadNumberField(GetDlgItemText(kRealEdits[k]), values[k]);
     }
     // A range neither automatic nor fixed counts as automatic.
     spec.Set(Checked(*this, 104) ? 1 : 0, Checked(*this, 102) ? 1 : 0, subticks, values[1], values[0], values[2]);
@@ -186,7 +185,7 @@ void QRAxisDlg::CmOk()
 {
     for (int id : kRealEdits) {
         double value = 0;
-        if (GetDlgItem(id)->IsWindowVisible() && !TakeNumberEdit(*this, id, kRealChars, value)) return;
+        if (GetDlgItem(id)->IsWindowVisible() && !TakeNumberEdit(*this, id, value)) return;
     }
     int subticks = 0;
     if (!TakeWholeEdit(*this, 108, kSubticks, subticks)) return;

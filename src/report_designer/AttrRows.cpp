@@ -348,7 +348,8 @@ void SCtrlColors::LoadValue()
 
 void SCtrlColors::SyncColorSwatch()
 {
-    const std::string text = gAttrEdit->GetWindowText().substr(0, 15);
+    // The whole text, as the row reads it at its end: a fourth number anywhere makes it no colour.
+    const std::string text = gAttrEdit->GetWindowText();
     gAttrColor->SetColor(text.empty() ? -1 : ParseColorText(text));
 }
 
@@ -370,7 +371,7 @@ void SCtrlColors::Command(int id)
     } else if (id == idAttrMore) {
         // The custom colours stay for the run of the program.
         static std::array<TColor, 16> custom{};
-        int initial = ParseColorText(gAttrEdit->GetWindowText().substr(0, 15));
+        int initial = ParseColorText(gAttrEdit->GetWindowText());
         if (initial == -1) initial = 0xFFFFFF;
         TWindow* parent = gAttrDlg->BeginModal();
         TChooseColorDialog dlg(parent, TColor(static_cast<std::uint32_t>(initial)), custom);
@@ -392,7 +393,7 @@ void SCtrlColors::EndEdit(int cancel)
         Hide(gAttrColor);
         Hide(gAttrMoreButton);
         Hide(gAttrEdit);
-        const std::string text = gAttrEdit->GetWindowText().substr(0, 19);
+        const std::string text = gAttrEdit->GetWindowText();
         if (!cancel && gAttrEdit->IsModified() && !text.empty()) colour = ParseColorText(text);
         if (colour == current) colour = -1;
     }

@@ -30,7 +30,8 @@ int ParseColorText(const std::string& text)
 
 int ParseLengthText(const std::string& typed, int& twips)
 {
-    std::string s = typed.substr(0, 15);
+    // The whole text: its first characters alone may be another length ("1" of "1    cm").
+    std::string s = typed;
     return ParseLengthTwips(s, twips);
 }
 

@@ -7,7 +7,6 @@
 
 #include "controls/TypedNumberEntry.h"
 #include "platform/core/StringTable.h"
-#include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/ControlList.h"
 #include "platform/gui/Dc.h"
@@ -61,7 +60,8 @@ std::string Subst(std::string text, const char* token, const std::string& value)
     return text;
 }
 
-std::string DlgText(const TDialog& d, int id) { return FittingText(d.GetDlgItemText(id), CharLimit(31)); }
+// The whole text: a length's unit may stand behind many blanks.
+std::string DlgText(const TDialog& d, int id) { return d.GetDlgItemText(id); }
 
 // A child's rectangle in its dialog's client coordinates.
 TRect ChildRect(const TDialog& d, int id)

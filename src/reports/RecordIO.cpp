@@ -83,7 +83,9 @@ bool ReadCountedString(RecordReader& r, std::string& s)
     if (!r.Ok() || block < length + 5 || block < 4) return false;
     const auto* p = r.Take(length);
     if (!p) return false;
-    s.assign(reinterpret_cast<const char*>(p), length);
+    // A report of an older installation holds its texts in the Windows code page; read as UTF-8,
+    // its "µg/ml" would keep a byte that begins no character.
+    s = Utf8FromLegacyBytes(std::string_view(reinterpret_cast<const char*>(p), length));
     r.Seek(start + block);
     return r.Ok();
 }
@@ -122,7 +124,7 @@ bool ReadSourceRecord(RecordReader& r, QRSource& s)
     if (s.kind < -1 || s.kind > 3) s.kind = -1;
     s.column = static_cast<int>(column);
     s.row = static_cast<int>(row);
-    s.id.assign(reinterpret_cast<const char*>(p), length);
+    s.id = Utf8FromLegacyBytes(std::string_view(reinterpret_cast<const char*>(p), length));
     r.Seek(start + block);
     return r.Ok();
 }

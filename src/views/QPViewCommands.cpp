@@ -11,7 +11,6 @@
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 #include "platform/core/StringTable.h"
-#include "platform/core/Utf8Text.h"
 #include "platform/gui/MsgBox.h"
 #include "plate/QPlate.h"
 #include "plate/TextFieldCodec.h"
@@ -22,8 +21,6 @@ namespace vyn {
 
 namespace {
 
-// The entry box hands over at most this many characters.
-constexpr std::size_t kEntryTextMax = 63;
 constexpr int kMsgStoredCalibration = 1724;
 constexpr int kMsgNotANumber = 3250;
 constexpr int kLabelControls = 3160;
@@ -424,14 +421,18 @@ void QPView::EntryNotify(unsigned code)
         BarsChanged();
         return;
     }
-    const std::string text = FittingText(entryBox_->GetWindowText(), CharLimit(kEntryTextMax));
+    // The whole text, however long: its first characters alone may be a number where the whole
+    // is none.
+    const std::string text = entryBox_->GetWindowText();
     double value = NoValue;
     if (!OnlySpaces(text)) {
         // A typo must not wipe the well: only a whole number is stored, an empty box clears it.
         // nan and infinities are no numbers either: the plate file could not hold them.
         if (ReadTypedNumber(text.c_str(), value) != tnNumber) {
-            // The well keeps its value; what was typed stays in the box to be mended.
-            const std::string shown = FormatResString(kMsgNotANumber, text.c_str());
+            // The well keeps its value; what was typed stays in the box to be mended. The text is
+            // named by its first 40 bytes, as every refused number is: a long text pasted into the
+            // box would fill the screen.
+            const std::string shown = FormatResString(kMsgNotANumber, CutUtf8(text, 40).c_str());
             entryBox_->Refuse([&] { MessageBox(this, shown, "Vyn32", MB_OK | MB_ICONEXCLAMATION); });
             return;
         }

@@ -42,6 +42,9 @@ TEST(AttrValues, TypedLengths)
         {"twips", "300 he", 1, 300}, {"upper case unit is inches", "5 MM", 1, 7200}, {"5mm", "5mm", 1, 283},
         {"zero", "0", 1, 0}, {"negative", "-1", -1, -7}, {"too long", "23 in", -1, -7}, {"no number", "abc", 0, -7},
         {"nan", "nan", -1, -7}, {"infinity", "inf mm", -1, -7}, {"past the doubles", "1e999", -1, -7},
+        // The whole text counts, however long: its first 15 characters alone are another length.
+        {"unit past 15 characters", "1              cm", 1, 567}, {"digits past 15 characters", "5.5555555555555 mm", 1, 315},
+        {"a second number past 15 characters", "1 in           2", -1, -7},
     };
     for (const Row& r : rows) {
         int twips = -7;
@@ -255,6 +258,21 @@ TEST(AttrEditor, TypedValuesAreWrittenOrDropped)
     f.Command(cmAttrNext);
     EXPECT_EQ(t->GetRGBBorder() & 0xFFFFFF, 255);
 
+    // A colour is read from the whole text, for the swatch and the row alike: a fourth number far
+    // behind the three makes it no colour.
+    f.Edit(acRGBBorder);
+    f.Type("0 0 255        7");
+    EXPECT_EQ(QRAttrGlobals::gAttrColor->GetColor(), -1) << "the swatch shows the cross";
+    f.Type("0 0 255            7");
+    f.Command(cmAttrNext);
+    EXPECT_EQ(t->GetRGBBorder() & 0xFFFFFF, 255) << "no colour, nothing written";
+
+    // So is a length: "1" and a unit after many blanks is 1 cm, not 1 inch.
+    f.Edit(acWidth);
+    f.Type("1              cm");
+    f.Command(cmAttrNext);
+    EXPECT_EQ(t->GetWidth(), 567);
+
     TChooseColorDialog::SetTestAnswer([](TColor& c) { c = TColor(0, 0, 255); return true; });
     f.Edit(acRGBFore);
     f.Command(idAttrMore);
@@ -444,7 +462,8 @@ TEST(AttrEditor, AxisDialogNumberFieldsRefuseTextsThatAreNoNumbers)
             if (expected == taken) {
                 EXPECT_FALSE(stayed);
                 EXPECT_EQ(f.hook.MessageTexts().size(), shown);
-                EXPECT_EQ(now, std::strtod(typed.substr(0, 63).c_str(), nullptr)) << "read from its first 63 characters";
+                // 300 nines are 1e300, not the 1e63 of their first 63 characters.
+                EXPECT_EQ(now, std::strtod(typed.c_str(), nullptr)) << "read whole, however long";
             } else {
                 EXPECT_TRUE(stayed);
                 EXPECT_EQ(heldAfter, held) << "the field keeps what was typed for the user to mend";

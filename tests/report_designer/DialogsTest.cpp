@@ -256,7 +256,9 @@ TEST(DuplicateDialog, EditsAreNormalisedWhenTheyLoseTheFocus)
     std::vector<std::string> texts;
     f.hook.AnswerDialog(idQReplObj, IDCANCEL, [&texts](TDialog& d) {
         texts.push_back(d.GetDlgItemText(104));
-        const std::pair<int, const char*> typed[] = {{104, "2 cm"}, {103, "abc"}, {101, "-3"}, {102, "x"}};
+        // A length is read whole, however long: the unit after 30 blanks counts.
+        const std::string far = "2" + std::string(30, ' ') + "cm";
+        const std::pair<int, const char*> typed[] = {{104, "2 cm"}, {103, "abc"}, {101, "-3"}, {102, "x"}, {103, far.c_str()}};
         for (auto [id, text] : typed) {
             d.SetDlgItemText(id, "");
             d.GetDlgItem(id)->SetFocus();
@@ -267,7 +269,7 @@ TEST(DuplicateDialog, EditsAreNormalisedWhenTheyLoseTheFocus)
         }
     });
     f.view->SendCommand(cmRepDuplicate);
-    EXPECT_EQ(texts, (std::vector<std::string>{"0 in", "0.7875 in", "0 in", "1", "x"}))
+    EXPECT_EQ(texts, (std::vector<std::string>{"0 in", "0.7875 in", "0 in", "1", "x", "0.7875 in"}))
         << "a text that is no whole number stays for OK to refuse";
 }
 

@@ -94,6 +94,24 @@ TEST(ReportStream, FixedFieldsKeepWholeCharacters)
     RPReport back;
     ASSERT_EQ(back.ReadStream(s.data(), s.size()), 0);
     EXPECT_EQ(back.Name(), "M\xC3\xBCller \xC2\xB5g");
+
+    // The texts of its objects too: a unit in a text box, a condition and a sample named in the
+    // Windows code page read as the characters they are, not as bytes no character begins.
+    RPReport old;
+    auto* box = test::Add<RPObjectTextBox>(old, bandDetail, 0, 0, 1000, 300);
+    box->SetContents("='\xB5g/ml \xB0" "C'");
+    box->StoreCondition("Id = 'M\xFCller'");
+    QRSource sample;
+    sample.kind = srSample;
+    sample.id = "M\xFCller";
+    box->StoreSource(sample);
+    const Bytes olds = old.WriteStream();
+    RPReport oldBack;
+    ASSERT_EQ(oldBack.ReadStream(olds.data(), olds.size()), 0);
+    const RPObject* read = oldBack.Detail().ObjectAt(0);
+    EXPECT_EQ(read->GetContents(), "='\xC2\xB5g/ml \xC2\xB0" "C'");
+    EXPECT_EQ(read->GetCondition(), "Id = 'M\xC3\xBCller'");
+    EXPECT_EQ(read->GetSource().id, "M\xC3\xBCller");
 }
 
 TEST(ReportStream, RichReportWriteReadWriteIsByteIdentical)

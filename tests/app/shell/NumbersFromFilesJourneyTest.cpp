@@ -36,21 +36,35 @@ using namespace vyn;
 namespace numbers_from_files {
 
 constexpr double kRefused = -12345;
-constexpr int kCannotReadData = 1653, kWrongItem = 3103;
+constexpr int kCannotReadData = 1653, kWrongItem = 3103, kUnexpectedStructure = 3102;
 constexpr unsigned kMeasuredLayer = 2486;
 
 // A field as another program wrote it, the decimal character it is read under, and the value a
-// reader takes from it: kRefused, NoValue (no number) or the number.
+// reader takes from it: kRefused, NoValue (no number) or the number. A field of a text in
+// fixed-width fields of 7 characters stands as the file holds it, 7 characters long. A paste,
+// which replaces every value of the plate, refuses a field that holds a word.
 struct Case {
     const char* field;
     char decimal;
     double value;
+    bool fixed = false;
+    bool word = false;
+    // What a plate or method file says when it refuses the field, if not "Wrong item description.".
+    int fileMessage = 0;
 };
+
+// A number whose last digits stand past the 7999 characters of a line that the readers take.
+const std::string kBeyondTheLine = "1" + std::string(8100, ' ') + "2.5";
 
 const std::vector<Case> kCases = {
     {"0,25", '.', kRefused}, {"1,234.5", '.', kRefused}, {"2.5x", '.', kRefused}, {" 2 ", '.', 2},
     {"", '.', NoValue},      {"1.5", '.', 1.5},          {"0.25", ',', 0.25},     {"1,234.5", ',', kRefused},
     {"2.5x", ',', kRefused}, {"0,25", ',', 0.25},
+    {kBeyondTheLine.c_str(), '.', kRefused, false, false, kUnexpectedStructure},
+    // A missing value marked with a dash, in UTF-8 or (a micro sign) in the Windows code page: one
+    // field of 7 characters, however many bytes, and the fields behind it stand where they stood.
+    {"      \xE2\x80\x94", '.', NoValue, true, true}, {"     \xB5g", '.', NoValue, true, true},
+    {"   0,25", '.', kRefused, true}, {"   2.5x", '.', kRefused, true}, {"    1.5", '.', 1.5, true},
 };
 
 void Write(const std::string& path, const std::string& bytes)
@@ -58,18 +72,34 @@ void Write(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A whole plate as an export of another workstation: the field in one well, 1 in every other.
-std::string PlateText(const std::string& field, int well)
+// A whole plate as an export of another workstation: the field in one well, 1 in every other;
+// separated by tabulators, or in fixed fields of 7 characters.
+std::string PlateText(const std::string& field, int well, bool fixed = false)
 {
     std::string text;
     for (int i = 0; i < 96; ++i) {
-        text += i == well ? field : std::string("1");
-        text += i % 12 == 11 ? "\r\n" : "\t";
+        text += i == well ? field : fixed ? std::string("      1") : std::string("1");
+        text += i % 12 == 11 ? "\r\n" : fixed ? "" : "\t";
     }
     return text;
 }
 
 void Comma() { ProfileWriteInt(kAppSection, "comma", 1); }
+// Options > Data exchange: plate values in fixed-width fields of 7 characters.
+void FixedFields()
+{
+    ProfileWriteInt(kAppSection, "cell_fix_fields", 1);
+    ProfileWriteInt(kAppSection, "cell_val_len", 7);
+}
+
+// How many wells but one hold something other than v, measured or (data) data values.
+int OthersNot(const QPlate& plate, int well, double v, bool data)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < plate.wells.size(); ++i)
+        if (static_cast<int>(i) != well && (data ? plate.wells[i].data : plate.wells[i].measured) != v) ++n;
+    return n;
+}
 
 struct Journey : ShownDemo {
     explicit Journey(void (*prepare)()) : ShownDemo(prepare) {}
@@ -128,8 +158,12 @@ std::string Show(double v)
 
 TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
 {
-    for (const char decimal : {'.', ','}) {
-        Journey j(decimal == ',' ? &Comma : nullptr);
+    const struct {
+        char decimal;
+        bool fixed;
+    } workstations[] = {{'.', false}, {',', false}, {'.', true}};
+    for (const auto [decimal, fixed] : workstations) {
+        Journey j(fixed ? &FixedFields : decimal == ',' ? &Comma : nullptr);
         ASSERT_NE(j.doc, nullptr);
         ASSERT_EQ(gDecimalChar, decimal);
         const std::string dir = j.shell.env.data;
@@ -137,15 +171,16 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
         ASSERT_TRUE(ChooseMenuItem(j.Main(), kMeasuredLayer));
         for (std::size_t k = 0; k < kCases.size(); ++k) {
             const Case& c = kCases[k];
-            if (c.decimal != decimal) continue;
+            if (c.decimal != decimal || c.fixed != fixed) continue;
             const bool refused = c.value == kRefused;
-            const std::string what = std::string("\"") + c.field + "\" under '" + decimal + "', expected " + Show(c.value);
+            const std::string what = "\"" + std::string(c.field).substr(0, 40) + "\" under '" + decimal + "'" + (fixed ? " in fixed fields" : "") +
+                                     ", expected " + Show(c.value);
             SCOPED_TRACE(what);
             // Each case in a well of its own, empty in the demo, so that what a reader takes shows against
             // what the last case left.
             const int well = 48 + static_cast<int>(k);
             const std::string text = dir + "/values.txt";
-            Write(text, PlateText(c.field, well));
+            Write(text, PlateText(c.field, well, fixed));
             const QPlate& plate = j.doc->GetPlate();
 
             // File > Import data... of the measured values.
@@ -160,7 +195,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                         ASSERT_NE(before[static_cast<std::size_t>(well)].first, c.value);
                     }
                     EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value) << "import";
-                    EXPECT_EQ(plate.wells[0].measured, 1) << "import";
+                    EXPECT_EQ(OthersNot(plate, well, 1, false), 0) << "import: every other well 1";
                 }
             }
             // File > Subtract data...: the same values taken from the measured ones.
@@ -173,7 +208,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                 } else {
                     EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value == NoValue ? NoValue : 0)
                         << "subtraction";
-                    EXPECT_EQ(plate.wells[0].measured, 0) << "subtraction";
+                    EXPECT_EQ(OthersNot(plate, well, 0, false), 0) << "subtraction: every other well 0";
                 }
             }
             // The same text pasted into the plate view with Ctrl+V: the view shows the data values.
@@ -181,7 +216,8 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                 auto* view = dynamic_cast<QPView*>(gActiveView);
                 ASSERT_NE(view, nullptr);
                 const auto before = j.Wells();
-                ASSERT_TRUE(Clipboard::SetText(PlateText(c.field, well)));
+                ASSERT_TRUE(Clipboard::SetText(PlateText(c.field, well, fixed)));
+                const bool refused = c.value == kRefused || c.word;
                 const bool saidSo = j.Step(refused, kCannotReadData, [&] {
                     ClickAt(ScreenPoint(*view, view->CellRect(5, 5).left + 3, view->CellRect(5, 5).top + 3));
                     PressKeys('V', MK_CONTROL);
@@ -195,16 +231,18 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                         ASSERT_NE(before[static_cast<std::size_t>(well)].second, c.value);
                     }
                     EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].data, c.value) << "paste";
-                    EXPECT_EQ(plate.wells[0].data, 1) << "paste";
+                    EXPECT_EQ(OthersNot(plate, well, 1, true), 0) << "paste: every other well 1";
                 }
             }
+            // The settings of the text exchange govern neither plate files nor the library.
+            if (fixed) continue;
             // File > Open... of a plate file whose measured value of A1 is the field.
             {
                 const std::string plate = dir + "/Other.plt";
                 Write(plate, std::string("MNAM 'Other';'';\r\nDSEP '") + decimal + "';\r\nDM96 " + c.field +
                                  ";1;\r\nQEND\r\n");
                 QDoc* const was = j.Current();
-                const bool saidSo = j.Step(refused, kWrongItem, [&] { j.ChooseWithFile(CM_FILEOPEN, plate); });
+                const bool saidSo = j.Step(refused, c.fileMessage ? c.fileMessage : kWrongItem, [&] { j.ChooseWithFile(CM_FILEOPEN, plate); });
                 if (refused) {
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Current(), was) << "a damaged plate file opens no plate";
@@ -226,7 +264,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                     EXPECT_TRUE(ClickDlgItem(d, 108));  // "Select"
                 });
                 QDoc* const was = j.Current();
-                const bool saidSo = j.Step(refused, kWrongItem, [&] {
+                const bool saidSo = j.Step(refused, c.fileMessage ? c.fileMessage : kWrongItem, [&] {
                     EXPECT_TRUE(ChooseMenuItem(j.Main(), CM_FILENEW));
                     TTestHook::ProcessEvents();
                 });

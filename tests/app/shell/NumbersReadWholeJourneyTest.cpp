@@ -30,6 +30,7 @@
 #include "platform/gui/testing/FieldInput.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
+#include "platform/core/Utf8Text.h"
 #include "views/QLView.h"
 #include "views/QPView.h"
 
@@ -45,13 +46,17 @@ struct Text {
     double value = 0;  // for kTaken
 };
 
+// A number with more far behind it, past the first 30, 63 or 159 characters that the fields
+// read once: the whole text counts, however long.
+const std::string kFarPoint = "2.5" + std::string(160, ' ') + "x", kFarComma = "2,5" + std::string(160, ' ') + "x";
+
 const std::vector<Text> kUnderPoint = {
     {"2,5", kRefused}, {"2,5x", kRefused}, {"12abc", kRefused}, {" 2 ", kTaken, 2},
-    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2.5", kTaken, 2.5},
+    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2.5", kTaken, 2.5}, {kFarPoint.c_str(), kRefused},
 };
 const std::vector<Text> kUnderComma = {
     {"2.5", kTaken, 2.5}, {"2,5x", kRefused}, {"1,234.5", kRefused}, {" 2 ", kTaken, 2},
-    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2,5", kTaken, 2.5},
+    {"1e3", kTaken, 1000}, {"", kEmpty}, {"2,5", kTaken, 2.5}, {kFarComma.c_str(), kRefused},
 };
 
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
@@ -261,13 +266,15 @@ void EveryFieldReadsWholeOrRefuses(ShownDemo& demo, const std::vector<Text>& tex
     std::vector<std::string> expected;
     for (const Field& f : Fields()) {
         for (const Text& t : texts) {
-            SCOPED_TRACE(std::string(f.name) + " \"" + t.text + "\"");
+            SCOPED_TRACE(std::string(f.name) + " \"" + FittingText(t.text, ByteLimit(40)) + "\"");
             // The series fields type 7 first themselves, as their dialogs are cancelled.
             const double before = f.enter(demo, "7", false);
             ASSERT_EQ(before, 7.0) << "the field takes a plain number";
             const double kept = f.enter(demo, t.text, t.kind == kRefused);
             if (t.kind == kRefused) {
-                expected.push_back("\"" + std::string(t.text) + "\" is not a number." + f.messageTail);
+                // A refused text is named by its first 40 bytes.
+                const std::string named = FittingText(t.text, ByteLimit(40));
+                expected.push_back("\"" + named + "\" is not a number." + f.messageTail);
                 EXPECT_EQ(kept, 7.0) << "the field keeps its value";
             } else {
                 EXPECT_EQ(kept, t.kind == kEmpty ? f.empty : t.value);

@@ -354,6 +354,30 @@ TEST(WholeCharacters, SettingsTextsAreReadAsWholeCharacters)
     QAppDlg::ResetLastPage();
 }
 
+// A settings file an older installation wrote in the Windows code page: its texts are read as the
+// characters they are, not as bytes that begin no character.
+void OlderUnderText() { ProfileWriteString(kAppSection, "exp_under", "<\xB5g M\xFCller"); }
+
+TEST(WholeCharacters, SettingsTextsOfAnOlderInstallationAreReadAsCharacters)
+{
+    QAppDlg::ResetLastPage();
+    ShownDemo demo(OlderUnderText);
+    ASSERT_NE(demo.doc, nullptr);
+    const AppSettings settingsBefore = GetAppSettings();
+    const std::string meant = "<\xC2\xB5g M\xC3\xBCller";
+    EXPECT_EQ(GetAppSettings().expUnder, meant);
+    std::string shown;
+    demo.hook.AnswerDialog(QAppDlg::kResId, IDCANCEL, [&shown](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Press(d, 105);
+        shown = d.GetDlgItemText(605);
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+    EXPECT_EQ(shown, meant);
+    GetAppSettings() = settingsBefore;
+    QAppDlg::ResetLastPage();
+}
+
 // The lines of a text as a file holds them, without their line ends.
 std::vector<std::string> Lines(const std::string& text)
 {
