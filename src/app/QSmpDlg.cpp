@@ -155,11 +155,7 @@ TResult QSmpDlg::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)
     case IDOK:
     case IDCANCEL:
         // The pair beside an edit confirms or cancels the entry, not the dialog.
-        if (evalEdit_->HasFocus()) {
-            if (id == IDCANCEL) evalEdit_->Open(nullptr);
-            evalList_->SetFocus();
-            return 0;
-        }
+        if (evalEdit_->ConfirmOrCancel(id)) return 0;
         if (series_ && series_->ConfirmOrCancel(id)) return 0;
         break;
     default: break;

@@ -120,11 +120,19 @@ void QGEdit::Refuse(const std::function<void()>& tell)
 void QGEdit::Commit()
 {
     if (!HasFocus() || !FocusOwner) return;
-    // A confirmed edit must hand its typed text over before the edit ends, or the owner would
-    // reopen the old value.
-    if (!HandOver()) return;
+    // The owner reopens the edit on what it keeps before the keyboard leaves, so the loss of the
+    // keyboard finds nothing typed to hand over.
     Ended();
     FocusOwner->SetFocus();
+}
+
+bool QGEdit::ConfirmOrCancel(unsigned id)
+{
+    const bool cancel = id == static_cast<unsigned>(IDCANCEL);
+    if ((!cancel && id != static_cast<unsigned>(IDOK)) || !HasFocus() || !FocusOwner) return false;
+    if (cancel) Commit();
+    else ReturnFocus();
+    return true;
 }
 
 void QGEdit::SetupWindow()

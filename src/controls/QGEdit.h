@@ -32,7 +32,13 @@ public:
     void OpenSelected(const char* text);
     void OpenWithChar(unsigned ch);
     void ReturnFocus();
+    // Gives the text up: the owner shows the stored value again and gets the keyboard back.
     void Commit();
+    // The Confirm/Cancel pair beside the edit (commands IDOK and IDCANCEL), while the edit has the
+    // keyboard: Confirm gives the keyboard back, which hands a typed text over to be stored or
+    // refused, Cancel gives the text up. False, and nothing done, when the edit has not got the
+    // keyboard: the command is then no entry's.
+    bool ConfirmOrCancel(unsigned id);
     // Called by the notify window while it takes the changed text (kChanged) and refuses it:
     // the user is told (tell), and the text stays in the edit, whole and selected and still
     // changed, with the keyboard, wherever the keyboard was going (a key that leaves, a click

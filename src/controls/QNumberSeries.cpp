@@ -84,14 +84,7 @@ void QNumberSeries::EditNotify(unsigned code)
     }
 }
 
-bool QNumberSeries::ConfirmOrCancel(unsigned id)
-{
-    if (!edit_.HasFocus()) return false;
-    if (id == IDCANCEL) edit_.Open(nullptr);
-    // Leaving the edit stores what was typed (nothing after a cancel, which cleared it).
-    list_.SetFocus();
-    return true;
-}
+bool QNumberSeries::ConfirmOrCancel(unsigned id) { return edit_.ConfirmOrCancel(id); }
 
 void QNumberSeries::AppendStep()
 {

@@ -93,14 +93,7 @@ void QDefinitionSeries::EditNotify(unsigned code)
     }
 }
 
-bool QDefinitionSeries::ConfirmOrCancel(unsigned id)
-{
-    if (!edit_.HasFocus()) return false;
-    // Cancel reloads the edit, which clears its change; leaving it stores what remains changed.
-    if (id == IDCANCEL) edit_.Open(nullptr);
-    list_.SetFocus();
-    return true;
-}
+bool QDefinitionSeries::ConfirmOrCancel(unsigned id) { return edit_.ConfirmOrCancel(id); }
 
 TResult QDefinitionSeries::CharToItem(unsigned ch)
 {

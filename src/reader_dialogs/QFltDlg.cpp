@@ -152,11 +152,7 @@ TResult QFltDlg::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)
     case IDOK:
     case IDCANCEL:
         // While a value is being typed, OK and Cancel end the typing, not the dialog.
-        if (edit_->HasFocus()) {
-            if (id == IDCANCEL) edit_->Open(nullptr);
-            list_->SetFocus();
-            return 0;
-        }
+        if (edit_->ConfirmOrCancel(id)) return 0;
         if (id == IDOK) {
             Store();
             CloseWindow(IDOK);

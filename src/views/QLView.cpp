@@ -80,8 +80,7 @@ QLView::QLView(QDoc& doc, TWindow* parent)
             FitEditIntoBar();
         }
     });
-    OnCommand(cmConfirmEntry, [this] { edit_->ReturnFocus(); });
-    OnCommand(cmCancelEntry, [this] { edit_->Commit(); });
+    for (unsigned id : {cmConfirmEntry, cmCancelEntry}) OnCommand(id, [this, id] { edit_->ConfirmOrCancel(id); });
     OnCommand(cmSampleDefinition, [this] {
         if (!Current()) return;
         if (IDocDialogs* ui = Dialogs(this)) doc_.EditSampleDefinition(*ui, current_, mdListModify);

@@ -90,8 +90,8 @@ TResult QPView::EvCommand(unsigned id, TWindow* control, unsigned notifyCode)
 {
     const bool measured = Plate->measuredCount > 0;
     switch (id) {
-    case cmConfirmEntry: entryBox_->Commit(); return 0;
-    case cmCancelEntry: entryBox_->ReturnFocus(); return 0;
+    case cmConfirmEntry:
+    case cmCancelEntry: entryBox_->ConfirmOrCancel(id); return 0;
     case cmImportData:
         TakeFocus();
         ImportOrExport(true);

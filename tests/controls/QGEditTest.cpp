@@ -98,13 +98,30 @@ TEST(GridEdit, KeySequencesEndTheEditAsTheNotifyWindowExpects)
              e.Open(nullptr);
          },
          {"ended 7"}, "old"},
-        {"Commit after typing hands the typed value over before ending",
+        {"Commit after typing gives it up: ended, and ended again as the keyboard leaves",
          [](QGEdit& e) {
              e.OpenFocused("1");
              TTestHook::Type("2");
              e.Commit();
          },
-         {"changed 7", "ended 7", "ended 7"}, "12"},
+         {"ended 7", "ended 7"}, "12"},
+        {"the pair's Confirm hands the typed text over, its Cancel does not",
+         [](QGEdit& e) {
+             e.OpenFocused("1");
+             TTestHook::Type("2");
+             EXPECT_TRUE(e.ConfirmOrCancel(IDOK));
+             e.OpenFocused("1");
+             TTestHook::Type("3");
+             EXPECT_TRUE(e.ConfirmOrCancel(IDCANCEL));
+         },
+         {"changed 7", "ended 7", "ended 7", "ended 7"}, "13"},
+        {"the pair's commands without the keyboard in the edit are not its",
+         [](QGEdit& e) {
+             e.Open("1");
+             EXPECT_FALSE(e.ConfirmOrCancel(IDCANCEL));
+             EXPECT_FALSE(e.ConfirmOrCancel(IDOK));
+         },
+         {}, "1"},
         {"Commit without the focus does nothing",
          [](QGEdit& e) {
              e.Open("1");

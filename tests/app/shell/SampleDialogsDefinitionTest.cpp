@@ -63,7 +63,7 @@ void AppendEvaluation(TDialog& d, char first)
     list.SelectLast();
     list.ReselectCurrent();
     GEdit(d, 602).OpenWithChar(static_cast<unsigned>(first));
-    GEdit(d, 602).Commit();
+    PressKeys(VK_RETURN);
 }
 
 }  // namespace
