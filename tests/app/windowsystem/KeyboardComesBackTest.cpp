@@ -1223,18 +1223,15 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
     // keyboard moves, and whether the toolkit then reports the program inactive depends on the
     // load of the machine, so the journey is the window manager's.
     if (!UnderWindowManager()) GTEST_SKIP() << "the activation moves between programs under a window manager";
-    using vyn::test::PrintServer;
-    JourneyPrintServer printing;
-    PrintServer& server = printing.server;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheA4Default(server));
-    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
-
-    // Another program's window that the user turns to: activated and left again, each time with
-    // the keyboard. It is there before the program starts.
     if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
+    // The print server, and another program's window that the user turns to: activated and left
+    // again, each time with the keyboard.
+    JourneyPrintServer printing;
     OtherProgram other;
-    ASSERT_NO_FATAL_FAILURE(StartOtherProgram(other));
-    ASSERT_NO_FATAL_FAILURE(StartProgramActiveWithThePlate("Demo.plt"));
+    ASSERT_NO_FATAL_FAILURE(StartPrintingBesideAnotherProgram(printing.server, other, "Demo.plt"));
+    using vyn::test::PrintServer;
+    PrintServer& server = printing.server;
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
 
     // File > Print; the keys given in the dialog, then OK; the job on the server, and done there
     // when its paper is to be read.

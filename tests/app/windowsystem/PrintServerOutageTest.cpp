@@ -10,16 +10,13 @@ namespace keyboard_comes_back {
 TEST_P(KeyboardComesBack, ThePrinterChosenStaysThroughAPrintServerOutage)
 {
     if (!UnderWindowManager()) GTEST_SKIP() << "the activation moves between programs under a window manager";
-    using vyn::test::PrintServer;
-    JourneyPrintServer printing;
-    PrintServer& server = printing.server;
-    ASSERT_NO_FATAL_FAILURE(StartWithTheA4Default(server));
-    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
-
     if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
+    JourneyPrintServer printing;
     OtherProgram other;
-    ASSERT_NO_FATAL_FAILURE(StartOtherProgram(other));
-    ASSERT_NO_FATAL_FAILURE(StartProgramActiveWithThePlate("Demo.plt"));
+    ASSERT_NO_FATAL_FAILURE(StartPrintingBesideAnotherProgram(printing.server, other, "Demo.plt"));
+    using vyn::test::PrintServer;
+    PrintServer& server = printing.server;
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
 
     // On the printer the words of a page printed turned stand on their side; a file keeps the
     // turned page itself, wider than high.

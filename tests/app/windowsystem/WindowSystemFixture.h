@@ -961,14 +961,6 @@ protected:
         JourneyPrintServer& operator=(const JourneyPrintServer&) = delete;
     };
 
-    // The server started with both printers as made, the A4 one the default.
-    static void StartWithTheA4Default(vyn::test::PrintServer& server)
-    {
-        ASSERT_TRUE(server.Start()) << server.Error();
-        server.ResetPrinters();
-        server.Command(std::string("lpadmin -d ") + vyn::test::PrintServer::kA4);
-    }
-
     // The jobs the server has printed on the printer.
     static int JobsOn(const vyn::test::PrintServer& server, const std::string& printer)
     {
@@ -1005,20 +997,30 @@ protected:
         ASSERT_TRUE(Gone(dialog)) << "shown:" << ShownTitles();
     }
 
-    // Another program's window that the user turns to, there before the program starts
-    // (xmessage); the program ends with the object.
+    // Another program's window that the user turns to (xmessage); the program ends with the object.
     struct OtherProgram {
         pid_t pid = -1;
         std::string window;
         ~OtherProgram() { Stop(pid); }
     };
-    void StartOtherProgram(OtherProgram& other) const
+
+    // The start of a journey that prints while the user turns to another program and back: the
+    // print server with both printers as made and the A4 one the default; the other program's
+    // window, there before the program starts; the program with the plate, active beside it.
+    void StartPrintingBesideAnotherProgram(vyn::test::PrintServer& server, OtherProgram& other, const std::string& plate)
     {
+        ASSERT_TRUE(server.Start()) << server.Error();
+        server.ResetPrinters();
+        server.Command(std::string("lpadmin -d ") + vyn::test::PrintServer::kA4);
         other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
         ASSERT_TRUE(Within(20000, [&] {
             std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
             return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
         })) << "the other program showed no window";
+        ASSERT_TRUE(StartProgram({plate}));
+        ASSERT_TRUE(HasKeyboard(main_));
+        HandledSoFar();  // the plate is open
+        ASSERT_GT(ActiveCaptionBlue(), 2000) << "the active plate window's caption is not where it is looked for";
     }
 
     // The program shows whether it is active in the caption of its plate window, below its tool
@@ -1033,15 +1035,6 @@ protected:
                 blue += p[0] < 90 && p[1] >= 120 && p[1] <= 175 && p[2] > 180;
             }
         return blue;
-    }
-
-    // The program started with the plate, active beside the other program.
-    void StartProgramActiveWithThePlate(const std::string& plate)
-    {
-        ASSERT_TRUE(StartProgram({plate}));
-        ASSERT_TRUE(HasKeyboard(main_));
-        HandledSoFar();  // the plate is open
-        ASSERT_GT(ActiveCaptionBlue(), 2000) << "the active plate window's caption is not where it is looked for";
     }
 
     // The user turns to the other program until the program shows itself inactive (the window
