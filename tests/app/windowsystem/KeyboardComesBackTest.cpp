@@ -1190,23 +1190,12 @@ TEST_P(KeyboardComesBack, ACharacterComposedFromADeadKeyArrivesWholeOnAList)
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
     // Definition > Advanced calculations..., the Calculations page, its list, its new row.
-    Keys({"alt+d", "v"});
-    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
-    ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(sheet));
-    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis", "space",
-          "Return", "Return"});
-    ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet";
-    // Definition > Names..., the list of the controls, its new row.
-    Keys({"alt+d", "n"});
-    const std::string names = WaitForWindow("^Sample Names$", 20000);
-    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(names));
-    // A name begins with a plain letter: one is put before the composed character. Return gives
-    // the keyboard back to the list; OK is clicked.
-    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"});
-    ClickAt(names, 0.53, 0.92);
-    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b",
+                                                     "c", "dead_diaeresis", "space", "Return", "Return"}));
+    // Definition > Names..., the list of the controls, its new row. A name begins with a plain
+    // letter: one is put before the composed character. Return gives the keyboard back to the
+    // list; OK is clicked.
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"}); }));
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << "the variable list lost the composed first character";
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA;")) << "the Sample Names list lost the composed first character";

@@ -1052,6 +1052,34 @@ protected:
         ASSERT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() > 2000; })) << "the program does not show itself active";
         HandledSoFar();
     }
+
+    // ---- the lists that take composed characters
+
+    // Definition > Advanced calculations...: the method sheet, which has the keyboard, is given
+    // the keys, the last of them Return, which ends the edit and then the sheet.
+    void TypedIntoTheMethodSheet(const std::vector<std::string>& keys)
+    {
+        Keys({"alt+d", "v"});
+        const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+        ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(sheet));
+        Keys(keys);
+        ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
+    }
+
+    // Definition > Names...: the Sample Names dialog, which has the keyboard, is typed into as
+    // `typing` types, and its OK is clicked.
+    void TypedIntoSampleNames(const std::function<void()>& typing)
+    {
+        Keys({"alt+d", "n"});
+        const std::string names = WaitForWindow("^Sample Names$", 20000);
+        ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(names));
+        typing();
+        if (HasFatalFailure()) return;
+        ClickAt(names, 0.53, 0.92);
+        ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    }
 };
 
 }  // namespace keyboard_comes_back
