@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "../common/CommandOutput.h"
+#include "DemoDocUtil.h"
 #include "document/QDoc.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Fonts.h"
@@ -184,8 +184,7 @@ const std::string kResult1 = "W", kResult10 = "positive W", kResult20 = "indeter
 std::unique_ptr<QDoc> Plate(const QTemporaryDir& dir, const std::vector<std::string>& idents, const std::vector<std::string>& results,
                             int resultWidth, int cellWidth)
 {
-    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/demo/Demo.plt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = test::DemoText();
     std::string evaluation;  // the concentration is the result, with the units
     if (!results.empty())
         evaluation = "QUAL r;'category(\"" + results[0] + "\", 45, \"" + results[1] + "\", 80, \"" + results[2] + "\", 120, \"" +
@@ -195,13 +194,7 @@ std::unique_ptr<QDoc> Plate(const QTemporaryDir& dir, const std::vector<std::str
     for (int i = 0; i < 4; ++i)
         text = std::regex_replace(text, std::regex("SMNS '';G;2;X;" + std::to_string(24 + 2 * i)),
                                   "SMNS '" + idents[static_cast<std::size_t>(i)] + "';G;2;X;" + std::to_string(24 + 2 * i));
-    const std::string path = dir.filePath("Fields.plt").toStdString();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    auto doc = std::make_unique<QDoc>();
-    doc->SetDocPath(path);
-    if (!doc->InitDoc()) return nullptr;
-    doc->CalculatePlate();
-    return doc;
+    return test::OpenPlateText(dir.filePath("Fields.plt").toStdString(), text);
 }
 
 // --- papers and print fonts ------------------------------------------------------------------
@@ -232,6 +225,20 @@ void SetPaper(RWPrinter& printer, const Paper& paper, const std::string& pdf)
 }
 
 bool ToolsThere() { return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0; }
+
+// Each test prints into files of a folder of its own, with the poppler tools to read them, and
+// leaves the page setup's print settings as they were.
+class FieldsOnPaper : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { ResetPrintSettings(); }
+
+    QTemporaryDir dir;
+};
 
 // --- the preview -----------------------------------------------------------------------------
 
@@ -330,11 +337,8 @@ ListRow FindRow(const std::vector<Word>& words, const std::string& number, const
     return {};
 }
 
-TEST(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
+TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const struct Case {
         const char* name;
         Paper paper;
@@ -428,7 +432,6 @@ TEST(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
         }
         frame.Destroy();
     }
-    ResetPrintSettings();
 }
 
 // --- the plate -------------------------------------------------------------------------------
@@ -440,11 +443,8 @@ int PdfPages(const std::string& pdf)
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
 }
 
-TEST(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
+TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const struct Case {
         const char* name;
         Paper paper;
@@ -543,16 +543,12 @@ TEST(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
         }
         frame.Destroy();
     }
-    ResetPrintSettings();
 }
 
 // --- the sample graph and the method summary --------------------------------------------------
 
-TEST(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWiderThanTheLine)
+TEST_F(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWiderThanTheLine)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const struct Case {
         const char* name;
         Paper paper;
@@ -602,18 +598,13 @@ TEST(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWiderTh
             frame.Destroy();
         }
     }
-    ResetPrintSettings();
 }
 
-TEST(FieldsOnPaper, TheMethodSummaryPrintsTheMethodsOwnTextsWhole)
+TEST_F(FieldsOnPaper, TheMethodSummaryPrintsTheMethodsOwnTextsWhole)
 {
-    if (!ToolsThere()) GTEST_SKIP() << "pdftotext and pdftoppm are needed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const std::string info = "Demo: straight line through the standards, read at 450 nm against 620 nm, twice, then averaged W";
-    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/demo/Demo.plt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text = std::regex_replace(text, std::regex("'Demo: straight line through the standards'"), "'" + info + "'");
+    const std::string text =
+        std::regex_replace(test::DemoText(), std::regex("'Demo: straight line through the standards'"), "'" + info + "'");
     const std::string path = dir.filePath("Summary.plt").toStdString();
     std::ofstream(path, std::ios::binary) << text;
     QDoc doc;
@@ -632,7 +623,6 @@ TEST(FieldsOnPaper, TheMethodSummaryPrintsTheMethodsOwnTextsWhole)
         ASSERT_FALSE(found.empty()) << "the information is not on the page whole";
         EXPECT_EQ(NotWhole(page, found), "");
     }
-    ResetPrintSettings();
 }
 
 }  // namespace

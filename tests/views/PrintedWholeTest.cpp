@@ -50,20 +50,13 @@ std::string Numbered(int i)
 // The demo plate with 150 calculations more, read and calculated.
 std::unique_ptr<QDoc> ManyCalculations(const QTemporaryDir& dir)
 {
-    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/demo/Demo.plt", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = test::DemoText();
     std::string calcs;
     for (int i = 1; i <= kCalculations; ++i) calcs += "FDEF " + Numbered(i) + ";'" + std::to_string(1000 + i) + ".5';\r\n";
     const auto at = text.find("VALI ");
     if (at == std::string::npos) return nullptr;
     text.insert(at, calcs);
-    const std::string path = dir.filePath("Many.plt").toStdString();
-    std::ofstream(path, std::ios::binary) << text;
-    auto doc = std::make_unique<QDoc>();
-    doc->SetDocPath(path);
-    if (!doc->InitDoc()) return nullptr;
-    doc->CalculatePlate();
-    return doc;
+    return test::OpenPlateText(dir.filePath("Many.plt").toStdString(), text);
 }
 
 // The words of a PDF file with their boxes (points from the page's top left), from pdftotext.

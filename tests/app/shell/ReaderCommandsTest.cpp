@@ -9,6 +9,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "MeasureFromTheMenu.h"
 #include "ReaderEmulator.h"
 #include "ScreenChecks.h"
 #include "ShellTestFixture.h"
@@ -68,22 +69,6 @@ void TypeInto(TDialog& d, int id, const std::string& text)
 // A click on the dialog's button of the id.
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
 
-// A fast reader: the instrument's waits shortened, and the settings back as they were after.
-struct FastReader {
-    FastReader()
-    {
-        SetReaderTimeScale(2);
-        gComm.SetReadTimeout(150);
-    }
-    ~FastReader()
-    {
-        SetReaderTimeScale(100);
-        gComm.SetReadTimeout(800);
-        gCommSettings = QCommSettings();
-        gReaderType = gReaderSubType = 0;
-    }
-};
-
 void UseType1Reader()
 {
     ProfileWriteString("application", "reader_type", "1");
@@ -92,7 +77,7 @@ void UseType1Reader()
 TEST(ReaderCommands, MeasureFromTheMenuTwiceWithTheDefaultPortText)
 {
     TTestHook hook;
-    FastReader fast;
+    test::FastReader fast;
     emu::Script script;
     for (int i = 0; i < 96; ++i) script.plate[static_cast<std::size_t>(i)] = 100 + i * 10;
     emu::ReaderEmulator reader(script);
@@ -137,7 +122,7 @@ TEST(ReaderCommands, MeasureFromTheMenuTwiceWithTheDefaultPortText)
 TEST(ReaderCommands, MeasureTellsOfALockItCouldNotTakeOrTookOver)
 {
     TTestHook hook;
-    FastReader fast;
+    test::FastReader fast;
     emu::Script script;
     for (int i = 0; i < 96; ++i) script.plate[static_cast<std::size_t>(i)] = 100 + i;
     emu::ReaderEmulator reader(script);
@@ -235,7 +220,7 @@ void UseScanningReader()
 TEST(ReaderCommands, F1InTheScanningReadersConfirmOpensItsOwnTopicAndEscClosesTheHelp)
 {
     TTestHook hook;
-    FastReader fast;
+    test::FastReader fast;
     emu::Script script;
     script.family = emu::Family::Ostrel;
     script.subType = 1;
@@ -279,7 +264,7 @@ TEST(ReaderCommands, F1InTheScanningReadersConfirmOpensItsOwnTopicAndEscClosesTh
 TEST(ReaderCommands, SilentReaderShowsItsMessageInTheMeasureDialog)
 {
     TTestHook hook;
-    FastReader fast;
+    test::FastReader fast;
     emu::Script script;
     script.fault = emu::Fault::NoAnswer;
     emu::ReaderEmulator reader(script);

@@ -4,41 +4,18 @@
 // with "Data garbled." in the measure dialog, and the plate keeps what it had.
 #include <gtest/gtest.h>
 
+#include "MeasureFromTheMenu.h"
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
 #include "document/QDoc.h"
 #include "platform/core/ProfileFile.h"
-#include "platform/gui/ControlButton.h"
-#include "platform/gui/Dialog.h"
 #include "platform/gui/TestHook.h"
-#include "platform/gui/testing/FieldInput.h"
-#include "platform/gui/testing/UserInput.h"
 #include "plate/Profile.h"
-#include "reader_dialogs/QMeaDlg.h"
-#include "readers/QCommSettings.h"
-#include "readers/QFoto.h"
-#include "readers/ReaderTiming.h"
-#include "readers/TComm.h"
 
 using namespace vyn;
 
 namespace reader_line_journey {
-
-struct FastMultiscan {
-    FastMultiscan()
-    {
-        SetReaderTimeScale(2);
-        gComm.SetReadTimeout(150);
-    }
-    ~FastMultiscan()
-    {
-        SetReaderTimeScale(100);
-        gComm.SetReadTimeout(800);
-        gCommSettings = QCommSettings();
-        gReaderType = gReaderSubType = 0;
-    }
-};
 
 void UseMultiscanEx()
 {
@@ -62,7 +39,7 @@ namespace rlj = reader_line_journey;
 TEST(ReaderLineJourney, MultiscanPlateLinesWithFlowControlReadWholeAndNoiseIsRefused)
 {
     TTestHook hook;
-    rlj::FastMultiscan fast;
+    test::FastReader fast;
     ShellFixture s(rlj::UseMultiscanEx);
     ASSERT_NE(s.app->OpenPlate(s.env.data + "/Demo.plt"), nullptr);
     s.Main().MoveWindow(0, 0, 1100, 800);
@@ -81,18 +58,7 @@ TEST(ReaderLineJourney, MultiscanPlateLinesWithFlowControlReadWholeAndNoiseIsRef
         EXPECT_TRUE(reader.Ok());
         reader.Start();
         ProfileFile("VYN.INI").Write("ports", "COM1", reader.SlavePath());
-        std::string shown;
-        hook.AnswerDialog(1, IDCANCEL, [&](TDialog& d) {
-            EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(102), "405"));
-            auto& autoBox = dynamic_cast<TCheckBox&>(*d.GetDlgItem(111));
-            if (autoBox.GetCheck() == TCheckBox::BF_CHECKED) ClickReaches(autoBox, 6, autoBox.GetClientRect().Height() / 2);
-            EXPECT_TRUE(ClickDlgItem(d, IDOK));
-            if (!d.HasEnded()) shown = dynamic_cast<QMeaDlg&>(d).MessageText();
-        });
-        hook.AnswerDialog(4, 0, [](TDialog& d) { EXPECT_TRUE(WaitUntil([&] { return d.HasEnded(); }, 8000)); });
-        EXPECT_TRUE(ClickMenuItem(s.Main(), "Action", "Measure..."));
-        TTestHook::ProcessEvents();
-        return shown;
+        return test::MeasureFromTheMenu(hook, s.Main(), true);
     };
     auto wells = [] {
         std::vector<double> v;

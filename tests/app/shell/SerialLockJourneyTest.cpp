@@ -17,18 +17,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "MeasureFromTheMenu.h"
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
 #include "document/QDoc.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/SerialPort.h"
-#include "platform/gui/Dialog.h"
 #include "platform/gui/TestHook.h"
-#include "platform/gui/testing/FieldInput.h"
-#include "platform/gui/testing/UserInput.h"
 #include "plate/Profile.h"
-#include "reader_dialogs/QMeaDlg.h"
 #include "readers/QCommSettings.h"
 #include "readers/QFoto.h"
 #include "readers/ReaderTiming.h"
@@ -101,18 +98,7 @@ TEST(SerialLockJourney, ARunningProgramsShortLockKeepsThePortAndAnEndedOnesLockT
     TTestHook::ProcessEvents();
 
     // Start in the measure dialog; what its line shows when it stays open.
-    auto measure = [&] {
-        std::string shown;
-        hook.AnswerDialog(1, IDCANCEL, [&](TDialog& d) {
-            EXPECT_TRUE(TypeIntoField(*d.GetDlgItem(102), "405"));
-            EXPECT_TRUE(ClickDlgItem(d, IDOK));
-            if (!d.HasEnded()) shown = dynamic_cast<QMeaDlg&>(d).MessageText();
-        });
-        hook.AnswerDialog(4, 0, [](TDialog& d) { EXPECT_TRUE(WaitUntil([&] { return d.HasEnded(); }, 8000)); });
-        EXPECT_TRUE(ClickMenuItem(s.Main(), "Action", "Measure..."));
-        TTestHook::ProcessEvents();
-        return shown;
-    };
+    auto measure = [&] { return test::MeasureFromTheMenu(hook, s.Main(), false); };
 
     // A running program with an id of at most three digits: the first process runs always.
     pid_t running = 1;

@@ -327,6 +327,18 @@ TEST(WholeCharacters, EveryLimitedPlaceKeepsWhatItsEditShowed)
     GetAppSettings() = settingsBefore;
 }
 
+// The export text below the range as the options dialog shows it on its page of exports; the
+// dialog is cancelled.
+void ShownExportTextBelowTheRange(ShownDemo& demo, std::string& shown)
+{
+    demo.hook.AnswerDialog(QAppDlg::kResId, IDCANCEL, [&shown](TDialog& d) {
+        TTestHook::ProcessEvents();
+        Press(d, 105);
+        shown = d.GetDlgItemText(605);
+    });
+    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+}
+
 // A result text written into the settings file by hand, longer than the options take, of
 // characters of two bytes.
 const std::string kLongUnder = "a" + Repeat(kWide[0], 200);
@@ -343,12 +355,7 @@ TEST(WholeCharacters, SettingsTextsAreReadAsWholeCharacters)
     const AppSettings settingsBefore = GetAppSettings();
     EXPECT_TRUE(GetAppSettings().expUnder == kLongUnder) << GetAppSettings().expUnder.size() << " bytes read of " << kLongUnder.size();
     std::string shown;
-    demo.hook.AnswerDialog(QAppDlg::kResId, IDCANCEL, [&shown](TDialog& d) {
-        TTestHook::ProcessEvents();
-        Press(d, 105);
-        shown = d.GetDlgItemText(605);
-    });
-    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+    ASSERT_NO_FATAL_FAILURE(ShownExportTextBelowTheRange(demo, shown));
     EXPECT_EQ(shown, FittingText(kLongUnder, CharLimit(kMaxResultText)));
     GetAppSettings() = settingsBefore;
     QAppDlg::ResetLastPage();
@@ -367,12 +374,7 @@ TEST(WholeCharacters, SettingsTextsOfAnOlderInstallationAreReadAsCharacters)
     const std::string meant = "<\xC2\xB5g M\xC3\xBCller";
     EXPECT_EQ(GetAppSettings().expUnder, meant);
     std::string shown;
-    demo.hook.AnswerDialog(QAppDlg::kResId, IDCANCEL, [&shown](TDialog& d) {
-        TTestHook::ProcessEvents();
-        Press(d, 105);
-        shown = d.GetDlgItemText(605);
-    });
-    ASSERT_TRUE(ChooseMenuItem(demo.Main(), CM_APPLICATION));
+    ASSERT_NO_FATAL_FAILURE(ShownExportTextBelowTheRange(demo, shown));
     EXPECT_EQ(shown, meant);
     GetAppSettings() = settingsBefore;
     QAppDlg::ResetLastPage();

@@ -58,10 +58,9 @@ protected:
     // The ibus daemon ends, as when the desktop restarts it.
     void StopIbus() { Stop(ibus_); }
 
-    // The journey under the context, the keyboard laid out as in Switzerland. Each text is what
-    // the plate must hold afterwards: the calculation, the validation and the sample name typed.
-    void TypeComposedIntoTheLists(const std::string& context, const std::string& calculation, const std::string& validation,
-                                  const std::string& name)
+    // The program with the demo plate, with the keyboard, under the context; the keyboard laid
+    // out as in Switzerland.
+    void StartWithTheDemoPlate(const std::string& context)
     {
         const std::string setxkbmap = InPath("setxkbmap");
         ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
@@ -69,28 +68,26 @@ protected:
         ASSERT_TRUE(UnderInputContext(context));
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
         ASSERT_TRUE(HasKeyboard(main_));
+    }
+
+    // The journey under the context, the keyboard laid out as in Switzerland. Each text is what
+    // the plate must hold afterwards: the calculation, the validation and the sample name typed.
+    void TypeComposedIntoTheLists(const std::string& context, const std::string& calculation, const std::string& validation,
+                                  const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate(context));
         // Definition > Advanced calculations..., the Calculations page, its list, its new row: the
         // double quote that diaeresis and Space make opens the edit. Return gives the keyboard
         // back to the list, which keeps it on the Validations page; there the same, with an e
         // circumflex between the quotes.
-        Keys({"alt+d", "v"});
-        const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
-        ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(sheet));
-        Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis", "space",
-              "Return", "ctrl+Tab", "ctrl+Tab", "End", "dead_diaeresis", "space", "dead_circumflex", "e",
-              "dead_diaeresis", "space", "Return", "Return"});
-        ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
+        ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a",
+                                                         "b", "c", "dead_diaeresis", "space", "Return", "ctrl+Tab", "ctrl+Tab",
+                                                         "End", "dead_diaeresis", "space", "dead_circumflex", "e",
+                                                         "dead_diaeresis", "space", "Return", "Return"}));
         ASSERT_TRUE(Lives()) << endedHow_;
         // Definition > Names..., the list of the controls, its new row: a name begins with a plain
         // letter, so one is put before the composed character. OK is clicked.
-        Keys({"alt+d", "n"});
-        const std::string names = WaitForWindow("^Sample Names$", 20000);
-        ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(names));
-        Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"});
-        ClickAt(names, 0.53, 0.92);
-        ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"}); }));
         Keys({"ctrl+s"});
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + calculation + "';")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "VALI cond1;'blank < 0.1';cond2;'" + validation + "';")) << Saved();
@@ -139,24 +136,15 @@ TEST_P(ComposedText, ArrivesOnceUnderIbus) { TypeComposedIntoTheLists("ibus", "\
 // comes back: no key typed meanwhile or afterwards is lost, and they come in the order typed.
 TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
 {
-    const std::string setxkbmap = InPath("setxkbmap");
-    ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
-    Run({setxkbmap, "ch"});
-    ASSERT_TRUE(UnderInputContext("ibus"));
-    ASSERT_TRUE(StartProgram({"Demo.plt"}));
-    ASSERT_TRUE(HasKeyboard(main_));
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
     // Definition > Names..., the list of the controls, its new row, a name typed there.
-    Keys({"alt+d", "n"});
-    const std::string names = WaitForWindow("^Sample Names$", 20000);
-    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(names));
-    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
-    StopIbus();
-    Keys({"c", "d", "e", "f", "g", "h"});
-    ASSERT_TRUE(StartIbus());
-    Keys({"i", "j", "k", "l", "m", "n", "Return"});
-    ClickAt(names, 0.53, 0.92);
-    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+        Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
+        StopIbus();
+        Keys({"c", "d", "e", "f", "g", "h"});
+        ASSERT_TRUE(StartIbus());
+        Keys({"i", "j", "k", "l", "m", "n", "Return"});
+    }));
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;

@@ -1190,23 +1190,12 @@ TEST_P(KeyboardComesBack, ACharacterComposedFromADeadKeyArrivesWholeOnAList)
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
     // Definition > Advanced calculations..., the Calculations page, its list, its new row.
-    Keys({"alt+d", "v"});
-    const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
-    ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(sheet));
-    Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis", "space",
-          "Return", "Return"});
-    ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet";
-    // Definition > Names..., the list of the controls, its new row.
-    Keys({"alt+d", "n"});
-    const std::string names = WaitForWindow("^Sample Names$", 20000);
-    ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(names));
-    // A name begins with a plain letter: one is put before the composed character. Return gives
-    // the keyboard back to the list; OK is clicked.
-    Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"});
-    ClickAt(names, 0.53, 0.92);
-    ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b",
+                                                     "c", "dead_diaeresis", "space", "Return", "Return"}));
+    // Definition > Names..., the list of the controls, its new row. A name begins with a plain
+    // letter: one is put before the composed character. Return gives the keyboard back to the
+    // list; OK is clicked.
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "Return"}); }));
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << "the variable list lost the composed first character";
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA;")) << "the Sample Names list lost the composed first character";
@@ -1223,99 +1212,21 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
     // keyboard moves, and whether the toolkit then reports the program inactive depends on the
     // load of the machine, so the journey is the window manager's.
     if (!UnderWindowManager()) GTEST_SKIP() << "the activation moves between programs under a window manager";
-    using vyn::test::PrintServer;
-    // The server's settings reach this test's programs through its environment, until the end.
-    struct KeptEnvironment {
-        std::map<std::string, std::optional<std::string>> vars;
-        KeptEnvironment()
-        {
-            for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME"})
-                vars[name] = std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
-        }
-        ~KeptEnvironment()
-        {
-            for (const auto& [name, value] : vars)
-                value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-        }
-    } kept;
-    PrintServer& server = PrintServer::Shared();
-    struct Removed {
-        PrintServer& server;
-        ~Removed() { server.Remove(); }
-    } removed{server};
-    ASSERT_TRUE(server.Start()) << server.Error();
-    server.ResetPrinters();
-    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
-    server.Command("lpadmin -d " + a4);
-
-    // Another program's window that the user turns to: activated (focused on a bare server) and
-    // left again, each time with the keyboard. It is there before the program starts.
     if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
-    struct Other {
-        pid_t pid;
-        ~Other() { Stop(pid); }
-    } other{StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"})};
-    std::string otherWindow;
-    ASSERT_TRUE(Within(20000, [&] {
-        std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
-        return static_cast<bool>(std::getline(ids, otherWindow)) && !otherWindow.empty();
-    })) << "the other program showed no window";
-    ASSERT_TRUE(StartProgram({"Demo.plt"}));
-    ASSERT_TRUE(HasKeyboard(main_));
-    HandledSoFar();  // the plate is open
-    const std::string activate = UnderWindowManager() ? "windowactivate" : "windowfocus";
-    // The program shows whether it is active in the caption of its plate window, below its tool
-    // bar: blue while active, pale while another program is. The pixels of that blue shown.
-    auto activeCaption = [&] {
-        const Strip top = ShownStrip(main_, 120);
-        int blue = 0;
-        for (int y = 0; y < top.height; ++y)
-            for (int x = 0; x < top.width; ++x) {
-                const unsigned char* p = top.At(x, y);
-                blue += p[0] < 90 && p[1] >= 120 && p[1] <= 175 && p[2] > 180;
-            }
-        return blue;
-    };
-    ASSERT_GT(activeCaption(), 2000) << "the active plate window's caption is not where it is looked for";
-    // Away until the program shows itself inactive (the window system tells it only once the
-    // keyboard has stayed away a moment), and back until it shows itself active again.
-    auto awayAndBack = [&] {
-        X({activate, otherWindow});
-        ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
-        ASSERT_TRUE(Within(10000, [&] { return activeCaption() < 500; })) << "the program does not show itself inactive";
-        X({activate, main_});
-        ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
-        ASSERT_TRUE(Within(10000, [&] { return activeCaption() > 2000; })) << "the program does not show itself active";
-        HandledSoFar();
-    };
-    // The jobs each printer has printed, and the paper of its last one ("landscape" or "portrait").
-    auto jobsOn = [&](const std::string& printer) {
-        int n = 0;
-        for (const std::string& job : server.Jobs())
-            if (job.rfind(printer + "-", 0) == 0) ++n;
-        return n;
-    };
-    // The print server's filter fits a turned page onto the printer's upright paper: the words of
-    // a printout printed turned stand on their side, taller than wide.
-    auto paperOf = [&](const std::string& printer) {
-        const std::string words = Run({"/bin/sh", "-c", "pdftotext -bbox '" + server.OutputFile(printer) + "' - | grep -m1 '>Method<'"}, false);
-        auto at = [&](const char* name) {
-            const std::size_t i = words.find(std::string(name) + "=\"");
-            return i == std::string::npos ? 0.0 : std::atof(words.c_str() + i + std::strlen(name) + 2);
-        };
-        return at("yMax") - at("yMin") > at("xMax") - at("xMin") ? "landscape" : "portrait";
-    };
+    // The print server, and another program's window that the user turns to: activated and left
+    // again, each time with the keyboard.
+    JourneyPrintServer printing;
+    OtherProgram other;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingBesideAnotherProgram(printing.server, other, "Demo.plt"));
+    using vyn::test::PrintServer;
+    PrintServer& server = printing.server;
+    const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
+
     // File > Print; the keys given in the dialog, then OK; the job on the server, and done there
     // when its paper is to be read.
     auto print = [&](const std::vector<std::string>& keys, bool done) {
         const std::size_t before = server.Jobs().size();
-        Keys({"alt+f", "p"});
-        const std::string dialog = WaitForWindow("^Print$", 20000);
-        ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(dialog));
-        if (!keys.empty()) Keys(keys);
-        Keys({"Return"});
-        ASSERT_TRUE(Gone(dialog));
+        ASSERT_NO_FATAL_FAILURE(PrintFromTheMenu(keys));
         ASSERT_TRUE(Within(30000, [&] { return server.Jobs().size() > before; })) << "no job reached the server";
         if (done) {
             ASSERT_TRUE(server.WaitForJobsDone());
@@ -1342,12 +1253,12 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.change) step.change();
-        if (step.away) awayAndBack();
-        const int before = jobsOn(step.printer);
+        if (step.away) AwayAndBack(other);
+        const int before = JobsOn(server, step.printer);
         print(step.keys, !step.paper.empty());
-        EXPECT_EQ(jobsOn(step.printer), before + 1) << "the job went elsewhere";
+        EXPECT_EQ(JobsOn(server, step.printer), before + 1) << "the job went elsewhere";
         if (!step.paper.empty()) {
-            EXPECT_EQ(paperOf(step.printer), step.paper);
+            EXPECT_EQ(PaperOfPrintout(server.OutputFile(step.printer)), step.paper);
         }
     }
 }

@@ -937,6 +937,149 @@ private:
 
     std::string xvfb_, xdotool_, xwininfo_, wmctrl_, wmName_, dir_, display_;
     pid_t server_ = -1, wm_ = -1, vyn_ = -1;
+
+protected:
+    // ---- printing while the user turns to another program
+
+    // The shared print server, for one journey: the server's settings reach this test's programs
+    // through its environment, which is as it was again, with the server removed, at the end.
+    struct JourneyPrintServer {
+        vyn::test::PrintServer& server = vyn::test::PrintServer::Shared();
+        std::map<std::string, std::optional<std::string>> kept;
+        JourneyPrintServer()
+        {
+            for (const char* name : {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME"})
+                kept[name] = std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
+        }
+        ~JourneyPrintServer()
+        {
+            server.Remove();
+            for (const auto& [name, value] : kept)
+                value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        JourneyPrintServer(const JourneyPrintServer&) = delete;
+        JourneyPrintServer& operator=(const JourneyPrintServer&) = delete;
+    };
+
+    // The jobs the server has printed on the printer.
+    static int JobsOn(const vyn::test::PrintServer& server, const std::string& printer)
+    {
+        int n = 0;
+        for (const std::string& job : server.Jobs())
+            if (job.rfind(printer + "-", 0) == 0) ++n;
+        return n;
+    }
+
+    // The paper of a printout as the printer printed it, "landscape" or "portrait": the print
+    // server's filter fits a turned page onto the printer's upright paper, so the words of a
+    // printout printed turned stand on their side, taller than wide.
+    std::string PaperOfPrintout(const std::string& pdf) const
+    {
+        const std::string words = Run({"/bin/sh", "-c", "pdftotext -bbox '" + pdf + "' - | grep -m1 '>Method<'"}, false);
+        auto at = [&](const char* name) {
+            const std::size_t i = words.find(std::string(name) + "=\"");
+            return i == std::string::npos ? 0.0 : std::atof(words.c_str() + i + std::strlen(name) + 2);
+        };
+        return at("yMax") - at("yMin") > at("xMax") - at("xMin") ? "landscape" : "portrait";
+    }
+
+    // File > Print: the keys given in the print dialog, which has the keyboard, the text typed
+    // after them, then OK.
+    void PrintFromTheMenu(const std::vector<std::string>& keys, const std::string& typed = "")
+    {
+        Keys({"alt+f", "p"});
+        const std::string dialog = WaitForWindow("^Print$", 20000);
+        ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        if (!keys.empty()) Keys(keys);
+        if (!typed.empty()) X({"type", "--delay", "20", typed});
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(dialog)) << "shown:" << ShownTitles();
+    }
+
+    // Another program's window that the user turns to (xmessage); the program ends with the object.
+    struct OtherProgram {
+        pid_t pid = -1;
+        std::string window;
+        ~OtherProgram() { Stop(pid); }
+    };
+
+    // The start of a journey that prints while the user turns to another program and back: the
+    // print server with both printers as made and the A4 one the default; the other program's
+    // window, there before the program starts; the program with the plate, active beside it.
+    void StartPrintingBesideAnotherProgram(vyn::test::PrintServer& server, OtherProgram& other, const std::string& plate)
+    {
+        ASSERT_TRUE(server.Start()) << server.Error();
+        server.ResetPrinters();
+        server.Command(std::string("lpadmin -d ") + vyn::test::PrintServer::kA4);
+        other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
+        ASSERT_TRUE(Within(20000, [&] {
+            std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
+            return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
+        })) << "the other program showed no window";
+        ASSERT_TRUE(StartProgram({plate}));
+        ASSERT_TRUE(HasKeyboard(main_));
+        HandledSoFar();  // the plate is open
+        ASSERT_GT(ActiveCaptionBlue(), 2000) << "the active plate window's caption is not where it is looked for";
+    }
+
+    // The program shows whether it is active in the caption of its plate window, below its tool
+    // bar: blue while active, pale while another program is. The pixels of that blue shown.
+    int ActiveCaptionBlue() const
+    {
+        const Strip top = ShownStrip(main_, 120);
+        int blue = 0;
+        for (int y = 0; y < top.height; ++y)
+            for (int x = 0; x < top.width; ++x) {
+                const unsigned char* p = top.At(x, y);
+                blue += p[0] < 90 && p[1] >= 120 && p[1] <= 175 && p[2] > 180;
+            }
+        return blue;
+    }
+
+    // The user turns to the other program until the program shows itself inactive (the window
+    // system tells it only once the keyboard has stayed away a moment), what happens meanwhile
+    // happens, and the user comes back until it shows itself active again. Activation moves
+    // between programs only under a window manager.
+    void AwayAndBack(const OtherProgram& other, const std::function<void()>& meanwhile = nullptr)
+    {
+        X({"windowactivate", other.window});
+        ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
+        ASSERT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() < 500; })) << "the program does not show itself inactive";
+        if (meanwhile) meanwhile();
+        X({"windowactivate", main_});
+        ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+        ASSERT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() > 2000; })) << "the program does not show itself active";
+        HandledSoFar();
+    }
+
+    // ---- the lists that take composed characters
+
+    // Definition > Advanced calculations...: the method sheet, which has the keyboard, is given
+    // the keys, the last of them Return, which ends the edit and then the sheet.
+    void TypedIntoTheMethodSheet(const std::vector<std::string>& keys)
+    {
+        Keys({"alt+d", "v"});
+        const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
+        ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(sheet));
+        Keys(keys);
+        ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
+    }
+
+    // Definition > Names...: the Sample Names dialog, which has the keyboard, is typed into as
+    // `typing` types, and its OK is clicked.
+    void TypedIntoSampleNames(const std::function<void()>& typing)
+    {
+        Keys({"alt+d", "n"});
+        const std::string names = WaitForWindow("^Sample Names$", 20000);
+        ASSERT_FALSE(names.empty()) << "shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(names));
+        typing();
+        if (HasFatalFailure()) return;
+        ClickAt(names, 0.53, 0.92);
+        ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    }
 };
 
 }  // namespace keyboard_comes_back

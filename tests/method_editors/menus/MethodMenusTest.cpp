@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "../../app/shell/ShellTestFixture.h"
@@ -324,13 +325,10 @@ TEST(MethodMenus, SheetFromThePlateMenuAsksAboutAnExpressionThatDoesNotParse)
     EXPECT_TRUE(demo.doc->IsDirty());
 }
 
-// A character the keyboard composes (a dead key and the next key) comes from its input method,
-// not as a key. Typed first on each page's list it opens the edit with it, as a typed character
-// does, and the edit takes the rest, composed or not.
-TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
+// Definition > Advanced calculations...: on each definition list's page (calculations,
+// evaluations, validations), its tab clicked and a definition typed as `typeOn` types it; then OK.
+void TypedOnEachDefinitionList(DemoPlate& demo, const std::function<void(TDialog& page)>& typeOn)
 {
-    DemoPlate demo;
-    ASSERT_NE(demo.doc, nullptr);
     gMethodSheetPage = QAllPsh::pgCalculations;
     demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
         auto& sheet = dynamic_cast<QAllPsh&>(d);
@@ -338,21 +336,39 @@ TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
         for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
             SCOPED_TRACE(page);
             ClickTab(sheet, page);
-            ToTheNewRow(*sheet.GetActivePage());
-            EXPECT_TRUE(TypeComposed("\""));
-            TypeText("a");
-            EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
-            TypeText("\"");
-            PressKeys(VK_RETURN);
-            TTestHook::ProcessEvents();
+            typeOn(*sheet.GetActivePage());
         }
         Press(sheet, IDOK);
     });
     ASSERT_TRUE(demo.Choose("Advanced calculations..."));
-    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=\"a\xC3\xAA\"\n");
+}
+
+// The demo method's calculations, evaluations and validations, each ending in the definition typed.
+void ExpectEachDefinitionListEndsIn(DemoPlate& demo, const std::string& typed)
+{
+    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=" + typed + "\n");
     const std::string evaluations = Dump(demo.Plate().globalQualDef);
-    EXPECT_NE(evaluations.find("=\"a\xC3\xAA\"\n"), std::string::npos) << evaluations;
-    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=\"a\xC3\xAA\"\n");
+    EXPECT_NE(evaluations.find("=" + typed + "\n"), std::string::npos) << evaluations;
+    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=" + typed + "\n");
+}
+
+// A character the keyboard composes (a dead key and the next key) comes from its input method,
+// not as a key. Typed first on each page's list it opens the edit with it, as a typed character
+// does, and the edit takes the rest, composed or not.
+TEST(MethodMenus, ACharacterComposedFirstOnEachDefinitionListOpensItsEditWithIt)
+{
+    DemoPlate demo;
+    ASSERT_NE(demo.doc, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypedOnEachDefinitionList(demo, [](TDialog& page) {
+        ToTheNewRow(page);
+        EXPECT_TRUE(TypeComposed("\""));
+        TypeText("a");
+        EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+        TypeText("\"");
+        PressKeys(VK_RETURN);
+        TTestHook::ProcessEvents();
+    }));
+    ExpectEachDefinitionListEndsIn(demo, "\"a\xC3\xAA\"");
 }
 
 // The desktop's input method shows a dead key's accent until the next key and lets go of it only
@@ -376,23 +392,9 @@ TEST(MethodMenus, ACharacterComposedFirstOnEveryDefinitionListArrivesOnceWhileTh
         PressKeys(VK_RETURN);
         TTestHook::ProcessEvents();
     };
-    gMethodSheetPage = QAllPsh::pgCalculations;
-    demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
-        auto& sheet = dynamic_cast<QAllPsh&>(d);
-        TTestHook::ProcessEvents();
-        for (const int page : {QAllPsh::pgCalculations, QAllPsh::pgEvaluations, QAllPsh::pgValidations}) {
-            SCOPED_TRACE(page);
-            ClickTab(sheet, page);
-            typeOn(*sheet.GetActivePage()->GetDlgItem(101));
-        }
-        Press(sheet, IDOK);
-    });
-    ASSERT_TRUE(demo.Choose("Advanced calculations..."));
+    ASSERT_NO_FATAL_FAILURE(TypedOnEachDefinitionList(demo, [&](TDialog& page) { typeOn(*page.GetDlgItem(101)); }));
     const std::string typed = "\"a" + eCircumflex + "\"";
-    EXPECT_EQ(Dump(demo.Plate().calculations.definitions), "blank=gblank\nfct2=" + typed + "\n");
-    const std::string evaluations = Dump(demo.Plate().globalQualDef);
-    EXPECT_NE(evaluations.find("=" + typed + "\n"), std::string::npos) << evaluations;
-    EXPECT_EQ(Dump(demo.Plate().validations.definitions), "cond1=blank < 0.1\ncond2=" + typed + "\n");
+    ExpectEachDefinitionListEndsIn(demo, typed);
 
     demo.hook.AnswerDialog(QWizzAll::kSheetResId, 0, [&](TDialog& d) {
         auto& sheet = dynamic_cast<Sheet&>(d);

@@ -166,6 +166,48 @@ void SetToFile(TDialog& d, bool toFile)
     if (Checked(d, TPrintDialog::kToFile) != toFile) ClickAt(ScreenPoint(Item(d, TPrintDialog::kToFile)));
 }
 
+// The application as the window system tells it that settings changed: the sections it was told of.
+struct ToldApp : TApplication {
+    std::vector<std::string> sections;
+    void EvWinIniChange(const std::string& section) override { sections.push_back(section); }
+};
+
+// What happens to the print server while the user is in another program, and whether the
+// program is to be told of the server's settings when the user comes back.
+struct AwayStep {
+    const char* what;
+    std::function<void()> change;
+    bool told;
+};
+
+// The user turns to another program, and back to this one, as the window system tells it.
+void TurnAway() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); }
+void TurnBack() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
+
+// Each step: the user turns to another program, the server changes, the user comes back; the
+// program is told of the server's settings (the "windows" section) only where the step says.
+void WalkAwayAndBack(ToldApp& app, const std::vector<AwayStep>& steps)
+{
+    for (const AwayStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        app.sections.clear();
+        TurnAway();
+        if (step.change) step.change();
+        TurnBack();
+        EXPECT_EQ(app.sections, step.told ? std::vector<std::string>{"windows"} : std::vector<std::string>{});
+    }
+}
+
+// A report of a line for each simulated sample, which shows its page: its pages depend on the paper.
+void LineEachSample(RPReport& report)
+{
+    auto box = std::make_unique<RPObjectTextBox>();
+    box->PlaceTwips(100, 0, 3000, 240);
+    box->StoreContents("=page");
+    report.Detail().AddObject(std::move(box));
+    report.Detail().StoreHeight(240);
+}
+
 class PrintingToTheServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,6 +223,11 @@ protected:
         std::filesystem::remove_all(dir);
     }
     std::string Path(const char* name) const { return (dir / name).string(); }
+    // The printer's paper set on the server, as its default and its page size.
+    void SetPaperOn(const std::string& printer, const std::string& paper) const
+    {
+        server.Command("lpadmin -p " + printer + " -o PageSize=" + paper + " -o media-default=" + paper);
+    }
 
     PrintServer& server = PrintServer::Shared();
     TTestHook hook;
@@ -390,33 +437,16 @@ TEST_F(PrintingToTheServer, TheRangeTypedIsCheckedAgainstThePageShown)
 // the program is told of the server's settings when they change, not at each return to it.
 TEST_F(PrintingToTheServer, ADeletedPrinterGivesWayToTheDefaultAndOnlyChangesAreTold)
 {
-    struct App : TApplication {
-        std::vector<std::string> sections;
-        void EvWinIniChange(const std::string& section) override { sections.push_back(section); }
-    } app;
-    auto away = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); };
-    auto back = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); };
-    back();
+    ToldApp app;
+    TurnBack();
     const std::string another = "VynAnother";  // listed between the A4 and the Letter printer
     const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        bool told;
-    } const cases[] = {
-        {"nothing changed", nullptr, false},
-        {"another default", [&] { server.Command("lpadmin -d " + letter); }, true},
-        {"a printer added", [&] { server.Command("lpadmin -p " + another + " -E -v file:///dev/null"); }, true},
-        {"nothing changed again", nullptr, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        app.sections.clear();
-        away();
-        if (c.change) c.change();
-        back();
-        EXPECT_EQ(app.sections, c.told ? std::vector<std::string>{"windows"} : std::vector<std::string>{});
-    }
+    WalkAwayAndBack(app, {
+                             {"nothing changed", nullptr, false},
+                             {"another default", [&] { server.Command("lpadmin -d " + letter); }, true},
+                             {"a printer added", [&] { server.Command("lpadmin -p " + another + " -E -v file:///dev/null"); }, true},
+                             {"nothing changed again", nullptr, false},
+                         });
 
     TPrinter printer;
     ASSERT_TRUE(printer.SelectPrinter(a4));
@@ -439,16 +469,8 @@ TEST_F(PrintingToTheServer, ADeletedPrinterGivesWayToTheDefaultAndOnlyChangesAre
 TEST_F(PrintingToTheServer, APaperChangedUnderThePrintDialogIsToldWithTheNewCount)
 {
     const std::string a4 = PrintServer::kA4;
-    auto setPaper = [&](const std::string& paper) {
-        server.Command("lpadmin -p " + a4 + " -o PageSize=" + paper + " -o media-default=" + paper);
-    };
-    // Simulated samples, a line each: the report's pages depend on the paper.
     RPReport report;
-    auto box = std::make_unique<RPObjectTextBox>();
-    box->PlaceTwips(100, 0, 3000, 240);
-    box->StoreContents("=page");
-    report.Detail().AddObject(std::move(box));
-    report.Detail().StoreHeight(240);
+    LineEachSample(report);
     GetRPRunShell().fakeSamples = [](int& fixed, int& sequential) {
         fixed = 1;
         sequential = 150;
@@ -471,7 +493,7 @@ TEST_F(PrintingToTheServer, APaperChangedUnderThePrintDialogIsToldWithTheNewCoun
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ResetPrinters();
-        setPaper("A5");
+        SetPaperOn(a4, "A5");
         TPrinter printer;
         NumberedLines lines(300);
         APrintOutReport run(report);
@@ -486,7 +508,7 @@ TEST_F(PrintingToTheServer, APaperChangedUnderThePrintDialogIsToldWithTheNewCoun
                 ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFrom), std::to_string(c.from)));
                 ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kTo), std::to_string(c.to)));
             }
-            for (const std::string& paper : c.papers) setPaper(paper);
+            for (const std::string& paper : c.papers) SetPaperOn(a4, paper);
             from = Shown(d, TPrintDialog::kFrom);
             to = Shown(d, TPrintDialog::kTo);
             ClickAt(ScreenPoint(Item(d, IDOK)));
@@ -540,52 +562,31 @@ TEST_F(PrintingToTheServer, APaperChangedUnderThePrintDialogIsToldWithTheNewCoun
 // want of a printer, is not kept.
 TEST_F(PrintingToTheServer, AServerOutageIsNoChangeOfItsSettings)
 {
-    struct App : TApplication {
-        std::vector<std::string> sections;
-        void EvWinIniChange(const std::string& section) override { sections.push_back(section); }
-    };
-    auto away = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); };
-    auto back = [] { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); };
     const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
     auto stop = [&] { server.Stop(); };
     auto start = [&] { ASSERT_TRUE(server.Start()) << server.Error(); };
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        bool told;
-    };
-    auto walk = [&](App& app, const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            SCOPED_TRACE(step.what);
-            app.sections.clear();
-            away();
-            if (step.change) step.change();
-            back();
-            EXPECT_EQ(app.sections, step.told ? std::vector<std::string>{"windows"} : std::vector<std::string>{});
-        }
-    };
     {
-        App app;
-        back();
-        walk(app, {
-                      {"the server stopped", stop, false},
-                      {"still away", nullptr, false},
-                      {"back with the same printers and default", start, false},
-                      {"stopped again", stop, false},
-                      {"back with another default",
-                       [&] {
-                           start();
-                           server.Command("lpadmin -d " + letter);
-                       },
-                       true},
-                  });
+        ToldApp app;
+        TurnBack();
+        WalkAwayAndBack(app, {
+                                 {"the server stopped", stop, false},
+                                 {"still away", nullptr, false},
+                                 {"back with the same printers and default", start, false},
+                                 {"stopped again", stop, false},
+                                 {"back with another default",
+                                  [&] {
+                                      start();
+                                      server.Command("lpadmin -d " + letter);
+                                  },
+                                  true},
+                             });
         server.Command("lpadmin -d " + a4);
     }
     {
         stop();
-        App app;
-        back();
-        walk(app, {{"the first answer of a server away at the start", start, true}, {"nothing changed", nullptr, false}});
+        ToldApp app;
+        TurnBack();
+        WalkAwayAndBack(app, {{"the first answer of a server away at the start", start, true}, {"nothing changed", nullptr, false}});
     }
 
     // The printer chosen in the dialog, turned; then the server away.
@@ -641,15 +642,8 @@ TEST_F(PrintingToTheServer, AServerOutageIsNoChangeOfItsSettings)
 TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
 {
     const std::string a4 = PrintServer::kA4, letter = PrintServer::kLetter;
-    auto setPaper = [&](const std::string& printer, const std::string& paper) {
-        server.Command("lpadmin -p " + printer + " -o PageSize=" + paper + " -o media-default=" + paper);
-    };
     RPReport report;
-    auto box = std::make_unique<RPObjectTextBox>();
-    box->PlaceTwips(100, 0, 3000, 240);
-    box->StoreContents("=page");
-    report.Detail().AddObject(std::move(box));
-    report.Detail().StoreHeight(240);
+    LineEachSample(report);
     int asked = 0;
     GetRPRunShell().fakeSamples = [&asked](int& fixed, int& sequential) {
         ++asked;
@@ -670,7 +664,7 @@ TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ResetPrinters();
-        setPaper(letter, "A5");
+        SetPaperOn(letter, "A5");
         // The pages of the printout printed straight away on the paper the job goes to.
         auto straight = [&]() {
             TPrinter printer;
@@ -698,7 +692,7 @@ TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
         WhenModalWindowRuns([&](TWindow& w) {
             auto* preview = dynamic_cast<TRwPreview*>(&w);
             if (!preview) return;
-            if (!c.paperMovedTo.empty()) setPaper(a4, c.paperMovedTo);
+            if (!c.paperMovedTo.empty()) SetPaperOn(a4, c.paperMovedTo);
             ClickGadget(preview->GetControlBar(), CM_PREVIEWPRINT);
             ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
         });

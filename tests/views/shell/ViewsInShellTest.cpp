@@ -326,9 +326,10 @@ TEST(ViewsInShell, SampleListShowsItsModeInTheStatusBar)
         << "the plain list leaves the gadget to the measurement time";
 }
 
-// A character the keyboard composes (a dead key and the next key), typed first on a row of the
-// identification entry, opens the edit with it as a typed character does; the edit takes the rest.
-TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
+// On a row of the identification entry: an e circumflex typed first as `typeIt` types it, then
+// an "x", confirmed with the confirm gadget; the identification holds both. The list is left
+// without keeping it.
+void IdentificationStartsWithAnECircumflex(const std::function<void()>& typeIt)
 {
     TTestHook hook;
     ViewsShell s;
@@ -336,7 +337,7 @@ TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
     QLView* list = s.IdentificationEntry(row);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(ClickListRow(*list, row));
-    EXPECT_TRUE(TypeComposed("\xC3\xAA"));  // e circumflex
+    typeIt();
     TypeText("x");
     ASSERT_TRUE(s.Click(1)) << "the confirm gadget";
     EXPECT_EQ(s.doc->GetPlate().GetSample(row)->ident, "\xC3\xAAx");
@@ -345,23 +346,19 @@ TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
     ASSERT_TRUE(s.Choose(24365));
 }
 
+// A character the keyboard composes (a dead key and the next key), typed first on a row of the
+// identification entry, opens the edit with it as a typed character does; the edit takes the rest.
+TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacter)
+{
+    IdentificationStartsWithAnECircumflex([] { EXPECT_TRUE(TypeComposed("\xC3\xAA")); });
+}
+
 // The same through an input method that shows the accent until the next key: the focus move to
 // the edit makes it hand the accent back, which is not typed a second time.
 TEST(ViewsInShell, SampleListIdentificationStartsWithAComposedCharacterOnceWhileTheAccentShows)
 {
-    TTestHook hook;
-    ViewsShell s;
-    int row = -1;
-    QLView* list = s.IdentificationEntry(row);
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(ClickListRow(*list, row));
-    EXPECT_GE(TypeComposedShowingTheAccent("^", "\xC3\xAA"), 1) << "the edit did not take the focus";
-    TypeText("x");
-    ASSERT_TRUE(s.Click(1)) << "the confirm gadget";
-    EXPECT_EQ(s.doc->GetPlate().GetSample(row)->ident, "\xC3\xAAx");
-    ASSERT_TRUE(s.Click(2503));
-    hook.AnswerMessageBox(IDNO);  // the identification is not kept
-    ASSERT_TRUE(s.Choose(24365));
+    IdentificationStartsWithAnECircumflex(
+        [] { EXPECT_GE(TypeComposedShowingTheAccent("^", "\xC3\xAA"), 1) << "the edit did not take the focus"; });
 }
 
 // The tool bar's edit is white while typing goes there and light grey while it does not.
