@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ListRowInput.h"
+#include "PairBeside.h"
 #include "ShownDemo.h"
 #include "app/AppGlobals.h"
 #include "app/QChView.h"
@@ -91,21 +92,6 @@ void GiveUpThenConfirm(ShownDemo& demo, const Entry& e)
     EXPECT_EQ(demo.hook.MessageTexts().size(), told);
     EXPECT_NE(e.shown().find(e.good), std::string::npos) << "shown: " << e.shown();
     EXPECT_EQ(TWindow::GetFocus(), e.owner) << "the keyboard did not come back";
-}
-
-// The Confirm/Cancel pair placed beside (or above) the edit.
-TOkCancelGadgetWin* PairBeside(TWindow& page, const TWindow& edit)
-{
-    TOkCancelGadgetWin* found = nullptr;
-    int best = 1 << 30;
-    const TRect e = edit.GetWindowRect();
-    for (TWindow* c : page.Children())
-        if (auto* pair = dynamic_cast<TOkCancelGadgetWin*>(c)) {
-            const TRect p = pair->GetWindowRect();
-            const int d = std::abs(p.top - e.top) + std::abs(p.right - e.left);
-            if (d < best) best = d, found = pair;
-        }
-    return found;
 }
 
 // A list with its edit and pair on a dialog or page: a click on the first row's value and F2 edit it;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ListRowInput.h"
+#include "PairBeside.h"
 #include "ShownDemo.h"
 #include "app/AppGlobals.h"
 #include "app/QChView.h"
@@ -109,21 +110,6 @@ void Walk(ShownDemo& demo, Scene& s, const std::string& typed, const std::vector
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
 // A click on the dialog's button that a refusal may answer instead of the button.
 void ClickButton(TDialog& d, int id) { ClickAt(ScreenPoint(*d.GetDlgItem(id))); }
-
-// The Confirm/Cancel pair placed beside the edit.
-TOkCancelGadgetWin* PairBeside(TWindow& page, const TWindow& edit)
-{
-    TOkCancelGadgetWin* found = nullptr;
-    int best = 1 << 30;
-    const TRect e = edit.GetWindowRect();
-    for (TWindow* c : page.Children())
-        if (auto* pair = dynamic_cast<TOkCancelGadgetWin*>(c)) {
-            const TRect p = pair->GetWindowRect();
-            const int d = std::abs(p.top - e.top) + std::abs(p.right - e.left);
-            if (d < best) best = d, found = pair;
-        }
-    return found;
-}
 
 // A list of numbers with its edit below it: F2 on the first entry edits it; the list shows the
 // values it keeps.
