@@ -33,13 +33,16 @@ void Forget(QWidget* w)
     std::erase_if(gGone, [w](const QPointer<QWidget>& g) { return !g || g == w; });
 }
 
-void ClosedByWindowSystem(QPointer<QWidget> w)
+void ClosedByWindowSystem(QPointer<QWidget> w, bool shownWhenDestroyed)
 {
     if (!w || !IsGone(w)) return;
     // The close box's way: the window's own close command decides (a modal run's window
     // ends its run, the main window asks about changed documents), and a window that a modal
-    // run blocks refuses.
-    if (w->isVisible()) w->close();
+    // run blocks refuses. A window that was hidden when its native window went (the main
+    // window behind the preview) was closed by no one, even when the program has shown it
+    // again since, in the same batch of events (the preview closed at once): it only gets a
+    // native window again.
+    if (shownWhenDestroyed && w->isVisible()) w->close();
     // Kept open: once the close command's own posted steps have run, it shows again. The
     // window system gives the keyboard to no window when the one it had is destroyed: the
     // program's window in front takes it back.
@@ -80,8 +83,10 @@ public:
             // native window would never appear.
             QPointer<QWidget> w(top);
             if (!IsGone(top)) gGone.push_back(w);
-            // Handled once Qt has taken in the event itself.
-            QTimer::singleShot(0, QCoreApplication::instance(), [w] { ClosedByWindowSystem(w); });
+            // Handled once Qt has taken in the event itself; whether the window was on the
+            // screen is what it is now, before the events behind this one are handled.
+            const bool shown = top->isVisible();
+            QTimer::singleShot(0, QCoreApplication::instance(), [w, shown] { ClosedByWindowSystem(w, shown); });
             return false;
         }
         return false;

@@ -109,6 +109,30 @@ TEST(ModalRunCloseJourney, ThePreviewClosedByTheWindowSystemEndsAsItsCloseButton
     EXPECT_EQ(s.Documents(), 1u);
 }
 
+// The window system destroys the main window while the preview hides it, and the preview's
+// close button is handled before the program has taken in the destruction (a click that came
+// in the same batch of events, as on a busy machine): the hidden window was closed by no one,
+// so the program goes on with it on the screen.
+TEST(ModalRunCloseJourney, TheMainWindowDestroyedWhileHiddenIsShownAgainHoweverSoonThePreviewCloses)
+{
+    TTestHook hook;
+    mrc::DemoOnScreen s;
+    WhenModalWindowRuns([&](TWindow& w) {
+        auto* preview = dynamic_cast<TRwPreview*>(&w);
+        if (!preview) return;
+        WindowSystemDestroys(s.Main(), false);
+        preview->SendCommand(CM_PREVIEWCLOSE);
+    });
+    ASSERT_TRUE(s.Choose(CM_PREVIEW));
+    TTestHook::ProcessEvents();
+    TTestHook::ProcessEvents();
+    EXPECT_FALSE(TakeQuitRequest()) << "the program ended as if its window had been closed";
+    ASSERT_TRUE(s.Main().IsWindow());
+    EXPECT_TRUE(s.Main().IsWindowVisible());
+    EXPECT_TRUE(TakesInput(s.Main()));
+    EXPECT_EQ(s.Documents(), 1u);
+}
+
 // The window system destroys the main window while a dialog is open over it: the program keeps
 // it (the dialog's answer first) and shows it again; with nothing open, the same ends the
 // program after the "save the changes?" question, and a Cancel there keeps it on the screen.

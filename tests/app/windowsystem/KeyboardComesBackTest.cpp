@@ -336,7 +336,10 @@ TEST_P(KeyboardComesBack, TheMainWindowDestroyedWhileHiddenBehindThePreviewComes
     X({"mousemove", std::to_string(at.x + 12), std::to_string(at.y + 12), "click", "1"});
     ASSERT_TRUE(Gone(preview)) << "the preview's close button left it open";
     main_ = WaitForWindow("^Vyn32$", 20000);
-    ASSERT_FALSE(main_.empty()) << "no main window came back; shown:" << ShownTitles();
+    if (main_.empty()) {
+        Ended(0);
+        FAIL() << "no main window came back; shown:" << ShownTitles() << "; " << endedHow_;
+    }
     ExpectAltFOpensTheFileMenu("the preview closed over a destroyed main window");
 }
 

@@ -576,7 +576,7 @@ void RequestClose(TWindow& window)
         if (QWindow* h = w->window()->windowHandle()) h->close();
 }
 
-void WindowSystemDestroys(TWindow& window)
+void WindowSystemDestroys(TWindow& window, bool thenTurn)
 {
     QWidget* top = window.Widget() ? window.Widget()->window() : nullptr;
     if (!top || !top->internalWinId()) return;
@@ -590,6 +590,7 @@ void WindowSystemDestroys(TWindow& window)
     qintptr result = 0;
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+    if (!thenTurn) return;
     TTestHook::ProcessEvents();
     TTestHook::ProcessEvents();
 }

@@ -128,8 +128,8 @@ bool ClickGadget(TGadgetWindow& bar, int id);
 void RequestClose(TWindow& window);
 // The window system destroys the native window of the window's top-level window under the
 // program, as a tool that "closes" a window that way does (xdotool windowclose); the events
-// that follow are handled.
-void WindowSystemDestroys(TWindow& window);
+// that follow are handled, unless the user's next act comes in the same turn (thenTurn false).
+void WindowSystemDestroys(TWindow& window, bool thenTurn = true);
 // The modal window that is open now (a modal frame such as the print preview), or none.
 TWindow* ActiveModalWindow();
 // Whether the program was asked to end; the request is taken, so that the next test's modal loops run.
