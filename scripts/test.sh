@@ -32,4 +32,6 @@ cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 cmake --build "$builddir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd "$builddir"
-ctest --output-on-failure -j "$jobs" --timeout 600
+# Twice as many tests as cores at a time: the window-system journeys spend most of their time
+# waiting for the X server and the program, and the suite ends in about two thirds of the time.
+ctest --output-on-failure -j "$((2 * jobs))" --timeout 600
