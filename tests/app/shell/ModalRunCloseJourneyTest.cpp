@@ -109,23 +109,23 @@ TEST(ModalRunCloseJourney, ThePreviewClosedByTheWindowSystemEndsAsItsCloseButton
     EXPECT_EQ(s.Documents(), 1u);
 }
 
-// The window system destroys the main window while the preview hides it, and the preview's
-// close button is handled before the program has taken in the destruction (a click that came
-// in the same batch of events, as on a busy machine): the hidden window was closed by no one,
+// The window system destroys the main window while the preview hides it, and a click on the
+// preview's close button comes in the same batch of events (a busy machine): the preview is
+// closed before the program handles the destruction. The hidden window was closed by no one,
 // so the program goes on with it on the screen.
 TEST(ModalRunCloseJourney, TheMainWindowDestroyedWhileHiddenIsShownAgainHoweverSoonThePreviewCloses)
 {
     TTestHook hook;
     mrc::DemoOnScreen s;
+    bool clicked = false;
     WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         if (!preview) return;
-        WindowSystemDestroys(s.Main(), false);
-        preview->SendCommand(CM_PREVIEWCLOSE);
+        clicked = WindowSystemDestroysThenClickGadget(s.Main(), preview->GetControlBar(), CM_PREVIEWCLOSE);
     });
     ASSERT_TRUE(s.Choose(CM_PREVIEW));
     TTestHook::ProcessEvents();
-    TTestHook::ProcessEvents();
+    ASSERT_TRUE(clicked) << "the preview's close button was out of reach";
     EXPECT_FALSE(TakeQuitRequest()) << "the program ended as if its window had been closed";
     ASSERT_TRUE(s.Main().IsWindow());
     EXPECT_TRUE(s.Main().IsWindowVisible());

@@ -576,12 +576,14 @@ void RequestClose(TWindow& window)
         if (QWindow* h = w->window()->windowHandle()) h->close();
 }
 
-void WindowSystemDestroys(TWindow& window, bool thenTurn)
+namespace {
+
+// The X11 event as the window system sends it when the window's top-level native window is
+// destroyed: type 17 (DestroyNotify), the event window and the window.
+bool SendDestroyNotify(TWindow& window)
 {
     QWidget* top = window.Widget() ? window.Widget()->window() : nullptr;
-    if (!top || !top->internalWinId()) return;
-    // The X11 event as the window system sends it: type 17 (DestroyNotify), the event window
-    // and the window.
+    if (!top || !top->internalWinId()) return false;
     unsigned char event[32] = {};
     event[0] = 17;
     const auto id = static_cast<std::uint32_t>(top->internalWinId());
@@ -590,9 +592,37 @@ void WindowSystemDestroys(TWindow& window, bool thenTurn)
     qintptr result = 0;
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
-    if (!thenTurn) return;
+    return true;
+}
+
+}  // namespace
+
+void WindowSystemDestroys(TWindow& window)
+{
+    if (!SendDestroyNotify(window)) return;
     TTestHook::ProcessEvents();
     TTestHook::ProcessEvents();
+}
+
+bool WindowSystemDestroysThenClickGadget(TWindow& window, TGadgetWindow& bar, int id)
+{
+    TGadget* g = bar.GadgetWithId(id);
+    QWidget* w = bar.Widget();
+    if (!g || !w || !w->isVisible()) return false;
+    const TRect& r = g->GetBounds();
+    // The pointer rests on the gadget before; the destruction and both buttons then come in
+    // one batch, and the program takes them all in before it turns to what they posted.
+    MoveMouseTo(ScreenPoint(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    QWidget* hit = nullptr;
+    QPoint local;
+    QWindow* handle = HandleAt(ScreenPoint(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2), hit, local);
+    if (!handle || !(hit == w || w->isAncestorOf(hit))) return false;
+    if (!SendDestroyNotify(window)) return false;
+    const QPointF global = handle->mapToGlobal(local);
+    qt_handleMouseEvent(handle, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, 0);
+    qt_handleMouseEvent(handle, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, 0);
+    // What they posted is left to the program's own loop, as the window system leaves it.
+    return true;
 }
 
 TWindow* ActiveModalWindow() { return TWindow::FromWidget(QApplication::activeModalWidget()); }

@@ -128,8 +128,12 @@ bool ClickGadget(TGadgetWindow& bar, int id);
 void RequestClose(TWindow& window);
 // The window system destroys the native window of the window's top-level window under the
 // program, as a tool that "closes" a window that way does (xdotool windowclose); the events
-// that follow are handled, unless the user's next act comes in the same turn (thenTurn false).
-void WindowSystemDestroys(TWindow& window, bool thenTurn = true);
+// that follow are handled.
+void WindowSystemDestroys(TWindow& window);
+// The same, with a click at the middle of the gadget of the id in the same batch of events, as
+// on a busy machine, where the program takes in both before it handles what either posted;
+// that is left to the program's own loop.
+bool WindowSystemDestroysThenClickGadget(TWindow& window, TGadgetWindow& bar, int id);
 // The modal window that is open now (a modal frame such as the print preview), or none.
 TWindow* ActiveModalWindow();
 // Whether the program was asked to end; the request is taken, so that the next test's modal loops run.
