@@ -612,15 +612,19 @@ bool WindowSystemDestroysThenClickGadget(TWindow& window, TGadgetWindow& bar, in
     const TRect& r = g->GetBounds();
     // The pointer rests on the gadget before; the destruction and both buttons then come in
     // one batch, and the program takes them all in before it turns to what they posted.
-    MoveMouseTo(ScreenPoint(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const QPoint at = ScreenPoint(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    MoveMouseTo(at);
     QWidget* hit = nullptr;
     QPoint local;
-    QWindow* handle = HandleAt(ScreenPoint(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2), hit, local);
+    QWindow* handle = HandleAt(at, hit, local);
     if (!handle || !(hit == w || w->isAncestorOf(hit))) return false;
     if (!SendDestroyNotify(window)) return false;
-    const QPointF global = handle->mapToGlobal(local);
-    qt_handleMouseEvent(handle, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, 0);
-    qt_handleMouseEvent(handle, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, 0);
+    // Stamped after the events before, as the window system stamps them: a click that seemed
+    // older than the last one would be taken for its second half.
+    const int pressed = ++QTest::lastMouseTimestamp;
+    qt_handleMouseEvent(handle, local, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, pressed);
+    qt_handleMouseEvent(handle, local, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, {}, pressed);
+    QTest::lastMouseTimestamp += QApplication::doubleClickInterval();
     // What they posted is left to the program's own loop, as the window system leaves it.
     return true;
 }
