@@ -17,6 +17,7 @@
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Window.h"
@@ -69,12 +70,15 @@ private:
 TApplication::TApplication(int& argc, char** argv)
 {
     // Under the ibus input method the toolkit asks the daemon about each key and, by default,
-    // goes on without waiting: a key whose answer fails (the daemon restarting, or gone) is
-    // dropped, and a key answered at once overtakes those still waiting, so that keys typed
+    // goes on without waiting: a key whose answer fails (the daemon restarting, hung, or gone)
+    // is dropped, and a key answered at once overtakes those still waiting, so that keys typed
     // quickly after a focus move come in another order. Waiting for each answer keeps every
-    // key, in the order typed; a user who asks for the other way keeps it.
-    ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 0);
+    // key, in the order typed; the watch bounds the wait, and a daemon that does not answer is
+    // left out until it answers again.
+    ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 1);
+    InputMethodWatch::Prepare();
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    InputMethodWatch::Start();
     gApp = this;
     LoadShippedFonts();
     SetProgramIcon();
@@ -96,6 +100,7 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
+    InputMethodWatch::Stop();
     idle_.reset();
     if (gApp == this) gApp = nullptr;
 }

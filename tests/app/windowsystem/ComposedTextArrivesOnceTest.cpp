@@ -14,6 +14,7 @@ protected:
     void TearDown() override
     {
         KeyboardComesBack::TearDown();
+        if (ibus_ > 0) ::kill(ibus_, SIGCONT);
         Stop(ibus_);
         if (bus_ > 0) ::kill(bus_, SIGTERM);
     }
@@ -57,6 +58,46 @@ protected:
 
     // The ibus daemon ends, as when the desktop restarts it.
     void StopIbus() { Stop(ibus_); }
+
+    // The ibus daemon stops answering, as a hung one does (stopped, not gone), and goes on again.
+    void IbusHangs() const { ::kill(ibus_, SIGSTOP); }
+    void IbusGoesOn() const { ::kill(ibus_, SIGCONT); }
+
+    // The program's lines to the ibus daemon, as the system lists its sockets: the program's ends
+    // whose other end the daemon holds.
+    std::set<std::string> LinesToIbus() const
+    {
+        std::map<std::string, std::string> programs;  // the program's end -> the other end
+        std::set<std::string> daemons;
+        std::stringstream lines(Run({InPath("ss"), "-xpn"}));
+        for (std::string line; std::getline(lines, line);) {
+            std::stringstream words(line);
+            std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+            const auto pid = line.find("pid=");
+            if (w.size() < 8 || pid == std::string::npos) continue;
+            const pid_t owner = static_cast<pid_t>(std::atol(line.c_str() + pid + 4));
+            if (owner == Program()) programs[w[5]] = w[7];
+            if (owner == ibus_) daemons.insert(w[5]);
+        }
+        std::set<std::string> ends;
+        for (const auto& [end, other] : programs)
+            if (daemons.count(other)) ends.insert(end);
+        return ends;
+    }
+
+    // Sample Names, typed into while the daemon does not answer: the dialog takes the keys and
+    // its OK at once, as without an input method. How long until it has gone.
+    Clock::duration TypedIntoSampleNamesWhileIbusHangs(const std::vector<std::string>& keys)
+    {
+        Clock::time_point from;
+        TypedIntoSampleNames([&] {
+            Keys({"Tab", "End"});
+            IbusHangs();
+            from = Clock::now();
+            Keys(keys);
+        });
+        return Clock::now() - from;
+    }
 
     // The program with the demo plate, with the keyboard, under the context; the keyboard laid
     // out as in Switzerland.
@@ -147,6 +188,43 @@ TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
     }));
     Keys({"ctrl+s"});
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+    EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+// The input method's daemon stops answering while the user types (SIGSTOP, as a hung daemon) and
+// goes on later. The program does not wait for it more than a moment: the window takes each key
+// and click at once, the keys typed meanwhile arrive as typed and in order in every field, and
+// once the daemon answers again the program composes again.
+TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
+    const std::set<std::string> before = LinesToIbus();
+    ASSERT_FALSE(before.empty()) << "the program has no line to the ibus daemon";
+    // A name in Sample Names, its OK clicked: the daemon stops before the first letter.
+    const auto names = TypedIntoSampleNamesWhileIbusHangs({"x", "a", "b", "c", "Return"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LT(names, std::chrono::seconds(6)) << "the dialog took the keys and its OK after "
+                                              << std::chrono::duration_cast<std::chrono::milliseconds>(names).count() << " ms";
+    // The method sheet's list of calculations, its edit opened by the first letter typed.
+    const auto from = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "q", "r", "s", "Return", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    const auto sheet = Clock::now() - from;
+    EXPECT_LT(sheet, std::chrono::seconds(10)) << "the sheet and the menu took the keys after "
+                                               << std::chrono::duration_cast<std::chrono::milliseconds>(sheet).count() << " ms";
+    // The daemon answers again: the program connects to it anew, and composes.
+    IbusGoesOn();
+    EXPECT_TRUE(Within(10000, [&] {
+        for (const std::string& line : LinesToIbus())
+            if (!before.count(line)) return true;
+        return false;
+    })) << "the program did not connect to the daemon again";
+    ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "y", "dead_circumflex", "o", "Return"}); }));
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;xabc;")) << Saved();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'qrs';")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;
 }
 

@@ -1,0 +1,484 @@
+#include "platform/gui/InputMethodWatch.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vyn::InputMethodWatch {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How long the user's thread may be held since a key before the daemon is asked, and how long
+// the daemon has to answer: together well under a second.
+constexpr auto kHeld = 150ms;
+constexpr auto kAnswer = 250ms;
+// How often the watch looks, and how long it keeps an eye on the user's thread after the
+// toolkit was made to connect (it asks the daemon while it connects).
+constexpr auto kTick = 50ms;
+constexpr auto kConnecting = 3s;
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The daemon's address file, found as the toolkit finds it.
+std::string DaemonAddressFile()
+{
+    if (const char* file = std::getenv("IBUS_ADDRESS_FILE"); file && *file) return file;
+    std::string display, number = "0", host = "unix";
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+        number = wayland;
+    } else {
+        const char* x = std::getenv("DISPLAY");
+        display = x ? x : "";
+        const auto colon = display.find(':');
+        std::size_t from = 0;
+        if (colon != std::string::npos) {
+            if (colon > 0) host = display.substr(0, colon);
+            from = colon + 1;
+        }
+        const auto dot = display.find('.', from);
+        number = dot != std::string::npos ? display.substr(from, dot - from) : display.substr(from);
+    }
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') config = xdg;
+    else if (const char* home = std::getenv("HOME")) config = std::string(home) + "/.config";
+    std::string machine = Contents("/var/lib/dbus/machine-id");
+    if (machine.size() < 32) machine = Contents("/etc/machine-id");
+    machine = machine.substr(0, 32);
+    if (config.empty() || machine.size() < 32) return {};
+    return config + "/ibus/bus/" + machine + "-" + host + "-" + number;
+}
+
+// The socket address of the daemon named in an address file ("IBUS_ADDRESS=unix:path=..." or
+// "unix:abstract=..."); false when it names none.
+bool SocketOf(const std::string& file, sockaddr_un& at, socklen_t& length)
+{
+    std::stringstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("IBUS_ADDRESS=", 0) != 0) continue;
+        const std::string address = line.substr(13);
+        for (const char* key : {"path=", "abstract="}) {
+            const auto k = address.find(key);
+            if (address.rfind("unix:", 0) != 0 || k == std::string::npos) continue;
+            std::string value = address.substr(k + std::strlen(key));
+            value = value.substr(0, value.find_first_of(",;\r"));
+            const bool abstract = key[0] == 'a';
+            if (value.empty() || value.size() + 1 >= sizeof at.sun_path) return false;
+            at = {};
+            at.sun_family = AF_UNIX;
+            std::memcpy(at.sun_path + (abstract ? 1 : 0), value.data(), value.size());
+            // an abstract name after a zero, a path before one
+            length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + value.size() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SameSocket(const sockaddr_un& a, socklen_t al, const sockaddr_un& b, socklen_t bl)
+{
+    // A path may come back with or without its terminating zero.
+    const auto name = [](const sockaddr_un& s, socklen_t l) {
+        std::string n(s.sun_path, l > offsetof(sockaddr_un, sun_path) ? l - offsetof(sockaddr_un, sun_path) : 0);
+        if (!n.empty() && n[0] != '\0') n = n.substr(0, n.find('\0'));
+        while (n.size() > 1 && n.back() == '\0') n.pop_back();
+        return n;
+    };
+    return a.sun_family == b.sun_family && name(a, al) == name(b, bl);
+}
+
+// A D-Bus line of the watch's own to the daemon, to ask it something with a bound on the wait.
+class TDaemonLine {
+public:
+    ~TDaemonLine() { Close(); }
+    int Fd() const { return fd_; }
+
+    void Close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        in_.clear();
+    }
+
+    // Whether the daemon answers a question before the deadline; the line is opened first when needed.
+    bool Answers(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    {
+        if (fd_ < 0 && !Open(at, length, deadline)) {
+            Close();
+            return false;
+        }
+        const std::uint32_t asked = ++serial_;
+        if (!Send(Call(asked, "ListNames"), deadline)) {
+            Close();
+            return false;
+        }
+        return ReplyTo(asked, deadline);
+    }
+
+private:
+    bool Open(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) return false;
+        std::string hex;
+        for (const char c : std::to_string(::getuid())) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[static_cast<unsigned char>(c) >> 4];
+            hex += digits[static_cast<unsigned char>(c) & 15];
+        }
+        if (!Send(std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n", deadline)) return false;
+        std::string said;
+        while (said.find("\r\n") == std::string::npos)
+            if (!Read(said, deadline)) return false;
+        if (said.rfind("OK ", 0) != 0) return false;
+        in_ = said.substr(said.find("\r\n") + 2);
+        serial_ = 1;
+        return Send("BEGIN\r\n" + Call(serial_, "Hello"), deadline) && ReplyTo(serial_, deadline);
+    }
+
+    // A method call of the bus without arguments.
+    static std::string Call(std::uint32_t serial, const std::string& member)
+    {
+        std::string m;
+        const auto pad = [&m](std::size_t to) {
+            while (m.size() % to) m.push_back('\0');
+        };
+        const auto u32 = [&](std::uint32_t v) {
+            pad(4);
+            m.append(reinterpret_cast<const char*>(&v), 4);
+        };
+        const auto field = [&](char code, char type, const std::string& value) {
+            pad(8);
+            m += {code, 1, type, '\0'};
+            u32(static_cast<std::uint32_t>(value.size()));
+            m += value;
+            m.push_back('\0');
+        };
+        m += {std::endian::native == std::endian::little ? 'l' : 'B', 1, 0, 1};
+        u32(0);
+        u32(serial);
+        u32(0);
+        field(1, 'o', "/org/freedesktop/DBus");
+        field(2, 's', "org.freedesktop.DBus");
+        field(3, 's', member);
+        field(6, 's', "org.freedesktop.DBus");
+        const auto fields = static_cast<std::uint32_t>(m.size() - 16);
+        std::memcpy(&m[12], &fields, 4);
+        pad(8);
+        return m;
+    }
+
+    bool Wait(short events, Clock::time_point deadline) const
+    {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{fd_, events, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(left));
+            if (n > 0) return true;
+            if (n < 0 && errno != EINTR) return false;
+        }
+    }
+
+    bool Send(const std::string& bytes, Clock::time_point deadline) const
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n > 0) done += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+            else if (!Wait(POLLOUT, deadline)) return false;
+        }
+        return true;
+    }
+
+    bool Read(std::string& into, Clock::time_point deadline) const
+    {
+        for (;;) {
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n > 0) {
+                into.append(buf, static_cast<std::size_t>(n));
+                return true;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+            if (!Wait(POLLIN, deadline)) return false;
+        }
+    }
+
+    // Reads messages until the answer to the call (a return or an error) or the deadline. What
+    // came before it (signals, the late answer to an earlier call) is passed over.
+    bool ReplyTo(std::uint32_t serial, Clock::time_point deadline)
+    {
+        for (;;) {
+            while (in_.size() >= 16) {
+                const bool little = in_[0] == 'l';
+                const auto u32 = [&](std::size_t at) {
+                    std::uint32_t v = 0;
+                    for (int i = 0; i < 4; ++i)
+                        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in_[at + (little ? i : 3 - i)])) << (8 * i);
+                    return v;
+                };
+                const std::size_t fields = u32(12), size = 16 + ((fields + 7) & ~std::size_t{7}) + u32(4);
+                if (in_.size() < size) break;
+                const auto type = static_cast<unsigned char>(in_[1]);
+                bool answer = false;
+                for (std::size_t at = 16; at + 4 <= 16 + fields;) {
+                    at = (at + 7) & ~std::size_t{7};
+                    if (at + 4 > 16 + fields) break;
+                    const char code = in_[at], kind = in_[at + 2];
+                    at += 4;  // the code, the signature's length, its one type and its zero
+                    if (kind == 'u') {
+                        at = (at + 3) & ~std::size_t{3};
+                        if (code == 5 && at + 4 <= in_.size() && u32(at) == serial) answer = true;
+                        at += 4;
+                    } else if (kind == 's' || kind == 'o') {
+                        at = (at + 3) & ~std::size_t{3};
+                        at += 4 + u32(at) + 1;
+                    } else if (kind == 'g') {
+                        at += 1 + static_cast<unsigned char>(in_[at]) + 1;
+                    } else {
+                        break;
+                    }
+                }
+                in_.erase(0, size);
+                if (answer && (type == 2 || type == 3)) return true;
+            }
+            if (!Read(in_, deadline)) {
+                if (Clock::now() < deadline) Close();  // the line ended
+                return false;
+            }
+        }
+    }
+
+    int fd_ = -1;
+    std::uint32_t serial_ = 0;
+    std::string in_;
+};
+
+class TWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    TWatch(std::string daemonFile, std::string copyFolder)
+        : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address")
+    {
+        seen_ = Contents(daemonFile_);
+        WriteCopy();
+        // The toolkit starts and connects to the daemon before it can answer the watch.
+        posted_ = 1;
+        postedAt_ = Clock::now();
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~TWatch() override
+    {
+        if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        ::unlink(copyFile_.c_str());
+        ::rmdir(copyFolder_.c_str());
+    }
+
+    const std::string& CopyFile() const { return copyFile_; }
+
+    void Started()
+    {
+        started_ = true;
+        answered_ = 1;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        // The first byte of an X event is its type: 2 a key pressed, 3 released (the sent bit aside).
+        if (type != "xcb_generic_event_t" || !message) return false;
+        const unsigned kind = *static_cast<const unsigned char*>(message) & 0x7f;
+        if (kind == 2 || kind == 3) {
+            keys_ = true;
+            wake_.notify_one();
+        }
+        return false;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != BeatType()) return QObject::event(e);
+        answered_ = static_cast<std::uint64_t>(static_cast<TBeat*>(e)->number);
+        return true;
+    }
+
+private:
+    struct TBeat : QEvent {
+        TBeat(std::uint64_t n) : QEvent(BeatType()), number(n) {}
+        std::uint64_t number;
+    };
+    static QEvent::Type BeatType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    void WriteCopy() const
+    {
+        const int fd = ::open(copyFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        for (std::size_t done = 0; done < seen_.size();) {
+            const ssize_t n = ::write(fd, seen_.data() + done, seen_.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+
+    // The toolkit's lines to the daemon are cut: what waits on them fails at once, and so does
+    // every later question on them. Only shut down: the toolkit closes its own descriptors.
+    void CutToolkitsLines() const
+    {
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds) return;
+        while (const dirent* e = ::readdir(fds)) {
+            const int fd = std::atoi(e->d_name);
+            if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd == ::dirfd(fds) || fd == line_.Fd()) continue;
+            struct stat st {};
+            sockaddr_un peer{};
+            socklen_t length = sizeof peer;
+            if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
+            if (SameSocket(peer, length, daemon_, daemonLength_)) ::shutdown(fd, SHUT_RDWR);
+        }
+        ::closedir(fds);
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        bool cut = false;
+        auto askedAt = Clock::time_point{};
+        auto watchUntil = Clock::now() + kConnecting;
+        for (;;) {
+            wake_.wait_for(lock, kTick);
+            if (quit_) return;
+            lock.unlock();
+            const auto now = Clock::now();
+            // The daemon restarted (or started): the toolkit follows it as it would its own file.
+            if (std::string file = Contents(daemonFile_); file != seen_) {
+                seen_ = std::move(file);
+                WriteCopy();
+                line_.Close();
+                cut = false;
+                watchUntil = now + kConnecting;
+            }
+            const bool known = SocketOf(seen_, daemon_, daemonLength_);
+            if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
+            // The user's thread answers a beat posted to it unless something holds it.
+            bool held = false;
+            if (answered_ == posted_) {
+                if (started_ && now < watchUntil) {
+                    postedAt_ = now;
+                    QCoreApplication::postEvent(this, new TBeat(++posted_));
+                }
+            } else {
+                held = now - postedAt_ >= kHeld;
+            }
+            if (known && cut) {
+                // The user's thread is held by a new line to the daemon that still does not answer.
+                if (held) CutToolkitsLines();
+                if (now - askedAt >= kAnswer) {
+                    askedAt = now;
+                    if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
+                        // It answers again: the toolkit connects anew, as to a restarted daemon.
+                        cut = false;
+                        WriteCopy();
+                        watchUntil = Clock::now() + kConnecting;
+                    }
+                }
+            } else if (known && held) {
+                if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
+                    postedAt_ = Clock::now();  // busy with something else: looked at again later
+                } else {
+                    CutToolkitsLines();
+                    cut = true;
+                    askedAt = Clock::now();
+                }
+            }
+            lock.lock();
+        }
+    }
+
+    const std::string daemonFile_, copyFolder_, copyFile_;
+    std::string seen_;  // the daemon's file as last read (watch thread, and before it starts)
+    sockaddr_un daemon_{};
+    socklen_t daemonLength_ = 0;
+    TDaemonLine line_;
+    std::atomic<bool> keys_{false};
+    std::atomic<std::uint64_t> posted_{0}, answered_{0};
+    Clock::time_point postedAt_;
+    std::atomic<bool> started_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+std::unique_ptr<TWatch> gWatch;
+
+}  // namespace
+
+void Prepare()
+{
+    if (gWatch) return;
+    const char* module = std::getenv("QT_IM_MODULE");
+    if (!module || std::string(module) != "ibus") return;
+    if (const char* portal = std::getenv("IBUS_USE_PORTAL"); portal && *portal && std::string(portal) != "0") return;
+    if (::access("/.flatpak-info", F_OK) == 0) return;
+    const std::string daemonFile = DaemonAddressFile();
+    if (daemonFile.empty()) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string pattern = std::string(runtime && runtime[0] == '/' ? runtime : "/tmp") + "/vyn-ibus.XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    gWatch = std::make_unique<TWatch>(daemonFile, pattern);
+    ::setenv("IBUS_ADDRESS_FILE", gWatch->CopyFile().c_str(), 1);
+}
+
+void Start()
+{
+    if (gWatch) gWatch->Started();
+}
+
+void Stop() { gWatch.reset(); }
+
+}  // namespace vyn::InputMethodWatch
