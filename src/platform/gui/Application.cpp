@@ -76,9 +76,11 @@ TApplication::TApplication(int& argc, char** argv)
     // key, in the order typed; the watch bounds the wait, and a daemon that does not answer is
     // left out until it answers again.
     ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 1);
-    InputMethodWatch::Prepare();
-    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
-    InputMethodWatch::Start();
+    if (!QApplication::instance()) {
+        InputMethodWatch::Prepare();
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        InputMethodWatch::Start();
+    }
     gApp = this;
     LoadShippedFonts();
     SetProgramIcon();

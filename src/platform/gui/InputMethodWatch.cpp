@@ -35,9 +35,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // How long the user's thread may be held since a key before the daemon is asked, and how long
-// the daemon has to answer: together well under a second.
+// the daemon has to answer: together under a second, and enough for a daemon on a busy machine.
 constexpr auto kHeld = 150ms;
-constexpr auto kAnswer = 250ms;
+constexpr auto kAnswer = 500ms;
 // How often the watch looks, and how long it keeps an eye on the user's thread after the
 // toolkit was made to connect (it asks the daemon while it connects).
 constexpr auto kTick = 50ms;
@@ -123,6 +123,7 @@ class TDaemonLine {
 public:
     ~TDaemonLine() { Close(); }
     int Fd() const { return fd_; }
+    bool Open() const { return fd_ >= 0; }
 
     void Close()
     {
@@ -387,7 +388,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         bool cut = false;
-        auto askedAt = Clock::time_point{};
+        auto askedAt = Clock::time_point{}, openedAt = Clock::time_point{};
         auto watchUntil = Clock::now() + kConnecting;
         for (;;) {
             wake_.wait_for(lock, kTick);
@@ -403,6 +404,11 @@ private:
                 watchUntil = now + kConnecting;
             }
             const bool known = SocketOf(seen_, daemon_, daemonLength_);
+            // The watch's own line is opened ahead, so that asking is one round trip when it counts.
+            if (known && !cut && !line_.Open() && answered_ == posted_ && now - openedAt >= 1s) {
+                openedAt = now;
+                line_.Answers(daemon_, daemonLength_, now + kAnswer);
+            }
             if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
             // The user's thread answers a beat posted to it unless something holds it.
             bool held = false;
@@ -427,8 +433,10 @@ private:
                     }
                 }
             } else if (known && held) {
-                if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
-                    postedAt_ = Clock::now();  // busy with something else: looked at again later
+                // A daemon that answers, or a key answered meanwhile, leaves the line as it is:
+                // the user's thread is busy with something else, and is looked at again later.
+                if (line_.Answers(daemon_, daemonLength_, now + kAnswer) || answered_ == posted_) {
+                    postedAt_ = Clock::now();
                 } else {
                     CutToolkitsLines();
                     cut = true;
