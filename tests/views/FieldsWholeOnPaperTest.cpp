@@ -182,9 +182,11 @@ const std::string kResult1 = "W", kResult10 = "positive W", kResult20 = "indeter
 // samples' concentrations rise from about 30 to 150) or, without results, their concentrations;
 // the sample list's result width and the plate's cell width as a user leaves them.
 std::unique_ptr<QDoc> Plate(const QTemporaryDir& dir, const std::vector<std::string>& idents, const std::vector<std::string>& results,
-                            int resultWidth, int cellWidth)
+                            int resultWidth, int cellWidth, int decimals = 3)
 {
     std::string text = test::DemoText();
+    for (const char* tag : {"FMTM", "FMTT"})
+        text = std::regex_replace(text, std::regex(std::string(tag) + " 2;0;3;"), std::string(tag) + " 2;0;" + std::to_string(decimals) + ";");
     std::string evaluation;  // the concentration is the result, with the units
     if (!results.empty())
         evaluation = "QUAL r;'category(\"" + results[0] + "\", 45, \"" + results[1] + "\", 80, \"" + results[2] + "\", 120, \"" +
@@ -205,7 +207,7 @@ struct Paper {
     bool landscape;
 };
 constexpr Paper kA4{"A4", 210, 297, false}, kLetter{"Letter", 215.9, 279.4, false}, kA5{"A5", 148, 210, false},
-    kA4Across{"A4 landscape", 210, 297, true};
+    kA4Across{"A4 landscape", 210, 297, true}, kLegal{"Legal", 215.9, 355.6, false};
 
 // A print font of the page setup for a kind; an empty face keeps the printer's own.
 void SetPrintFont(int kind, const std::string& face, int points)
@@ -451,36 +453,70 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
         std::string face;
         int points;
         int cellWidth;  // quarter characters, as the plate's cell format leaves it
+        unsigned layers;
+        std::size_t wholeUpTo;  // values of at most this many characters print whole
     } cases[] = {
-        {"narrowest cells", kA4, "", 0, 4},
-        {"cells as they come", kLetter, "DejaVu Sans", 9, 22},
-        {"wide cells", kA4Across, "Liberation Mono", 8, 96},
-        {"a cell as wide as the longest field", kA4Across, "Liberation Serif", 8, 200},
+        {"narrowest cells", kA4, "", 0, 4, plIdent | plResult, 0},
+        {"cells as they come", kLetter, "DejaVu Sans", 9, 22, plIdent | plResult, 0},
+        {"wide cells", kA4Across, "Liberation Mono", 8, 96, plIdent | plResult, 0},
+        {"a cell as wide as the longest field", kA4Across, "Liberation Serif", 8, 200, plIdent | plResult, 200},
+        // Four decimals in the cells the plate comes with, and the largest doubles: a reading
+        // whole on the screen is whole on paper, a value too wide for its cell shows its leading
+        // digits and the overflow mark.
+        {"four decimals", kA4, "", 0, 22, plData | plMeasured | plResult, 6},
+        {"four decimals on A5", kA5, "Liberation Sans", 10, 22, plData | plMeasured, 6},
+        {"four decimals, 16 points on Legal", kLegal, "DejaVu Serif", 16, 22, plData | plResult, 6},
+        {"four decimals in narrow cells", kLetter, "Liberation Mono", 12, 10, plData | plMeasured, 0},
     };
     const std::vector<std::string> idents{Ident(3), Ident(10), Ident(20), Ident(40)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = Plate(dir, idents, {kResult1, kResult10, kResult20, kResult40}, 36, c.cellWidth);
+        auto doc = Plate(dir, idents, {kResult1, kResult10, kResult20, kResult40}, 36, c.cellWidth, 4);
         ASSERT_TRUE(doc);
         const QPlate& p = doc->GetPlate();
+        // The largest values a plate holds, read and worked out.
+        ASSERT_TRUE(doc->SetPlateValue(1.7976931348623157e308, 94, true));
+        ASSERT_TRUE(doc->SetPlateValue(-123456789.12345, 95, true));
+        doc->CalculatePlate();
         TWindow frame(nullptr);
         frame.MoveWindow(0, 0, 800, 600);
         auto* plate = new QPView(*doc, &frame);
         frame.Create();
-        plate->SetLayers(plIdent | plResult);
+        plate->SetLayers(c.layers);
         ResetPrintSettings();
         SetPrintFont(pkPlate, c.face, c.points);
         const std::string pdf = dir.filePath("plate.pdf").toStdString();
         RWPrinter printer;
         SetPaper(printer, c.paper, pdf);
         ASSERT_TRUE(printer.Print(nullptr, *plate, false));
-        // The fields: each sample's label and identification, its result.
-        std::vector<std::string> fields;
+        // The fields: each sample's label and identification, its result; the values of the
+        // wells. A value or a result may be cut, with the mark; an identification is clipped.
+        std::vector<std::string> fields, values;
+        int expected = 0;
         for (int i = 0; i < p.sampleCount; ++i) {
             const QSample& s = *p.GetSample(i);
             bool isText = true;
-            fields.insert(fields.end(), {std::to_string(s.SeqNumber()) + ":", s.ident, p.WellResultText(s, isText)});
+            if (c.layers & plIdent) {
+                fields.insert(fields.end(), {std::to_string(s.SeqNumber()) + ":", s.ident});
+                expected += 2 * s.WellCount();
+            }
+            if (c.layers & plResult) {
+                values.push_back(p.WellResultText(s, isText));
+                ++expected;
+            }
         }
+        for (int i = 0; i < p.wellCount; ++i)
+            for (unsigned layer : {plData, plMeasured}) {
+                if ((c.layers & layer) == 0) continue;
+                const std::string v = layer == plData ? p.FormatData(i) : p.FormatMeasured(i);
+                if (v.empty()) continue;
+                values.push_back(v);
+                ++expected;
+            }
+        fields.insert(fields.end(), values.begin(), values.end());
+        auto cutOf = [&](const std::string& text) {
+            return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return v.size() > text.size() && v.rfind(text, 0) == 0; });
+        };
         int checked = 0, whole = 0;
         for (int n = 1, pages = PdfPages(pdf); n <= pages; ++n) {
             std::vector<DrawnRun> runs;
@@ -492,7 +528,7 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
             };
             std::vector<Cell> cells;
             for (const DrawnRun& r : runs)
-                if (std::regex_match(r.text, std::regex("[0-9]+")))
+                if (r.ends.size() <= 2 && std::regex_match(r.text, std::regex("[0-9]+")))
                     cells.push_back({r.x + r.ends.back() / 2 - plate->cellWidth / 2, r.x + r.ends.back() / 2 + plate->cellWidth / 2, r.y});
             auto cellOf = [&](const DrawnRun& r) {
                 const Cell* best = nullptr;
@@ -508,10 +544,13 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
             const PrintedPage page(pdf, n, 200);
             const double pt = 72.0 / plate->dpiX;
             for (const DrawnRun& r : runs) {
-                if (std::find(fields.begin(), fields.end(), r.text) == fields.end()) continue;
+                const bool exact = std::find(fields.begin(), fields.end(), r.text) != fields.end();
+                const bool cut = !exact && !r.text.empty() && cutOf(r.text);
+                if (!exact && !cut) continue;
+                const bool value = std::find(values.begin(), values.end(), r.text) != values.end() || cut;
                 SCOPED_TRACE("page " + std::to_string(n) + ": \"" + r.text + "\"");
                 const Cell* cell = cellOf(r);
-                ASSERT_TRUE(cell) << "drawn outside every cell";
+                if (!cell) continue;  // a column number or a row letter that spells a value
                 const std::u32string chars = DecodeText(r.text);
                 const double y0 = (r.y + r.height * 0.15) * pt, y1 = (r.y + r.height * 0.85) * pt;
                 bool all = true;
@@ -524,6 +563,8 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
                         continue;
                     }
                     all = false;
+                    // A value is never drawn into its cell's edge: whole, or cut before its mark.
+                    EXPECT_FALSE(value) << "glyph " << i + 1 << " of a value runs past its cell";
                     // Past its cell: nothing, unless another text of the next cell stands there.
                     const bool taken = std::any_of(runs.begin(), runs.end(), [&](const DrawnRun& o) {
                         return &o != &r && std::abs(o.y - r.y) < r.height / 2 && o.x < to && o.x + o.ends.back() > from;
@@ -532,12 +573,23 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
                         EXPECT_FALSE(page.InkIn(mid0, mid1, y0, y1)) << "glyph " << i + 1 << " is printed beyond its cell";
                     }
                 }
+                if (cut) {
+                    const std::string& full = *std::find_if(values.begin(), values.end(), [&](const std::string& v) {
+                        return v.size() > r.text.size() && v.rfind(r.text, 0) == 0;
+                    });
+                    EXPECT_GT(full.size(), c.wholeUpTo) << "a value the cell holds is cut";
+                    // The mark: ink between the last glyph shown and the cell's rule.
+                    const int end = r.x + (r.ends.empty() ? 0 : r.ends.back());
+                    EXPECT_TRUE(page.InkIn((end + 2 * plate->dpiX / 200) * pt, (cell->right - 3 * plate->dpiX / 200) * pt, y0, y1))
+                        << "cut without the overflow mark";
+                    all = false;
+                }
                 ++checked;
                 whole += all ? 1 : 0;
             }
         }
         // Every field is printed (twice each identification), and on wide cells every one whole.
-        EXPECT_EQ(checked, 5 * p.sampleCount);
+        EXPECT_EQ(checked, expected);
         if (c.cellWidth >= 200) {
             EXPECT_EQ(whole, checked);
         }
