@@ -860,7 +860,8 @@ QLView::PrintRowLayout QLView::LayPrintRow(const TDC& m, const QSample& s, int w
     // Neither field is ever cut: the row goes on below.
     lay.stacked = true;
     const int lineRoom = std::max(1, room - 2 * gap);
-    lay.identLines = WrapToWidth(m, s.ident, lineRoom);
+    // Without an identification the result begins on the row's first line.
+    if (!s.ident.empty()) lay.identLines = WrapToWidth(m, s.ident, lineRoom);
     bool isText = true;
     const std::string result = plate_.SampleResultText(s, isText);
     const bool units = ResultWithUnits(plate_, s);
