@@ -169,13 +169,19 @@ void APrintOutGraph::PrintPage(int page, TRect&, unsigned)
     }
     const unsigned oldAlign = out.GetTextAlign();
     const int oldMode = out.SetBkMode(TRANSPARENT);
+    // The title and the caption stay on the paper however long the owner's texts are: a text
+    // wider than its room is cut at a word, with a mark.
     if (title) {
-        out.SetTextAlign(TA_CENTER | TA_TOP);
-        out.TextOut((plotRect.left + plotRect.right) / 2, titleY, *title);
+        const std::string shown = CutAtWord(*DC, *title, pageRect.Width());
+        const int w = DC->GetTextExtent(shown).cx;
+        const int left = std::clamp((plotRect.left + plotRect.right - w) / 2, pageRect.left, std::max(pageRect.left, pageRect.right - w));
+        out.SetTextAlign(TA_LEFT | TA_TOP);
+        out.TextOut(left, titleY, shown);
     }
     if (xCaption) {
+        const int right = std::min(plotRect.right, pageRect.right);
         out.SetTextAlign(TA_RIGHT | TA_TOP);
-        out.TextOut(plotRect.right, captionY, *xCaption);
+        out.TextOut(right, captionY, CutAtWord(*DC, *xCaption, right - pageRect.left));
     }
     out.SelectObject(TBrush());
     out.SelectObject(thin);

@@ -43,7 +43,7 @@ void APrintOutPlate::Paginate()
     charsPerCell = std::max(charsPerCell, 10);
     linesPerCell = std::max(linesPerCell, 1);
     cellHeight = std::max(1, linesPerCell * lineHeight + padTop + padBottom);
-    cellWidth = std::max(1, PrintXUnits(charsPerCell) + padLeft + padRight);
+    cellWidth = std::max(1, std::max(PrintXUnits(charsPerCell), LeastCellTextWidth()) + padLeft + padRight);
 
     // The plate begins below the information block on the block's last page, or on the next
     // page when not even one row fits there: a row drawn into the footer is a row lost.

@@ -21,6 +21,9 @@ public:
     void PrintPage(int page, TRect& rect, unsigned flags) override;
     // Draws text line `line` of the cell at column col, row row inside lineRect.
     virtual void PrintCell(TDC& /*dc*/, const TRect& /*lineRect*/, int /*col*/, int /*row*/, int /*line*/) {}
+    // The least width of a cell's text line on DC (device units): the owner's values that show
+    // whole on the screen stay whole on paper. 0: the cell format alone sets it.
+    virtual int LeastCellTextWidth() const { return 0; }
 
     // The room for the grid on its page n (1: the page it begins on, below what it leaves of
     // the information block).

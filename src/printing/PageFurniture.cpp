@@ -50,6 +50,58 @@ bool ShowsValue(const TStackVal& v)
     return gGlobalMode == 1 && (v.Name().empty() || v.Name()[0] != '_');
 }
 
+std::vector<std::string> WrapToWidth(const TDC& dc, const std::string& text, int width)
+{
+    const std::u32string s = DecodeText(text);
+    std::vector<std::string> lines;
+    std::u32string line;
+    auto fits = [&](const std::u32string& t) { return Width(dc, EncodeUtf8(t)) <= width; };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t j = i;
+        while (j < s.size() && s[j] != U' ') ++j;
+        std::u32string word = s.substr(i, j - i);
+        const std::u32string joined = line.empty() ? word : line + U' ' + word;
+        if (fits(joined)) {
+            line = joined;
+        } else {
+            if (!line.empty()) lines.push_back(EncodeUtf8(line));
+            line.clear();
+            // A word wider than the width goes on over as many lines as it needs.
+            while (!word.empty() && !fits(word)) {
+                std::size_t k = word.size();
+                while (k > 1 && !fits(word.substr(0, k))) --k;
+                lines.push_back(EncodeUtf8(word.substr(0, k)));
+                word.erase(0, k);
+            }
+            line = word;
+        }
+        i = j;
+        while (i < s.size() && s[i] == U' ') ++i;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(EncodeUtf8(line));
+    return lines;
+}
+
+std::string CutAtWord(const TDC& dc, const std::string& text, int width)
+{
+    if (Width(dc, text) <= width) return text;
+    static const std::string kMark = " ...";
+    const std::u32string s = DecodeText(text);
+    std::string best;
+    for (std::size_t end = 1; end < s.size(); ++end) {
+        if (s[end] != U' ' || s[end - 1] == U' ') continue;
+        const std::string cut = EncodeUtf8(s.substr(0, end)) + kMark;
+        if (Width(dc, cut) > width) break;
+        best = cut;
+    }
+    if (!best.empty()) return best;
+    for (std::size_t end = s.size(); end-- > 0;) {
+        const std::string cut = EncodeUtf8(s.substr(0, end)) + "...";
+        if (end == 0 || Width(dc, cut) <= width) return Width(dc, cut) <= width ? cut : std::string();
+    }
+    return {};
+}
 
 const char* FooterText(int pageCount, int page) { return page == pageCount ? "the end" : "continue ..."; }
 
@@ -69,10 +121,11 @@ void PrintHeader(const TRect& pageRect, TDC& outDC, const TDC& dc, const char* d
     const TTextMetric tm = dc.GetTextMetrics();
     const std::string pageText = "page " + std::to_string(page) + "/" + std::to_string(pageCount);
     outDC.TextOut(pageRect.left, pageRect.top, "Vyn32");
-    // On narrow paper in a large font the date stops two blanks before the page count rather
-    // than running over it.
-    const TRect dateRoom(pageRect.left, pageRect.top, pageRect.right - Width(dc, "  " + pageText), pageRect.top + tm.tmHeight);
-    outDC.ExtTextOut(pageRect.left + Width(dc, "Vyn32  "), pageRect.top, ETO_CLIPPED, &dateRoom, dateText ? dateText : "");
+    // On narrow paper in a large font the date is left out rather than cut or run over the
+    // page count: a date without its last digit reads as another year.
+    const std::string date = dateText ? dateText : "";
+    const int dateX = pageRect.left + Width(dc, "Vyn32  ");
+    if (dateX + Width(dc, date + "  " + pageText) <= pageRect.right) outDC.TextOut(dateX, pageRect.top, date);
     const unsigned align = outDC.SetTextAlign(TA_RIGHT | TA_TOP);
     outDC.TextOut(pageRect.right, pageRect.top, pageText);
     outDC.SetTextAlign(align);
@@ -270,7 +323,7 @@ void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& d
                 break;
             default: text = info.validityReason.empty() ? ValidityText(info.validity) : info.validityReason; break;
             }
-            if (!text.empty()) outDC.TextOut(valueX, y, text);
+            if (!text.empty()) outDC.TextOut(valueX, y, CutAtWord(dc, text, pageRect.right - valueX));
         } else {
             const bool yesNo = row.kind == InfoRow::Valid;
             const TStackVal& v = (yesNo ? *info.validationValues : *info.calcValues)[static_cast<std::size_t>(row.index)];
@@ -286,7 +339,7 @@ void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& d
                 FormatValueText(v, buf, sizeof buf);
                 text = buf;
             }
-            outDC.TextOut(valueX, y, text);
+            outDC.TextOut(valueX, y, CutAtWord(dc, text, pageRect.right - valueX));
         }
         y += r.L;
     }

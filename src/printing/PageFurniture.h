@@ -58,6 +58,14 @@ const char* FooterText(int pageCount, int page);
 const char* ValidityText(int validity);
 // Whether a result is listed in the information block under gGlobalMode.
 bool ShowsValue(const TStackVal& v);
+// Texts within a width on dc (device units): every text a printout draws stays on its paper.
+// The lines of a text broken at its blanks, a word wider than the width split between
+// characters; an empty text is one empty line.
+std::vector<std::string> WrapToWidth(const TDC& dc, const std::string& text, int width);
+// The text whole when it fits, else cut after its last whole word that leaves room for the
+// mark " ..." (between characters when not even its first word does) with the mark after it,
+// so that a cut never passes for the whole text.
+std::string CutAtWord(const TDC& dc, const std::string& text, int width);
 // A path cut in the middle with "...." until it is at most maxWidth wide on dc (paths of at
 // most 16 characters stay whole).
 std::string ShortenPath(const std::string& path, const TDC& dc, int maxWidth);

@@ -845,19 +845,56 @@ void QLView::SetColumns(int left, int right)
     printResultWidth_ = ResultPart(right - left - PrintXUnits(12), PrintResultWanted(*DC), widest.result, widest.ident, PrintXUnits(16));
 }
 
+QLView::PrintRowLayout QLView::LayPrintRow(const TDC& m, const QSample& s, int width) const
+{
+    const int numW = PrintXUnits(12), gap = PrintXUnits(2);
+    const int room = width - numW;
+    const PrintNeeds needs = PrintNeedsOf(m, s);
+    const int column = printResultWidth_ >= 0 ? printResultWidth_ : PrintResultWanted(m);
+    PrintRowLayout lay;
+    if (needs.ident + needs.result <= room) {
+        // The row splits where the columns do unless a field of its own would be cut there.
+        lay.identW = room - ResultPart(room, column, needs.result, needs.ident, PrintXUnits(16));
+        return lay;
+    }
+    // Neither field is ever cut: the row goes on below.
+    lay.stacked = true;
+    const int lineRoom = std::max(1, room - 2 * gap);
+    // Without an identification the result begins on the row's first line.
+    if (!s.ident.empty()) lay.identLines = WrapToWidth(m, s.ident, lineRoom);
+    bool isText = true;
+    const std::string result = plate_.SampleResultText(s, isText);
+    const bool units = ResultWithUnits(plate_, s);
+    const int whole = needs.result - gap;  // the result (and its units) as one line draws it
+    if (whole <= lineRoom) {
+        lay.resultLines.push_back(result);
+        lay.rightAligned = units || !isText;
+        const int inColumn = room - ResultPart(room, column, needs.result, 0, 0) + gap;
+        lay.resultX = numW + (lay.rightAligned || whole > width - numW - inColumn ? gap : inColumn);
+    } else {
+        lay.resultLines = WrapToWidth(m, units ? result + " " + plate_.units : result, lineRoom);
+        lay.resultX = numW + gap;
+    }
+    return lay;
+}
+
+int QLView::RowLines(int row) const
+{
+    const QSample* s = plate_.GetSample(row);
+    if (!s || !DC) return 1;
+    return LayPrintRow(*DC, *s, pageRect.Width()).Lines();
+}
+
 void QLView::PrintRow(TDC& dc, const TRect& r, int row)
 {
     const QSample* s = plate_.GetSample(row);
     if (!s) return;
     const TDC& m = DC ? *DC : dc;
-    const int y = r.top + (r.Height() - m.GetTextExtent("H").cy) / 2;
+    const int L = std::max(1, lineHeight);
+    const int y = r.top + (std::min(r.Height(), L) - m.GetTextExtent("H").cy) / 2;
     const int numW = PrintXUnits(12), gap = PrintXUnits(2);
     const int unitsW = plate_.units.empty() ? 0 : m.GetTextExtent(plate_.units).cx;
-    const int room = r.Width() - numW;
-    // The row splits where the columns do unless a field of its own would be cut there.
-    const PrintNeeds needs = PrintNeedsOf(m, *s);
-    const int column = printResultWidth_ >= 0 ? printResultWidth_ : PrintResultWanted(m);
-    const int identW = room - ResultPart(room, column, needs.result, needs.ident, PrintXUnits(16));
+    const PrintRowLayout lay = LayPrintRow(m, *s, r.Width());
     std::string num = s->IsSequential() ? std::to_string(s->SeqNumber()) : [&] {
         char b[8] = {};
         IndexToLettersLower(b, row);
@@ -868,15 +905,35 @@ void QLView::PrintRow(TDC& dc, const TRect& r, int row)
     dc.TextOut(r.left + numW, y, num);
     dc.SetTextAlign(TA_LEFT | TA_TOP);
     const int identX = r.left + numW + gap;
-    TRect identClip(identX, r.top, r.left + numW + identW - gap, r.bottom);
-    dc.ExtTextOut(identX, y, ETO_CLIPPED, &identClip, s->ident);
-    const int resLeft = r.left + numW + identW;
-    TRect resClip(resLeft, r.top, r.right, r.bottom);
-    const int start = resLeft + gap;
     bool isText = true;
     const std::string result = plate_.SampleResultText(*s, isText);
     const int w = m.GetTextExtent(result).cx;
-    if (ResultWithUnits(plate_, *s)) {
+    const bool units = ResultWithUnits(plate_, *s);
+    if (lay.stacked) {
+        int lineY = y;
+        for (const std::string& line : lay.identLines) {
+            dc.TextOut(identX, lineY, line);
+            lineY += L;
+        }
+        if (lay.rightAligned) {
+            const int x = r.right - (units ? unitsW + 3 * gap : 0) - w;
+            dc.TextOut(x, lineY, result);
+            if (units) dc.TextOut(r.right - unitsW, lineY, plate_.units);
+        } else {
+            for (const std::string& line : lay.resultLines) {
+                dc.TextOut(r.left + lay.resultX, lineY, line);
+                lineY += L;
+            }
+        }
+        dc.SetTextAlign(oldAlign);
+        return;
+    }
+    TRect identClip(identX, r.top, r.left + numW + lay.identW - gap, r.bottom);
+    dc.ExtTextOut(identX, y, ETO_CLIPPED, &identClip, s->ident);
+    const int resLeft = r.left + numW + lay.identW;
+    TRect resClip(resLeft, r.top, r.right, r.bottom);
+    const int start = resLeft + gap;
+    if (units) {
         if (r.right - unitsW - 3 * gap - w >= start) {
             dc.ExtTextOut(r.right - unitsW - 3 * gap - w, y, ETO_CLIPPED, &resClip, result);
             dc.ExtTextOut(r.right - unitsW, y, ETO_CLIPPED, &resClip, plate_.units);

@@ -85,6 +85,7 @@ public:
     void LoadFont() override;
     void PrepareHeader() override;
     void PrintRow(TDC& dc, const TRect& rowRect, int row) override;
+    int RowLines(int row) const override;
     // Splits the printed row between identification and result for the plate's samples.
     void SetColumns(int left, int right) override;
 
@@ -118,6 +119,18 @@ private:
         int result = 0;
     };
     PrintNeeds PrintNeedsOf(const TDC& m, const QSample& s) const;
+    // How a row lies on paper, `width` wide: on one line, split between its identification and
+    // its result where both are whole; else the identification on the first line (and more when
+    // it is wider than the row) and the result below it, in its column when it fits there.
+    struct PrintRowLayout {
+        int identW = 0;     // one line: the identification part after the number part
+        bool stacked = false;
+        std::vector<std::string> identLines, resultLines;
+        int resultX = 0;    // stacked: where the result's lines start, from the row's left
+        bool rightAligned = false;  // stacked: a single result line that ends at the row's right
+        int Lines() const { return stacked ? static_cast<int>(identLines.size() + resultLines.size()) : 1; }
+    };
+    PrintRowLayout LayPrintRow(const TDC& m, const QSample& s, int width) const;
     // The result column the plate's results width asks for on paper.
     int PrintResultWanted(const TDC& m) const;
     QSample* Current() const;

@@ -232,6 +232,7 @@ public:
     // --- printing ---
     void PrepareHeader() override;
     void PrintCell(TDC& dc, const TRect& lineRect, int col, int row, int line) override;
+    int LeastCellTextWidth() const override;
 
     // --- state, read by the shell and the tests ---
     const QPViewBars& Bars() const { return bars_; }

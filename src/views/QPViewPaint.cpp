@@ -2,6 +2,7 @@
 // every well as a cell composed off screen from a prepared background and its layer texts.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/QDoc.h"
 #include "platform/gui/Dc.h"
@@ -429,6 +430,45 @@ int NthSetBit(unsigned mask, int n)
     return 0;
 }
 
+namespace {
+
+// The overflow mark on paper: a triangle pointing right at the right end of the line, as the
+// screen draws it over a value too wide for its cell.
+void PrintOverflowMark(TDC& dc, const TDC& printer, const TRect& line, int width)
+{
+    const int h = std::max(2, line.Height() - PrintYUnits(2));
+    const int top = line.top + (line.Height() - h) / 2, left = line.right - width;
+    const TPen old = dc.SelectObject(ThinPen(printer, 1));
+    const std::vector<TPoint> triangle = {{left, top}, {line.right - 1, top + h / 2}, {left, top + h - 1}, {left, top}};
+    dc.Polyline(triangle);
+    dc.SelectObject(old);
+}
+
+}  // namespace
+
+int QPView::LeastCellTextWidth() const
+{
+    if (!DC) return 0;
+    TBitmap scratch(8, 8);
+    TMemoryDC screen(scratch);
+    screen.SelectObject(GetStockFont(ANSI_VAR_FONT));
+    int least = 0;
+    for (int i = 0; i < Rows * Cols; ++i) {
+        std::vector<std::string> values;
+        if (Layers & plData) values.push_back(Plate->FormatData(i));
+        if (Layers & plMeasured) values.push_back(Plate->FormatMeasured(i));
+        const QWellRecord& well = Plate->wells[static_cast<std::size_t>(i)];
+        if ((Layers & plResult) && well.sample && well.position == 0) {
+            bool isText = false;
+            std::string s = Plate->WellResultText(*well.sample, isText);
+            if (!isText) values.push_back(std::move(s));
+        }
+        for (const std::string& s : values)
+            if (!s.empty() && screen.GetTextExtent(s).cx <= CellTextWidth) least = std::max(least, DC->GetTextExtent(s).cx);
+    }
+    return least;
+}
+
 void QPView::PrintCell(TDC& dc, const TRect& lineRect, int col, int row, int line)
 {
     if (col < 0 || col >= Cols || row < 0 || row >= Rows) return;
@@ -437,11 +477,18 @@ void QPView::PrintCell(TDC& dc, const TRect& lineRect, int col, int row, int lin
     const QWellRecord& well = Plate->wells[static_cast<std::size_t>(i)];
     const QSample* sample = well.sample;
     const int x = lineRect.left, y = lineRect.top;
-    // A text that does not fit starts at the cell's left edge, so that its leading digits
-    // show and the clip cuts only its tail.
-    auto fitted = [&](const std::string& s) {
-        const int w = dc.GetTextExtent(s).cx;
-        dc.TextOut(w <= lineRect.Width() ? lineRect.right - w : x, y, s);
+    // A text that does not fit shows its leading characters from the cell's left edge, as many
+    // whole ones as leave room for the overflow mark, and the mark: a value never loses a digit
+    // unseen, and never reads as another number.
+    auto fitted = [&](const std::string& s, bool rightAligned) {
+        const int markW = PrintXUnits(2);
+        const TFieldText f = FitToField(dc, s, lineRect.Width(), markW);
+        if (!f.overflows) {
+            dc.TextOut(rightAligned ? lineRect.right - dc.GetTextExtent(s).cx : x, y, s);
+            return;
+        }
+        dc.TextOut(x, y, f.shown);
+        PrintOverflowMark(dc, DC ? *DC : dc, lineRect, markW);
     };
 
     const int saved = dc.SaveDC();
@@ -463,12 +510,11 @@ void QPView::PrintCell(TDC& dc, const TRect& lineRect, int col, int row, int lin
         dc.TextOut(x + dc.GetTextExtent(label).cx + PrintXUnits(1), y, sample->ident);
     } else if (layer == plData || layer == plMeasured) {
         const std::string s = layer == plData ? Plate->FormatData(i) : Plate->FormatMeasured(i);
-        if (!s.empty()) fitted(s);
+        if (!s.empty()) fitted(s, true);
     } else if (layer == plResult && sample && well.position == 0) {
         bool isText = false;
         const std::string s = Plate->WellResultText(*sample, isText);
-        if (isText) dc.TextOut(x, y, s);
-        else if (!s.empty()) fitted(s);
+        if (!s.empty()) fitted(s, !isText);
     }
     dc.RestoreDC(saved);
 }

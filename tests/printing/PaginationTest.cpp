@@ -116,9 +116,14 @@ public:
         rowCount = rows;
         separatorAt = separator;
     }
-    void PrintRow(TDC&, const TRect&, int row) override { printed.push_back(row); }
-    int rows = 0, separator = 0;
-    std::vector<int> printed;
+    void PrintRow(TDC&, const TRect& r, int row) override
+    {
+        printed.push_back(row);
+        heights.push_back(r.Height());
+    }
+    int RowLines(int row) const override { return row == tall ? 3 : lines; }
+    int rows = 0, separator = 0, lines = 1, tall = -1;
+    std::vector<int> printed, heights;
 };
 
 TEST(ListPagination, RowsPerPageAndTheSeparator)
@@ -160,6 +165,31 @@ TEST(ListPagination, RowsPerPageAndTheSeparator)
     EXPECT_EQ(list.pageCount, 3);
     EXPECT_EQ(list.RowAt(3, 0), first + later);
     EXPECT_EQ(list.RowAt(3, 1), -1);
+
+    // Rows of two lines (two fields that do not fit beside each other): a page holds half as
+    // many, and a row never parts from its second line.
+    list.lines = 2;
+    list.rows = first / 2 + 1;
+    list.SetPrintParams(&page.dc, page.dc.DeviceSize());
+    EXPECT_EQ(list.pageCount, 2);
+    EXPECT_EQ(list.RowAt(1, first / 2), -1);
+    EXPECT_EQ(list.RowAt(2, 0), first / 2);
+    list.printed.clear();
+    list.heights.clear();
+    list.BeginPrinting();
+    list.PrintPage(2, r, 0);
+    EXPECT_EQ(list.printed, (std::vector<int>{first / 2}));
+    EXPECT_EQ(list.heights, (std::vector<int>{2 * list.lineHeight}));
+    // One row of three lines where two are left: it goes to the next page whole.
+    list.lines = 1;
+    list.rows = first;
+    list.tall = first - 2;
+    list.SetPrintParams(&page.dc, page.dc.DeviceSize());
+    EXPECT_EQ(list.pageCount, 2);
+    EXPECT_EQ(list.RowAt(1, first - 3), first - 3);
+    EXPECT_EQ(list.RowAt(1, first - 2), -1);
+    EXPECT_EQ(list.RowAt(2, 0), first - 2);
+    EXPECT_EQ(list.RowAt(2, 1), first - 1);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "views/QLView.h"
 #include "views/QNView.h"
 #include "views/QPView.h"
+#include "views/QSView.h"
 
 namespace vyn {
 namespace {
@@ -163,6 +164,34 @@ std::vector<const Word*> Find(const std::vector<Word>& words, const std::string&
     return {};
 }
 
+// The words from `from` on the line of words[from] that begin the text, as many as do.
+std::vector<const Word*> Beginning(const std::vector<Word>& words, std::size_t from, const std::string& text)
+{
+    const std::string want = WithoutBlanks(text);
+    std::string got;
+    std::vector<const Word*> out;
+    for (std::size_t i = from; i < words.size() && got.size() < want.size(); ++i) {
+        if (std::abs(words[i].yMin - words[from].yMin) > 0.5 || want.compare(got.size(), words[i].text.size(), words[i].text) != 0) break;
+        got += words[i].text;
+        out.push_back(&words[i]);
+    }
+    return out;
+}
+
+// What is wrong with the page's header: "" when its date stands whole between "Vyn32" and the
+// page count, or is left out whole.
+std::string HeaderDateNotWhole(const std::vector<Word>& words)
+{
+    const auto vyn = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Vyn32"; });
+    if (vyn == words.end()) return "no header";
+    std::string date;
+    for (const Word& w : words)
+        if (std::abs(w.yMin - vyn->yMin) < 0.5 && w.xMin > vyn->xMax && w.text != "page" && !std::regex_match(w.text, std::regex("[0-9]+/[0-9]+")))
+            date += w.text;
+    if (date.empty() || std::regex_match(date, std::regex("[0-9]{2}:[0-9]{2}[A-Z][a-z]{2}[0-9]{2},[0-9]{4}"))) return {};
+    return "the date reads \"" + date + "\"";
+}
+
 // --- the plates ------------------------------------------------------------------------------
 
 // A text of n characters that ends in a wide glyph, so that a cut through its last character
@@ -182,9 +211,12 @@ const std::string kResult1 = "W", kResult10 = "positive W", kResult20 = "indeter
 // samples' concentrations rise from about 30 to 150) or, without results, their concentrations;
 // the sample list's result width and the plate's cell width as a user leaves them.
 std::unique_ptr<QDoc> Plate(const QTemporaryDir& dir, const std::vector<std::string>& idents, const std::vector<std::string>& results,
-                            int resultWidth, int cellWidth)
+                            int resultWidth, int cellWidth, int decimals = 3, const std::string& units = "ng/ml")
 {
     std::string text = test::DemoText();
+    text = std::regex_replace(text, std::regex("UNIT 'ng/ml';"), "UNIT '" + units + "';");
+    for (const char* tag : {"FMTM", "FMTT"})
+        text = std::regex_replace(text, std::regex(std::string(tag) + " 2;0;3;"), std::string(tag) + " 2;0;" + std::to_string(decimals) + ";");
     std::string evaluation;  // the concentration is the result, with the units
     if (!results.empty())
         evaluation = "QUAL r;'category(\"" + results[0] + "\", 45, \"" + results[1] + "\", 80, \"" + results[2] + "\", 120, \"" +
@@ -205,7 +237,7 @@ struct Paper {
     bool landscape;
 };
 constexpr Paper kA4{"A4", 210, 297, false}, kLetter{"Letter", 215.9, 279.4, false}, kA5{"A5", 148, 210, false},
-    kA4Across{"A4 landscape", 210, 297, true};
+    kA4Across{"A4 landscape", 210, 297, true}, kLegal{"Legal", 215.9, 355.6, false};
 
 // A print font of the page setup for a kind; an empty face keeps the printer's own.
 void SetPrintFont(int kind, const std::string& face, int points)
@@ -302,42 +334,45 @@ QImage PreviewPage(RWPrinter& printer, APrintOut& printout, int page, std::vecto
     return image;
 }
 
+int PdfPages(const std::string& pdf)
+{
+    std::smatch m;
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
+}
+
 // --- the sample list -------------------------------------------------------------------------
 
 // One printed row of the list: its number, identification and result (with its units) as the
-// text layer places them. The text layer leaves out what lies beyond the paper's edge, so a
-// field cut there is found by its beginning.
+// text layer places them, each of the two fields on one line or going on over the next.
 struct ListRow {
     std::vector<const Word*> number, ident, result;
 };
 
-// The words from `from` on the line of words[from] that begin the text, as many as do.
-std::vector<const Word*> Beginning(const std::vector<Word>& words, std::size_t from, const std::string& text)
+// The words line by line from the top, each line from the left: the file keeps them in the
+// order they were drawn.
+std::vector<Word> InReadingOrder(std::vector<Word> words)
 {
-    const std::string want = WithoutBlanks(text);
-    std::string got;
-    std::vector<const Word*> out;
-    for (std::size_t i = from; i < words.size() && got.size() < want.size(); ++i) {
-        if (std::abs(words[i].yMin - words[from].yMin) > 0.5 || want.compare(got.size(), words[i].text.size(), words[i].text) != 0) break;
-        got += words[i].text;
-        out.push_back(&words[i]);
-    }
-    return out;
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        if (std::abs(a.yMin - b.yMin) > 0.5) return a.yMin < b.yMin;
+        return a.xMin < b.xMin;
+    });
+    return words;
 }
 
 ListRow FindRow(const std::vector<Word>& words, const std::string& number, const std::string& ident, const std::string& result)
 {
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         if (words[i].text != number) continue;
-        ListRow row{{&words[i]}, Beginning(words, i + 1, ident), {}};
-        if (row.ident.empty() || i + 1 + row.ident.size() >= words.size()) continue;
-        row.result = Beginning(words, i + 1 + row.ident.size(), result);
+        ListRow row{{&words[i]}, ident.empty() ? std::vector<const Word*>{} : Spelling(words, i + 1, ident), {}};
+        if (!ident.empty() && row.ident.empty()) continue;
+        row.result = Spelling(words, i + 1 + row.ident.size(), result);
         if (!row.result.empty()) return row;
     }
     return {};
 }
 
-TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
+TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeGoingOnBelowWhenTheRowHasNoRoomForBoth)
 {
     const struct Case {
         const char* name;
@@ -354,15 +389,19 @@ TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
         // The columns of the widest identification and the widest result do not fit together,
         // each row's two fields do.
         {"narrowest result column", kLetter, "Liberation Mono", 12, 4, {40, 20, 10, 3}, true},
-        // A row without room for both: the shorter whole, the longer cut in its own column.
+        // Rows without room for both: the result goes on below its identification.
         {"narrow paper, large font, dragged wide", kA5, "Liberation Mono", 14, 400, {10, 40, 3, 20}, true},
+        {"no or short identifications on A5", kA5, "", 0, 36, {0, 0, 15, 3}, true},
+        {"16 points on A5", kA5, "DejaVu Sans", 16, 36, {0, 15, 40, 3}, true},
+        {"16 points on Legal", kLegal, "Liberation Serif", 16, 36, {40, 0, 20, 10}, true},
         {"proportional font", kA4Across, "Liberation Sans", 11, 160, {3, 10, 20, 40}, true},
         {"numbers with units", kA4, "DejaVu Serif", 10, 36, {40, 3, 20, 10}, false},
+        {"numbers with units, 16 points on A5", kA5, "Liberation Sans", 16, 36, {40, 0, 20, 10}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> idents;
-        for (int n : c.idents) idents.push_back(Ident(n));
+        for (int n : c.idents) idents.push_back(n ? Ident(n) : std::string());
         const std::vector<std::string> results = c.categories ? std::vector<std::string>{kResult1, kResult10, kResult20, kResult40}
                                                               : std::vector<std::string>{};
         auto doc = Plate(dir, idents, results, c.resultWidth, 22);
@@ -379,23 +418,29 @@ TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
         RWPrinter printer;
         SetPaper(printer, c.paper, pdf);
         ASSERT_TRUE(printer.Print(nullptr, *list, false));
-        const PrintedPage paper(pdf, 1, 200);
-        ASSERT_TRUE(paper.Valid());
+        ASSERT_EQ(PdfPages(pdf), list->pageCount);
         auto info = printer.MakeInfoDC();
         const double pointsAcross = info->DeviceSize().cx * 72.0 / info->GetDeviceCaps(LOGPIXELSX);
-        std::vector<DrawnRun> runs;
-        const QImage shown = PreviewPage(printer, *list, 1, &runs);
-        const PrintedPage preview(paper, shown, shown.width() / pointsAcross);
-        // The header's date never runs over its page count, however narrow the paper.
-        const auto count = std::find_if(runs.begin(), runs.end(), [](const DrawnRun& r) { return r.text.rfind("page ", 0) == 0; });
-        ASSERT_TRUE(count != runs.end());
-        const double pt = 72.0 / info->GetDeviceCaps(LOGPIXELSX), countX = count->x * pt;
-        EXPECT_FALSE(paper.InkIn(countX - count->ends[0] * pt, countX - 0.5, count->y * pt + 1, (count->y + count->height) * pt - 1))
-            << "the date runs into the page count";
+        const double pt = 72.0 / info->GetDeviceCaps(LOGPIXELSX);
+        // Each page on paper and as the preview shows it.
+        std::vector<std::unique_ptr<PrintedPage>> papers, previews;
+        for (int n = 1; n <= list->pageCount; ++n) {
+            papers.push_back(std::make_unique<PrintedPage>(pdf, n, 200));
+            ASSERT_TRUE(papers.back()->Valid());
+            std::vector<DrawnRun> runs;
+            const QImage shown = PreviewPage(printer, *list, n, &runs);
+            previews.push_back(std::make_unique<PrintedPage>(*papers.back(), shown, shown.width() / pointsAcross));
+            // The header's date never runs over its page count, however narrow the paper.
+            const auto count = std::find_if(runs.begin(), runs.end(), [](const DrawnRun& r) { return r.text.rfind("page ", 0) == 0; });
+            ASSERT_TRUE(count != runs.end());
+            const double countX = count->x * pt;
+            EXPECT_FALSE(papers.back()->InkIn(countX - count->ends[0] * pt, countX - 0.5, count->y * pt + 1, (count->y + count->height) * pt - 1))
+                << "the date runs into the page count";
+        }
         // The row runs from the left margin to the right one, where the header's page count ends.
-        const auto pageCount = std::find_if(paper.Words().begin(), paper.Words().end(),
+        const auto pageCount = std::find_if(papers[0]->Words().begin(), papers[0]->Words().end(),
                                             [](const Word& w) { return std::regex_search(w.text, std::regex("[0-9]+/[0-9]+$")); });
-        ASSERT_TRUE(pageCount != paper.Words().end());
+        ASSERT_TRUE(pageCount != papers[0]->Words().end());
         const double rowRight = pageCount->xMax;
 
         for (int i = 0; i < p.sampleCount; ++i) {
@@ -403,31 +448,30 @@ TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
             bool isText = true;
             const std::string result = p.SampleResultText(s, isText) + (c.categories ? "" : p.units);
             SCOPED_TRACE("row " + std::to_string(i + 1) + ": \"" + s.ident + "\", \"" + result + "\"");
-            const ListRow row = FindRow(paper.Words(), std::to_string(s.SeqNumber()) + ":", s.ident, result);
-            ASSERT_FALSE(row.result.empty()) << "the row is not on the page";
-            // What each field needs, from the width of a character of the identification as
-            // printed: the text layer holds no word past the paper's edge.
-            const double cw = row.ident.front()->CharWidth(), gap = cw / 2;
-            const double identRoom = static_cast<double>(s.ident.size()) * cw + 2 * gap,
-                         resultRoom = static_cast<double>(result.size()) * cw + (c.categories ? 1 : 4) * gap;
-            const bool room = row.ident.front()->xMin - gap + identRoom + resultRoom <= rowRight;
+            ListRow row;
+            std::size_t on = 0;
+            std::vector<std::vector<Word>> read(papers.size());
+            for (; on < papers.size() && row.result.empty(); ++on) {
+                read[on] = InReadingOrder(papers[on]->Words());
+                row = FindRow(read[on], std::to_string(s.SeqNumber()) + ":", s.ident, result);
+            }
+            ASSERT_FALSE(row.result.empty()) << "the row is not whole on any page";
+            const PrintedPage &paper = *papers[on - 1], &preview = *previews[on - 1];
             EXPECT_EQ(NotWhole(paper, row.number), "");
-            // Never over the neighbour: the result begins after a blank, whatever was cut.
-            EXPECT_FALSE(paper.InkIn(row.result.front()->xMin - gap, row.result.front()->xMin - 0.5, row.result.front()->yMin + 1,
-                                     row.result.front()->yMax - 1))
-                << "the identification runs into the result";
-            if (room) {
+            // Neither field is ever cut, on paper or in the preview, and neither leaves the row.
+            EXPECT_EQ(NotWhole(paper, row.ident), "") << "identification on paper";
+            EXPECT_EQ(NotWhole(paper, row.result), "") << "result on paper";
+            EXPECT_EQ(NotWhole(preview, row.ident), "") << "identification in the preview";
+            EXPECT_EQ(NotWhole(preview, row.result), "") << "result in the preview";
+            for (const auto* field : {&row.ident, &row.result})
+                for (const Word* w : *field) EXPECT_LE(w->xMax, rowRight + 1) << w->text << " past the margin";
+            // Beside each other, never over each other: the result begins after a blank.
+            if (!row.ident.empty() && std::abs(row.ident.back()->yMin - row.result.front()->yMin) < 0.5) {
                 EXPECT_LT(row.ident.back()->xMax, row.result.front()->xMin) << "the two fields overlap";
-                EXPECT_EQ(NotWhole(paper, row.ident), "") << "identification on paper";
-                EXPECT_EQ(NotWhole(paper, row.result), "") << "result on paper";
-                EXPECT_EQ(NotWhole(preview, row.ident), "") << "identification in the preview";
-                EXPECT_EQ(NotWhole(preview, row.result), "") << "result in the preview";
-            } else {
-                const bool identShorter = identRoom < resultRoom;
-                EXPECT_EQ(NotWhole(paper, identShorter ? row.ident : row.result), "") << "the shorter field on paper";
-                EXPECT_NE(NotWhole(paper, identShorter ? row.result : row.ident), "") << "the longer field cannot be whole";
-                EXPECT_EQ(NotWhole(paper, {(identShorter ? row.result : row.ident).front()}).find("no first glyph"), std::string::npos)
-                    << "the longer field shows its beginning";
+                const double gap = row.result.front()->CharWidth() / 2;
+                EXPECT_FALSE(paper.InkIn(row.result.front()->xMin - gap, row.result.front()->xMin - 0.5, row.result.front()->yMin + 1,
+                                         row.result.front()->yMax - 1))
+                    << "the identification runs into the result";
             }
         }
         frame.Destroy();
@@ -435,13 +479,6 @@ TEST_F(FieldsOnPaper, EachFieldOfAListRowIsWholeWhileTheRowHasRoomForBoth)
 }
 
 // --- the plate -------------------------------------------------------------------------------
-
-int PdfPages(const std::string& pdf)
-{
-    std::smatch m;
-    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
-    return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
-}
 
 TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
 {
@@ -451,36 +488,70 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
         std::string face;
         int points;
         int cellWidth;  // quarter characters, as the plate's cell format leaves it
+        unsigned layers;
+        std::size_t wholeUpTo;  // values of at most this many characters print whole
     } cases[] = {
-        {"narrowest cells", kA4, "", 0, 4},
-        {"cells as they come", kLetter, "DejaVu Sans", 9, 22},
-        {"wide cells", kA4Across, "Liberation Mono", 8, 96},
-        {"a cell as wide as the longest field", kA4Across, "Liberation Serif", 8, 200},
+        {"narrowest cells", kA4, "", 0, 4, plIdent | plResult, 0},
+        {"cells as they come", kLetter, "DejaVu Sans", 9, 22, plIdent | plResult, 0},
+        {"wide cells", kA4Across, "Liberation Mono", 8, 96, plIdent | plResult, 0},
+        {"a cell as wide as the longest field", kA4Across, "Liberation Serif", 8, 200, plIdent | plResult, 200},
+        // Four decimals in the cells the plate comes with, and the largest doubles: a reading
+        // whole on the screen is whole on paper, a value too wide for its cell shows its leading
+        // digits and the overflow mark.
+        {"four decimals", kA4, "", 0, 22, plData | plMeasured | plResult, 6},
+        {"four decimals on A5", kA5, "Liberation Sans", 10, 22, plData | plMeasured, 6},
+        {"four decimals, 16 points on Legal", kLegal, "DejaVu Serif", 16, 22, plData | plResult, 6},
+        {"four decimals in narrow cells", kLetter, "Liberation Mono", 12, 10, plData | plMeasured, 0},
     };
     const std::vector<std::string> idents{Ident(3), Ident(10), Ident(20), Ident(40)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = Plate(dir, idents, {kResult1, kResult10, kResult20, kResult40}, 36, c.cellWidth);
+        auto doc = Plate(dir, idents, {kResult1, kResult10, kResult20, kResult40}, 36, c.cellWidth, 4);
         ASSERT_TRUE(doc);
         const QPlate& p = doc->GetPlate();
+        // The largest values a plate holds, read and worked out.
+        ASSERT_TRUE(doc->SetPlateValue(1.7976931348623157e308, 94, true));
+        ASSERT_TRUE(doc->SetPlateValue(-123456789.12345, 95, true));
+        doc->CalculatePlate();
         TWindow frame(nullptr);
         frame.MoveWindow(0, 0, 800, 600);
         auto* plate = new QPView(*doc, &frame);
         frame.Create();
-        plate->SetLayers(plIdent | plResult);
+        plate->SetLayers(c.layers);
         ResetPrintSettings();
         SetPrintFont(pkPlate, c.face, c.points);
         const std::string pdf = dir.filePath("plate.pdf").toStdString();
         RWPrinter printer;
         SetPaper(printer, c.paper, pdf);
         ASSERT_TRUE(printer.Print(nullptr, *plate, false));
-        // The fields: each sample's label and identification, its result.
-        std::vector<std::string> fields;
+        // The fields: each sample's label and identification, its result; the values of the
+        // wells. A value or a result may be cut, with the mark; an identification is clipped.
+        std::vector<std::string> fields, values;
+        int expected = 0;
         for (int i = 0; i < p.sampleCount; ++i) {
             const QSample& s = *p.GetSample(i);
             bool isText = true;
-            fields.insert(fields.end(), {std::to_string(s.SeqNumber()) + ":", s.ident, p.WellResultText(s, isText)});
+            if (c.layers & plIdent) {
+                fields.insert(fields.end(), {std::to_string(s.SeqNumber()) + ":", s.ident});
+                expected += 2 * s.WellCount();
+            }
+            if (c.layers & plResult) {
+                values.push_back(p.WellResultText(s, isText));
+                ++expected;
+            }
         }
+        for (int i = 0; i < p.wellCount; ++i)
+            for (unsigned layer : {plData, plMeasured}) {
+                if ((c.layers & layer) == 0) continue;
+                const std::string v = layer == plData ? p.FormatData(i) : p.FormatMeasured(i);
+                if (v.empty()) continue;
+                values.push_back(v);
+                ++expected;
+            }
+        fields.insert(fields.end(), values.begin(), values.end());
+        auto cutOf = [&](const std::string& text) {
+            return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return v.size() > text.size() && v.rfind(text, 0) == 0; });
+        };
         int checked = 0, whole = 0;
         for (int n = 1, pages = PdfPages(pdf); n <= pages; ++n) {
             std::vector<DrawnRun> runs;
@@ -492,7 +563,7 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
             };
             std::vector<Cell> cells;
             for (const DrawnRun& r : runs)
-                if (std::regex_match(r.text, std::regex("[0-9]+")))
+                if (r.ends.size() <= 2 && std::regex_match(r.text, std::regex("[0-9]+")))
                     cells.push_back({r.x + r.ends.back() / 2 - plate->cellWidth / 2, r.x + r.ends.back() / 2 + plate->cellWidth / 2, r.y});
             auto cellOf = [&](const DrawnRun& r) {
                 const Cell* best = nullptr;
@@ -508,10 +579,13 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
             const PrintedPage page(pdf, n, 200);
             const double pt = 72.0 / plate->dpiX;
             for (const DrawnRun& r : runs) {
-                if (std::find(fields.begin(), fields.end(), r.text) == fields.end()) continue;
+                const bool exact = std::find(fields.begin(), fields.end(), r.text) != fields.end();
+                const bool cut = !exact && !r.text.empty() && cutOf(r.text);
+                if (!exact && !cut) continue;
+                const bool value = std::find(values.begin(), values.end(), r.text) != values.end() || cut;
                 SCOPED_TRACE("page " + std::to_string(n) + ": \"" + r.text + "\"");
                 const Cell* cell = cellOf(r);
-                ASSERT_TRUE(cell) << "drawn outside every cell";
+                if (!cell) continue;  // a column number or a row letter that spells a value
                 const std::u32string chars = DecodeText(r.text);
                 const double y0 = (r.y + r.height * 0.15) * pt, y1 = (r.y + r.height * 0.85) * pt;
                 bool all = true;
@@ -524,6 +598,8 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
                         continue;
                     }
                     all = false;
+                    // A value is never drawn into its cell's edge: whole, or cut before its mark.
+                    EXPECT_FALSE(value) << "glyph " << i + 1 << " of a value runs past its cell";
                     // Past its cell: nothing, unless another text of the next cell stands there.
                     const bool taken = std::any_of(runs.begin(), runs.end(), [&](const DrawnRun& o) {
                         return &o != &r && std::abs(o.y - r.y) < r.height / 2 && o.x < to && o.x + o.ends.back() > from;
@@ -532,12 +608,23 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
                         EXPECT_FALSE(page.InkIn(mid0, mid1, y0, y1)) << "glyph " << i + 1 << " is printed beyond its cell";
                     }
                 }
+                if (cut) {
+                    const std::string& full = *std::find_if(values.begin(), values.end(), [&](const std::string& v) {
+                        return v.size() > r.text.size() && v.rfind(r.text, 0) == 0;
+                    });
+                    EXPECT_GT(full.size(), c.wholeUpTo) << "a value the cell holds is cut";
+                    // The mark: ink between the last glyph shown and the cell's rule.
+                    const int end = r.x + (r.ends.empty() ? 0 : r.ends.back());
+                    EXPECT_TRUE(page.InkIn((end + 2 * plate->dpiX / 200) * pt, (cell->right - 3 * plate->dpiX / 200) * pt, y0, y1))
+                        << "cut without the overflow mark";
+                    all = false;
+                }
                 ++checked;
                 whole += all ? 1 : 0;
             }
         }
         // Every field is printed (twice each identification), and on wide cells every one whole.
-        EXPECT_EQ(checked, 5 * p.sampleCount);
+        EXPECT_EQ(checked, expected);
         if (c.cellWidth >= 200) {
             EXPECT_EQ(whole, checked);
         }
@@ -547,8 +634,37 @@ TEST_F(FieldsOnPaper, APlateCellShowsEveryGlyphThatFitsItAndNoneBeyondIt)
 
 // --- the sample graph and the method summary --------------------------------------------------
 
+// What is wrong with a graph page as a whole: every word on the paper, the date whole or left
+// out, and the x axis caption (the units) whole or cut after a word with the mark " ...".
+std::string GraphPageNotWhole(const PrintedPage& page, const APrintOut& graph, const Paper& paper, const std::string& units)
+{
+    if (std::string why = HeaderDateNotWhole(page.Words()); !why.empty()) return why;
+    const double across = (paper.landscape ? paper.heightMm : paper.widthMm) * 72 / 25.4;
+    for (const Word& w : page.Words())
+        if (w.xMin < 0 || w.xMax > across) return "\"" + w.text + "\" runs off the paper";
+    // The caption stands right-aligned below the plot, the first words of the units first.
+    const std::vector<Word> words = InReadingOrder(page.Words());
+    const std::string first = units.substr(0, units.find(' '));
+    const double pt = 72.0 / graph.dpiX;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].text != first || words[i].xMax > graph.pageRect.right * pt + 1) continue;
+        const std::vector<const Word*> shown = Beginning(words, i, units);
+        std::string spelt;
+        for (const Word* w : shown) spelt += w->text;
+        const std::size_t next = i + shown.size();
+        const bool whole = spelt == WithoutBlanks(units);
+        const bool marked = next < words.size() && words[next].text == "..." && std::abs(words[next].yMin - words[i].yMin) < 0.5;
+        if (!whole && !marked) continue;  // the units in the legend, going on below
+        if (std::string why = NotWhole(page, shown); !why.empty()) return "caption " + why;
+        if (words[i].xMin < graph.pageRect.left * pt - 1) return "the caption begins left of the margin";
+        return {};
+    }
+    return "no caption";
+}
+
 TEST_F(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWiderThanTheLine)
 {
+    const std::string kLongUnits = "ng/ml of the international reference preparation WHO 2nd IS ENDU";
     const struct Case {
         const char* name;
         Paper paper;
@@ -556,10 +672,15 @@ TEST_F(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWider
         int points;
         std::vector<int> idents;
         bool categories;
+        std::string units;
     } cases[] = {
-        {"as it comes", kA4, "", 0, {40, 20, 10, 3}, true},
-        {"a result wider than the line", kA5, "Liberation Mono", 16, {3, 10, 20, 10}, true},
-        {"numbers with units", kLetter, "Liberation Sans", 20, {40, 3, 20, 10}, false},
+        {"as it comes", kA4, "", 0, {40, 20, 10, 3}, true, "ng/ml"},
+        {"a result wider than the line", kA5, "Liberation Mono", 16, {3, 10, 20, 10}, true, "ng/ml"},
+        {"numbers with units", kLetter, "Liberation Sans", 20, {40, 3, 20, 10}, false, "ng/ml"},
+        // A caption wider than the room left of the plot's right edge.
+        {"long units on A5", kA5, "", 0, {40, 3, 20, 10}, false, kLongUnits},
+        {"long units on A5 at 16 points", kA5, "DejaVu Sans", 16, {3, 10, 20, 10}, false, kLongUnits},
+        {"long units on Legal", kLegal, "Liberation Serif", 12, {40, 3, 20, 10}, false, kLongUnits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -567,11 +688,27 @@ TEST_F(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWider
         for (int n : c.idents) idents.push_back(Ident(n));
         auto doc = Plate(dir, idents,
                          c.categories ? std::vector<std::string>{kResult1, kResult10, kResult20, kResult40} : std::vector<std::string>{},
-                         36, 22);
+                         36, 22, 3, c.units);
         ASSERT_TRUE(doc);
         const QPlate& p = doc->GetPlate();
+        ASSERT_EQ(p.units, c.units);
         ResetPrintSettings();
         SetPrintFont(pkGraph, c.face, c.points);
+        const std::string pdf = dir.filePath("graph.pdf").toStdString();
+        {
+            // The calibration curve's page.
+            TWindow frame(nullptr);
+            frame.MoveWindow(0, 0, 800, 600);
+            auto* curve = new QSView(*doc, &frame);
+            frame.Create();
+            RWPrinter printer;
+            SetPaper(printer, c.paper, pdf);
+            ASSERT_TRUE(printer.Print(nullptr, *curve, false));
+            const PrintedPage page(pdf, curve->pageCount, 200);
+            ASSERT_TRUE(page.Valid());
+            EXPECT_EQ(GraphPageNotWhole(page, *curve, c.paper, c.units), "") << "calibration curve";
+            frame.Destroy();
+        }
         for (int i = 0; i < p.sampleCount; ++i) {
             const auto& s = static_cast<const QNSample&>(*p.GetSample(i));
             bool isText = true;
@@ -581,12 +718,12 @@ TEST_F(FieldsOnPaper, ASampleGraphsTitleAndResultPrintWholeGoingOnBelowWhenWider
             frame.MoveWindow(0, 0, 800, 600);
             auto* graph = new QNView(*doc, i, &frame);
             frame.Create();
-            const std::string pdf = dir.filePath("graph.pdf").toStdString();
             RWPrinter printer;
             SetPaper(printer, c.paper, pdf);
             ASSERT_TRUE(printer.Print(nullptr, *graph, false));
             const PrintedPage page(pdf, graph->pageCount, 200);
             ASSERT_TRUE(page.Valid());
+            EXPECT_EQ(GraphPageNotWhole(page, *graph, c.paper, c.units), "");
             const std::vector<const Word*> title = Find(page.Words(), std::to_string(s.SeqNumber()) + ".: " + s.ident);
             ASSERT_FALSE(title.empty()) << "no title";
             EXPECT_EQ(NotWhole(page, title), "") << "title";

@@ -35,13 +35,39 @@ TEST(PlateViewPrintCell, ValuesRightAlignedWhenTheyFitElseFromTheLeftEdge)
     PrintFixture f;
     f.doc.SetPlateValue(12.5, 0, false);
     f.doc.SetPlateValue(123456789012.0, 1, false);
-    auto fits = f.Line("A1", plData);
-    ASSERT_EQ(fits.size(), 1u);
-    EXPECT_EQ(fits[0].x + static_cast<int>(fits[0].text.size()) * f.page.charWidth, 100 + 10 * f.page.charWidth);
-    auto wide = f.Line("A2", plData);
-    ASSERT_EQ(wide.size(), 1u);
-    EXPECT_EQ(wide[0].x, 100) << "the leading digits are printed, the clip cuts the tail";
-    EXPECT_EQ(wide[0].text.substr(0, 4), "1234");
+    f.doc.SetPlateValue(123456.789, 2, false);
+    const int right = 100 + 10 * f.page.charWidth;
+    // Ink in a column band of the line, in the page's pixels.
+    auto inkIn = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 202; y < 216; ++y)
+                if (qGray(f.page.image.pixel(x, y)) < 160) return true;
+        return false;
+    };
+    const struct Case {
+        const char* well;
+        bool whole;
+    } cases[] = {{"A1", true}, {"A2", false}, {"A3", true}};
+    for (const Case& c : cases) {
+        const std::string value = f.p.FormatData(W(c.well));
+        SCOPED_TRACE(std::string(c.well) + ": " + value);
+        f.page.image.fill(Qt::white);
+        auto drawn = f.Line(c.well, plData);
+        ASSERT_EQ(drawn.size(), 1u);
+        const int end = drawn[0].x + static_cast<int>(drawn[0].text.size()) * f.page.charWidth;
+        if (c.whole) {
+            EXPECT_EQ(drawn[0].text, value);
+            EXPECT_EQ(end, right) << "right-aligned";
+            continue;
+        }
+        // Too wide: the leading digits from the left edge, only whole ones, and the overflow
+        // mark after them, as the screen shows it.
+        EXPECT_EQ(drawn[0].x, 100);
+        EXPECT_EQ(value.rfind(drawn[0].text, 0), 0u) << "the leading digits";
+        EXPECT_LT(drawn[0].text.size(), value.size());
+        EXPECT_LE(end, right - f.quarter * 2) << "room for the mark";
+        EXPECT_TRUE(inkIn(right - f.quarter * 2, right)) << "the mark";
+    }
 }
 
 TEST(PlateViewPrintCell, LayoutAndIdentificationLabels)
