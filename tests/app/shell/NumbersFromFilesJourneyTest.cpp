@@ -233,7 +233,10 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Wells(), before) << "subtraction refused: the plate as it was";
                 } else {
-                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value == NoValue ? NoValue : 0)
+                    // The subtraction counts in thousandths that a reader's 32-bit count holds: a value
+                    // beyond +-2147483.647 has no difference there (its own rule, as it was).
+                    const bool countable = c.value != NoValue && std::fabs(c.value) <= 2147483.647;
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, countable ? 0 : NoValue)
                         << "subtraction";
                     EXPECT_EQ(OthersNot(plate, well, 0, false), 0) << "subtraction: every other well 0";
                 }
