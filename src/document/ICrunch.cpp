@@ -73,7 +73,10 @@ bool ICrunch::ReadReal(int i, double& value) const
 {
     double v = NoValue;
     switch (ReadFileNumber(GetField(i), v)) {
-    case fnCut: return false;
+    // A number past the double range is no missing value: taking it for one would empty a
+    // well without a word.
+    case fnCut:
+    case fnOutOfRange: return false;
     case fnNumber: value = v; return true;
     default: value = NoValue; return true;
     }

@@ -38,7 +38,8 @@ public:
     // field (the block is damaged there) and leave value alone.
     //
     // A real under the decimal character in force (or '.'); NoValue for an empty or missing
-    // field and for one without a number at its start ("-", ".").
+    // field and for one without a number at its start ("-", "."). A number cut short by what
+    // follows it, or past the double range, is refused.
     bool ReadReal(int i, double& value) const;
     // An optional sign and decimal digits, held at long's limits; a field the record lacks
     // or an empty one reads as 0. Anything else ("2.5", "1e3", "-") is no whole number.

@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "document/TagNames.h"
+#include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
 #include "platform/core/Utf8Text.h"
 
@@ -85,13 +86,15 @@ void OCrunch::PutLong(long value)
 
 void OCrunch::PutDouble(double value)
 {
-    if (std::isnan(value)) {
+    // NoValue (+infinity) is the empty field; -infinity and nan have no text the reader takes
+    // back as themselves.
+    if (std::isnan(value) || value == -NoValue) {
         notANumber_ = true;
         count_ = -1;
         line_.clear();
         return;
     }
-    PutField(FormatDouble(value, 0, 0, 0, 0));
+    PutField(FormatFileDouble(value));
 }
 
 void OCrunch::PutString(const std::string& text)

@@ -24,8 +24,9 @@ public:
     void PutField(const std::string& text);
     void PutInt(int value);
     void PutLong(long value);
-    // The program's general number form with the current decimal character; NoValue
-    // gives an empty field. nan has no form the reader takes back: it fails the record.
+    // The program's general number form with the current decimal character, with the digits
+    // beyond 15 that a value needs to read back as itself (FormatFileDouble); NoValue gives an
+    // empty field. nan and -infinity have no form the reader takes back: they fail the record.
     void PutDouble(double value);
     // A quoted text: tab, quote and backslash escaped, other control characters dropped,
     // folded wherever the line grows past 63 characters.

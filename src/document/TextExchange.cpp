@@ -77,7 +77,7 @@ namespace {
 bool IsValueField(std::string_view field)
 {
     double v = 0;
-    const FileNumber read = ReadFileNumber(field, v);
+    const FileNumber read = ReadCellField(field, v);
     return read == fnEmpty || read == fnNumber;
 }
 
@@ -105,12 +105,12 @@ bool IsWholePlateText(std::string_view block, int columns, int rows)
             // The last field may lose its trailing blanks on the way; no more than the columns.
             fields = FixedCellFields(line);
         } else {
-            for (std::size_t at = 0;;) {
-                const std::size_t sep = line.find(s.cellSeparator, at);
-                fields.emplace_back(line.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at));
-                if (sep == std::string_view::npos) break;
-                at = sep + 1;
-            }
+            for (std::string_view f : SeparatedCellFields(line)) fields.emplace_back(f);
+            // A spreadsheet ends each row with a separator of its own: an empty field after the
+            // last column is the row's end, as the import takes it.
+            if (fields.size() == static_cast<std::size_t>(columns) + 1 &&
+                fields.back().find_first_not_of(" \t") == std::string::npos)
+                fields.pop_back();
         }
         if (fields.size() != static_cast<std::size_t>(columns)) return false;
         for (std::string_view f : fields)

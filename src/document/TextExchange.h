@@ -44,8 +44,9 @@ std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int col
                                   const std::vector<bool>& cut = {});
 
 // Whether a text block is a whole plate of values as the plate copies itself: rows lines (a
-// line end after the last and empty lines after it do not count), each of columns fields under
-// the cell settings, each field empty (a missing value) or one number. A longer line than the
+// line end after the last and empty lines after it do not count, nor an empty field after the
+// last column, as a spreadsheet ends its rows), each of columns fields under the cell settings,
+// each field empty (a missing value) or one number, quoted or not. A longer line than the
 // exchange reads, a field more or less, or a word in a field and it is not.
 bool IsWholePlateText(std::string_view block, int columns, int rows);
 

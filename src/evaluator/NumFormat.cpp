@@ -271,4 +271,41 @@ int DiffersFromText(double value)
     return ParseDouble(gNumText) != value ? 1 : 0;
 }
 
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+const char* FormatFileDouble(double value)
+{
+    if (!std::isfinite(value)) return FormatDouble(value, nmGeneral, 0, 0, 0);
+    if (value == 0) {
+        Writer w;
+        if (std::signbit(value)) w.Put('-');
+        w.Put('0');
+        return w.Finish();
+    }
+    FormatDouble(value, nmGeneral, 0, 0, 0);
+    if (SameBits(ParseDouble(gNumText), value)) return gNumText;
+    for (int n = 16; n <= 17; ++n) {
+        Writer w;
+        FormatGeneral(w, MakeDigits(value, n), value < 0, value);
+        if (SameBits(ParseDouble(gNumText), value)) break;
+    }
+    return gNumText;
+}
+
+const char* FormatExportDouble(double value, const QNumFormat& format)
+{
+    FormatDouble(value, format);
+    if (value == NoValue || !std::isfinite(value)) return gNumText;
+    double back = 0;
+    if (ReadFileNumber(gNumText, back) == fnNumber) return gNumText;
+    return FormatFileDouble(value);
+}
+
 }  // namespace vyn

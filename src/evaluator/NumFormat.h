@@ -76,4 +76,16 @@ double RoundToSignificant(double value, int n);
 // 1 when the plain text form of value does not read back as exactly value.
 int DiffersFromText(double value);
 
+// The text a file keeps a real in, which reads back (ParseDouble) as the same double, bit for
+// bit: the plain form (FormatDouble with all options 0) where it does, else the same general form
+// with the fewest digits beyond 15 that do (the largest doubles have no 15-digit text inside the
+// range, and 17 digits tell any two doubles apart); -0 keeps its sign. NoValue gives the empty
+// text, other infinities and not-a-number FormatDouble's words. Written into gNumText.
+const char* FormatFileDouble(double value);
+
+// The text a display format gives value, unless that text would read back as no number the
+// program can hold (the largest doubles rounded up past the double range): then the file text,
+// which says the value itself. For exports, which another program and this one read back.
+const char* FormatExportDouble(double value, const QNumFormat& format);
+
 }  // namespace vyn

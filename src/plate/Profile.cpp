@@ -65,7 +65,12 @@ double ProfileGetDouble(const char* section, const char* key, double defaultValu
     if (GetPrivateProfileString(section, key, "", text, sizeof text, kProfileName) == 0) return defaultValue;
     // A number cut short by what follows it ("2,5" under the point) is no value, not its start.
     double v = NoValue;
-    return ReadFileNumber(text, v) == fnNumber ? v : NoValue;
+    switch (ReadFileNumber(text, v)) {
+    case fnNumber: return v;
+    // A number past the double range is not the setting's missing value: the setting stays.
+    case fnOutOfRange: return defaultValue;
+    default: return NoValue;
+    }
 }
 
 int ProfileWriteInt(const char* section, const char* key, int value)
@@ -80,7 +85,7 @@ int ProfileWriteString(const char* section, const char* key, const char* text)
 
 int ProfileWriteDouble(const char* section, const char* key, double value)
 {
-    const std::string text = FormatDouble(value, nmGeneral, 0, 0, 0);
+    const std::string text = FormatFileDouble(value);
     return ProfileWriteString(section, key, text.c_str());
 }
 

@@ -19,8 +19,9 @@ int ProfileGetInt(const char* section, const char* key, int defaultValue);
 // Characters copied into buffer (cut to size - 1, always terminated); the default when missing.
 int ProfileGetString(const char* section, const char* key, const char* defaultText, char* buffer, int size);
 std::string ProfileGetString(const char* section, const char* key, const char* defaultText);
-// The default itself when the key is missing or empty; NoValue when the text holds no number
-// or one followed by more than blanks.
+// The default itself when the key is missing or empty, or holds a number past the double range;
+// NoValue when the text holds no number or one followed by more than blanks. Written with
+// FormatFileDouble, a value reads back as itself.
 double ProfileGetDouble(const char* section, const char* key, double defaultValue);
 
 // Each answers 1 when the file was written, 0 when not.

@@ -76,7 +76,7 @@ ResultShown ShownResult(const QSample& sample, const TextFieldSettings& s)
         if (!value) break;
         if (value->IsNumber()) {
             shown.isNumber = true;
-            if (value->Number() != NoValue) shown.text = FormatDouble(value->Number(), s.expFormat);
+            if (value->Number() != NoValue) shown.text = FormatExportDouble(value->Number(), s.expFormat);
         } else if (value->IsText()) {
             shown.text = value->Text();
         } else if (value->IsVector()) {
@@ -117,6 +117,47 @@ bool SeparatorIsDecimalChar(bool cells)
                  : SeparatorIsDecimalChar(gDecimalChar, s.expFixFields, s.expSeparator);
 }
 
+FileNumber ReadCellField(std::string_view field, double& value)
+{
+    const std::size_t first = field.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return fnEmpty;
+    const std::string_view text = field.substr(first, field.find_last_not_of(" \t") - first + 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        const std::string_view inside = text.substr(1, text.size() - 2);
+        // A quote inside makes it a quoted text, not a number.
+        if (inside.find('"') != std::string_view::npos) return fnNoNumber;
+        return ReadFileNumber(inside, value);
+    }
+    return ReadFileNumber(text, value);
+}
+
+std::vector<std::string_view> SeparatedCellFields(std::string_view line)
+{
+    const char sep = TextFields().cellSeparator;
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        std::size_t scan = at;
+        while (scan < line.size() && (line[scan] == ' ' || line[scan] == '\t') && line[scan] != sep) ++scan;
+        if (sep != '"' && scan < line.size() && line[scan] == '"') {
+            // Past the closing quote; "" inside stands for one quote. An unclosed quote runs to the end.
+            for (++scan; scan < line.size(); ++scan) {
+                if (line[scan] != '"') continue;
+                if (scan + 1 < line.size() && line[scan + 1] == '"') {
+                    ++scan;
+                    continue;
+                }
+                ++scan;
+                break;
+            }
+        }
+        const std::size_t sepAt = line.find(sep, std::min(scan, line.size()));
+        fields.push_back(line.substr(at, sepAt == std::string_view::npos ? std::string_view::npos : sepAt - at));
+        if (sepAt == std::string_view::npos) break;
+        at = sepAt + 1;
+    }
+    return fields;
+}
+
 int ParseCellRow(double* values, std::string_view line, int n)
 {
     const TextFieldSettings& s = TextFields();
@@ -127,12 +168,14 @@ int ParseCellRow(double* values, std::string_view line, int n)
     bool cut = false;
     auto take = [&](int k, std::string_view field) {
         double v = NoValue;
-        switch (ReadFileNumber(field, v)) {
+        switch (ReadCellField(field, v)) {
         case fnNumber:
             read[static_cast<std::size_t>(k)] = v;
             ++found;
             break;
-        case fnCut: cut = true; break;
+        // Past the double range is no missing value: the well would be emptied without a word.
+        case fnCut:
+        case fnOutOfRange: cut = true; break;
         default: break;
         }
     };
@@ -141,13 +184,9 @@ int ParseCellRow(double* values, std::string_view line, int n)
         for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k)
             take(k, fields[static_cast<std::size_t>(k)]);
     } else {
-        std::size_t pos = 0;
-        for (int k = 0; k < n && !cut; ++k) {
-            const std::size_t end = line.find(s.cellSeparator, pos);
-            take(k, line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
-            if (end == std::string_view::npos) break;
-            pos = end + 1;
-        }
+        const std::vector<std::string_view> fields = SeparatedCellFields(line);
+        for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k)
+            take(k, fields[static_cast<std::size_t>(k)]);
     }
     if (cut) return kCutField;
     std::copy(read.begin(), read.end(), values);
@@ -176,7 +215,7 @@ std::string FormatCellRow(const QPlate& plate, int row, bool data, int size)
     for (int c = 0; c < plate.columns; ++c) {
         const QWellRecord& w = plate.wells[static_cast<std::size_t>(row * plate.columns + c)];
         const double v = data ? w.data : w.measured;
-        const std::string text = v == NoValue ? std::string() : std::string(FormatDouble(v, s.cellFormat));
+        const std::string text = v == NoValue ? std::string() : std::string(FormatExportDouble(v, s.cellFormat));
         if (s.cellFixFields) {
             const std::size_t width = static_cast<std::size_t>(Width(s.cellValLen));
             if (out.size() + width > limit) break;

@@ -57,9 +57,21 @@ bool SeparatorIsDecimalChar(bool cells);
 // Reads up to n numbers of one plate row from line into values. A field without a number
 // leaves its entry as it was (callers preset NoValue). Answers how many numbers it found, or
 // kCutField when a field it reads holds a number followed by more than blanks ("0,25" under
-// '.', "1,234.5", "2.5x"): such a row is refused whole and leaves every entry as it was.
+// '.', "1,234.5", "2.5x") or a number past the double range ("1e999", a value rounded up past
+// the largest double): such a row is refused whole and leaves every entry as it was.
 inline constexpr int kCutField = -1;
 int ParseCellRow(double* values, std::string_view line, int n);
+
+// One field of plate values as another program wrote it: blanks around it, and the double
+// quotes a spreadsheet puts around a number ("0.25" is 0.25; "" is an empty field). Answers as
+// ReadFileNumber does for the field's content under the program's decimal character.
+FileNumber ReadCellField(std::string_view field, double& value);
+
+// The fields of a line of separated plate values: split at cell_separator, except inside a
+// field that begins (after blanks) with a double quote, which runs to its closing quote (a
+// doubled quote inside stands for one), as spreadsheets quote a "0,25" whose decimal comma is
+// also the separator. A separator that is itself the double quote splits everywhere.
+std::vector<std::string_view> SeparatedCellFields(std::string_view line);
 
 // The fields of a line of plate values in fixed-width fields: cell_val_len characters each, the
 // last one as long as the line leaves it. Characters, not bytes: a missing value another program

@@ -301,11 +301,21 @@ unsigned char QFoto::ReadTextByte(const QStopwatch* reply)
     throw ESerExc(ESerExc::kBadData);
 }
 
-unsigned char QFoto::ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask)
+unsigned char QFoto::ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask, bool endsReply)
 {
+    unsigned char b = ReadByte(reply);
     for (int run = 0; run < kFlowControlRun; ++run) {
-        const unsigned char b = ReadByte(reply);
         if (!IsFlowControl(b) || (b & mask) == (expected & mask)) return b;
+        if (!endsReply) {
+            b = ReadByte(reply);
+            continue;
+        }
+        try {
+            b = ReadByte(reply);
+        } catch (const ESerExc& e) {
+            if (e.Code() != ESerExc::kTimeout) throw;
+            return b;
+        }
     }
     throw ESerExc(ESerExc::kBadData);
 }

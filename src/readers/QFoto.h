@@ -127,7 +127,11 @@ protected:
     unsigned char ReadTextByte(const QStopwatch* reply = nullptr);
     // A reply's check byte, which may have any value, XON's and XOFF's too: a flow-control
     // byte before it is passed over unless it is the check byte expected (compared under mask).
-    unsigned char ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask = 0xFF);
+    // When the check byte ends the reply (endsReply: the reader then waits for the answer), a
+    // flow-control byte that nothing follows within the read time-out was the check byte, a
+    // wrong one, and is answered as such rather than waited past.
+    unsigned char ReadCheckByte(const QStopwatch* reply, unsigned char expected, unsigned char mask = 0xFF,
+                                bool endsReply = false);
     void ThrowIfAborted() const;
     // Stores a measured value at row r, column c of the caller's buffer, if it is there.
     void StoreValue(int r, int c, double v);

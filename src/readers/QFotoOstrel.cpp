@@ -160,7 +160,8 @@ void QFotoOstrel::ReadReply(const QStopwatch& watch)
             reply_ += c;
         }
         const unsigned char expected = FrameCheck(reply_, subType_);
-        const unsigned char check = ReadCheckByte(&watch, expected, 0x7F);
+        // Nothing follows the check byte: the reader waits for ACK or NAK.
+        const unsigned char check = ReadCheckByte(&watch, expected, 0x7F, true);
         CheckLine();
         if ((check & 0x7F) == (expected & 0x7F)) {
             SendBytes(std::string(1, ACK));

@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 
+#include "../platform/core/TempConfigDir.h"
 #include "PlateFileSupport.h"
 #include "TempFile.h"
 #include "document/TagNames.h"
 #include "evaluator/NoValue.h"
 #include "platform/core/Clock.h"
 #include "platform/core/StringTable.h"
+#include "plate/Profile.h"
 
 namespace vyn {
 namespace {
@@ -599,6 +603,81 @@ TEST(PlateFile, NotANumberIsNeitherWrittenNorTakenIn)
     EXPECT_EQ(p.calibr.concentrations[1], NoValue);
     QPlate again;
     EXPECT_EQ(ReadBlock(again, WriteBlock(p)), 0);
+}
+
+// Every writer of reals in a file, each value over the whole double range, under both decimal
+// characters: what is written reads back as the same double, bit for bit. The 15-digit text of
+// the largest doubles lies past the range and read back as no value; 17 digits tell any two
+// doubles apart, and -0 keeps its sign.
+TEST(PlateFile, EveryRealWrittenReadsBackAsTheSameDouble)
+{
+    using L = std::numeric_limits<double>;
+    const double values[] = {0.1, 1.0 / 3, -2.0 / 3, 0.30000000000000004, 1.7976931348623157e308,
+                             -1.7976931348623157e308, 1.7976931348623155e308, L::min(), -L::min(),
+                             L::denorm_min(), 2.2250738585072009e-308, -0.0, 0.0, 1e-300, 1e15 + 0.3,
+                             9.999999999999999e15, 1.2345678901234568e17, 9007199254740993.0, 1e22,
+                             123456789.12345679, 6.02214076e23};
+    struct Writer {
+        const char* name;
+        int flag;
+        void (*put)(QPlate&, double);
+        double (*get)(const QPlate&);
+    };
+    const Writer writers[] = {
+        {"measured value", pwPlate, [](QPlate& p, double v) { test::SetWell(p, 5, v, 1); },
+         [](const QPlate& p) { return p.wells[5].measured; }},
+        {"data value", pwPlate, [](QPlate& p, double v) { test::SetWell(p, 7, 1, v); },
+         [](const QPlate& p) { return p.wells[7].data; }},
+        {"concentration of the plate", pwPlate, [](QPlate& p, double v) { p.calibr.concentrations.push_back(v); },
+         [](const QPlate& p) { return p.calibr.concentrations.back(); }},
+        {"concentration of the method", pwMethod, [](QPlate& p, double v) { p.calibr.concentrations.push_back(v); },
+         [](const QPlate& p) { return p.calibr.concentrations.back(); }},
+        {"K0 of the method", pwMethod, [](QPlate& p, double v) { p.calibr.K0 = v; },
+         [](const QPlate& p) { return p.calibr.K0; }},
+        {"K1 of the plate", pwPlate, [](QPlate& p, double v) { p.calibr.K1 = v; },
+         [](const QPlate& p) { return p.calibr.K1; }},
+        {"global dilution of the method", pwMethod, [](QPlate& p, double v) { p.globalQuantDef.push_back(v); },
+         [](const QPlate& p) { return p.globalQuantDef.back(); }},
+    };
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (char dec : {'.', ','}) {
+        DecimalChar decimal(dec);
+        for (double v : values) {
+            for (const Writer& w : writers) {
+                SCOPED_TRACE(testing::Message() << w.name << ", " << std::hexfloat << v << std::defaultfloat << " under '" << dec << "'");
+                QPlate p;
+                test::BuildRichPlate(p);
+                w.put(p, v);
+                std::string block, message;
+                ASSERT_TRUE(RenderPlateBlock(p, w.flag, block, &message)) << message;
+                QPlate back;
+                ASSERT_EQ(ReadBlock(back, block), 0) << block;
+                EXPECT_TRUE(same(w.get(back), v)) << "read back " << w.get(back);
+            }
+            // The settings file's reals.
+            test::TempConfigDir config;
+            ASSERT_EQ(ProfileWriteDouble("application", "real", v), 1);
+            const double read = ProfileGetDouble("application", "real", 42);
+            EXPECT_TRUE(same(read, v)) << "VYN.INI: " << ProfileGetString("application", "real", "") << " read back " << read;
+        }
+    }
+}
+
+// A number past the double range in a plate or method file is no missing value: the file is
+// refused with its message rather than read with an empty well.
+TEST(PlateFile, ANumberPastTheDoubleRangeIsRefused)
+{
+    for (const char* field : {"1.79769313486232e+308", "-1.79769313486232e+308", "1e999", "2e308"}) {
+        for (const char* line : {"DM96 %s;1;", "DT96 1;%s;", "CALJ 1;0;0;0;0;0;1;%s;80;", "CALJ 1;0;0;0;0;%s;1;5;",
+                                 "QUAN %s;"}) {
+            char text[128];
+            std::snprintf(text, sizeof text, line, field);
+            SCOPED_TRACE(text);
+            DecimalChar point('.');
+            QPlate p;
+            EXPECT_EQ(ReadBlock(p, std::string("MNAM 'x';'';\r\n") + text + "\r\nQEND\r\n"), 3103);
+        }
+    }
 }
 
 TEST(PlateFile, SaveReplacesTheFileWhole)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ TEST_F(TextFieldCodec, ParseCellRowTable)
         {"two numbers in a fixed field", 1, '\t', '.', 7, "  1 2.5", 12, kCutField, {}},
         {"a cut field past n is not read", 0, '\t', '.', 7, "1\t2\t3x", 2, 2, {1, 2}},
         {"the point under the decimal comma", 0, '\t', ',', 7, "0.25\t0,5", 12, 2, {0.25, 0.5}},
-        {"infinity and nan are no values", 0, '\t', '.', 7, "inf\tnan\t1e999\t4", 12, 1, {NoValue, NoValue, NoValue, 4}},
+        {"infinity and nan are no values", 0, '\t', '.', 7, "inf\tnan\t\t4", 12, 1, {NoValue, NoValue, NoValue, 4}},
+        {"a number past the double range refuses the row", 0, '\t', '.', 7, "inf\t1e999\t4", 12, kCutField, {}},
         {"empty line", 0, '\t', '.', 7, "", 12, 0, {}},
         {"fixed width 7", 1, '\t', '.', 7, "    1.5  12.25", 12, 2, {1.5, 12.25}},
         {"fixed, a wider text runs into the next field", 1, '\t', '.', 7, "    1.5   12.25", 12, 3, {1.5, 12.2, 5}},
@@ -151,6 +153,53 @@ TEST_F(TextFieldCodec, ParsesWhatItFormats)
         EXPECT_EQ(back[2], 12.25);
         EXPECT_EQ(back[3], fixed ? NoValue : 123500000.0) << "stars read as no value";
     }
+}
+
+// An export keeps the digits its format chooses, but the largest doubles rounded to them lie
+// past the double range: such a value is written with the digits that say it, so that the
+// export reads back as a number (as itself), never as no value or as infinity.
+TEST_F(TextFieldCodec, AnExportOfTheLargestDoublesReadsBackAsANumber)
+{
+    const double largest = 1.7976931348623157e308;
+    const QNumFormat formats[] = {QNumFormat(), QNumFormat(nmFixed, 3, 4), QNumFormat(nmScientific, 2, 0),
+                                  QNumFormat(nmGeneral, 0, 0)};
+    for (const QNumFormat& format : formats) {
+        for (double v : {largest, -largest, 1.7976931348623155e308, 0.25}) {
+            SCOPED_TRACE(testing::Message() << "format " << format.mode << "/" << format.digits << "/" << format.decimals << ", " << v);
+            TextFields().cellFormat = format;
+            QPlate p;
+            std::vector<double> values(96, NoValue);
+            values[0] = v;
+            p.SetMeasuredValues(values);
+            std::vector<double> back(12, NoValue);
+            const std::string row = FormatCellRow(p, 0, false);
+            ASSERT_EQ(ParseCellRow(back.data(), row, 12), 1) << row;
+            EXPECT_TRUE(std::isfinite(back[0])) << row;
+            if (std::fabs(v) > 1e308) {
+                EXPECT_EQ(back[0], v) << row;
+            }
+        }
+    }
+    // Read from another program's file, a number past the range refuses the row.
+    std::vector<double> back(3, NoValue);
+    EXPECT_EQ(ParseCellRow(back.data(), "1\t1.798e+308\t2", 3), kCutField);
+    EXPECT_EQ(ParseCellRow(back.data(), "1\t\"-1e999\"\t2", 3), kCutField);
+    EXPECT_EQ(back, std::vector<double>(3, NoValue));
+}
+
+// A spreadsheet quotes its fields: a number between double quotes is that number; a separator
+// inside the quotes splits nothing (a "0,25" whose decimal comma is also the separator).
+TEST_F(TextFieldCodec, QuotedNumbersAreRead)
+{
+    std::vector<double> back(4, NoValue);
+    EXPECT_EQ(ParseCellRow(back.data(), "\"0.25\"\t \"1.5\" \t\"\"\t0.75", 4), 3);
+    EXPECT_EQ(back, (std::vector<double>{0.25, 1.5, NoValue, 0.75}));
+    gDecimalChar = ',';
+    TextFields().cellSeparator = ',';
+    std::fill(back.begin(), back.end(), NoValue);
+    EXPECT_EQ(ParseCellRow(back.data(), "\"0,25\",\"1,5\",2,\"a,b\"", 4), 3);
+    EXPECT_EQ(back, (std::vector<double>{0.25, 1.5, 2, NoValue}));
+    gDecimalChar = '.';
 }
 
 TEST_F(TextFieldCodec, CopyIdFieldTable)

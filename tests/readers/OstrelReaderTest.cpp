@@ -192,6 +192,31 @@ TEST_F(OstrelReader, FailuresEndWithStatusAndMessage)
     }
 }
 
+// A reply's check byte ends it: the reader waits for ACK or NAK. A wrong one is answered with NAK
+// and the reply read again once, also when the wrong byte is XON or XOFF, which elsewhere in a
+// reply are flow control; a second wrong one is garbled data.
+TEST_F(OstrelReader, AWrongCheckByteIsAnsweredWithNakWhateverItsValue)
+{
+    for (const int wrong : {0x13, 0x11, 0x55}) {
+        for (const bool twice : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "check byte 0x" << std::hex << wrong << (twice ? ", twice" : ", once"));
+            emu::Script s = Script(1);
+            s.wrongCheck = wrong;
+            if (twice) s.fault = Fault::BadChecksum;
+            QFoto* d = Start(s, 2, 1);
+            if (twice) {
+                EXPECT_EQ(Measure(d, 405, 0, false), fsError);
+                EXPECT_EQ(ErrorText(), "Data garbled.");
+            } else {
+                EXPECT_EQ(Measure(d, 405, 0, false), fsDone) << ErrorText();
+                ExpectPlate(s.plate, "read again after NAK");
+            }
+            gReader.reset();
+            emu.reset();
+        }
+    }
+}
+
 TEST(OstrelOptionsText, ParseFormatDescribe)
 {
     const OstrelOptions o = OstrelOptions::Parse("SHAKE 20 1 2");

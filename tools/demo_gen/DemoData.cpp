@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include <cmath>
 #include <vector>
 
 #include "document/PlateFile.h"
@@ -72,18 +73,21 @@ void BuildDemoPlate(QDoc& doc, int model, bool withValues)
     p.units = "ng/ml";
 
     if (withValues) {
+        // A reader reports thousandths: 0.05 + 0.025 is 0.075, not the double next to it, which the
+        // file would keep as 0.07500000000000001.
+        auto reading = [](double od) { return std::round(od * 1000) / 1000; };
         std::vector<double> v(96, NoValue);
         v[static_cast<std::size_t>(Well("A1"))] = kBlank;
         v[static_cast<std::size_t>(Well("A2"))] = kBlank;
         for (int i = 0; i < 6; ++i) {
             const double signal = kBlank + kSlope * kConcentrations[i];
-            v[static_cast<std::size_t>(Well("B1") + 2 * i)] = signal;
-            v[static_cast<std::size_t>(Well("B2") + 2 * i)] = signal;
+            v[static_cast<std::size_t>(Well("B1") + 2 * i)] = reading(signal);
+            v[static_cast<std::size_t>(Well("B2") + 2 * i)] = reading(signal);
         }
         for (int i = 0; i < 4; ++i) {
             const double signal = kBlank + kSlope * kSampleConcs[i];
-            v[static_cast<std::size_t>(Well("C1") + 2 * i)] = signal - 0.01;
-            v[static_cast<std::size_t>(Well("C2") + 2 * i)] = signal + 0.01;
+            v[static_cast<std::size_t>(Well("C1") + 2 * i)] = reading(signal - 0.01);
+            v[static_cast<std::size_t>(Well("C2") + 2 * i)] = reading(signal + 0.01);
         }
         doc.SetMeasuredData(v, false);
         p.measureTime = kDemoTime;

@@ -39,12 +39,14 @@ void RunOstrel(ReaderEmulator& emu, EmulatorLink& link)
     int errorNumber = 0;
 
     // Sends a reply frame and waits for the driver's ACK; a NAK gets it once more.
-    auto sendFrame = [&](const std::string& text, bool corrupt, bool plateData = false) {
+    auto sendFrame = [&](const std::string& text, bool corrupt, bool plateData = false, bool wrongFirst = false) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string f(1, STX);
             f += text;
             f += ETX;
-            f += static_cast<char>(corrupt ? Check(text, s.subType) ^ 0x55 : Check(text, s.subType));
+            const bool wrong = corrupt || (wrongFirst && attempt == 0);
+            const int wrongCheck = s.wrongCheck >= 0 ? s.wrongCheck : Check(text, s.subType) ^ 0x55;
+            f += static_cast<char>(wrong ? wrongCheck : Check(text, s.subType));
             link.Write(f, plateData);
             const int answer = link.ReadByte();
             if (answer != NAK) return answer >= 0;
@@ -139,7 +141,7 @@ void RunOstrel(ReaderEmulator& emu, EmulatorLink& link)
                     block += Field(values[static_cast<std::size_t>(row * 12 + col)], width);
                 }
                 if (blk == 0 && s.fault == Fault::BadLength) block.pop_back();
-                if (!sendFrame(block, blk == 0 && s.fault == Fault::BadChecksum, true)) return;
+                if (!sendFrame(block, blk == 0 && s.fault == Fault::BadChecksum, true, blk == 0 && s.wrongCheck >= 0)) return;
             }
             measuring = false;
         } else if (text.rfind("Jf", 0) == 0 && text.size() > 3) {

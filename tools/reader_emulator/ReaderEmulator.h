@@ -65,6 +65,9 @@ struct Script {
     int deviceError = 9;              // type 2: error number reported with Fault::DeviceError
     std::string errorReply = "E12 Lamp failure";  // type 1: status reply with Fault::DeviceError
     std::vector<LineBytes> lineBytes;  // carried inside the replies (FlowControlBytes, NoiseBytes)
+    // Type 2: the first plate block's first sending carries this check byte instead of the right
+    // one (a byte that is also XON or XOFF, say); with Fault::BadChecksum its second sending too.
+    int wrongCheck = -1;
 };
 
 // Runs one reader on a pseudo-terminal in a thread of its own. Drivers open SlavePath().

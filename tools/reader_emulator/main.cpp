@@ -22,14 +22,16 @@ void Usage()
     std::fprintf(stderr,
                  "usage: vyn_reader_emulator --family slt|mul|ostrel [--subtype N] [--framed]\n"
                  "       [--model TEXT] [--fault NAME] [--busy N] [--slow MS] [--device PATH]\n"
-                 "       [--over-range WELL[,WELL...]] [--flow-control] [--noise]\n"
+                 "       [--over-range WELL[,WELL...]] [--flow-control] [--noise] [--wrong-check BYTE]\n"
                  "faults: none no-answer garbage cut hangup bad-checksum bad-length long-line\n"
                  "        reject device-error no-plate nak\n"
                  "--over-range (ostrel only): the wells, e.g. A1,H12, read the reader's over-range\n"
                  "        code at the measurement filter (9998 or 99998 by the field width)\n"
                  "--flow-control: XON and XOFF inside every reply, as a reader with software flow\n"
                  "        control sends them (XOFF after character 15, XON after character 40, ...)\n"
-                 "--noise: stray bytes inside the plate's data replies, as on a noisy line\n");
+                 "--noise: stray bytes inside the plate's data replies, as on a noisy line\n"
+                 "--wrong-check (ostrel only): the first plate block's first sending carries this\n"
+                 "        check byte (e.g. 0x13); with --fault bad-checksum, its second one too\n");
 }
 
 bool ParseFault(const char* name, vyn::emu::Fault& fault)
@@ -112,6 +114,8 @@ int main(int argc, char** argv)
             script.busyPolls = std::atoi(value);
         } else if (arg == "--slow") {
             script.byteDelayMs = std::atoi(value);
+        } else if (arg == "--wrong-check") {
+            script.wrongCheck = static_cast<int>(std::strtol(value, nullptr, 0)) & 0xFF;
         } else if (arg == "--device") {
             device = value;
         } else if (arg == "--over-range") {
@@ -124,7 +128,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!familyGiven || (!overRange.empty() && script.family != Family::Ostrel)) {
+    if (!familyGiven || ((!overRange.empty() || script.wrongCheck >= 0) && script.family != Family::Ostrel)) {
         Usage();
         return 2;
     }

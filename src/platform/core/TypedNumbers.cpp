@@ -112,7 +112,7 @@ FileNumber ReadFileNumber(std::string_view field, char decimalChar, double& valu
     const char* end = nullptr;
     if (!ScanNumber(text.c_str(), decimalChar, v, &end)) return fnNoNumber;
     if (!OnlyBlanks(std::string_view(text).substr(static_cast<std::size_t>(end - text.c_str())))) return fnCut;
-    if (!std::isfinite(v)) return fnNoNumber;
+    if (!std::isfinite(v)) return fnOutOfRange;
     value = v;
     return fnNumber;
 }

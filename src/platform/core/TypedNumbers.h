@@ -18,13 +18,15 @@ bool ScanNumber(const char* text, char decimalChar, double& value, const char** 
 // separators ("1,234.5") or a unit ("2.5x"); reading the number at the field's start would turn
 // those into other values without a word, so a number followed by more than blanks is told apart
 // for the reader to refuse. A field without a number at its start (a word, a sign or a decimal
-// character alone, "nan", "inf") is no number, as it always was; so is a number past the double
-// range, which no well or curve can hold.
+// character alone, "nan", "inf") is no number, as it always was. A number past the double range
+// is a number no well or curve can hold: told apart too, so that a reader refuses the file rather
+// than take it for a missing value.
 enum FileNumber {
-    fnEmpty,     // empty or blanks only
-    fnNumber,    // one finite number with blanks around it
-    fnNoNumber,  // no number the program can hold at its start
-    fnCut,       // a number followed by more than blanks
+    fnEmpty,       // empty or blanks only
+    fnNumber,      // one finite number with blanks around it
+    fnNoNumber,    // no number at its start
+    fnCut,         // a number followed by more than blanks
+    fnOutOfRange,  // one number with blanks around it, past the double range
 };
 
 // A real-number field: ScanNumber's number under decimalChar, read whole. value is set for

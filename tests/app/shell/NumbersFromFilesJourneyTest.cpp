@@ -51,6 +51,11 @@ struct Case {
     bool word = false;
     // What a plate or method file says when it refuses the field, if not "Wrong item description.".
     int fileMessage = 0;
+    // How each row of the text ends, as the program that wrote it ends them; and whether the
+    // case is about the text exchange alone (a spreadsheet's quotes, its row ends), which the
+    // plate and method files, with their own quoting, do not share.
+    const char* rowEnd = "\r\n";
+    bool exchangeOnly = false;
 };
 
 // A number whose last digits stand past the 7999 characters of a line that the readers take.
@@ -65,6 +70,26 @@ const std::vector<Case> kCases = {
     // field of 7 characters, however many bytes, and the fields behind it stand where they stood.
     {"      \xE2\x80\x94", '.', NoValue, true, true}, {"     \xB5g", '.', NoValue, true, true},
     {"   0,25", '.', kRefused, true}, {"   2.5x", '.', kRefused, true}, {"    1.5", '.', 1.5, true},
+    // A spreadsheet quotes its numbers: each reader of a text takes the number between the quotes.
+    {"\"0.25\"", '.', 0.25, false, false, 0, "\r\n", true},
+    {" \"1.5\" ", '.', 1.5, false, false, 0, "\r\n", true},
+    {"\"0,25\"", ',', 0.25, false, false, 0, "\r\n", true},
+    {"\"2.5x\"", '.', kRefused, false, false, 0, "\r\n", true},
+    {"\"\"", '.', NoValue, false, false, 0, "\r\n", true},
+    {" \"0.75\"", '.', 0.75, true, false, 0, "\r\n", true},
+    // The largest double reads back as itself; its 15-digit text lies past the double range and is
+    // refused, never taken for a missing value.
+    {"1.7976931348623157e308", '.', 1.7976931348623157e308},
+    {"1,7976931348623157e+308", ',', 1.7976931348623157e308},
+    {"1.79769313486232e+308", '.', kRefused},
+    {"-1e999", ',', kRefused},
+    // Rows as other programs end them: a separator after the last field, LF alone, a last row
+    // without a line end; a whole plate however its rows end. Two separators after the last field
+    // are a thirteenth field: the import reads the twelve it takes, a paste refuses the text.
+    {"1.5", '.', 1.5, false, false, 0, "\t\r\n", true},
+    {"\"1.5\"", '.', 1.5, false, false, 0, "\t\n", true},
+    {"1,5", ',', 1.5, false, false, 0, "\t", true},
+    {"1.5", '.', 1.5, false, true, 0, "\t\t\r\n", true},
 };
 
 void Write(const std::string& path, const std::string& bytes)
@@ -73,13 +98,15 @@ void Write(const std::string& path, const std::string& bytes)
 }
 
 // A whole plate as an export of another workstation: the field in one well, 1 in every other;
-// separated by tabulators, or in fixed fields of 7 characters.
-std::string PlateText(const std::string& field, int well, bool fixed = false)
+// separated by tabulators, or in fixed fields of 7 characters; each row ended with rowEnd but
+// the last, whose line end a text may lack (rowEnd without its line end).
+std::string PlateText(const std::string& field, int well, bool fixed = false, const std::string& rowEnd = "\r\n")
 {
     std::string text;
     for (int i = 0; i < 96; ++i) {
         text += i == well ? field : fixed ? std::string("      1") : std::string("1");
-        text += i % 12 == 11 ? "\r\n" : fixed ? "" : "\t";
+        text += i % 12 == 11 ? (i < 95 && rowEnd.find('\n') == std::string::npos ? rowEnd + "\r\n" : rowEnd)
+                             : fixed ? "" : "\t";
     }
     return text;
 }
@@ -180,7 +207,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
             // what the last case left.
             const int well = 48 + static_cast<int>(k);
             const std::string text = dir + "/values.txt";
-            Write(text, PlateText(c.field, well, fixed));
+            Write(text, PlateText(c.field, well, fixed, c.rowEnd));
             const QPlate& plate = j.doc->GetPlate();
 
             // File > Import data... of the measured values.
@@ -206,7 +233,10 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Wells(), before) << "subtraction refused: the plate as it was";
                 } else {
-                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value == NoValue ? NoValue : 0)
+                    // The subtraction counts in thousandths that a reader's 32-bit count holds: a value
+                    // beyond +-2147483.647 has no difference there (its own rule, as it was).
+                    const bool countable = c.value != NoValue && std::fabs(c.value) <= 2147483.647;
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, countable ? 0 : NoValue)
                         << "subtraction";
                     EXPECT_EQ(OthersNot(plate, well, 0, false), 0) << "subtraction: every other well 0";
                 }
@@ -216,7 +246,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                 auto* view = dynamic_cast<QPView*>(gActiveView);
                 ASSERT_NE(view, nullptr);
                 const auto before = j.Wells();
-                ASSERT_TRUE(Clipboard::SetText(PlateText(c.field, well, fixed)));
+                ASSERT_TRUE(Clipboard::SetText(PlateText(c.field, well, fixed, c.rowEnd)));
                 const bool refused = c.value == kRefused || c.word;
                 const bool saidSo = j.Step(refused, kCannotReadData, [&] {
                     ClickAt(ScreenPoint(*view, view->CellRect(5, 5).left + 3, view->CellRect(5, 5).top + 3));
@@ -235,7 +265,7 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
                 }
             }
             // The settings of the text exchange govern neither plate files nor the library.
-            if (fixed) continue;
+            if (fixed || c.exchangeOnly) continue;
             // File > Open... of a plate file whose measured value of A1 is the field.
             {
                 const std::string plate = dir + "/Other.plt";

@@ -337,7 +337,7 @@ TEST(ReadFileNumber, TellsACutNumberFromAFieldWithoutOne)
         {'.', "1e", fnCut, 0},            {'.', "0x1A", fnCut, 0},        {'.', "1e999x", fnCut, 0},
         {'.', std::string("2\0x", 3), fnCut, 0},
         {'.', "abc", fnNoNumber, 0},      {'.', "information", fnNoNumber, 0}, {'.', "nano", fnNoNumber, 0},
-        {'.', "nan", fnNoNumber, 0},      {'.', "-inf", fnNoNumber, 0},   {'.', "1e999", fnNoNumber, 0},
+        {'.', "nan", fnNoNumber, 0},      {'.', "-inf", fnNoNumber, 0},   {'.', "1e999", fnOutOfRange, 0},
         {'.', "-", fnNoNumber, 0},        {'.', ".", fnNoNumber, 0},      {',', ",", fnNoNumber, 0},
     };
     for (const Row& r : rows) {
@@ -406,6 +406,34 @@ TEST(NumberRoundTrip, RoundToSignificantAndDiffersFromText)
         DecimalCharScope comma(',');
         EXPECT_EQ(DiffersFromText(2.5), 0);
     }
+}
+
+// The text a file keeps a real in: the plain 15-digit form where it reads back as the value, the
+// fewest digits beyond that do elsewhere; the largest double's 15-digit text lies past the range.
+TEST(NumberRoundTrip, FileTextReadsBackAsTheSameDouble)
+{
+    struct Row {
+        double value;
+        const char* text;
+    } rows[] = {
+        {0.1, "0.1"},
+        {2.5e-7, "0.00000025"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+        {4.9406564584124654e-324, "4.94065645841247e-324"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {1e15 + 0.3, "1000000000000000.2"},
+        {NoValue, ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_STREQ(FormatFileDouble(r.value), r.text) << r.value;
+        EXPECT_EQ(gNumTextLen, static_cast<int>(std::strlen(r.text)));
+    }
+    EXPECT_EQ(DiffersFromText(1.7976931348623157e308), 1);
+    DecimalCharScope comma(',');
+    EXPECT_STREQ(FormatFileDouble(1.0 / 3), "0,3333333333333333");
 }
 
 }  // namespace
