@@ -432,51 +432,26 @@ public:
     }
 
     // The keys go back to the windows they were typed into, in their order, once the window
-    // that had the keyboard before the message has it again from the window system and keeps
-    // it: a key that comes while another window has it would act there (the toolkit hands a
-    // key to the window that has the keyboard, whichever window it was sent to). The window
-    // manager may hand the keyboard to a window of its own choosing as the message goes (a main
-    // window rather than a tool window beside it), even after it gave it to the window asked
-    // for on a busy machine: the window is asked for again each time another window of the
-    // program takes it, until it has kept it for a moment, within a bound. Keys typed during
-    // this wait are taken too and go after the others. Each key goes back as it came, with the
-    // modifiers that were down (Ctrl+S stays Ctrl+S).
+    // that had the keyboard before the message has it again from the window system: a key that
+    // comes while another window has it would act there. The window manager may hand the
+    // keyboard to a window of its own choosing as the message goes (a main window rather than a
+    // tool window beside it): the window is asked for again. Keys typed during this wait are
+    // taken too and go after the others.
     void GiveBack(QWidget* typedInto)
     {
         const QPointer<QWidget> window(typedInto);
-        const auto has = [window] {
+        const auto ready = [window] {
             QWindow* w = QGuiApplication::focusWindow();
             return w && w->isVisible() && (!window || w == window->windowHandle());
         };
-        const auto askable = [window] { return window && window->isVisible(); };
-        QElapsedTimer kept;
-        if (has()) kept.start();
-        const auto settled = [&] { return !askable() || (has() && kept.isValid() && kept.elapsed() >= kKeepMs); };
-        if (!settled()) {
+        if (!ready()) {
             QEventLoop loop;
-            QElapsedTimer lastAsked;
-            const auto askAgain = [&] {
-                if (!askable() || (lastAsked.isValid() && lastAsked.elapsed() < kAskAgainMs)) return;
-                // Only from another window of the program: a user who turned to another program
-                // meanwhile is left there.
-                if (!QGuiApplication::focusWindow()) return;
-                lastAsked.start();
-                TKeyboardReturn::GiveTo(window);
-            };
-            const auto look = [&] {
-                if (has()) {
-                    if (!kept.isValid()) kept.start();
-                } else {
-                    kept.invalidate();
-                    askAgain();
-                }
-                if (settled()) loop.quit();
-            };
-            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, look);
-            QTimer tick;
-            QObject::connect(&tick, &QTimer::timeout, &loop, look);
-            tick.start(kKeepMs / 3);
-            QTimer::singleShot(kGiveBackWaitMs, &loop, &QEventLoop::quit);
+            int asked = 0;
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* now) {
+                if (ready()) loop.quit();
+                else if (now && window && window->isVisible() && asked++ < 3) TKeyboardReturn::GiveTo(window);
+            });
+            QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
             QCoreApplication::instance()->installNativeEventFilter(this);
             loop.exec();
             QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -513,12 +488,6 @@ public:
     }
 
 private:
-    // How long the window has to keep the keyboard before the keys go back; how often it is
-    // asked for at most; and how long it is waited for in all.
-    static constexpr int kKeepMs = 150;
-    static constexpr int kAskAgainMs = 200;
-    static constexpr int kGiveBackWaitMs = 3000;
-
     xcb_connection_t* conn_;
     std::uint8_t xinput_ = 0;
     std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;
