@@ -14,7 +14,7 @@
 #   --jobs J      ctest's parallel tests (nproc)       --busy B    busy loops beside it (nproc)
 #   --churn C     loops that start and end processes (2)
 #   --hostile     a desktop session's environment     --cores L   taskset's list, e.g. 0-1
-#   --out DIR     where the runs are kept (soak-<date> beside the tree)
+#   --out DIR     where the runs are kept (/tmp/vyn-soak-<date>)
 # Exits 0 when every run passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,7 @@ while (($#)); do
 done
 [[ -f "$build/CTestTestfile.cmake" ]] || { echo "$build is no built tree (run scripts/test.sh first)" >&2; exit 2; }
 build=$(cd "$build" && pwd)
-out=${out:-$build/../soak-$(date +%Y%m%d-%H%M%S)}
+out=${out:-/tmp/vyn-soak-$(date +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scratch=$(mktemp -d /tmp/vyn-soak.XXXXXX)
