@@ -88,7 +88,7 @@ function(vyn_add_test name)
   if(A_GUI)
     target_link_libraries(${name} PRIVATE ${A_DEPS} vyn_gui_test_main GTest::gtest)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} vyn_test_main GTest::gtest)
   endif()
   # The test programs are thin drivers of the libraries: lightly optimised they compile markedly
   # faster, while the code under test keeps the build's optimisation.

@@ -30,6 +30,20 @@ fi
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 cmake --build "$builddir" -j "$jobs"
+# The tests run in an environment of their own, whatever session starts them: nothing of the
+# caller's print server, input method, bus, session manager, locale, time zone, display or
+# folders reaches them (each test program sets the same again, for a run without this script).
+for var in $(compgen -e); do
+  case "$var" in
+    CUPS_*|IPP_PORT|PRINTER|LPDEST|QT_*|XMODIFIERS|GTK_*|CLUTTER_IM_MODULE|SDL_IM_MODULE|IBUS_*|DBUS_*_BUS_ADDRESS|\
+    SESSION_MANAGER|DESKTOP_SESSION|GNOME_*|KDE_*|DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|XCOMPOSE*|XKB_*|LANG|LANGUAGE|\
+    LOCPATH|LC_*|TZ|TZDIR|XDG_*|VYN_*|TMPDIR|MAIL)
+      unset "$var" ;;
+  esac
+done
+testhome=$(mktemp -d /tmp/vyn-test-run.XXXXXX)
+trap 'rm -rf "$testhome"' EXIT
+export LANG=C.UTF-8 TZ=UTC TMPDIR=/tmp HOME="$testhome"
 export QT_QPA_PLATFORM=offscreen
 cd "$builddir"
 # Twice as many tests as cores at a time: the window-system journeys spend most of their time

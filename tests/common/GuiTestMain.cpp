@@ -1,11 +1,15 @@
-// Test entry of every GUI test program: a QApplication on the offscreen platform unless the
-// caller chose another (gtest's test listing at build time runs without a display too).
+// Test entry of every GUI test program: the test's own environment, then a QApplication on the
+// offscreen platform unless the caller chose another (gtest's test listing at build time runs
+// without a display too).
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 int main(int argc, char** argv)
 {
+    vyn::test::UseOwnEnvironment();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

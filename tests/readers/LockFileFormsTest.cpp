@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sched.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,16 +49,6 @@ std::string Binary(std::int32_t pid)
     return s;
 }
 
-bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// A process id in [low, high] that runs (alive) or that no process has; 0 when there is none.
-pid_t FindPid(pid_t low, pid_t high, bool alive)
-{
-    for (pid_t p = high; p >= low; --p)
-        if (Alive(p) == alive) return p;
-    return 0;
-}
-
 // A process of the test's own that runs until it is told to end.
 struct LiveProcess {
     pid_t pid = ::fork();
@@ -80,6 +72,102 @@ pid_t EndedPid()
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+// A child of this process whose id lies in [low, high], forked again and again until one has
+// it: it runs (paused until its namespace ends) when keep, else it has ended. 0 when the ids
+// handed out went past the range. Only where this process alone takes ids (a process-id
+// namespace of its own) do they come one after another, so that the range is met.
+pid_t ChildWithIdIn(pid_t low, pid_t high, bool keep)
+{
+    for (;;) {
+        const pid_t child = ::fork();
+        if (child < 0) return 0;
+        if (child == 0) {
+            const pid_t me = ::getpid();
+            if (keep && me >= low && me <= high)
+                for (;;) ::pause();
+            ::_exit(0);
+        }
+        if (child >= low && child <= high) {
+            if (!keep) ::waitpid(child, nullptr, 0);
+            return child;
+        }
+        ::waitpid(child, nullptr, 0);
+        if (child > high) return 0;
+    }
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) at += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Runs work in a process-id namespace of the test's own, where the ids are the test's alone:
+// no other program's process can start under an id the test counts as ended, nor end under
+// one it counts as running. The namespace's first process (id 1) runs as long as the work,
+// which runs in its child; everything in the namespace ends with it. What work returned, or
+// false with the reason when this process may not make a namespace.
+bool InOwnPidNamespace(const std::function<std::string()>& work, std::string& result, std::string& why)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const pid_t keeper = ::fork();
+    if (keeper == 0) {
+        ::close(channel[0]);
+        // A user who is no root may make one inside a user namespace of its own.
+        if (::unshare(CLONE_NEWPID) != 0 && (::geteuid() == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)) {
+            WriteAll(channel[1], std::string("E") + std::strerror(errno));
+            ::_exit(0);
+        }
+        const pid_t first = ::fork();
+        if (first == 0) {
+            const pid_t worker = ::fork();
+            if (worker == 0) {
+                WriteAll(channel[1], "R" + work());
+                ::_exit(0);
+            }
+            ::close(channel[1]);
+            // The first process takes up every orphan of the namespace, until the work ends.
+            for (pid_t p; (p = ::wait(nullptr)) != worker;)
+                if (p < 0 && errno != EINTR) break;
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        ::waitpid(first, nullptr, 0);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    const std::string text = keeper > 0 ? ReadAll(channel[0]) : std::string();
+    ::close(channel[0]);
+    if (keeper > 0) ::waitpid(keeper, nullptr, 0);
+    if (text.empty() || text[0] != 'R') {
+        why = text.empty() ? "the namespace's work ended without an answer" : text.substr(1);
+        return false;
+    }
+    result = text.substr(1);
+    return true;
 }
 
 // What the port answered, as the user hears it.
@@ -140,17 +228,6 @@ TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
     const std::string lock = SerialPort::LockFileOf(emu->SlavePath());
     ASSERT_EQ(lock.rfind(locks + "/LCK..", 0), 0u) << lock;
 
-    LiveProcess live;
-    ASSERT_GT(live.pid, 0);
-    const pid_t ended = EndedPid();
-    // Short ids make the four-byte ASCII forms: a running process with three or four digits
-    // where there is one (the first process always runs), and one with three that has ended.
-    pid_t live3 = FindPid(100, 999, true), live4 = FindPid(1000, 9999, true);
-    if (live3 == 0) live3 = 1;
-    if (live4 == 0) live4 = 1;
-    const pid_t ended3 = FindPid(100, 999, false), ended4 = FindPid(1000, 9999, false);
-    ASSERT_NE(ended3, 0) << "no process id of three digits is free";
-
     enum Owner { Runs, Ended, Nobody };
     struct Row {
         std::string name;
@@ -158,97 +235,163 @@ TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
         Owner owner;
         pid_t pid;  // the process named
     };
-    std::vector<Row> rows;
-    auto forms = [&](Owner owner, pid_t pid, pid_t short3, pid_t short4) {
-        const char* who = owner == Runs ? "running" : "ended";
-        rows.push_back({std::string("ten characters and a line end, ") + who, Printed("%10ld\n", pid), owner, pid});
-        rows.push_back({std::string("digits and a line end, ") + who, Printed("%ld\n", pid), owner, pid});
-        rows.push_back({std::string("digits alone, ") + who, Printed("%ld", pid), owner, pid});
-        rows.push_back({std::string("blanks before, no line end, ") + who, Printed("   %ld", pid), owner, pid});
-        rows.push_back({std::string("the program's name and user after it, ") + who, Printed("%ld reader-tool lab\n", pid), owner, pid});
-        rows.push_back({std::string("four binary bytes, ") + who, Binary(static_cast<std::int32_t>(pid)), owner, pid});
-        // A C program that writes its whole buffer: the digits, then the string's end and the rest.
-        rows.push_back({std::string("digits and the zero bytes of a buffer, ") + who,
-                        Printed("%ld", pid) + std::string(16 - Printed("%ld", pid).size(), '\0'), owner, pid});
-        rows.push_back({std::string("digits, a line end and the string's end, ") + who, Printed("%10ld\n", pid) + std::string(1, '\0'),
-                        owner, pid});
-        rows.push_back({std::string("four ASCII bytes: three digits and a line end, ") + who, Printed("%3ld\n", short3), owner, short3});
-        if (short4 != 0)
-            rows.push_back({std::string("four ASCII bytes: four characters, ") + who, Printed("%4ld", short4), owner, short4});
+    // The processes the rows name, all the test's own: one that runs and one that has ended, and
+    // for the four-byte ASCII forms a running one and an ended one with three and with four
+    // digits (0: that row is left out).
+    struct Named {
+        pid_t live, ended, live3, ended3, live4, ended4;
     };
-    forms(Runs, live.pid, live3, live4);
-    forms(Ended, ended, ended3, ended4);
-    rows.push_back({"process 1, which always runs", Printed("%10ld\n", 1), Runs, 1});
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"empty", ""},
-             {"garbage", "no process here\n"},
-             {"four bytes of garbage", "abcd"},
-             {"process 0", Printed("%10ld\n", 0)},
-             {"a negative id", Printed("%10ld\n", -5)},
-             {"a negative id in four bytes", "  -5"},
-             {"a huge number", "99999999999\n"},
-             {"beyond the largest id", Printed("%10ld\n", 4194305)},
-             {"binary 0", Binary(0)},
-             {"binary negative", Binary(-1)},
-         })
-        rows.push_back({name, bytes, Nobody, 0});
+    const auto makeRows = [](const Named& p) {
+        std::vector<Row> rows;
+        auto forms = [&](Owner owner, pid_t pid, pid_t short3, pid_t short4) {
+            const char* who = owner == Runs ? "running" : "ended";
+            rows.push_back({std::string("ten characters and a line end, ") + who, Printed("%10ld\n", pid), owner, pid});
+            rows.push_back({std::string("digits and a line end, ") + who, Printed("%ld\n", pid), owner, pid});
+            rows.push_back({std::string("digits alone, ") + who, Printed("%ld", pid), owner, pid});
+            rows.push_back({std::string("blanks before, no line end, ") + who, Printed("   %ld", pid), owner, pid});
+            rows.push_back({std::string("the program's name and user after it, ") + who, Printed("%ld reader-tool lab\n", pid), owner, pid});
+            rows.push_back({std::string("four binary bytes, ") + who, Binary(static_cast<std::int32_t>(pid)), owner, pid});
+            // A C program that writes its whole buffer: the digits, then the string's end and the rest.
+            rows.push_back({std::string("digits and the zero bytes of a buffer, ") + who,
+                            Printed("%ld", pid) + std::string(16 - Printed("%ld", pid).size(), '\0'), owner, pid});
+            rows.push_back({std::string("digits, a line end and the string's end, ") + who,
+                            Printed("%10ld\n", pid) + std::string(1, '\0'), owner, pid});
+            if (short3 != 0)
+                rows.push_back({std::string("four ASCII bytes: three digits and a line end, ") + who, Printed("%3ld\n", short3), owner, short3});
+            if (short4 != 0)
+                rows.push_back({std::string("four ASCII bytes: four characters, ") + who, Printed("%4ld", short4), owner, short4});
+        };
+        forms(Runs, p.live, p.live3, p.live4);
+        forms(Ended, p.ended, p.ended3, p.ended4);
+        rows.push_back({"process 1, which always runs", Printed("%10ld\n", 1), Runs, 1});
+        for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+                 {"empty", ""},
+                 {"garbage", "no process here\n"},
+                 {"four bytes of garbage", "abcd"},
+                 {"process 0", Printed("%10ld\n", 0)},
+                 {"a negative id", Printed("%10ld\n", -5)},
+                 {"a negative id in four bytes", "  -5"},
+                 {"a huge number", "99999999999\n"},
+                 {"beyond the largest id", Printed("%10ld\n", 4194305)},
+                 {"binary 0", Binary(0)},
+                 {"binary negative", Binary(-1)},
+             })
+            rows.push_back({name, bytes, Nobody, 0});
+        return rows;
+    };
 
     const bool canBecomeOther = CanBecomeOtherUser();
     if (!canBecomeOther) std::printf("rows of a lock that may not be removed skipped: this user cannot become another one\n");
-    const std::string ours = Printed("%10ld\n", ::getpid());
-    for (const Row& row : rows) {
-        for (const bool removable : {true, false}) {
-            SCOPED_TRACE(row.name + (removable ? ", removable" : ", not removable"));
-            if (!removable && !canBecomeOther) continue;
-            {
-                std::ofstream out(lock, std::ios::binary | std::ios::trunc);
-                out << row.bytes;
+    // Each row, removable or not, as the port answered it, in one text: the row's fields, what
+    // the port said, the lock afterwards and the lock this process would write.
+    const auto runRows = [&](const std::vector<Row>& rows) {
+        std::string record;
+        const auto put = [&record](const std::string& field) {
+            record += std::to_string(field.size()) + ":" + field;
+        };
+        const std::string ours = Printed("%10ld\n", ::getpid());
+        for (const Row& row : rows) {
+            for (const bool removable : {true, false}) {
+                if (!removable && !canBecomeOther) continue;
+                {
+                    std::ofstream out(lock, std::ios::binary | std::ios::trunc);
+                    out << row.bytes;
+                }
+                ::chmod(lock.c_str(), 0644);
+                Answer a;
+                int status = 0;
+                if (removable) {
+                    a = OpenAndClose(lock);
+                } else {
+                    int channel[2];
+                    if (::pipe(channel) != 0) return record;
+                    status = AsOtherUser([&] {
+                        const std::string text = OpenAndClose(lock).Text();
+                        return ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                    });
+                    ::close(channel[1]);
+                    a = Answer::FromText(ReadAll(channel[0]));
+                    ::close(channel[0]);
+                }
+                for (const std::string& field : {row.name, row.bytes, std::to_string(row.owner), std::to_string(row.pid),
+                                                 std::string(removable ? "1" : "0"), std::to_string(status), a.Text(),
+                                                 Bytes(lock), ours})
+                    put(field);
+                ::unlink(lock.c_str());
             }
-            ::chmod(lock.c_str(), 0644);
-            Answer a;
-            if (removable) {
-                a = OpenAndClose(lock);
-            } else {
-                int channel[2];
-                ASSERT_EQ(::pipe(channel), 0);
-                const int status = AsOtherUser([&] {
-                    const std::string text = OpenAndClose(lock).Text();
-                    return ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-                });
-                ::close(channel[1]);
-                std::string text;
-                char buf[512];
-                for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-                ::close(channel[0]);
-                ASSERT_EQ(status, 0) << "-1: it hung";
-                a = Answer::FromText(text);
-            }
-            const std::string pid = std::to_string(row.pid);
-            if (row.owner == Runs) {
-                EXPECT_EQ(a.open, 1);
-                EXPECT_EQ(a.error, "Serial port in use.");
-                EXPECT_EQ(a.refusal, "");
-                EXPECT_EQ(Bytes(lock), row.bytes) << "a running program's lock is kept";
-            } else if (removable) {
-                EXPECT_EQ(a.open, 0) << a.error;
-                EXPECT_EQ(a.note, row.owner == Ended ? "The serial port's lock of the ended process " + pid + " was taken over."
-                                                     : "The serial port's lock file " + lock + " named no running program and was taken over.");
-                EXPECT_EQ(a.held, ours) << "the lock names this program while it holds the port";
-                EXPECT_EQ(Bytes(lock), "(none)") << "and goes with the port";
-            } else {
-                EXPECT_EQ(a.open, 1);
-                EXPECT_EQ(a.error, "The serial port's lock file cannot be used.");
-                EXPECT_EQ(a.refusal,
-                          row.owner == Ended
-                              ? "The serial port is not used: the lock left by the ended process " + pid + " at " + lock +
-                                    " cannot be removed (Operation not permitted)."
-                              : "The serial port is not used: its lock file " + lock +
-                                    " names no running program and cannot be removed (Operation not permitted).");
-                EXPECT_EQ(Bytes(lock), row.bytes) << "the lock is as it was";
-            }
-            ::unlink(lock.c_str());
+        }
+        return record;
+    };
+
+    // Short ids are had only where the test hands out the ids itself: in a process-id namespace
+    // of its own they come from 1 upwards, so the three- and four-digit ones are forked for.
+    std::string record, why;
+    const bool ownIds = InOwnPidNamespace(
+        [&] {
+            Named p{};
+            p.ended3 = ChildWithIdIn(100, 999, false);
+            p.live3 = ChildWithIdIn(100, 999, true);
+            p.ended4 = ChildWithIdIn(1000, 9999, false);
+            p.live4 = ChildWithIdIn(1000, 9999, true);
+            p.live = ChildWithIdIn(1, 4194304, true);
+            p.ended = ChildWithIdIn(1, 4194304, false);
+            return runRows(makeRows(p));
+        },
+        record, why);
+    if (!ownIds) {
+        std::printf("rows of ids with three and four digits skipped: no process-id namespace of the test's own (%s)\n",
+                    why.c_str());
+        LiveProcess live;
+        ASSERT_GT(live.pid, 0);
+        record = runRows(makeRows({live.pid, EndedPid(), 0, 0, 0, 0}));
+    }
+
+    std::size_t at = 0;
+    const auto next = [&]() -> std::string {
+        const std::size_t colon = record.find(':', at);
+        if (colon == std::string::npos) return {};
+        const std::size_t n = std::stoul(record.substr(at, colon - at));
+        std::string field = record.substr(colon + 1, n);
+        at = colon + 1 + n;
+        return field;
+    };
+    int checked = 0;
+    while (at < record.size()) {
+        const std::string name = next(), bytes = next();
+        const auto owner = static_cast<Owner>(std::stoi(next()));
+        const std::string pid = next();
+        const bool removable = next() == "1";
+        const int status = std::stoi(next());
+        const Answer a = Answer::FromText(next());
+        const std::string after = next(), ours = next();
+        SCOPED_TRACE(name + (removable ? ", removable" : ", not removable"));
+        ++checked;
+        ASSERT_EQ(status, 0) << "-1: it hung";
+        if (owner == Runs) {
+            EXPECT_EQ(a.open, 1);
+            EXPECT_EQ(a.error, "Serial port in use.");
+            EXPECT_EQ(a.refusal, "");
+            EXPECT_EQ(after, bytes) << "a running program's lock is kept";
+        } else if (removable) {
+            EXPECT_EQ(a.open, 0) << a.error;
+            EXPECT_EQ(a.note, owner == Ended ? "The serial port's lock of the ended process " + pid + " was taken over."
+                                             : "The serial port's lock file " + lock + " named no running program and was taken over.");
+            EXPECT_EQ(a.held, ours) << "the lock names this program while it holds the port";
+            EXPECT_EQ(after, "(none)") << "and goes with the port";
+        } else {
+            EXPECT_EQ(a.open, 1);
+            EXPECT_EQ(a.error, "The serial port's lock file cannot be used.");
+            EXPECT_EQ(a.refusal,
+                      owner == Ended
+                          ? "The serial port is not used: the lock left by the ended process " + pid + " at " + lock +
+                                " cannot be removed (Operation not permitted)."
+                          : "The serial port is not used: its lock file " + lock +
+                                " names no running program and cannot be removed (Operation not permitted).");
+            EXPECT_EQ(after, bytes) << "the lock is as it was";
         }
     }
+    const int rows = static_cast<int>(makeRows({2, 3, ownIds ? 4 : 0, ownIds ? 5 : 0, ownIds ? 6 : 0, ownIds ? 7 : 0}).size());
+    EXPECT_EQ(checked, rows * (canBecomeOther ? 2 : 1)) << "every row was tried";
 }
 
 // Two programs find the same stale lock at the same moment: one holds the port with a lock
