@@ -19,6 +19,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/Session.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowSystemClose.h"
 
@@ -74,7 +75,11 @@ TApplication::TApplication(int& argc, char** argv)
     // quickly after a focus move come in another order. Waiting for each answer keeps every
     // key, in the order typed; a user who asks for the other way keeps it.
     ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 0);
-    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance()) {
+        session_detail::BeforeToolkit(argc, argv);
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        session_detail::AfterToolkit();
+    }
     gApp = this;
     LoadShippedFonts();
     SetProgramIcon();
