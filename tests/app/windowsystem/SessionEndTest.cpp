@@ -157,7 +157,13 @@ protected:
     // The program's question about a changed plate, shown since then; empty if none came.
     std::string Question(const std::set<std::string>& before)
     {
-        const std::string box = NewWindowSince(before, "Vyn32");
+        // A save between two questions runs on a busy machine too: up to half a minute.
+        std::string box;
+        Within(30000, [&] {
+            for (const std::string& id : Shown())
+                if (!before.count(id) && X({"getwindowname", id}) == "Vyn32") box = id;
+            return !box.empty();
+        });
         if (!box.empty()) {
             EXPECT_TRUE(HasKeyboard(box));
         }
