@@ -8,6 +8,7 @@ packages=(
   libmuparser-dev libcminpack-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox wmctrl poppler-utils xclip libxcb1-dev
+  libsm-dev libice-dev
   ibus dbus iproute2
   cups-daemon cups-client cups-filters
   imagemagick

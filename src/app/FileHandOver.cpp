@@ -1,6 +1,7 @@
 #include "app/FileHandOver.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ToolkitOptions.h"
 
 #include <climits>
 #include <cstdlib>
@@ -76,6 +77,12 @@ std::string JoinArguments(int argc, char** argv, const std::string& startDir)
 {
     std::string line;
     for (int i = 1; i < argc; ++i) {
+        // The toolkit's own options (a restored session's -session, -display, -style, ...) and
+        // their values are the toolkit's, never names of files.
+        if (const int n = ToolkitOptionLength(argc, argv, i)) {
+            i += n - 1;
+            continue;
+        }
         std::string a = argv[i] ? argv[i] : "";
         if (a.empty()) continue;
         // The running instance and the program after its set-up work in other folders.

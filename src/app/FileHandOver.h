@@ -42,7 +42,7 @@ std::vector<THandOverRecord> DropRecords(const std::vector<std::string>& names);
 std::string QuoteArgument(const std::string& name);
 // A command line from the program's arguments: relative names are made whole against the
 // folder the program was started in, "." and ".." and links in them taken as the system takes
-// them, and each argument is written with QuoteArgument.
+// them, and each argument is written with QuoteArgument. The toolkit's own options are left out.
 std::string JoinArguments(int argc, char** argv, const std::string& startDir);
 
 // One pending file: the whole-name flag and the name. Names are kept whole: a path the system

@@ -1,5 +1,6 @@
 #include "app/vynwApp.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <utility>
@@ -39,6 +40,7 @@
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MsgBox.h"
+#include "platform/gui/Session.h"
 #include "printing/PageFurniture.h"
 #include "printing/PageSettings.h"
 #include "printing/RWPrinter.h"
@@ -162,20 +164,21 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     // A request from outside to end goes the way the user's Exit goes, at once: the end itself
     // waits for the modal runs that stand, and later starts hear from now on that the program
     // is ending.
-    OnTerminationRequest([this] {
-        if (gApp != this) return;
-        if (frame_ && frame_->IsWindow()) frame_->SendMessage(WM_CLOSE);
-        else if (!frame_) Quit(0);
-    });
+    OnTerminationRequest([this] { EndAsAsked(); });
     LoadAppSettings(GetAppSettings(), showState);
     docManager_ = std::make_unique<TDocManager>();
     RegisterTemplates();
     docManager_->onViewCreated = [this](TView& v) { EvNewView(v); };
     docManager_->onViewDestroyed = [this](const TView* v) { EvViewDestroyed(v); };
     docManager_->onAskSave = [this](TDocument& doc) {
+        // A document whose changes the user gave up when the logout asked is not asked about
+        // again when the session then ends the program.
+        if (std::find(sessionDiscarded_.begin(), sessionDiscarded_.end(), &doc) != sessionDiscarded_.end())
+            return TDocManager::SaveAnswer::Discard;
         std::string title = doc.HasDocPath() ? doc.GetDocPath() : doc.GetTitle();
         int a = MessageBox(frame_, FormatWithArg(GetResString(21091), title.c_str()), name_,
                            MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (askingForSession_ && a == IDNO) sessionDiscarded_.push_back(&doc);
         return a == IDYES ? TDocManager::SaveAnswer::Save
                           : (a == IDNO ? TDocManager::SaveAnswer::Discard : TDocManager::SaveAnswer::Cancel);
     };
@@ -307,11 +310,70 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     OnCommandEnable(CM_INSERTCARRIER, canMove);
     OnCommandEnable(CM_EJECTCARRIER, canMove);
     InstallReportCommands(*this);
+    JoinDesktopSession();
+}
+
+void vynwApp::EndAsAsked()
+{
+    if (gApp != this) return;
+    if (frame_ && frame_->IsWindow()) frame_->SendMessage(WM_CLOSE);
+    else if (!frame_) Quit(0);
+}
+
+void vynwApp::JoinDesktopSession()
+{
+    TSessionParty party;
+    // A restored session opens the files that were open when it was saved, in their saved state.
+    party.openFiles = [this] {
+        std::vector<std::string> files;
+        for (TDocument* doc : docManager_->GetDocuments())
+            if (doc->HasDocPath()) files.push_back(doc->GetDocPath());
+        return files;
+    };
+    party.wantsToAsk = [this] {
+        for (TDocument* doc : docManager_->GetDocuments())
+            if (doc->IsDirty()) return true;
+        return false;
+    };
+    party.ask = [this] { AskForSession(); };
+    // The session's end goes the way a SIGTERM goes: it waits for the dialogs that stand and
+    // asks about the changes the logout's question did not settle.
+    party.die = [this] { EndAsAsked(); };
+    party.cancelled = [this] { sessionDiscarded_.clear(); };
+    JoinSession(std::move(party));
+}
+
+void vynwApp::AskForSession()
+{
+    if (gApp != this) return;
+    // A dialog or message box the user has open is answered first: the logout closes nothing
+    // under the user, and its question comes after.
+    if (ModalRunActive()) {
+        WhenModalRunsEnd([this] { AskForSession(); });
+        return;
+    }
+    // The same question File > Exit asks, document by document; the documents stay open until
+    // the session ends the program. Yes saves, No leaves the changes to be given up then, and
+    // Cancel (or a save that failed) keeps the session.
+    bool kept = true;
+    askingForSession_ = true;
+    for (TDocument* doc : std::vector<TDocument*>(docManager_->GetDocuments())) {
+        const auto& open = docManager_->GetDocuments();
+        if (std::find(open.begin(), open.end(), doc) == open.end()) continue;
+        if (!doc->CanClose()) {
+            kept = false;
+            break;
+        }
+    }
+    askingForSession_ = false;
+    if (!kept) sessionDiscarded_.clear();
+    SessionAnswered(!kept);
 }
 
 vynwApp::~vynwApp()
 {
     OnTerminationRequest(nullptr);
+    LeaveSession();
     server_.reset();
     SetWriteNameCheck(nullptr);
     // The views go before the frame: the plate views' boxes live on its tool bar.
@@ -551,6 +613,8 @@ vynwApp::EndResult vynwApp::EndProgram()
     endWaits_ = 0;
     ending_ = true;
     bool end = CanCloseAll();
+    // What the logout's question settled counts for this end only.
+    sessionDiscarded_.clear();
     // Names a start handed over just before the end was asked for were confirmed meanwhile:
     // they open once the question has been answered (their end record asked for that), and
     // the program stays.
@@ -627,6 +691,9 @@ void vynwApp::EvNewView(TView& view)
 
 void vynwApp::EvViewDestroyed(const TView* view)
 {
+    // A document closed before the session ends is no longer the one the user gave up: a later
+    // one may take its place.
+    if (!ending_) sessionDiscarded_.clear();
     PlateViewGadgets().ViewGone(view);
     if (gActiveView == view) {
         gActiveView = nullptr;

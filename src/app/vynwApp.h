@@ -80,6 +80,9 @@ public:
     // instead).
     enum class EndResult { Ended, Stayed, Later };
     EndResult EndProgram();
+    // A request from outside to end (a signal, the session's end) goes the way the user's Exit
+    // goes.
+    void EndAsAsked();
 
     bool IdleAction(long idleCount) override;
     // F1 on a menu item opens the item's help; on a window its context, or the contents when it
@@ -107,6 +110,9 @@ public:
 
 private:
     void RegisterTemplates();
+    // The program takes part in the desktop's session: a logout asks as File > Exit does.
+    void JoinDesktopSession();
+    void AskForSession();
     void RegisterProgramFiles();
     void BindDocShell();
     void CreateControlBars(RwMainWindow& frame);
@@ -158,6 +164,10 @@ private:
     std::string handOverName_;
     std::unique_ptr<THandOverServer> server_;
     bool ending_ = false;
+    // The logout's question: documents whose changes the user gave up, until the session ends
+    // the program, the logout is cancelled or a document closes.
+    std::vector<const TDocument*> sessionDiscarded_;
+    bool askingForSession_ = false;
     int endWaits_ = 0;  // times the end waited for hand-overs under way
     // While a handed-over name is being opened: the document's messages, kept to be shown
     // with the name when the file is not opened.

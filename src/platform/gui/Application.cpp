@@ -20,6 +20,7 @@
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
 #include "platform/gui/Printer.h"
+#include "platform/gui/Session.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowSystemClose.h"
 
@@ -78,7 +79,9 @@ TApplication::TApplication(int& argc, char** argv)
     ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 1);
     if (!QApplication::instance()) {
         InputMethodWatch::Prepare();
+        session_detail::BeforeToolkit(argc, argv);
         ownApp_ = std::make_unique<QApplication>(argc, argv);
+        session_detail::AfterToolkit();
         InputMethodWatch::Start();
     }
     gApp = this;

@@ -95,6 +95,38 @@ TEST(HandOverTest, RecordsReachTheRunningInstance)
     EXPECT_FALSE(SendHandOver(HandOverNameFor(env.root + "/nobody"), records, 200)) << "nobody listening";
 }
 
+// The toolkit's own options, with their values, are the toolkit's: a restored session's
+// "-session <id>" or a "-display :1" is never a file the program tries to open. A name that
+// merely begins with a dash is a name.
+TEST(HandOverTest, TheToolkitsOwnOptionsAreNoNames)
+{
+    struct Row {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Row rows[] = {
+        {{"-session", "1a2b3c", "A.plt"}, "/d/A.plt"},
+        {{"A.plt", "-display", ":1"}, "/d/A.plt"},
+        {{"--display", ":1", "A.plt"}, "/d/A.plt"},
+        {{"-platform", "xcb", "-platformtheme", "gtk3", "-platformpluginpath", "/p", "-plugin", "x", "A.plt"}, "/d/A.plt"},
+        {{"-style", "Fusion", "-style=Fusion", "--style=Fusion", "-stylesheet", "s.qss", "-stylesheet=s.qss", "A.plt"}, "/d/A.plt"},
+        {{"-name", "vyn", "-title", "T", "-geometry", "800x600", "-icon", "i.png", "A.plt"}, "/d/A.plt"},
+        {{"-qwindowgeometry", "1x1", "-qwindowtitle", "T", "-qwindowicon", "i.png", "-visual", "32", "A.plt"}, "/d/A.plt"},
+        {{"-reverse", "-nograb", "-dograb", "-widgetcount", "-testability", "-qdevel", "A.plt"}, "/d/A.plt"},
+        {{"-qmljsdebugger", "port:1", "-qmljsdebugger=port:1", "A.plt"}, "/d/A.plt"},
+        {{"A.plt", "-session"}, "/d/A.plt"},
+        {{"-A.plt", "-sessions.plt"}, "/d/-A.plt /d/-sessions.plt"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args{"vyn"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(JoinArguments(static_cast<int>(args.size()), argv.data(), "/d"), row.line) << row.args.front();
+    }
+}
+
 TEST(HandOverTest, NamesAreMadeWholeAndKeptWhole)
 {
     // Relative names are taken against the folder the program was started in, since the

@@ -791,6 +791,8 @@ protected:
     // Variables of the program's environment beyond the fixture's own.
     std::map<std::string, std::string> extraEnv_;
     pid_t Program() const { return vyn_; }
+    // The X display the program is started on.
+    const std::string& Display() const { return display_; }
 
     // Another program on this test's display, as a user starts it beside this one; its process id.
     pid_t StartOther(std::vector<std::string> argv) const
