@@ -43,9 +43,10 @@ void KeepRefusedText(TEdit& edit, const std::string& text)
     if (edit.IsWindowVisible() && !BlockedByModalRun(edit)) edit.SetFocus();
 }
 
-bool RefusedAlreadyUnderProgramWindow(const TEdit& edit)
+bool RefusedAlready(const TEdit& edit)
 {
-    return sKept.edit == &edit && edit.IsModified() && edit.GetWindowText() == sKept.text && BlockedByModalRun(edit);
+    return sKept.edit == &edit && edit.IsModified() && edit.GetWindowText() == sKept.text &&
+           (BlockedByModalRun(edit) || TWindow::KeyboardInMenuBar());
 }
 
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value)

@@ -30,10 +30,12 @@ bool TakeWholeEdit(TDialog& dialog, int editId, const WholeField& field, int& va
 // answered: the field has it again once its own window comes back.
 void KeepRefusedText(TEdit& edit, const std::string& text);
 // A field that hands its text over as the keyboard leaves it asks this first: true when the
-// keyboard went to a window the program opened over the field and the text is the one the field
-// refused last, unchanged since. The user has been told once; the field keeps the text and says
-// nothing, so that no window of the program makes it refuse again.
-bool RefusedAlreadyUnderProgramWindow(const TEdit& edit);
+// text is the one the field refused last, unchanged since, and the keyboard went not to another
+// place of the field's window but to a window the program opened over it (a question, a message,
+// a dialog) or to the menu bar on the way to a command. The user has been told once; the field
+// keeps the text and says nothing, so that no such window makes it refuse again, and the end's
+// question and File > Exit can always be reached and answered.
+bool RefusedAlready(const TEdit& edit);
 
 // tnNotANumber has already been told to the user, with the owner as the message's parent.
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value);
