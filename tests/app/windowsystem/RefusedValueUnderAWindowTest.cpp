@@ -46,9 +46,8 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     std::string original;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        if (!UnderWindowManager() && row.stages.front().opens == Opens::WindowManagerClose) continue;
+    // A row that fails leaves the program as it stood; the next row starts its own.
+    const auto journey = [&](const Row& row) {
         if (!original.empty()) std::ofstream(Data("Demo.plt"), std::ios::binary) << original;
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
         if (original.empty()) original = fileBytes(Data("Demo.plt"));
@@ -128,7 +127,13 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
         } else {
             EXPECT_EQ(read, original) << "the plate changed without Yes";
         }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!UnderWindowManager() && row.stages.front().opens == Opens::WindowManagerClose) continue;
+        journey(row);
         StopOwner();
+        StopProgram();
     }
 }
 

@@ -791,6 +791,8 @@ protected:
     // Variables of the program's environment beyond the fixture's own.
     std::map<std::string, std::string> extraEnv_;
     pid_t Program() const { return vyn_; }
+    // Ends the program as it stands, for a journey that starts it again.
+    void StopProgram() { Stop(vyn_); }
 
     // Another program on this test's display, as a user starts it beside this one; its process id.
     pid_t StartOther(std::vector<std::string> argv) const
