@@ -1,45 +1,55 @@
 // A value the plate's entry box refuses, typed and left in the box, never traps a window that the
 // program opens after it: the end's question (File > Exit, the window manager's close, SIGTERM,
 // SIGHUP), the box saying that a second start's name was not opened, the Open dialog, the message
-// that a paste got nothing. The refusal is said once, over the first such window, and never again;
-// that window keeps the keyboard and is answered, and the program ends or goes on as answered.
-// The plate read back holds what was stored before, and nothing of the refused text.
+// that a paste got nothing. The refusal is said once, and never again; the window keeps the
+// keyboard and is answered, and the program ends or goes on as answered. A value a row of the
+// designer's attribute window refuses is said as the report closes, and the end goes on to ask
+// about the report. The plate read back holds what was stored, and nothing of the refused text.
 #include "WindowSystemFixture.h"
 
 namespace keyboard_comes_back {
 
 TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
 {
+    // The plate's entry box refuses as the keyboard leaves it; a row of the designer's attribute
+    // window refuses when its value is taken, as the report closes.
+    enum class Field { EntryBox, AttributeRow };
     enum class Opens { Exit, WindowManagerClose, Term, Hup, SecondStart, OpenDialog, PasteGetsNothing };
-    // One window the program opens while the box holds the refused text, and how it is answered.
+    // Where the refusal is said: not at all (said already, or the window lends the keyboard),
+    // over the window (the first that takes the keyboard from the field), or before it opens
+    // (the menu bar takes the keyboard on the way to File > Exit: Alt+F says it, and the menu
+    // opens at the next Alt+F; the report's close takes the attribute row's value first).
+    enum class Refusal { None, Over, Before };
+    // One window the program opens while the field holds the refused text, and how it is answered.
     struct Stage {
         Opens opens;
-        // The refusal is said here, over the window: the first that takes the keyboard from the
-        // box. On the way to File > Exit the menu bar takes it first: Alt+F says the refusal, and
-        // the menu opens at the next Alt+F.
-        bool refusalSaid;
+        Refusal refusal;
         const char* answer;
     };
     struct Row {
         const char* what;
+        Field field;
         bool tabFirst;  // Tab said the refusal before any window opened
         std::vector<Stage> stages;  // the last one ends the program
-        bool saved;
+        bool saved;  // the first well's 0.5 is in the plate read back
     };
     const Row rows[] = {
-        {"File > Exit, Yes", false, {{Opens::Exit, true, "y"}}, true},
-        {"the window manager's close, Cancel; then SIGTERM, Yes", false,
-         {{Opens::WindowManagerClose, true, "Escape"}, {Opens::Term, false, "y"}}, true},
-        {"SIGTERM, No", false, {{Opens::Term, true, "n"}}, false},
-        {"SIGHUP (the terminal closed), Yes", false, {{Opens::Hup, true, "y"}}, true},
-        {"Tab said it first; then SIGTERM, Yes", true, {{Opens::Term, false, "y"}}, true},
-        {"a second start's name not opened; then File > Exit, Yes", false,
-         {{Opens::SecondStart, true, "Return"}, {Opens::Exit, false, "y"}}, true},
-        {"Ctrl+O, the Open dialog cancelled; then File > Exit, Yes", false,
-         {{Opens::OpenDialog, true, "Escape"}, {Opens::Exit, false, "y"}}, true},
+        {"File > Exit, Yes", Field::EntryBox, false, {{Opens::Exit, Refusal::Before, "y"}}, true},
+        {"the window manager's close, Cancel; then SIGTERM, Yes", Field::EntryBox, false,
+         {{Opens::WindowManagerClose, Refusal::Over, "Escape"}, {Opens::Term, Refusal::None, "y"}}, true},
+        {"SIGTERM, No", Field::EntryBox, false, {{Opens::Term, Refusal::Over, "n"}}, false},
+        {"SIGHUP (the terminal closed), Yes", Field::EntryBox, false, {{Opens::Hup, Refusal::Over, "y"}}, true},
+        {"Tab said it first; then SIGTERM, Yes", Field::EntryBox, true, {{Opens::Term, Refusal::None, "y"}}, true},
+        {"a second start's name not opened; then File > Exit, Yes", Field::EntryBox, false,
+         {{Opens::SecondStart, Refusal::Over, "Return"}, {Opens::Exit, Refusal::None, "y"}}, true},
+        {"Ctrl+O, the Open dialog cancelled; then File > Exit, Yes", Field::EntryBox, false,
+         {{Opens::OpenDialog, Refusal::Over, "Escape"}, {Opens::Exit, Refusal::None, "y"}}, true},
         // The message lends the keyboard: the box keeps its text unread, and the end says it.
-        {"a paste that gets nothing; then File > Exit, Yes", false,
-         {{Opens::PasteGetsNothing, false, "Return"}, {Opens::Exit, true, "y"}}, true},
+        {"a paste that gets nothing; then File > Exit, Yes", Field::EntryBox, false,
+         {{Opens::PasteGetsNothing, Refusal::None, "Return"}, {Opens::Exit, Refusal::Before, "y"}}, true},
+        // The new report is asked about; No, and the plate, unchanged, is not.
+        {"the attribute window's width: SIGTERM, No", Field::AttributeRow, false, {{Opens::Term, Refusal::Before, "n"}}, false},
+        {"the attribute window's width: SIGHUP, No", Field::AttributeRow, false, {{Opens::Hup, Refusal::Before, "n"}}, false},
     };
     const auto fileBytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -49,26 +59,35 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
     // A row that fails leaves the program as it stood; the next row starts its own.
     const auto journey = [&](const Row& row) {
         if (!original.empty()) std::ofstream(Data("Demo.plt"), std::ios::binary) << original;
-        ASSERT_TRUE(StartProgram({"Demo.plt"}));
-        if (original.empty()) original = fileBytes(Data("Demo.plt"));
-        ASSERT_FALSE(original.empty());
-        ASSERT_EQ(original.find("DT96 0.5;"), std::string::npos);
-        // Tools > Data simulation: 0.5 into the first well, then "7 x" typed into the next.
-        Keys({"alt+t", "Return"});
-        X({"type", "--delay", "20", "0.5"});
-        Keys({"Return"});
-        HandledSoFar();
-        X({"type", "--delay", "20", "7 x"});
+        if (row.field == Field::EntryBox) {
+            ASSERT_TRUE(StartProgram({"Demo.plt"}));
+            if (original.empty()) original = fileBytes(Data("Demo.plt"));
+            ASSERT_FALSE(original.empty());
+            ASSERT_EQ(original.find("DT96 0.5;"), std::string::npos);
+            // Tools > Data simulation: 0.5 into the first well, then "7 x" typed into the next.
+            Keys({"alt+t", "Return"});
+            X({"type", "--delay", "20", "0.5"});
+            Keys({"Return"});
+            HandledSoFar();
+            X({"type", "--delay", "20", "7 x"});
+        } else {
+            std::string attributes;
+            ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+            // The text box's Width, the seventh row, typed over.
+            ClickAt(attributes, 0.47, 0.6);
+            Keys({"ctrl+a"});
+            X({"type", "--delay", "20", "abc"});
+        }
         if (row.tabFirst) {
             ASSERT_TRUE(BoxAfterAnswered({"Tab"}, "Return")) << "Tab refused nothing; shown:" << ShownTitles();
         }
 
         for (const Stage& stage : row.stages) {
             const bool last = &stage == &row.stages.back();
-            const std::set<std::string> before = Shown();
+            std::set<std::string> before = Shown();
             switch (stage.opens) {
             case Opens::Exit:
-                if (stage.refusalSaid) {
+                if (stage.refusal == Refusal::Before) {
                     ASSERT_TRUE(BoxAfterAnswered({"alt+f"}, "Return")) << "Alt+F said no refusal; shown:" << ShownTitles();
                     ASSERT_TRUE(HasKeyboard(main_));
                 }
@@ -89,8 +108,15 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
                 Keys({"ctrl+v"});
                 break;
             }
+            if (stage.refusal == Refusal::Before && stage.opens != Opens::Exit) {
+                const std::string refusal = NewWindowSince(before);
+                ASSERT_FALSE(refusal.empty()) << "the refusal was not said; shown:" << ShownTitles();
+                ASSERT_TRUE(HasKeyboard(refusal)) << "the refusal has not got the keyboard";
+                Keys({"Return"});
+                ASSERT_TRUE(Gone(refusal)) << "the refusal stayed";
+            }
             // The window, and the refusal over it: the later of the two.
-            const bool over = stage.refusalSaid && stage.opens != Opens::Exit;
+            const bool over = stage.refusal == Refusal::Over;
             const std::size_t count = over ? 2 : 1;
             std::vector<std::string> opened;
             Within(20000, [&] {
