@@ -153,6 +153,7 @@ void QGEdit::EvKillFocus(TWindow* gets)
     ShowBarColors(false);
     if (WizardRunning || telling_) return;
     Invalidate(true);
+    if (RefusedAlready(*this)) return;
     if (FocusOwner && FocusOwner->IsWindow()) {
         // A press on the dialog's Cancel throws away what is typed: it is not read on the way.
         if (gets && gets->GetId() == IDCANCEL && dynamic_cast<TButton*>(gets) && GetKeyState(VK_LBUTTON) < 0)

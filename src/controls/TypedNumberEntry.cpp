@@ -7,6 +7,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/ControlEdit.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/WholeEdit.h"
 
@@ -21,12 +22,31 @@ void TellNotANumber(TWindow* owner, const std::string& text)
     MessageBox(owner, NotANumberText(text), GetResStringStd(kAppCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+// The field that refused last and the text it keeps: compared only, never followed, since the
+// field may be gone meanwhile.
+struct KeptRefusal {
+    const TEdit* edit = nullptr;
+    std::string text;
+};
+KeptRefusal sKept;
+}  // namespace
+
 void KeepRefusedText(TEdit& edit, const std::string& text)
 {
     if (edit.GetWindowText() != text) edit.SetWindowText(text);
     edit.SetSelection(0, 32767);
     edit.SetModify(true);
-    if (edit.IsWindowVisible()) edit.SetFocus();
+    sKept = {&edit, text};
+    // Taking the keyboard from a window that stands over the field would make that window take
+    // it back at once, and the field hear that it is left again.
+    if (edit.IsWindowVisible() && !BlockedByModalRun(edit)) edit.SetFocus();
+}
+
+bool RefusedAlready(const TEdit& edit)
+{
+    return sKept.edit == &edit && edit.IsModified() && edit.GetWindowText() == sKept.text &&
+           (BlockedByModalRun(edit) || TWindow::KeyboardInMenuBar());
 }
 
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value)

@@ -75,7 +75,11 @@ bool TDocument::CanClose()
 {
     for (TDocument* child : children_)
         if (!child->CanClose()) return false;
-    if (!EndOpenEdits()) return false;
+    // A value typed in a view that its field refuses has been said to the user and stays out of
+    // the document: the close goes on and asks about the document as it stands, as it does for
+    // a field that refuses as the keyboard leaves it for the question. Stopping here would leave
+    // the end asked for (File > Exit, a signal) undone with nothing to answer.
+    EndOpenEdits();
     if (!IsDirty()) return true;
     return manager_ ? manager_->FlushDoc(*this) : false;
 }

@@ -44,7 +44,8 @@ public:
     virtual bool CanClose();
     // Ends the edits open in its views (TView::EndOpenEdit), as every command that saves,
     // closes or prints the document does first; false when a view refused what was typed in it
-    // (it said why), and the command goes no further.
+    // (it said why), and a save or print goes no further. A close goes on without what was
+    // refused, and asks about the document as it stands.
     bool EndOpenEdits();
 
     void SetDirty(bool dirty = true) { dirty_ = dirty; }

@@ -134,6 +134,8 @@ bool BlockedByModalRun(QWidget* window)
     return true;
 }
 
+bool BlockedByModalRun(const TWindow& window) { return BlockedByModalRun(window.Widget()); }
+
 void WhenModalRunsEnd(std::function<void()> action)
 {
     if (!ModalRunActive() && gWaiting.empty()) {

@@ -45,6 +45,9 @@ bool ModalRunActive();
 // Whether the top-level window takes no input now because a modal run blocks it (or it is
 // disabled). The run's own window and the windows inside it are not blocked.
 bool BlockedByModalRun(QWidget* window);
+// The same for a window of the program: whether a modal run (a question, a message, a dialog
+// opened over it) keeps the keyboard from it now.
+bool BlockedByModalRun(const TWindow& window);
 // Runs the action once no modal run goes on: at once when none does, else after the last one
 // has ended, in the order given.
 void WhenModalRunsEnd(std::function<void()> action);

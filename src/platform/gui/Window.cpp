@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
@@ -418,6 +419,8 @@ void TWindow::SetFocusNone()
 }
 
 TWindow* TWindow::GetFocus() { return FromWidget(QApplication::focusWidget()); }
+
+bool TWindow::KeyboardInMenuBar() { return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr; }
 
 void TWindow::SetCapture()
 {

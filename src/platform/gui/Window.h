@@ -94,6 +94,9 @@ public:
     bool HasFocus() const;          // the focus is on this window or on a part of it
     static TWindow* GetFocus();     // the window that has the focus, or none
     static void SetFocusNone();     // no window keeps the keyboard
+    // The keyboard is in a menu bar, which the user walks with the keys (Alt and a letter) on the
+    // way to a command: the window it came from is where it goes back to.
+    static bool KeyboardInMenuBar();
     void SetCapture();
     static void ReleaseCapture();
     static TWindow* GetCapture();

@@ -793,6 +793,8 @@ protected:
     pid_t Program() const { return vyn_; }
     // The X display the program is started on.
     const std::string& Display() const { return display_; }
+    // Ends the program as it stands, for a journey that starts it again.
+    void StopProgram() { Stop(vyn_); }
 
     // Another program on this test's display, as a user starts it beside this one; its process id.
     pid_t StartOther(std::vector<std::string> argv) const
