@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ScriptedDialogs.h"
-#include "document/LineReader.h"
-#include "document/PlateFile.h"
+#include "TempFile.h"
+#include "document/DocShell.h"
 #include "evaluator/NoValue.h"
 
 namespace vyn {
@@ -34,7 +35,11 @@ std::string ControlPlate(const std::map<int, double>& changed, const std::string
     }
     std::string dm = "DM96 ";
     for (int i = 0; i < 96; ++i) {
-        if (v.count(i)) dm += std::to_string(v[i]);
+        if (v.count(i)) {
+            std::ostringstream x;
+            x << v[i];  // "0.05": the line stays within what a plate file's line holds
+            dm += x.str();
+        }
         dm += ";";
     }
     return "MNAM 'Controls';'two controls in range';\r\n"
@@ -54,6 +59,19 @@ std::string ControlPlate(const std::map<int, double>& changed, const std::string
            "SMNF 'CTRL2';G;2;C;26;0;C;27;0;\r\n"
            "DMEA 0;0;0;\r\n" +
            dm + "\r\nQEND \r\n";
+}
+
+// The plate file opened as File > Open opens it, and calculated; false with the message when it
+// does not open.
+::testing::AssertionResult Open(QDoc& doc, const std::string& plateFile)
+{
+    const test::TempFile file(plateFile);
+    doc.SetDocPath(file.Path());
+    ClearLastDocMessage();
+    if (!doc.InitDoc()) return ::testing::AssertionFailure() << LastDocMessage();
+    test::ScriptedReport quiet;
+    doc.CalculatePlate(&quiet);
+    return ::testing::AssertionSuccess();
 }
 
 // The validation lines of Show status, from "validation  : " to the blank line after them.
@@ -114,7 +132,7 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
          {"validation  : invalid test", "q | CTRL1.conc is missing"}, "CTRL1.conc is missing (q)"},
         {"a missing value as an operand of &", belowCurve, "", "a;'CTRL1.conc & 1'", pvInvalid,
          {"validation  : invalid test", "a | CTRL1.conc is missing"}, "CTRL1.conc is missing (a)"},
-        {"a calculation that compared a missing value", belowCurve, "ok1;'CTRL1.conc >= 15'", "v;'ok1'", pvInvalid,
+        {"a calculation that compared a missing value", {{E1, NoValue}}, "ok1;'E1 < 0.5'", "v;'ok1'", pvInvalid,
          {"validation  : invalid test", "v | ok1 rests on a missing value"}, "ok1 rests on a missing value (v)"},
         {"a missing control never compared: the branch is skipped", belowCurve, "",
          "s;'CTRL2.conc > 100 | CTRL1.conc > 15'", pvValid, {"validation  : valid test", "s | Yes"}, ""},
@@ -129,11 +147,7 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         QDoc doc;
-        LineReader reader;
-        reader.OpenMemory(ControlPlate(r.wells, r.calc, r.vali));
-        ASSERT_TRUE(ReadPlateFile(doc.GetPlate(), reader, -1));
-        test::ScriptedReport quiet;
-        doc.CalculatePlate(&quiet);
+        ASSERT_TRUE(Open(doc, ControlPlate(r.wells, r.calc, r.vali)));
         const QPlate& p = doc.GetPlate();
         ASSERT_EQ(p.calibr.state, csValid) << p.calibr.message;
         const QPlateVerdict verdict = p.Verdict();
@@ -144,16 +158,12 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
     }
 }
 
-// What other passes see stays the language's: a calculation that compares a missing value holds,
-// and a category keeps the text it gives; only the note travels with the value.
+// What other passes see stays the language's: a calculation that compares a missing value holds;
+// only the note travels with the value.
 TEST(MissingValueVerdict, CalculationsKeepTheirValues)
 {
     QDoc doc;
-    LineReader reader;
-    reader.OpenMemory(ControlPlate({{24, 0.06}, {25, 0.06}}, "ok1;'CTRL1.conc >= 15';n;'CTRL1.conc + 1'", "v;'1'"));
-    ASSERT_TRUE(ReadPlateFile(doc.GetPlate(), reader, -1));
-    test::ScriptedReport quiet;
-    doc.CalculatePlate(&quiet);
+    ASSERT_TRUE(Open(doc, ControlPlate({{48, NoValue}}, "ok1;'E1 < 0.5';n;'E1 + 1'", "v;'1'")));
     const QPlate& p = doc.GetPlate();
     ASSERT_EQ(p.calculations.ResultCount(), 2);
     EXPECT_EQ(p.calculations.results[0].Number(), 1.0);

@@ -32,6 +32,7 @@
 #include "app/RwMainWindow.h"
 #include "app/vynwApp.h"
 #include "document/MethodPaths.h"
+#include "document/PlateFile.h"
 #include "document/QDoc.h"
 #include "document/QMetod.h"
 #include "platform/core/AtomicFile.h"
@@ -847,13 +848,10 @@ TEST(LibraryWriters, AWriteTheDiskRefusesSaysWhyAndChangesNothing)
         list.ToggleMark(0);
         ASSERT_EQ(list.Commit(), 1);
     }
-    TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
-    ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
-    TTestHook::ProcessEvents();
-    ASSERT_NE(ActiveReportView(*s.app), nullptr);
 
     // Each writer opens its dialog and gives the command; a dialog the refusal leaves open is
-    // cancelled.
+    // cancelled. The method library's writers come from the plate's window, then the report
+    // library's from a designer's.
     auto inDialog = [&hook](int id, int closeId, std::function<void(TDialog&)> act) {
         hook.AnswerDialog(id, 0, [act, closeId](TDialog& d) {
             TTestHook::ProcessEvents();
@@ -925,6 +923,12 @@ TEST(LibraryWriters, AWriteTheDiskRefusesSaysWhyAndChangesNothing)
     };
     const std::string data = s.env.data;
     for (const Writer& w : writers) {
+        if (w.path == ReportLibraryPath() && !ActiveReportView(*s.app)) {
+            TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
+            ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
+            TTestHook::ProcessEvents();
+            ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        }
         for (const bool full : {true, false}) {
             SCOPED_TRACE(std::string(w.name) + (full ? " / a full disk" : " / no permission"));
             const std::string before = ReadText(w.path);
