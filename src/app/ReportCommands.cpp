@@ -168,7 +168,7 @@ void BindDesignerHooks()
         v.Report().SetRunSource(dlg.Plate, dlg.Document);
         return true;
     };
-    s.saveInReportList = [](QRepView& v) {
+    s.saveInReportList = [](QRepView& v, int& writeError) {
         RPAddDlg dlg(&v);
         dlg.Name = v.Report().Name();
         dlg.Comment = v.Report().Description();
@@ -178,6 +178,7 @@ void BindDesignerHooks()
         v.Report().SetName(dlg.Name);
         v.Report().SetDescription(dlg.Comment);
         const int stored = dlg.StoreReport(v.Report());
+        writeError = dlg.Library().writeError;
         switch (stored) {
         case 0: return 1;
         case CRepList::kListFull: return -2;

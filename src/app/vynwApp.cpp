@@ -768,10 +768,11 @@ bool vynwApp::IdleAction(long idleCount)
             gStateGadget->Select(4);
             gStateGadget->SetToolTip({});
         } else {
-            // A verdict that no condition explains (a failed curve) tells why under the mouse.
+            // A verdict that no condition explains (a failed curve), or one that a missing value
+            // decided, tells why under the mouse.
             const QPlateVerdict verdict = gCurrentDoc->GetPlate().Verdict();
             gStateGadget->Select(verdict.validity & 3);
-            gStateGadget->SetToolTip(verdict.reason);
+            gStateGadget->SetToolTip(verdict.reason.empty() ? verdict.missing : verdict.reason);
         }
     }
     return more;

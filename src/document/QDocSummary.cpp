@@ -149,6 +149,7 @@ void QDoc::FillPlateSummary(IStatusReport& r) const
             const TStackVal& v = val.results[i];
             const std::string name = i < val.definitions.size() ? val.definitions[i].name : v.Name();
             if (v.IsError()) r.AddEntry(name, Res(stError));
+            else if (v.RestsOnMissing() && i < val.missingTexts.size()) r.AddEntry(name, val.missingTexts[i]);
             else r.AddEntry(name, Res(v.IsNumber() && v.Number() == 0.0 ? stNo : stYes));
         }
         r.AddBlankLine();

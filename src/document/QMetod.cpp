@@ -71,10 +71,10 @@ QMetod::QMetod() : QMetod(GetMtwFilePath()) {}
 
 QMetod::QMetod(std::string libraryPath) : library_(std::move(libraryPath)) {}
 
-int QMetod::Fail(int id)
+int QMetod::Fail(int id, int error)
 {
     messageId_ = id;
-    message_ = GetResString(id);
+    message_ = WithWriteFault(GetResString(id), error);
     return id;
 }
 
@@ -247,7 +247,7 @@ int QMetod::HoldUnchanged(FileHold& hold, std::string& now, int keep)
     switch (HoldAsListed(hold, library_, listed_, listedFile_, now)) {
     case HeldAsListed::Same: return RefuseDamaged(now);
     case HeldAsListed::Busy: return Fail(kMsgLibraryBusy);
-    case HeldAsListed::Failed: return Fail(kMsgLibraryOpen);
+    case HeldAsListed::Failed: return Fail(kMsgLibraryOpen, hold.Error());
     case HeldAsListed::Changed: break;
     }
     chosenAfter_ = Relist(keep);
@@ -362,7 +362,7 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         // The first method makes the library; one another program made meanwhile is kept.
         const FileHold::State held = hold.HoldCreating(library_, FileHold::ChangeWaitMs(), created);
         if (held == FileHold::Busy) return Fail(kMsgLibraryBusy);
-        if (held != FileHold::Held) return Fail(kMsgLibraryOpen);
+        if (held != FileHold::Held) return Fail(kMsgLibraryOpen, hold.Error());
         // Nothing is added behind a part of the library that cannot be read: the next rewrite
         // would drop it for good.
         if (!hold.Read(now)) return Fail(kMsgLibraryRead);
@@ -370,10 +370,11 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
     }
     FileAppend file(library_);
     auto fail = [&](int id) {
+        const int error = file.Result().error;
         file.Rollback();
         // A library made here for nothing goes again, so a failed first add leaves no empty file.
         if (created) hold.RemoveHeld();
-        return Fail(id);
+        return Fail(id, error);
     };
     if (!file.Open()) return fail(kMsgLibraryOpen);
     const off_t oldLength = file.OldLength();
@@ -490,7 +491,8 @@ int QMetod::Rewrite(int selected)
     if (!written)
         return Fail(written.step == FileStep::Open ? kMsgLibraryTempCreate
                     : written.step == FileStep::Rename ? kMsgLibraryRename
-                                                       : kMsgLibraryTempWrite);
+                                                       : kMsgLibraryTempWrite,
+                    written.error);
     hold.Release();
     gLastMethodOffset = newSelected;
     List();

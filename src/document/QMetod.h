@@ -137,7 +137,8 @@ public:
     int ChosenAfterRelist() const { return chosenAfter_; }
 
 private:
-    int Fail(int id);
+    // error: the errno of a failed write, whose reason the message then says (0: none).
+    int Fail(int id, int error = 0);
     // Reads the library as it is now; the user's marks, edits and the entry given go over to
     // the methods that are still there. Answers the entry's new index, -1 when it is gone.
     int Relist(int keep);

@@ -92,7 +92,7 @@ int TEvaluator::Evaluate(std::string_view text, bool evaluate)
     fDepth = 0;
     try {
         ParseInput();
-        if (!fParseOnly && fTop >= 0) ResolveValue(fStack[0], fVarHead);
+        if (!fParseOnly && fTop >= 0) Resolve(fStack[0]);
     } catch (const QExcErr& err) {
         Reset();
         fText = {};
@@ -117,6 +117,7 @@ void TEvaluator::Reset()
     fLookahead = 0;
     fTokenValue.Clear();
     fHasTokenValue = false;
+    fMissingTruths.clear();
 }
 
 void TEvaluator::Push(TStackVal value)
@@ -124,6 +125,7 @@ void TEvaluator::Push(TStackVal value)
     if (fTop + 1 >= kStackSize) ThrowEvalError(kErrStackOverflow);
     ++fTop;
     fStack[static_cast<std::size_t>(fTop)].MoveFrom(std::move(value));
+    fMissingFrom[static_cast<std::size_t>(fTop)].clear();
 }
 
 TStackVal TEvaluator::Pop()

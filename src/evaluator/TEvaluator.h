@@ -17,7 +17,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "evaluator/TFuncPool.h"
 #include "evaluator/TStackVal.h"
@@ -66,6 +68,18 @@ public:
     const TStackVal& Result() const;
     // Where the lexer stopped in the last text (the error position after a failure).
     std::size_t CursorOffset() const { return fCursor; }
+
+    // A truth the last evaluation took from a missing value: a comparison, an operand of & or |,
+    // a condition or a ! met NoValue (the language takes it as true, or "!" as false), or a
+    // result that itself rests on one (svRestsOnMissing) was read. The value stays what the
+    // language makes of it; a caller that must not vouch for such a value asks here.
+    struct MissingTruth {
+        std::string name;  // the missing value as the text reaches it: A1, CTRL1.conc, catox(A1)
+        bool behind = false;  // name is a result that rests on a missing value, not missing itself
+        bool operator==(const MissingTruth&) const = default;
+    };
+    // Each one once, in the order the evaluation met them; empty when none.
+    const std::vector<MissingTruth>& MissingTruths() const { return fMissingTruths; }
     // Frees every stack value, clears every mark; top -1, active.
     void Reset();
 
@@ -136,6 +150,17 @@ private:
     bool SkipsBinary();
     void Resolve(TStackVal& v);
     void ReplaceTop(int operands, TStackVal result);
+    void ReplaceTop(int operands, TStackVal result, std::string missingFrom);
+    // Where a missing value on the stack came from: set when a name resolves to NoValue, carried
+    // to the result of every action whose result is NoValue.
+    std::string& MissingFrom(const TStackVal& v);
+    std::string OperandsMissingFrom(int operands);
+    // The expression text from the start of the value in slot to the cursor (for a construct
+    // that has just ended: a call's ")" or an index's "]").
+    std::string TextFrom(int slot) const;
+    // A truth was taken from v, which is missing (or rests on a missing value).
+    void NoteMissingTruth(const TStackVal& v);
+    void NoteMissingTruth(std::string name, bool behind);
     void DropTop(int count);
     int CountListItems();
 
@@ -147,9 +172,13 @@ private:
     int fTop = -1;
     std::array<TStackVal, kStackSize> fStack;
     std::array<std::uint32_t, kStackSize> fMarks{};
+    std::array<std::string, kStackSize> fMissingFrom;  // beside each slot, empty when not known
+    std::array<std::size_t, kStackSize> fStarts{};     // text offset where each slot's value began
+    std::vector<MissingTruth> fMissingTruths;
 
     std::string_view fText;
     std::size_t fCursor = 0;
+    std::size_t fTokenStart = 0;
     int fLookahead = -1;
     TStackVal fTokenValue;
     bool fHasTokenValue = false;

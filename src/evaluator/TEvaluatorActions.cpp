@@ -5,6 +5,8 @@
 // right operand and keeps the left one as a placeholder, unary and list actions do nothing,
 // no name is looked up and no error is raised. Results replace their operands.
 #include <cmath>
+#include <cstddef>
+#include <string>
 #include <utility>
 
 #include "evaluator/EvalErrors.h"
@@ -50,7 +52,54 @@ TStackVal ApplyToItems(int op, const TStackVal& vec, double scalar, bool vectorL
 }
 }  // namespace
 
-void TEvaluator::Resolve(TStackVal& v) { ResolveValue(v, fVarHead); }
+void TEvaluator::Resolve(TStackVal& v)
+{
+    if (!v.IsUnresolved()) return;
+    ResolveValue(v, fVarHead);
+    if (v.IsNumber() && IsNoValue(v.Number())) MissingFrom(v) = v.Name();
+    // Read in a branch that counts: whatever is made of it rests on the missing value too.
+    if (v.RestsOnMissing()) NoteMissingTruth(v.Name(), true);
+}
+
+std::string& TEvaluator::MissingFrom(const TStackVal& v)
+{
+    const std::ptrdiff_t slot = &v - fStack.data();
+    if (slot < 0 || slot >= kStackSize) ThrowEvalError(kErrInternal);
+    return fMissingFrom[static_cast<std::size_t>(slot)];
+}
+
+std::string TEvaluator::OperandsMissingFrom(int operands)
+{
+    for (int i = fTop - operands + 1; i <= fTop; ++i) {
+        if (i < 0) continue;
+        const std::string& from = fMissingFrom[static_cast<std::size_t>(i)];
+        if (!from.empty()) return from;
+    }
+    return {};
+}
+
+std::string TEvaluator::TextFrom(int slot) const
+{
+    const std::size_t start = slot >= 0 && slot < kStackSize ? fStarts[static_cast<std::size_t>(slot)] : fCursor;
+    if (start >= fCursor || fCursor > fText.size()) return {};
+    std::string text(fText.substr(start, fCursor - start));
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    return text;
+}
+
+void TEvaluator::NoteMissingTruth(const TStackVal& v)
+{
+    const std::string& from = MissingFrom(v);
+    NoteMissingTruth(from.empty() ? TextFrom(static_cast<int>(&v - fStack.data())) : from, false);
+}
+
+void TEvaluator::NoteMissingTruth(std::string name, bool behind)
+{
+    MissingTruth truth{std::move(name), behind};
+    for (const MissingTruth& t : fMissingTruths)
+        if (t == truth) return;
+    fMissingTruths.push_back(std::move(truth));
+}
 
 void TEvaluator::DropTop(int count)
 {
@@ -63,8 +112,16 @@ void TEvaluator::DropTop(int count)
 
 void TEvaluator::ReplaceTop(int operands, TStackVal result)
 {
+    std::string from;
+    if (result.IsNumber() && IsNoValue(result.Number())) from = OperandsMissingFrom(operands);
+    ReplaceTop(operands, std::move(result), std::move(from));
+}
+
+void TEvaluator::ReplaceTop(int operands, TStackVal result, std::string missingFrom)
+{
     DropTop(operands);
     Push(std::move(result));
+    fMissingFrom[static_cast<std::size_t>(fTop)] = std::move(missingFrom);
 }
 
 int TEvaluator::CountListItems()
@@ -103,6 +160,7 @@ void TEvaluator::OnCondTest()
     TStackVal& c = Peek(0);
     Resolve(c);
     RequireNumber(c);
+    if (IsNoValue(c.Number())) NoteMissingTruth(c);
     fActive = IsTrue(c.Number());
 }
 
@@ -122,7 +180,9 @@ void TEvaluator::OnCondEnd()
     }
     // Still active means the condition was false and the else-branch ran. The chosen value
     // keeps its name: it is resolved by whatever uses it.
-    ReplaceTop(3, std::move(Peek(fActive ? 0 : -1)));
+    const int chosen = fActive ? 0 : -1;
+    std::string from = fMissingFrom[static_cast<std::size_t>(fTop + chosen)];
+    ReplaceTop(3, std::move(Peek(chosen)), std::move(from));
     mark &= ~std::uint32_t(mkCondTested);
     fActive = true;
 }
@@ -142,6 +202,7 @@ void TEvaluator::OnChainLeft(bool settlesOn)
     TStackVal& left = Peek(0);
     Resolve(left);
     RequireNumber(left);
+    if (IsNoValue(left.Number())) NoteMissingTruth(left);
     if (IsTrue(left.Number()) == settlesOn) {
         ReplaceTop(1, TStackVal(settlesOn ? 1.0 : 0.0));
         fActive = false;
@@ -154,6 +215,7 @@ void TEvaluator::OnChainRight(bool settlesOn)
     TStackVal& right = Peek(0);
     Resolve(right);
     RequireNumber(right);
+    if (IsNoValue(right.Number())) NoteMissingTruth(right);
     bool on = IsTrue(right.Number());
     DropTop(1);
     if (on == settlesOn) {
@@ -203,6 +265,8 @@ void TEvaluator::OnCompare(int token)
         double a = l.Number(), b = r.Number();
         if (IsNoValue(a) || IsNoValue(b)) {
             result = true;  // a comparison with a missing value holds, "!=" included
+            if (IsNoValue(a)) NoteMissingTruth(l);
+            if (IsNoValue(b)) NoteMissingTruth(r);
         } else {
             switch (token) {
             case tkEq: result = a == b; break;
@@ -311,6 +375,11 @@ void TEvaluator::OnNegate()
 
 void TEvaluator::OnNot()
 {
+    if (!fParseOnly && fActive) {
+        TStackVal& v = Peek(0);
+        Resolve(v);
+        if (v.IsNumber() && IsNoValue(v.Number())) NoteMissingTruth(v);
+    }
     OnUnaryMap([](double x) { return x == 0.0 ? 1.0 : 0.0; });
 }
 
@@ -369,7 +438,10 @@ void TEvaluator::OnIndex()
     if (!(t >= 0.0 && t < static_cast<double>(v.Count()))) ThrowEvalError(kErrIndexOutOfRange);
     const int k = static_cast<int>(t);
     TStackVal res = v.IsTextVector() ? TStackVal::Text(v.TextAt(k)) : TStackVal(v.NumberAt(k));
-    ReplaceTop(2, std::move(res));
+    // A missing item is named by the text that picks it (A1A3[2]).
+    std::string from;
+    if (res.IsNumber() && IsNoValue(res.Number())) from = TextFrom(fTop - 1);
+    ReplaceTop(2, std::move(res), std::move(from));
 }
 
 // ---------------------------------------------------------------- names
@@ -388,8 +460,17 @@ void TEvaluator::OnCall(bool qualified, bool hasArgs)
     bool known = false;
     if (fFuncHead) known = qualified ? fFuncHead->CallQualifiedFunc(args, n) : fFuncHead->CallFunc(args, n);
     if (!known) ThrowEvalError(kErrFunctionNotFound, args[qualified ? 1 : 0].Name());
+    // A missing result is named by its first missing argument, else by the call's own text.
+    const TStackVal& result = args[qualified ? 1 : 0];
+    std::string from;
+    if (result.IsNumber() && IsNoValue(result.Number())) {
+        from = OperandsMissingFrom(n);
+        if (from.empty()) from = TextFrom(base);
+    }
+    if (result.RestsOnMissing()) NoteMissingTruth(TextFrom(base), true);
     DropTop(n);
-    if (qualified) ReplaceTop(2, std::move(Peek(0)));
+    if (qualified) ReplaceTop(2, std::move(Peek(0)), std::move(from));
+    else fMissingFrom[static_cast<std::size_t>(fTop)] = std::move(from);
 }
 
 void TEvaluator::OnQualifiedVar()
@@ -398,7 +479,10 @@ void TEvaluator::OnQualifiedVar()
     TStackVal& qualifier = Peek(-1);
     TStackVal& member = Peek(0);
     if (!fVarHead || !fVarHead->GetQualifiedVar(qualifier, member)) ThrowEvalError(kErrVarNotFound, member.Name());
-    ReplaceTop(2, std::move(member));
+    std::string name = qualifier.Name() + "." + member.Name();
+    if (member.RestsOnMissing()) NoteMissingTruth(name, true);
+    if (!member.IsNumber() || !IsNoValue(member.Number())) name.clear();
+    ReplaceTop(2, std::move(member), std::move(name));
 }
 
 }  // namespace vyn

@@ -47,6 +47,7 @@ int TEvaluator::NextToken()
     SkipBlanks();
     fTokenValue.Clear();
     fHasTokenValue = false;
+    fTokenStart = fCursor;
     const unsigned char c = Byte(fCursor);
     if (c == 0) return tkEnd;
 
@@ -138,8 +139,12 @@ void TEvaluator::Shift()
     fLookahead = -1;
     if (!fHasTokenValue) return;
     fHasTokenValue = false;
-    if (fParseOnly) fTokenValue.Clear();
-    else Push(std::move(fTokenValue));
+    if (fParseOnly) {
+        fTokenValue.Clear();
+        return;
+    }
+    Push(std::move(fTokenValue));
+    fStarts[static_cast<std::size_t>(fTop)] = fTokenStart;
 }
 
 // ---------------------------------------------------------------- parser
@@ -346,7 +351,8 @@ void TEvaluator::ParsePostfix()
         Unnest(1);
         OnVectorLiteral();
         break;
-    case '(':
+    case '(': {
+        const std::size_t open = fTokenStart;
         Shift();
         Nest(1);
         ParseCond();
@@ -354,7 +360,10 @@ void TEvaluator::ParsePostfix()
         Shift();
         Unnest(1);
         OnParens();
+        // The value in parentheses begins at its "(", so that its text is whole.
+        if (!fParseOnly && fTop >= 0) fStarts[static_cast<std::size_t>(fTop)] = open;
         break;
+    }
     default:
         SyntaxError();
     }

@@ -142,6 +142,12 @@ void TStackVal::SetErrorFlag(bool on)
     else fFlags &= ~std::uint32_t(svError);
 }
 
+void TStackVal::SetRestsOnMissing(bool on)
+{
+    if (on) fFlags |= svRestsOnMissing;
+    else fFlags &= ~std::uint32_t(svRestsOnMissing);
+}
+
 void TStackVal::SetNumber(double number)
 {
     DropContent();

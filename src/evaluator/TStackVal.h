@@ -16,6 +16,10 @@ enum StackValFlags : std::uint32_t {
     svVector = 0x0004,
     svNamed = 0x0008,       // named reference; alone it is still unresolved
     svError = 0x8000,       // result of a failed evaluation (set by the calculation passes)
+    // A result whose truth was taken from a missing value (set by the calculation passes and
+    // the samples' evaluations); it travels with every copy, so that a verdict that reads the
+    // result knows it rests on a value the plate does not have.
+    svRestsOnMissing = 0x4000,
     svNumberVector = svNumber | svVector,
     svTextVector = svText | svVector,
     svEmptyVector = svNumber | svText | svVector,  // the "{}" literal; combines with both kinds
@@ -68,12 +72,14 @@ public:
     bool IsNamed() const { return (fFlags & svNamed) != 0; }
     bool IsUnresolved() const { return fFlags == svNamed; }
     bool IsError() const { return (fFlags & svError) != 0; }
+    bool RestsOnMissing() const { return (fFlags & svRestsOnMissing) != 0; }
 
     // --- writing ---
     // Zeroes everything, the name included: the value becomes nothing.
     void Clear();
     void SetName(std::string_view name);  // sets the name and the named bit
     void SetErrorFlag(bool on);
+    void SetRestsOnMissing(bool on);
 
     // The setters replace the kind and the content; the named and error bits stay.
     void SetNumber(double number);

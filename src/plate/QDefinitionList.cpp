@@ -11,6 +11,7 @@ int QDefinitionList::AppendResult()
     if (k < definitions.size()) results.back().SetName(definitions[k].name);
     errorTexts.emplace_back();
     errorPositions.push_back(-1);
+    missingTexts.emplace_back();
     return static_cast<int>(k);
 }
 
@@ -20,6 +21,7 @@ bool QDefinitionList::ClearResults()
     results.clear();
     errorTexts.clear();
     errorPositions.clear();
+    missingTexts.clear();
     return any;
 }
 

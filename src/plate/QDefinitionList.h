@@ -15,6 +15,9 @@ struct QDefinitionList {
     std::vector<TStackVal> results;       // result i is named after definition i
     std::vector<std::string> errorTexts;  // empty for a good result
     std::vector<int> errorPositions;      // -1 for a good result
+    // For a result whose truth was taken from a missing value (it RestsOnMissing): what was
+    // missing, as Show status names it ("CTRL1.conc is missing"); empty otherwise.
+    std::vector<std::string> missingTexts;
 
     int DefinitionCount() const { return static_cast<int>(definitions.size()); }
     int ResultCount() const { return static_cast<int>(results.size()); }

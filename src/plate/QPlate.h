@@ -45,6 +45,10 @@ struct QPlateVerdict {
     // and why the curve is missing (the failed curve's message, or "Calibration not
     // available."). Empty otherwise.
     std::string reason;
+    // Set when a condition's truth was taken from a missing value, which makes the test invalid:
+    // what was missing and which condition took it ("CTRL1.conc is missing (c1)"), for the
+    // displays that do not list the conditions. Empty otherwise.
+    std::string missing;
 };
 
 // Set for the length of one evaluation of the blanking or transformation expression: plain

@@ -17,6 +17,20 @@ constexpr int kErrNonValue = 1442;
 constexpr int kErrDefinitionMissing = 1443;
 constexpr int kCalibrationError = 1454;
 constexpr int kCalibrationNotAvailable = 1616;
+constexpr int kValueIsMissing = 1489;
+constexpr int kRestsOnMissingValue = 1490;
+
+// What a result's truth was taken from, as Show status names it: "CTRL1.conc is missing", or
+// "x rests on a missing value" for a result read that itself rests on one.
+std::string MissingTruthText(const std::vector<TEvaluator::MissingTruth>& truths)
+{
+    std::string text;
+    for (const TEvaluator::MissingTruth& t : truths) {
+        if (!text.empty()) text += ", ";
+        text += FormatWithArg(GetResString(t.behind ? kRestsOnMissingValue : kValueIsMissing), t.name.c_str());
+    }
+    return text;
+}
 
 // Sets the plate-level flag for exactly one evaluation, also when it ends in an exception.
 class PlateLevelScope {
@@ -194,6 +208,9 @@ int QPlate::CalcDefinitions(QDefinitionList& list, bool validation)
         if (answer == 0) {
             r = ev.Result();
             r.SetErrorFlag(false);
+            // The value stays the language's; the note says it cannot vouch for a verdict.
+            r.SetRestsOnMissing(!ev.MissingTruths().empty());
+            list.missingTexts[k] = MissingTruthText(ev.MissingTruths());
             if (validation) {
                 if (r.IsNumber() && r.Number() != NoValue) {
                     if (r.Number() == 0.0) allValid = false;
@@ -244,6 +261,17 @@ QPlateVerdict QPlate::Verdict() const
 {
     QPlateVerdict verdict;
     verdict.validity = validity;
+    // A condition whose truth was taken from a missing value (a comparison with it holds, as
+    // calculations and categories rely on) does not vouch for the test: the test is not valid,
+    // and the conditions say what was missing.
+    if (validity == pvValid || validity == pvInvalid) {
+        for (std::size_t k = 0; k < validations.results.size() && k < validations.missingTexts.size(); ++k) {
+            if (!validations.results[k].RestsOnMissing()) continue;
+            if (!verdict.missing.empty()) verdict.missing += "; ";
+            verdict.missing += validations.missingTexts[k] + " (" + validations.results[k].Name() + ")";
+        }
+        if (!verdict.missing.empty()) verdict.validity = pvInvalid;
+    }
     // Without its curve every concentration is missing, and a comparison with a missing value
     // holds, so conditions on concentrations would all pass. The conditions keep their values
     // (stored methods rely on that rule); the test they would pass is an error, whether the

@@ -136,6 +136,7 @@ void QQSample::EvalQualResult()
         if (answer == 0) {
             r = ev.Result();
             r.SetErrorFlag(false);
+            r.SetRestsOnMissing(!ev.MissingTruths().empty());
             if (EqualNoCase(d.name, "color")) ApplyColour(r);
         } else if (answer == 1) {
             r.SetNumber(NoValue);

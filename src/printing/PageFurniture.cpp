@@ -333,7 +333,8 @@ void PrintInfoBlock(const TRect& pageRect, int yOffset, TDC& outDC, const TDC& d
             if (v.IsError()) {
                 text = "*ERROR*";
             } else if (yesNo && v.IsNumber()) {
-                text = v.Number() != 0 ? "yes" : "*NO*";
+                // A condition that took its truth from a missing value vouches for nothing.
+                text = v.Number() != 0 && !v.RestsOnMissing() ? "yes" : "*NO*";
             } else {
                 char buf[kValueTextSize];
                 FormatValueText(v, buf, sizeof buf);

@@ -28,6 +28,8 @@ void QMethodSummaryPrintout::FillReportHeader(const QPlate& plate, const std::st
     const QPlateVerdict verdict = plate.Verdict();
     h.validity = verdict.validity;
     h.validityReason = verdict.reason;
+    if (h.validityReason.empty() && !verdict.missing.empty())
+        h.validityReason = std::string(ValidityText(verdict.validity)) + ": " + verdict.missing;
     h.calcValues = &plate.calculations.results;
     h.validationValues = &plate.validations.results;
 }

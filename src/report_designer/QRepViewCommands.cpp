@@ -11,6 +11,7 @@
 #include "report_designer/DesignerMetrics.h"
 #include "report_designer/QRInPlaceEdit.h"
 #include "report_designer/QRepView.h"
+#include "platform/core/AtomicFile.h"
 #include "reports/ByteIO.h"
 #include "report_designer/QRPMDIChild.h"
 #include "reports/QRepDoc.h"
@@ -346,7 +347,8 @@ void QRepView::CmSaveInReportList()
     }
     if (!doc_.EndOpenEdits()) return;
     AttrHide(true);
-    const int result = save(*this);
+    int writeError = 0;
+    const int result = save(*this, writeError);
     AttrHide(false);
     if (result > 0) {
         doc_.SetDirty(false);
@@ -356,11 +358,12 @@ void QRepView::CmSaveInReportList()
         if (frame) frame->PostMessage(WM_CLOSE);
     } else if (result < 0) {
         MessageBox(this,
-                   GetResString(result == -2   ? kStrReportListFull
-                                : result == -3 ? kStrReportListChanged
-                                : result == -4 ? kStrReportListDamaged
-                                : result == -5 ? kStrReportListBusy
-                                               : kStrCannotWriteList),
+                   WithWriteFault(GetResString(result == -2   ? kStrReportListFull
+                                               : result == -3 ? kStrReportListChanged
+                                               : result == -4 ? kStrReportListDamaged
+                                               : result == -5 ? kStrReportListBusy
+                                                              : kStrCannotWriteList),
+                                  result == -1 ? writeError : 0),
                    "", MB_OK);
     }
 }

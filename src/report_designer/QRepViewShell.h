@@ -68,8 +68,9 @@ struct QRepViewShell {
     std::function<bool()> plateDocumentOpen;
     // "Save to Report List": 1 stored, 0 cancelled, -1 the library could not be written, -2 it is
     // full, -3 another program changed it meanwhile, -4 it is damaged, -5 another program kept it
-    // (nothing stored in each case).
-    std::function<int(QRepView&)> saveInReportList;
+    // (nothing stored in each case); writeError is then why the disk refused it (an errno, 0
+    // when it was not the disk).
+    std::function<int(QRepView&, int& writeError)> saveInReportList;
     std::function<void(QRepView&, TEdit&)> expressionWizard;
     std::function<void(int contextId)> help;
 };

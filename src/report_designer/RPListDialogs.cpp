@@ -90,13 +90,13 @@ void TellLibraryStateOnce(TDialog& dialog, const CRepList& list)
     dialog.PostCommand(kCmTellListState);
 }
 
-std::string LibraryWriteMessage(int answer)
+std::string LibraryWriteMessage(int answer, int writeError)
 {
     switch (answer) {
     case CRepList::kListChanged: return GetResStringStd(kStrListChanged);
     case CRepList::kListDamaged: return GetResStringStd(kStrListDamaged);
     case CRepList::kListBusy: return GetResStringStd(kStrListBusy);
-    default: return GetResStringStd(kStrListWriteError);
+    default: return WithWriteFault(GetResStringStd(kStrListWriteError), writeError);
     }
 }
 
@@ -367,7 +367,7 @@ int RPManDlg::WritePending()
         return -1;
     }
     if (r >= 0) return 1;
-    MessageBox(this, LibraryWriteMessage(r), "", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(this, LibraryWriteMessage(r, list_.writeError), "", MB_OK | MB_ICONEXCLAMATION);
     if (r != CRepList::kListBusy) return 0;
     // Another program's change ends in a moment: the user may confirm again.
     entries_->Fill();
@@ -446,7 +446,7 @@ void RPManDlg::CmMore()
             ShowChangedLibrary();
             return;
         }
-        if (c != 0) MessageBox(this, LibraryWriteMessage(c), "", MB_OK | MB_ICONEXCLAMATION);
+        if (c != 0) MessageBox(this, LibraryWriteMessage(c, list_.writeError), "", MB_OK | MB_ICONEXCLAMATION);
     }
     list_.Open(r == 101);
     entries_->Fill();

@@ -35,7 +35,7 @@ inline constexpr std::uintptr_t kExtraEntryBit = 0x4000;
 // has opened: call from its SetupWindow after opening the list.
 void TellLibraryStateOnce(TDialog& dialog, const CRepList& list);
 // The message for a write of the library that did not go through (a CRepList answer).
-std::string LibraryWriteMessage(int answer);
+std::string LibraryWriteMessage(int answer, int writeError = 0);
 
 // The hint line (control 110) of a library or printout dialog: the hint of the control under
 // the mouse, for the controls whose ids lie between lowId and highId.

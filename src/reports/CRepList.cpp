@@ -190,7 +190,7 @@ int CRepList::HoldListed(FileHold& hold)
     switch (HoldAsListed(hold, path_, listed, listedExists_, now)) {
     case HeldAsListed::Same: return damaged ? kListDamaged : 0;
     case HeldAsListed::Busy: return kListBusy;
-    case HeldAsListed::Failed: return -1;
+    case HeldAsListed::Failed: writeError = hold.Error(); return -1;
     case HeldAsListed::Changed: break;
     }
     Reload();
@@ -295,6 +295,7 @@ bool CRepList::RevertEntry(int index)
 
 int CRepList::Commit()
 {
+    writeError = 0;
     if (status != lsOpen || pendingCount + changedCount == 0) return 0;
     FileHold hold;
     if (const int r = HoldListed(hold)) return r;
@@ -312,7 +313,10 @@ int CRepList::Commit()
                 PutStreamHeaderText(h + 68, 80, 76, d.description, kReportDescriptionField);
         }
     }
-    if (!hold.Replace(AsText(b))) return -1;
+    if (const FileResult written = hold.Replace(AsText(b)); !written) {
+        writeError = written.error;
+        return -1;
+    }
     // The list goes on with the library as it now stands.
     listed_ = std::move(b);
     for (SRepDescr& d : descrs_) {
@@ -347,6 +351,7 @@ int CRepList::Append(const RPReport& report)
     // A new report depends on nothing listed: it goes into the library as it stands now, with
     // whatever another workstation stored meanwhile, once that program's change has ended. The
     // first report makes the library; one another program made meanwhile is added to.
+    writeError = 0;
     FileHold hold;
     bool created = false;
     const FileHold::State held = hold.HoldCreating(path_, FileHold::ChangeWaitMs(), created);
@@ -356,7 +361,10 @@ int CRepList::Append(const RPReport& report)
         return result;
     };
     if (held == FileHold::Busy) return end(kListBusy);
-    if (held != FileHold::Held) return end(-1);
+    if (held != FileHold::Held) {
+        writeError = hold.Error();
+        return end(-1);
+    }
     std::string now;
     if (!hold.Read(now)) return end(-1);
     std::vector<std::uint8_t> b;
@@ -373,7 +381,10 @@ int CRepList::Append(const RPReport& report)
     }
     std::uint32_t oldEnd = 0;
     const int appended = AppendBytes(b, report, oldEnd);
-    if (appended != 0 || !hold.Replace(AsText(b))) {
+    FileResult written;
+    if (appended == 0) written = hold.Replace(AsText(b));
+    writeError = written.error;
+    if (appended != 0 || !written) {
         // A library made here for nothing goes again.
         if (created) hold.RemoveHeld();
         return end(appended == kListFull ? kListFull : -1);
@@ -383,6 +394,7 @@ int CRepList::Append(const RPReport& report)
 
 int CRepList::Replace(const RPReport& report, int index)
 {
+    writeError = 0;
     if (status != lsOpen || index < 0 || index >= Count()) return -1;
     // The entry chosen is the one listed: it is replaced only while the library is still what
     // was listed.
@@ -403,14 +415,16 @@ int CRepList::Replace(const RPReport& report, int index)
         return -1;
     }
     PutU32(b.data() + entry + 4, GetU32(b.data() + entry + 4) | kEntryDeleted);
-    const bool ok = static_cast<bool>(hold.Replace(AsText(b)));
+    const FileResult written = hold.Replace(AsText(b));
+    writeError = written.error;
     Close();
-    if (!ok) status = lsFailed;
-    return ok ? 0 : -1;
+    if (!written) status = lsFailed;
+    return written ? 0 : -1;
 }
 
 int CRepList::Consolidate()
 {
+    writeError = 0;
     if (status != lsOpen) return -1;
     // What is dropped for good is what the user was shown as deleted.
     FileHold hold;
@@ -463,9 +477,10 @@ int CRepList::Consolidate()
         ++walked;
         pos += size;
     }
-    const bool ok = static_cast<bool>(hold.Replace(AsText(out)));
+    const FileResult written = hold.Replace(AsText(out));
+    writeError = written.error;
     Close();
-    return ok ? 0 : -1;
+    return written ? 0 : -1;
 }
 
 int CRepList::ReadReport(int index, RPReport& report) const

@@ -98,6 +98,9 @@ public:
     // Why a library that stands there could not be read at all (an errno: a folder, a pipe, a
     // file this user may not read), 0 otherwise.
     int readError = 0;
+    // Why the last change could not be written (an errno of the disk: no space left, no
+    // permission), for the dialogs to say; 0 when it was not the disk that refused it.
+    int writeError = 0;
 
 private:
     // Lists listed_: 0, or -1 when not one entry of it can be read (sets damaged).

@@ -470,7 +470,9 @@ TEST_F(MethodLibrary, FailedWritesLeaveTheLibraryWhole)
             EXPECT_TRUE(fault.Fired()) << row.name;
         }
         EXPECT_EQ(rc, row.message) << row.name;
-        EXPECT_EQ(lib.LastMessage(), GetResString(row.message)) << row.name;
+        // The writer's own message, and why the disk refused.
+        EXPECT_EQ(lib.LastMessage(), GetResStringStd(row.message) + " It cannot be written: " + std::strerror(ENOSPC) + ".")
+            << row.name;
         EXPECT_EQ(Library(), before) << row.name;
         EXPECT_FALSE(std::filesystem::exists(GetMtwTempPath())) << row.name;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1)
@@ -503,7 +505,7 @@ TEST_F(MethodLibrary, UnwritableFoldersLeaveTheLibraryWhole)
     QPlate p;
     SmallMethod(p, 1);
     EXPECT_EQ(nowhere.AddMethod(p, "x", ""), 3171);
-    EXPECT_EQ(nowhere.LastMessage(), "Cannot create/open file !");
+    EXPECT_EQ(nowhere.LastMessage(), std::string("Cannot create/open file ! It cannot be written: ") + std::strerror(ENOENT) + ".");
 }
 
 // A library from an older installation may end in an end-of-file mark, which every reader stops

@@ -532,6 +532,7 @@ TEST(PlateFile, WriterRefusesNamesTheFileCannotCarry)
         {"holds a tab", "a\tb"},
         {"empty", ""},
         {"ends with a blank", "ab "},
+        {"starts with an accented letter", "\xC3\xA9" "clair"},
     };
     test::TempFile old("old content\r\n");
     for (const Row& row : rows) {
@@ -543,6 +544,10 @@ TEST(PlateFile, WriterRefusesNamesTheFileCannotCarry)
         EXPECT_FALSE(RenderPlateBlock(p, pwPlate, block, &message)) << row.name;
         EXPECT_TRUE(block.empty()) << row.name;
         EXPECT_NE(message.find("cannot be stored"), std::string::npos) << row.name << ": " << message;
+        // The message states the rule as the writer applies it: "é" is a letter, but not one
+        // a name may begin with.
+        EXPECT_NE(message.find("a letter from A to Z"), std::string::npos) << row.name << ": " << message;
+        EXPECT_NE(message.find("does not end with a blank"), std::string::npos) << row.name << ": " << message;
         EXPECT_FALSE(SavePlateFile(p, old.Path(), pwPlate)) << row.name;
         EXPECT_EQ(old.Read(), "old content\r\n") << row.name;
     }

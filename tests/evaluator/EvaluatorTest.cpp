@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "TestPool.h"
@@ -13,6 +14,11 @@
 #include "evaluator/QExcErr.h"
 #include "evaluator/TEvaluator.h"
 #include "platform/core/StringTable.h"
+
+namespace vyn {
+// A failing row shows what the evaluation named.
+void PrintTo(const TEvaluator::MissingTruth& t, std::ostream* os) { *os << t.name << (t.behind ? " (behind)" : ""); }
+}  // namespace vyn
 
 namespace vyn::test {
 namespace {
@@ -310,6 +316,64 @@ TEST(NumericalChecks, FaultsBecomeEvaluationErrors)
     EXPECT_TRUE(IsFpeHandlerInstalled());
     RemoveFpeHandler();
     EXPECT_FALSE(IsFpeHandlerInstalled());
+}
+
+// Every way a truth can be taken from a missing value, and what the evaluation then names; the
+// values stay the language's (a comparison with a missing value holds, "!" of it is 0).
+TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
+{
+    TestPool pool;  // miss is NoValue, x = 3, vm = {1, NoValue}
+    pool.vars["flag"] = TStackVal(1.0);
+    pool.vars["flag"].SetRestsOnMissing(true);
+    pool.qualified["S1.miss"] = TStackVal(NoValue);
+    using Truths = std::vector<TEvaluator::MissingTruth>;
+    const struct {
+        const char* text;
+        double value;
+        Truths truths;
+    } rows[] = {
+        {"x > 1", 1, {}},
+        {"miss > 1", 1, {{"miss", false}}},
+        {"1 > miss", 1, {{"miss", false}}},
+        {"miss != miss", 1, {{"miss", false}}},
+        {"S1.miss >= 15 & S1.miss <= 25", 1, {{"S1.miss", false}}},
+        {"miss * 2 + x < 0", 1, {{"miss", false}}},
+        {"-miss < 0", 1, {{"miss", false}}},
+        {"(miss) < 0", 1, {{"miss", false}}},
+        {"twice(miss) < 0", 1, {{"miss", false}}},
+        {"nv() < 0", 1, {{"nv()", false}}},
+        {"vm[1] < 0", 1, {{"vm[1]", false}}},
+        {"(x > 1 ? miss : x) < 0", 1, {{"miss", false}}},
+        {"miss ? 5 : 6", 5, {{"miss", false}}},
+        {"miss & 1", 1, {{"miss", false}}},
+        {"0 | miss", 1, {{"miss", false}}},
+        {"!miss", 0, {{"miss", false}}},
+        {"miss > 0 & x > 5 & S1.miss > 0", 0, {{"miss", false}}},
+        {"miss > 0 & S1.miss > 0", 1, {{"miss", false}, {"S1.miss", false}}},
+        {"flag", 1, {{"flag", true}}},
+        {"flag & x > 1", 1, {{"flag", true}}},
+        // Not met: a branch that is skipped, a function that asks, a value never taken as true.
+        {"1 | miss > 0", 1, {}},
+        {"x > 1 ? 1 : miss > 0", 1, {}},
+        {"nv(miss) | miss > 0", 1, {}},
+        {"0 & flag", 0, {}},
+        {"miss + 1", NoValue, {}},
+        {"cntn(vm) > 0", 1, {}},
+    };
+    for (const auto& r : rows) {
+        TEvaluator ev;
+        ev.AddVarPool(&pool);
+        ev.AddFuncPool(&pool);
+        ASSERT_EQ(ev.Evaluate(r.text), 0) << r.text;
+        EXPECT_EQ(ev.Result().Number(), r.value) << r.text;
+        EXPECT_EQ(ev.MissingTruths(), r.truths) << r.text;
+    }
+    // The next evaluation starts afresh.
+    TEvaluator ev;
+    ev.AddVarPool(&pool);
+    ASSERT_EQ(ev.Evaluate("miss > 0"), 0);
+    ASSERT_EQ(ev.Evaluate("x > 0"), 0);
+    EXPECT_TRUE(ev.MissingTruths().empty());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(PrintCommands, SavingIntoTheReportList)
         SCOPED_TRACE(c.name);
         DesignerFixture f;
         f.doc.SetDirty(true);
-        GetRepViewShell().saveInReportList = [&c](QRepView&) { return c.result; };
+        GetRepViewShell().saveInReportList = [&c](QRepView&, int&) { return c.result; };
         f.hook.AnswerMessageBox(IDOK);
         f.view->SendCommand(cmRepSaveInList);
         EXPECT_EQ(f.doc.IsDirty(), c.dirtyAfter);

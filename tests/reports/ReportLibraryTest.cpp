@@ -226,6 +226,7 @@ TEST(ReportLibrary, FailedWritesLeaveTheOldLibraryWhole)
             }
             if (rc == 0) break;
             ++failures;
+            EXPECT_EQ(list.writeError, EIO) << op.name << " failing at step " << failAt << ": why, for the dialogs to say";
             EXPECT_EQ(d.Read(), before) << op.name << " failing at step " << failAt;
             EXPECT_EQ(d.Files(), std::set<std::string>{"VYN.MRW"}) << op.name << " failing at step " << failAt;
             ASSERT_LT(failAt, 50) << op.name;

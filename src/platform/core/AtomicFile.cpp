@@ -602,6 +602,19 @@ std::string ReadFaultText(int error)
                              error);
 }
 
+std::string WriteFaultText(int error)
+{
+    if (error == 0) return {};
+    if (error == EISDIR || error == EINVAL) return ReadFaultText(error);
+    return FormatWithArg(GetResString(21148), std::strerror(error));
+}
+
+std::string WithWriteFault(const std::string& message, int error)
+{
+    const std::string why = WriteFaultText(error);
+    return why.empty() ? message : message + " " + why;
+}
+
 // ---------------------------------------------------------------- FileHold
 
 namespace {

@@ -222,6 +222,13 @@ std::string LockNameFaultText(LockNameFault fault, int error);
 // The same sentence for a file that could not be read: error is the errno of OpenForReading or
 // of the read (EISDIR a folder, EINVAL not a plain file).
 std::string ReadFaultText(int error);
+// Why a write failed, in the same sentences for a folder (EISDIR) or what is not a plain file
+// (EINVAL), else "It cannot be written: No space left on device." with the system's words for
+// the error; empty for 0.
+std::string WriteFaultText(int error);
+// A writer's own message followed by why the write failed: every writer of the libraries says
+// the reason this way, so the user learns whether the disk is full or the file is not theirs.
+std::string WithWriteFault(const std::string& message, int error);
 
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
 // destruction. The kernel drops it when the process dies, so no stale lock survives.

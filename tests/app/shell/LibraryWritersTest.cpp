@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../../common/AsOtherUser.h"
 #include "MethodLibraryShell.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
@@ -29,6 +32,7 @@
 #include "app/RwMainWindow.h"
 #include "app/vynwApp.h"
 #include "document/MethodPaths.h"
+#include "document/PlateFile.h"
 #include "document/QDoc.h"
 #include "document/QMetod.h"
 #include "platform/core/AtomicFile.h"
@@ -789,7 +793,8 @@ TEST(LibraryWriters, ALibraryThatCannotBeReadSaysWhy)
             EXPECT_EQ(hook.Messages()[before].text,
                       FormatWithArg(GetResString(l.said), l.path.c_str()) + " " + GetResStringStd(kind.reason));
             if (l.store) {
-                EXPECT_EQ(hook.Messages()[before + 1].text, GetResStringStd(l.refusedWith));
+                EXPECT_EQ(hook.Messages()[before + 1].text,
+                          GetResStringStd(l.refusedWith) + " " + GetResStringStd(kind.reason));
             }
             struct stat st {};
             ASSERT_EQ(::lstat(l.path.c_str(), &st), 0);
@@ -798,5 +803,163 @@ TEST(LibraryWriters, ALibraryThatCannotBeReadSaysWhy)
         }
     }
     WriteText(GetMtwFilePath(), mtw);
+    EXPECT_EQ(hook.UnansweredDialogs(), 0);
+}
+
+namespace {
+
+// The program runs as another user for as long as this lives: file modes bind only a user
+// without root's powers, and the tests run as root. The effective ids go back on destruction.
+class AsOtherUserHere {
+public:
+    AsOtherUserHere() { ok_ = test::OtherUser(uid_, gid_) && ::setegid(gid_) == 0 && ::seteuid(uid_) == 0; }
+    ~AsOtherUserHere()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    AsOtherUserHere(const AsOtherUserHere&) = delete;
+    AsOtherUserHere& operator=(const AsOtherUserHere&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// Every writer of both libraries on a disk that refuses the write (a full disk; a library the
+// user may not write in a folder the user may not write): the user is told the writer's own
+// message and why the disk refused, and the library stays byte for byte as it was.
+TEST(LibraryWriters, AWriteTheDiskRefusesSaysWhyAndChangesNothing)
+{
+    if (!test::CanBecomeOtherUser()) GTEST_SKIP() << "file modes bind only a user without root's powers";
+    TTestHook hook;
+    Shell s;
+    ASSERT_NE(s.app->OpenPlate(s.env.data + "/Demo.plt"), nullptr);
+    const std::vector<std::string> names = MethodNames();
+    ASSERT_GE(names.size(), 2u);
+    // A deleted report first, so that Consolidate has something to drop.
+    for (const char* n : {"gone", "one", "two"}) AddReport(n, std::string("about ") + n);
+    {
+        CRepList list(ReportLibraryPath());
+        ASSERT_EQ(list.Open(false), 0);
+        list.ToggleMark(0);
+        ASSERT_EQ(list.Commit(), 1);
+    }
+
+    // Each writer opens its dialog and gives the command; a dialog the refusal leaves open is
+    // cancelled. The method library's writers come from the plate's window, then the report
+    // library's from a designer's.
+    auto inDialog = [&hook](int id, int closeId, std::function<void(TDialog&)> act) {
+        hook.AnswerDialog(id, 0, [act, closeId](TDialog& d) {
+            TTestHook::ProcessEvents();
+            act(d);
+            if (!d.HasEnded() && closeId) Click(d, closeId);
+        });
+    };
+    struct Writer {
+        const char* name;
+        std::string path;
+        int fullDisk;      // the writer's own message on a full disk
+        int noPermission;  // and on a library the user may not write
+        std::function<void(Shell&, TTestHook&)> run;
+    };
+    const std::vector<Writer> writers = {
+        {"Save as method, Add", GetMtwFilePath(), kMsgErrorWritingFile, kMsgLibraryOpen,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kAddId, IDCANCEL, [](TDialog& d) {
+                 ASSERT_TRUE(TypeIntoField(*d.GetDlgItem(113), "Added here"));
+                 Click(d, 114);
+             });
+             sh.Command(CM_SAVEASMETHOD);
+         }},
+        {"Save as method, Change", GetMtwFilePath(), kMsgErrorWritingFile, kMsgLibraryOpen,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kAddId, IDCANCEL, [&](TDialog& d) {
+                 ClickRow(d, names[0]);
+                 Click(d, 115);
+             });
+             sh.Command(CM_SAVEASMETHOD);
+         }},
+        {"Methods..., Delete, OK", GetMtwFilePath(), kMsgLibraryTempWrite, kMsgLibraryOpen,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(QSelMet::kUpdateId, IDCANCEL, [&](TDialog& d) {
+                 ClickRow(d, names[1]);
+                 Click(d, 106);
+                 Click(d, IDOK);
+             });
+             sh.Command(CM_METHODS);
+         }},
+        {"Save in report list, Append", ReportLibraryPath(), 7252, 7252,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepAdd, 0, [](TDialog& d) { Click(d, 103); });
+             sh.Command(cmRepSaveInList);
+         }},
+        {"Save in report list, Replace", ReportLibraryPath(), 7252, 7252,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepAdd, 0, [](TDialog& d) {
+                 ClickRow(d, "one");
+                 Click(d, 104);
+             });
+             sh.Command(cmRepSaveInList);
+         }},
+        {"Reports..., Delete, Confirm", ReportLibraryPath(), 7922, 7922,
+         [&](Shell& sh, TTestHook&) {
+             inDialog(kDlgRepManager, IDCANCEL, [](TDialog& d) {
+                 ClickRow(d, "one");
+                 Click(d, 107);
+                 Click(d, 103);
+             });
+             sh.Command(CM_REPORTS);
+         }},
+        {"Reports..., More, Consolidate", ReportLibraryPath(), 7922, 7922,
+         [&](Shell& sh, TTestHook& h) {
+             h.AnswerDialog(kDlgRepDetails, 0, [](TDialog& d) { Click(d, 102); });
+             inDialog(kDlgRepManager, 103, [](TDialog& d) { Click(d, 108); });
+             sh.Command(CM_REPORTS);
+         }},
+    };
+    const std::string data = s.env.data;
+    for (const Writer& w : writers) {
+        if (w.path == ReportLibraryPath() && !ActiveReportView(*s.app)) {
+            TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
+            ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
+            TTestHook::ProcessEvents();
+            ASSERT_NE(ActiveReportView(*s.app), nullptr);
+        }
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(std::string(w.name) + (full ? " / a full disk" : " / no permission"));
+            const std::string before = ReadText(w.path);
+            const std::size_t shown = hook.Messages().size();
+            hook.AnswerMessageBox(IDOK);
+            if (full) {
+                FileFault fault(FileStep::Write, 1, ENOSPC);
+                w.run(s, hook);
+                EXPECT_TRUE(fault.Fired());
+            } else {
+                // The user's own folder is open to the other user; the data folder and the
+                // library are not theirs to write.
+                ASSERT_EQ(::chmod(s.env.root.c_str(), 0755), 0);
+                ASSERT_EQ(::chmod(s.env.config.c_str(), 0777), 0);
+                ASSERT_EQ(::chmod(w.path.c_str(), 0444), 0);
+                ASSERT_EQ(::chmod(data.c_str(), 0555), 0);
+                {
+                    AsOtherUserHere other;
+                    ASSERT_TRUE(other.Ok());
+                    w.run(s, hook);
+                }
+                ::chmod(data.c_str(), 0755);
+                ::chmod(w.path.c_str(), 0644);
+            }
+            TTestHook::ProcessEvents();
+            ASSERT_EQ(hook.Messages().size(), shown + 1) << "told once";
+            const int error = full ? ENOSPC : EACCES;
+            EXPECT_EQ(hook.Messages()[shown].text, GetResStringStd(full ? w.fullDisk : w.noPermission) +
+                                                       " It cannot be written: " + std::strerror(error) + ".");
+            EXPECT_EQ(ReadText(w.path), before) << "the library is as it was";
+        }
+    }
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }

@@ -3,7 +3,9 @@
 // maintenance dialog's delete, restore and rename written back to the library file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "MethodLibraryShell.h"
 #include "ShellTestFixture.h"
@@ -325,7 +327,8 @@ TEST(MethodLibraryDialogs, AFailedAddLeavesThePlatesMethodAsItWas)
     ASSERT_TRUE(ChooseMenuItem(main, CM_SAVEASMETHOD));
     TTestHook::ProcessEvents();
 
-    EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{GetResStringStd(kMsgErrorWritingFile)});
+    EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{GetResStringStd(kMsgErrorWritingFile) + " It cannot be written: " +
+                                                            std::strerror(ENOSPC) + "."});
     EXPECT_TRUE(stayedOpen) << "the dialog stays open on its failure";
     std::string after;
     ASSERT_TRUE(ReadWholeFile(GetMtwFilePath(), after));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -380,7 +382,9 @@ TEST(ReportCommands, ReportListManagerWriteFailuresLoseNothing)
             break;
         }
         ++failures;
-        EXPECT_EQ(hook.Messages().back().text, "Error writing report list file.");
+        // FileFault fails with EIO unless told otherwise.
+        EXPECT_EQ(hook.Messages().back().text,
+                  std::string("Error writing report list file. It cannot be written: ") + std::strerror(EIO) + ".");
         EXPECT_EQ(ReadAll(ReportLibraryPath()), before) << "failing at write " << failAt;
     }
     EXPECT_GE(failures, 1);

@@ -1,0 +1,177 @@
+// A condition of the validation whose truth was taken from a value the plate does not have (a
+// control below or above the curve, an empty well, a signal the curve cannot convert) does not
+// vouch for the test: the verdict is not valid, and Show status names the condition and what was
+// missing. Calculations keep the language's rule (a comparison with a missing value holds) and
+// their values; a condition that reads one of them is told that it rests on a missing value.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "TempFile.h"
+#include "document/DocShell.h"
+#include "evaluator/NoValue.h"
+
+namespace vyn {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A blank of 0.05 on A1 A2, standards for 5 .. 160 on B1 .. B12 on the line 0.005 per unit, and
+// two controls: CTRL1 on C1 C2 at 0.15 (20 units) and CTRL2 on C3 C4 at 0.65 (120 units); E1 E2
+// E3 hold plain signals of 0.3. The DM96 line and the definitions are the row's.
+std::string ControlPlate(const std::map<int, double>& changed, const std::string& calc, const std::string& vali)
+{
+    std::map<int, double> v = {{0, 0.05}, {1, 0.05},  {12, 0.075}, {13, 0.075}, {14, 0.1},  {15, 0.1},
+                               {16, 0.15}, {17, 0.15}, {18, 0.25},  {19, 0.25},  {20, 0.45}, {21, 0.45},
+                               {22, 0.85}, {23, 0.85}, {24, 0.15},  {25, 0.15},  {26, 0.65}, {27, 0.65},
+                               {48, 0.3},  {49, 0.3},  {50, 0.3}};
+    for (auto [well, x] : changed) {
+        if (x == NoValue) v.erase(well);
+        else v[well] = x;
+    }
+    std::string dm = "DM96 ";
+    for (int i = 0; i < 96; ++i) {
+        if (v.count(i)) {
+            std::ostringstream x;
+            x << v[i];  // "0.05": the line stays within what a plate file's line holds
+            dm += x.str();
+        }
+        dm += ";";
+    }
+    return "MNAM 'Controls';'two controls in range';\r\n"
+           "DSEP '.';\r\n"
+           "DESC G;BL;32768;'Blank';\r\n"
+           "DESC SP;ST;16744448;'Standard';\r\n"
+           "DESC NP;C;255;'Control';\r\n"
+           "BLNK 1;'avg(BL)';'';\r\n" +
+           (calc.empty() ? std::string() : "FDEF " + calc + ";\r\n") + "VALI " + vali +
+           ";\r\n"
+           "CALJ 1;0;0;0;0;0;1;5;10;20;40;80;160;\r\n"
+           "QUAN 1;\r\n"
+           "SMGL '';2;BL;0;BL;1;\r\n"
+           "SMST '';12;ST;12;0;ST;13;0;ST;14;1;ST;15;1;ST;16;2;ST;17;2;ST;18;3;ST;19;3;ST;20;4;ST;21;4;ST;22;5;"
+           "ST;23;5;\r\n"
+           "SMNF 'CTRL1';G;2;C;24;0;C;25;0;\r\n"
+           "SMNF 'CTRL2';G;2;C;26;0;C;27;0;\r\n"
+           "DMEA 0;0;0;\r\n" +
+           dm + "\r\nQEND \r\n";
+}
+
+// The plate file opened as File > Open opens it, and calculated; false with the message when it
+// does not open.
+::testing::AssertionResult Open(QDoc& doc, const std::string& plateFile)
+{
+    const test::TempFile file(plateFile);
+    doc.SetDocPath(file.Path());
+    ClearLastDocMessage();
+    if (!doc.InitDoc()) return ::testing::AssertionFailure() << LastDocMessage();
+    test::ScriptedReport quiet;
+    doc.CalculatePlate(&quiet);
+    return ::testing::AssertionSuccess();
+}
+
+// The validation lines of Show status, from "validation  : " to the blank line after them.
+Lines ValidationLines(QDoc& doc)
+{
+    test::ScriptedDialogs ui;
+    doc.ShowPlateSummary(ui);
+    Lines out;
+    if (ui.reports.empty()) return out;
+    bool in = false;
+    for (const std::string& line : ui.reports.front().lines) {
+        if (line.rfind("validation  : ", 0) == 0) in = true;
+        if (!in) continue;
+        if (line.empty()) break;
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
+{
+    constexpr int C1 = 24, C2 = 25, C3 = 26, C4 = 27, E1 = 48, E3 = 50;
+    const std::string inRange = "c1;'CTRL1.conc >= 15 & CTRL1.conc <= 25';c2;'CTRL2.conc >= 100 & CTRL2.conc <= 150'";
+    const std::map<int, double> belowCurve = {{C1, 0.06}, {C2, 0.06}};  // 0.01 after the blank: "<std"
+    const std::map<int, double> aboveCurve = {{C1, 1.5}, {C2, 1.5}};
+    const std::map<int, double> bothBelow = {{C1, 0.06}, {C2, 0.06}, {C3, 0.06}, {C4, 0.06}};
+    struct Row {
+        const char* name;
+        std::map<int, double> wells;
+        std::string calc;
+        std::string vali;
+        int verdict;
+        Lines shown;           // Show status from "validation  : " on
+        std::string missing;   // the verdict's account for the tool tip and the printed row
+    };
+    const Row rows[] = {
+        {"both controls in range", {}, "", inRange, pvValid,
+         {"validation  : valid test", "c1 | Yes", "c2 | Yes"}, ""},
+        {"the issue's plate: both controls below the curve", bothBelow, "", inRange, pvInvalid,
+         {"validation  : invalid test", "c1 | CTRL1.conc is missing", "c2 | CTRL2.conc is missing"},
+         "CTRL1.conc is missing (c1); CTRL2.conc is missing (c2)"},
+        {"a control above the curve", aboveCurve, "", inRange, pvInvalid,
+         {"validation  : invalid test", "c1 | CTRL1.conc is missing", "c2 | Yes"}, "CTRL1.conc is missing (c1)"},
+        {"a condition naming two controls, both missing", bothBelow, "", "both;'CTRL1.conc >= 15 & CTRL2.conc >= 100'",
+         pvInvalid, {"validation  : invalid test", "both | CTRL1.conc is missing, CTRL2.conc is missing"},
+         "CTRL1.conc is missing, CTRL2.conc is missing (both)"},
+        {"an empty well", {{E1, NoValue}}, "", "w;'E1 < 0.5'", pvInvalid,
+         {"validation  : invalid test", "w | E1 is missing"}, "E1 is missing (w)"},
+        {"an empty well picked from a range", {{E1, NoValue}}, "", "w;'E1E3[0] < 0.5'", pvInvalid,
+         {"validation  : invalid test", "w | E1E3[0] is missing"}, "E1E3[0] is missing (w)"},
+        {"a signal above the curve through the curve function", {{E3, 2.0}}, "", "k;'catox(E3) > 0'", pvInvalid,
+         {"validation  : invalid test", "k | catox(E3) is missing"}, "catox(E3) is missing (k)"},
+        {"a missing value carried through arithmetic", belowCurve, "", "r;'CTRL1.conc / CTRL2.conc < 1'", pvInvalid,
+         {"validation  : invalid test", "r | CTRL1.conc is missing"}, "CTRL1.conc is missing (r)"},
+        {"a range check negated", belowCurve, "", "n;'!(CTRL1.conc < 15 | CTRL1.conc > 25)'", pvInvalid,
+         {"validation  : invalid test", "n | CTRL1.conc is missing"}, "CTRL1.conc is missing (n)"},
+        {"a missing value as a condition", belowCurve, "", "q;'CTRL1.conc ? 1 : 0'", pvInvalid,
+         {"validation  : invalid test", "q | CTRL1.conc is missing"}, "CTRL1.conc is missing (q)"},
+        {"a missing value as an operand of &", belowCurve, "", "a;'CTRL1.conc & 1'", pvInvalid,
+         {"validation  : invalid test", "a | CTRL1.conc is missing"}, "CTRL1.conc is missing (a)"},
+        {"a calculation that compared a missing value", {{E1, NoValue}}, "ok1;'E1 < 0.5'", "v;'ok1'", pvInvalid,
+         {"validation  : invalid test", "v | ok1 rests on a missing value"}, "ok1 rests on a missing value (v)"},
+        {"a missing control never compared: the branch is skipped", belowCurve, "",
+         "s;'CTRL2.conc > 100 | CTRL1.conc > 15'", pvValid, {"validation  : valid test", "s | Yes"}, ""},
+        {"a missing value the method accepts in so many words", belowCurve, "",
+         "g;'nv(CTRL1.conc) | CTRL1.conc >= 15'", pvValid, {"validation  : valid test", "g | Yes"}, ""},
+        {"a control out of range and another missing", {{C1, 0.06}, {C2, 0.06}, {C3, 0.3}, {C4, 0.3}}, "", inRange,
+         pvInvalid, {"validation  : invalid test", "c1 | CTRL1.conc is missing", "c2 | No"},
+         "CTRL1.conc is missing (c1)"},
+        {"a control without any measured value fails as before", {{C1, NoValue}, {C2, NoValue}}, "", inRange, pvError,
+         {"validation  : calculation error", "c1 | *ERROR*", "c2 | Yes"}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QDoc doc;
+        ASSERT_TRUE(Open(doc, ControlPlate(r.wells, r.calc, r.vali)));
+        const QPlate& p = doc.GetPlate();
+        ASSERT_EQ(p.calibr.state, csValid) << p.calibr.message;
+        const QPlateVerdict verdict = p.Verdict();
+        EXPECT_EQ(verdict.validity, r.verdict);
+        EXPECT_EQ(verdict.reason, "");
+        EXPECT_EQ(verdict.missing, r.missing);
+        EXPECT_EQ(ValidationLines(doc), r.shown);
+    }
+}
+
+// What other passes see stays the language's: a calculation that compares a missing value holds;
+// only the note travels with the value.
+TEST(MissingValueVerdict, CalculationsKeepTheirValues)
+{
+    QDoc doc;
+    ASSERT_TRUE(Open(doc, ControlPlate({{48, NoValue}}, "ok1;'E1 < 0.5';n;'E1 + 1'", "v;'1'")));
+    const QPlate& p = doc.GetPlate();
+    ASSERT_EQ(p.calculations.ResultCount(), 2);
+    EXPECT_EQ(p.calculations.results[0].Number(), 1.0);
+    EXPECT_TRUE(p.calculations.results[0].RestsOnMissing());
+    EXPECT_EQ(p.calculations.results[1].Number(), NoValue);
+    EXPECT_FALSE(p.calculations.results[1].RestsOnMissing()) << "no truth was taken from it";
+    EXPECT_EQ(p.Verdict().validity, pvValid) << "the condition reads neither";
+}
+
+}  // namespace
+}  // namespace vyn
