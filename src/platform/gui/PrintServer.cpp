@@ -461,7 +461,8 @@ void TPrintServer::AskInBackground(std::function<void(const TServerAnswer&)> don
     std::shared_ptr<Task> task = w.Post([answer](ServerLine& line, Task& t) { *answer = AskPrinters(line, t); }, kAnswerWaitMs);
     // The answer is taken on the user's thread, at its next look after the server's thread is
     // done or the bound has passed.
-    auto* timer = new QTimer;
+    // Owned by the application, so that a program ending before the answer leaves nothing behind.
+    auto* timer = new QTimer(qApp);
     const auto started = Clock::now();
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [this, timer, task, answer, started] {
