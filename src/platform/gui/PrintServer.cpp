@@ -34,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 // How often a wait on the server looks whether it is to end (the bound passed, the user gave up).
 constexpr double kPollSeconds = 0.2;
 
+// How long the user's thread waits for an answer before it runs events meanwhile.
+constexpr int kQuietAnswerMs = 150;
+
 // One question to the server, run on its thread. The user's thread may give up on it; the
 // server's thread then ends it at its next look.
 struct Task {
@@ -408,8 +411,13 @@ enum class WaitEnd { Done, Cancelled, PastBound };
 // shows one (ownWindow false).
 WaitEnd WaitFor(TWindow* parent, Task& task, const std::function<bool()>& cancelled, bool ownWindow, int boundMs)
 {
-    if (task.done) return WaitEnd::Done;
     const auto start = Clock::now();
+    // A server at hand (or none at all, refused at once) answers within a moment the user does
+    // not notice: that moment passes without running events, so nothing the user or the program
+    // posted before the step is taken up in the middle of it.
+    while (!task.done && Clock::now() - start < std::chrono::milliseconds(kQuietAnswerMs))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (task.done) return WaitEnd::Done;
     bool userCancelled = false;
     std::unique_ptr<TServerWaitDlg> window;
     std::optional<TWaitRun> run;
