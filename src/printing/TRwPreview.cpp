@@ -361,6 +361,10 @@ void RunPrintPreview(TWindow* parent, APrintOut& printout, TPrinter* printer)
         own = std::make_unique<RWPrinter>();
         printer = own.get();
     }
+    // The preview lays the pages out on the printer's paper: the server is asked for it once,
+    // the wait shown; the user may give it up.
+    if (!TPrinter::AskServer(parent)) return;
+    printer->FollowServerDefault();
     TRwPreview preview(parent, printer, &printout);
     if (!preview.Create()) return;
     preview.Execute();

@@ -114,6 +114,8 @@ bool PrintServer::MakeFolder()
                              "DefaultAuthType None\n"
                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                              "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Location /printers/" + std::string(kLocked) +
+                             ">\n  AuthType Basic\n  Require valid-user\n  Order allow,deny\n  Allow all\n</Location>\n"
                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     if (!WriteFile(dir_ + "/conf/cups-files.conf", files) || !WriteFile(dir_ + "/conf/cupsd.conf", conf) ||
         !WriteFile(dir_ + "/conf/client.conf", "ServerName " + Socket() + "\n")) {
@@ -203,9 +205,21 @@ bool PrintServer::AddPrinters()
     return status == 0;
 }
 
+bool PrintServer::AddLockedPrinter()
+{
+    int status = 0;
+    Command(std::string("lpadmin -p ") + kLocked + " -E -v " + Quoted("file://" + OutputFile(kLocked)) + " -P " + kPdfDriver +
+                " -o PageSize=A4",
+            &status);
+    return status == 0;
+}
+
+void PrintServer::RemoveLockedPrinter() { Command(std::string("lpadmin -x ") + kLocked); }
+
 void PrintServer::Stop()
 {
     if (!Running()) return;
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
@@ -218,6 +232,16 @@ void PrintServer::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = 0;
+}
+
+void PrintServer::Freeze() const
+{
+    if (Running()) ::kill(pid_, SIGSTOP);
+}
+
+void PrintServer::Continue() const
+{
+    if (Running()) ::kill(pid_, SIGCONT);
 }
 
 void PrintServer::Remove()

@@ -24,6 +24,9 @@ class PrintServer {
 public:
     static constexpr const char* kA4 = "VynA4";
     static constexpr const char* kLetter = "VynLetter";
+    // A queue that asks for a user's password (AuthType Basic) over the network, made by
+    // AddLockedPrinter; a password this server never takes (no user has one for it).
+    static constexpr const char* kLocked = "VynLocked";
 
     // The one server of the test program.
     static PrintServer& Shared();
@@ -34,6 +37,10 @@ public:
     // Stops cupsd, as a shutdown of the print server does; the folder stays for a next start.
     void Stop();
     bool Running() const { return pid_ > 0; }
+    // Stops the scheduler where it stands (SIGSTOP): connections are taken and never answered
+    // until Continue().
+    void Freeze() const;
+    void Continue() const;
     // Stops it and removes its folder.
     void Remove();
     const std::string& Error() const { return error_; }
@@ -54,6 +61,9 @@ public:
     // own default paper (also when a test set another on the server), no options and no output
     // file.
     void ResetPrinters();
+    // Makes the printer kLocked (A4, a PDF file like the others); RemoveLockedPrinter deletes it.
+    bool AddLockedPrinter();
+    void RemoveLockedPrinter();
     // The jobs the server knows, done or not ("lpstat -W all -o"), one line each.
     std::vector<std::string> Jobs() const;
     // Waits until the server has no job that is not completed; false after waitMs.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/Window.h"
@@ -39,8 +41,11 @@ public:
             connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { app_->RunIdle(); });
         if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(g, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) NotePrinterSettings();
+                if (state == Qt::ApplicationActive) AskPrinterSettings();
             });
+        // What the print server offers is asked at once, in the background: the program starts
+        // without waiting for it.
+        if (qApp) TPrintServer::Shared().AskInBackground();
     }
 
 private:
@@ -50,6 +55,15 @@ private:
     // server that cannot be reached tells nothing of its settings: they are compared again when
     // it answers, with those it gave before it went away, or, when it has not answered since the
     // program started, taken as news.
+    // The server is asked in the background: the user's thread never waits on it, and the
+    // answer is compared when it comes.
+    void AskPrinterSettings()
+    {
+        QPointer<TIdleWatcher> self(this);
+        TPrintServer::Shared().AskInBackground([self](const TServerAnswer&) {
+            if (self) self->NotePrinterSettings();
+        });
+    }
     void NotePrinterSettings()
     {
         TPrinterSettings now = TPrinter::SystemSettings();

@@ -1,14 +1,10 @@
 #include "platform/gui/Printer.h"
 
-#include <cups/cups.h>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -19,6 +15,7 @@
 #include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Printout.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/PrinterDialogs.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/Window.h"
@@ -36,15 +33,14 @@ QPageLayout PaperLayout(double wMm, double hMm, bool landscape)
                        QPageLayout::Millimeter);
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A printer's page is its own paper, turned as chosen: the paper its settings name, else its
-// default, inside the border it cannot print on.
-void PutPrinterPaper(QPrinter& printer, const QPrinterInfo& info, bool landscape)
+// A printer's page is its own paper as the server states it, turned as chosen, inside the border
+// it cannot print on (which turns with the paper).
+QPageLayout PrinterLayout(const TServerPrinter& p, bool landscape)
 {
-    const QPageSize paper = info.defaultPageSize();
-    if (paper.isValid()) printer.setPageSize(paper);
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageSize size(QSizeF(p.width / 100.0, p.height / 100.0), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    QMarginsF border(p.left / 100.0, p.top / 100.0, p.right / 100.0, p.bottom / 100.0);
+    if (landscape) border = QMarginsF(border.top(), border.right(), border.bottom(), border.left());
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, border, QPageLayout::Millimeter);
 }
 
 TPaper PaperOfLayout(const QPageLayout& layout, int dpi, bool known)
@@ -83,10 +79,7 @@ public:
     TInfoDC(int dpi, const QPageLayout& layout) : InfoDevice(dpi, layout), TDC(&writer) {}
 };
 
-// Whether the print server took the job that was just handed over. CUPS keeps the answer to the
-// last request of this thread: the hand-over ends with the request that closes the job's
-// document, and ends early with the error when the server refuses the job or cannot be reached.
-bool ServerTookJob() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+std::string JobBytesOf(const QBuffer& buffer) { return std::string(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())); }
 
 }  // namespace
 
@@ -96,16 +89,17 @@ struct TPrinter::Page {
     QPageLayout layout;
     int dpi = kFileDpi;
     bool printerKnown = true;  // false: the printer is not offered, the file's page stands in
+    std::string media;         // the printer's paper, as the job names it to the server
     TPaper Paper() const { return PaperOfLayout(layout, dpi, printerKnown); }
 };
 
 struct TPrinter::Device {
     // A print file's content stays in memory until the job has ended well, and then replaces
-    // the file in one step; nothing lies beside the file while the job runs.
+    // the file in one step; nothing lies beside the file while the job runs. A printer's job is
+    // made the same way and handed to the print server whole once its last page is drawn.
     bool toFile = false;
     QBuffer pdfBytes;
     std::unique_ptr<QPagedPaintDevice> paged;
-    QPrinter* printer = nullptr;  // paged, when it is a real printer
     std::unique_ptr<TDC> dc;
 };
 
@@ -118,35 +112,29 @@ TPrinter::TPrinter()
 
 TPrinter::~TPrinter() = default;
 
-std::vector<std::string> TPrinter::PrinterNames()
-{
-    std::vector<std::string> names;
-    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
-    return names;
-}
+std::vector<std::string> TPrinter::PrinterNames() { return SystemSettings().names; }
 
-std::string TPrinter::DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
-
-bool TPrinter::ServerReachable()
-{
-    // A server that is down refuses at once; one on a host that is gone would keep the program
-    // waiting, which a short wait ends.
-    constexpr int kWaitMs = 2000;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kWaitMs, nullptr);
-    if (!http) return false;
-    httpClose(http);
-    return true;
-}
+std::string TPrinter::DefaultPrinterName() { return SystemSettings().defaultName; }
 
 TPrinterSettings TPrinter::SystemSettings()
 {
-    // The toolkit answers "no printers, no default" alike for a server without printers and for
-    // one it could not reach; the server is asked before and after, so that an answer given
-    // while it went away or came back is not taken for its settings.
-    if (!ServerReachable()) return {{}, {}, false};
-    TPrinterSettings s{DefaultPrinterName(), PrinterNames(), true};
-    if (!ServerReachable()) return {{}, {}, false};
-    return s;
+    // What the server said last: a server that could not be reached then offers nothing.
+    const TServerAnswer known = TPrintServer::Shared().Known();
+    if (!known.reachable) return {{}, {}, false};
+    return {known.defaultName, known.Names(), true};
+}
+
+bool TPrinter::AskServer(TWindow* parent) { return TPrintServer::Shared().Ask(parent); }
+
+void TPrinter::FollowServerDefault()
+{
+    const std::string name = DefaultPrinterName();
+    if (name.empty()) return;
+    // A printer object the user has not pointed at a printer stands for the server's default,
+    // whatever it was when the object was made; a file taken only for want of a printer gives
+    // way to a printer once the server offers one.
+    if (!chosen_ || printerName_.empty()) printerName_ = name;
+    if (data_.fileForced) data_.printToFile = data_.fileForced = false;
 }
 
 bool TPrinter::ChoiceOffered() const
@@ -158,8 +146,10 @@ bool TPrinter::ChoiceOffered() const
 
 bool TPrinter::SelectPrinter(const std::string& name)
 {
-    if (QPrinterInfo::printerInfo(Q(name)).isNull()) return false;
+    const std::vector<std::string> names = PrinterNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
     printerName_ = name;
+    chosen_ = true;
     data_.printToFile = data_.fileForced = false;
     return true;
 }
@@ -189,15 +179,15 @@ TPrinter::Page TPrinter::PageOf(const TPageChoice& choice) const
     page.layout = PaperLayout(paperW_, paperH_, choice.landscape);
     if (resolution_ > 0) page.dpi = resolution_;
     if (choice.toFile) return page;
-    QPrinterInfo info = QPrinterInfo::printerInfo(Q(choice.printer));
-    if (info.isNull()) {
+    const TServerAnswer known = TPrintServer::Shared().Known();
+    const TServerPrinter* p = known.reachable ? known.Find(choice.printer) : nullptr;
+    if (!p || p->width <= 0 || p->height <= 0) {
         page.printerKnown = false;
         return page;
     }
-    QPrinter p(info, QPrinter::HighResolution);
-    PutPrinterPaper(p, info, choice.landscape);
-    page.layout = p.pageLayout();
-    if (resolution_ <= 0 && p.resolution() > 0) page.dpi = p.resolution();
+    page.layout = PrinterLayout(*p, choice.landscape);
+    page.media = p->media;
+    if (resolution_ <= 0 && p->dpi > 0) page.dpi = p->dpi;
     return page;
 }
 
@@ -233,25 +223,17 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
         // temporary file goes again at once.
         if (!AtomicFile(data_.fileName).Open()) return nullptr;
         dev->toFile = true;
-        dev->pdfBytes.open(QIODevice::WriteOnly);
-        auto pdf = std::make_unique<QPdfWriter>(&dev->pdfBytes);
-        pdf->setResolution(page.dpi);
-        pdf->setPageLayout(page.layout);
-        pdf->setCreator(QStringLiteral("Vyn32"));
-        dev->paged = std::move(pdf);
-    } else {
-        QPrinterInfo info = QPrinterInfo::printerInfo(Q(printerName_));
-        if (info.isNull()) return nullptr;
-        auto p = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (resolution_ > 0) p->setResolution(resolution_);
-        // The paper the printout was laid out on, even when the server's changed since: the job
-        // prints the pages the user saw counted. The print dialog tells a change it meets.
-        if (page.printerKnown) p->setPageLayout(page.layout);
-        else PutPrinterPaper(*p, info, data_.landscape);
-        p->setCopyCount(std::max(1, data_.copies));
-        dev->printer = p.get();
-        dev->paged = std::move(p);
+    } else if (!page.printerKnown) {
+        return nullptr;
     }
+    // The paper the printout was laid out on, even when the server's changed since: the job
+    // prints the pages the user saw counted. The print dialog tells a change it meets.
+    dev->pdfBytes.open(QIODevice::WriteOnly);
+    auto pdf = std::make_unique<QPdfWriter>(&dev->pdfBytes);
+    pdf->setResolution(page.dpi);
+    pdf->setPageLayout(page.layout);
+    pdf->setCreator(QStringLiteral("Vyn32"));
+    dev->paged = std::move(pdf);
     dev->dc = std::make_unique<TDC>(dev->paged.get());
     if (!dev->dc->Painter()) {
         dev->dc.reset();
@@ -261,7 +243,12 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
     return dev;
 }
 
-bool TPrinter::ExecPrintDialog(TWindow* parent) { return RunPrintDialog(parent, nullptr, {}); }
+bool TPrinter::ExecPrintDialog(TWindow* parent)
+{
+    if (!AskServer(parent)) return false;
+    FollowServerDefault();
+    return RunPrintDialog(parent, nullptr, {});
+}
 
 bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<TPageCount(const TPageChoice&)>& pagesFor,
                               const TPaper& counted)
@@ -271,7 +258,10 @@ bool TPrinter::RunPrintDialog(TWindow* parent, const std::function<TPageCount(co
     dlg.SetContextHelpId(printDialogHelpId_);
     if (pagesFor) dlg.SetPageCounter(pagesFor, [this](const TPageChoice& c) { return PaperOf(c); }, counted);
     if (dlg.Execute() != IDOK) return false;
-    if (!data_.printToFile && !name.empty()) printerName_ = name;
+    if (!data_.printToFile && !name.empty()) {
+        chosen_ = chosen_ || name != printerName_;
+        printerName_ = name;
+    }
     return true;
 }
 
@@ -293,6 +283,7 @@ void TPrinter::ReportError(TWindow* parent, int error)
         break;
     case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
     case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
+    case pePasswordRefused: text = FormatWithArg(GetResString(23862), printerName_.c_str()); break;
     case peNoPage:
         text = data_.printToFile ? FormatWithArg(GetResString(23857), data_.fileName.c_str()) : GetResString(23856);
         break;
@@ -316,6 +307,8 @@ public:
 
 bool TPrinter::JobRunning() { return gJobRunning; }
 
+std::string TPrinter::JobBytes(const Device& dev) { return JobBytesOf(dev.pdfBytes); }
+
 bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
 {
     // A job started from within another (its abort window lets events run) would share its
@@ -324,6 +317,13 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     const JobMark mark;
     aborted_ = false;
     lastJobError_ = peNone;
+    // What the server offers now: asked once for the whole step, the user seeing the wait and
+    // free to give it up; a server that does not answer in time offers only a file.
+    if (!AskServer(parent)) {
+        lastJobError_ = peAborted;
+        return false;
+    }
+    FollowServerDefault();
 
     // The printout lays itself out on a measuring context first, so that the dialog knows
     // the pages; the context lives until the job is over because the printout keeps it.
@@ -386,6 +386,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     bool written = true;
     bool notTaken = false;
     int printed = 0;
+    // A file's job has nothing to hand over.
+    TJobHandOver handOver = TJobHandOver::Taken;
     {
         std::unique_ptr<TWindow> abortWin(CreateAbortWindow(parent, printout));
         auto* abortDlg = dynamic_cast<TPrinterAbortDlg*>(abortWin.get());
@@ -423,20 +425,36 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         }
         printout.EndDocument();
         printout.EndPrinting();
+        dev->dc.reset();  // ends the painter: the job's document is complete here
+        dev->paged.reset();
+        // A printer's job goes to the print server whole, the abort window standing meanwhile:
+        // its Cancel gives up the hand-over too.
+        if (!dev->toFile && !aborted_ && printed > 0 && written)
+            handOver = TPrintServer::Shared().SendJob(abortWin.get(), printerName_, printout.GetTitle(), JobBytes(*dev),
+                                                      data_.copies, counted.media, {}, [this] { return aborted_; });
         run.reset();
         if (abortWin) abortWin->Destroy();
     }
 
-    // A range past the printout's last page draws nothing, yet the device would still put out
-    // the blank page it began with: such a job is dropped like a cancelled one.
+    // A range past the printout's last page draws nothing: such a job is dropped like a
+    // cancelled one.
     const bool empty = printed == 0 && !aborted_;
-    const bool handsOver = dev->printer && !aborted_ && !empty;
-    if ((aborted_ || empty) && dev->printer) dev->printer->abort();
-    dev->dc.reset();  // ends the painter: the device finishes its output here
-    dev->paged.reset();
-    // A printer's job is handed to the print server as the painter ends; Qt does not say how
-    // that went, CUPS does: a job refused, or lost with the server, is no printout.
-    if (handsOver && written && !ServerTookJob()) notTaken = true;
+    // A printer that asks for a password is given it once, for this job; one that refuses it is
+    // told, and the job is not printed.
+    if (handOver == TJobHandOver::PasswordNeeded) {
+        std::string password;
+        handOver = AskJobPassword(parent, printerName_, password)
+                       ? TPrintServer::Shared().SendJob(parent, printerName_, printout.GetTitle(), JobBytes(*dev), data_.copies,
+                                                        counted.media, password, {})
+                       : TJobHandOver::Cancelled;
+    }
+    bool passwordRefused = false;
+    switch (handOver) {
+    case TJobHandOver::Taken: break;
+    case TJobHandOver::Cancelled: aborted_ = true; break;
+    case TJobHandOver::PasswordRefused: passwordRefused = true; break;
+    default: notTaken = true; break;  // refused, or lost with the server: no printout
+    }
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
@@ -446,6 +464,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     }
     if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;
+    else if (passwordRefused) lastJobError_ = pePasswordRefused;
     else if (notTaken) lastJobError_ = peNotTaken;
     else if (!written) lastJobError_ = peWrite;
     ReportError(parent, lastJobError_);

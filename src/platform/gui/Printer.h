@@ -82,6 +82,7 @@ enum TPrinterError : int {
     peAborted = 4,     // cancelled by the user
     peNoPage = 5,      // the printout had no page in the range: nothing was printed or written
     peNotTaken = 6,    // the print server did not take the job whole: nothing was printed
+    pePasswordRefused = 7,  // the printer did not take the password given for the job
 };
 
 class TPrinter {
@@ -92,14 +93,22 @@ public:
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
 
-    // Names of the printers the system offers, and the default one (empty when none).
+    // Names of the printers the system offers, and the default one (empty when none), as the
+    // print server said them last: nothing here waits for the server.
     static std::vector<std::string> PrinterNames();
     static std::string DefaultPrinterName();
     // All three at once, with whether the server answered at all: without it the names and the
     // default are those of no server, not a change of its settings.
     static TPrinterSettings SystemSettings();
-    // Whether the print server answers (a connection taken within a short wait).
-    static bool ServerReachable();
+    // Asks the print server what it offers now, events running and the wait shown with Cancel
+    // once it lasts; a server that does not answer within a bound is taken for one that cannot
+    // be reached. False when the user gave up waiting.
+    static bool AskServer(TWindow* parent);
+
+    // After an answer of the server: a printer object the user has not pointed at a printer
+    // takes the server's default now, and a file taken only for want of a printer gives way to
+    // a printer once the server offers one.
+    void FollowServerDefault();
 
     // Whether the system still offers the printer chosen (always for a file the user chose): a
     // printer deleted on the server cannot print.
@@ -174,12 +183,14 @@ private:
     // printout was laid out and counted on.
     Page PageOf(const TPageChoice& choice) const;
     std::unique_ptr<Device> OpenDevice(const Page& page) const;
+    static std::string JobBytes(const Device& dev);
     // The print dialog, its page range following the page chosen through pagesFor when given,
     // counted first on the paper counted.
     bool RunPrintDialog(TWindow* parent, const std::function<TPageCount(const TPageChoice&)>& pagesFor,
                         const TPaper& counted);
 
     std::string printerName_;
+    bool chosen_ = false;  // the printer was chosen, not taken as the server's default
     TPrintDialogData data_;
     int resolution_ = 0;
     double paperW_ = 210.0, paperH_ = 297.0;

@@ -10,6 +10,7 @@
 #include "platform/gui/ControlList.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/MsgBox.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/WholeEdit.h"
 
 namespace vyn {
@@ -155,6 +156,9 @@ void TPrintDialog::UpdateFileState()
 
 void TPrintDialog::CmOk()
 {
+    // The server is asked again for what decides a printer's page (its printers and their
+    // paper): once for the step, the wait shown; the user may give it up and stay in the dialog.
+    if (pageCounter_ && toFile_->GetCheck() != TCheckBox::BF_CHECKED && !TPrinter::AskServer(this)) return;
     const bool toFile = toFile_->GetCheck() == TCheckBox::BF_CHECKED;
     std::string file = fileName_->GetWindowText();
     if (toFile && file.find_first_not_of(' ') == std::string::npos) {
@@ -206,6 +210,44 @@ void TPrintDialog::CmOk()
     data_.landscape = landscape_->GetCheck() == TCheckBox::BF_CHECKED;
     if (int i = printerBox_->GetSelIndex(); i >= 0) printer_ = printerBox_->GetString(i);
     TDialog::CmOk();
+}
+
+// ==================================================================== password
+
+namespace {
+
+class TJobPasswordDlg : public TDialog {
+public:
+    static constexpr int kResId = 19997, kText = 101, kPassword = 102;
+    TJobPasswordDlg(TWindow* parent, const std::string& printer, std::string& password)
+        : TDialog(parent, kResId), printer_(printer), password_(password)
+    {
+        edit_ = new TEdit(this, kPassword, 256);
+    }
+
+protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        SetDlgItemText(kText, FillFormat(GetDlgItemText(kText), {printer_, TPrintServer::UserName()}));
+    }
+    void CmOk() override
+    {
+        password_ = edit_->GetWindowText();
+        TDialog::CmOk();
+    }
+
+private:
+    std::string printer_;
+    std::string& password_;
+    TEdit* edit_;
+};
+
+}  // namespace
+
+bool AskJobPassword(TWindow* parent, const std::string& printer, std::string& password)
+{
+    return TJobPasswordDlg(parent, printer, password).Execute() == IDOK && !password.empty();
 }
 
 // ==================================================================== abort dialog

@@ -74,6 +74,9 @@ private:
     TPaper countedPaper_;  // and its paper
 };
 
+// The password a printer asks for, asked once for a job; false when the user gave none.
+bool AskJobPassword(TWindow* parent, const std::string& printer, std::string& password);
+
 class TPrinterAbortDlg : public TDialog {
 public:
     static constexpr int kResId = 19999;

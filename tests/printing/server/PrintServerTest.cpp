@@ -6,6 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <filesystem>
@@ -17,12 +20,14 @@
 
 #include "CommandOutput.h"
 #include "PrintServer.h"
+#include "ServerProxy.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/GadgetWindow.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/PrinterDialogs.h"
 #include "platform/gui/TestHook.h"
@@ -41,6 +46,7 @@ namespace {
 
 using test::CommandOutput;
 using test::PrintServer;
+using test::ServerProxy;
 
 static auto* const gPrintServer = test::AddPrintServerEnvironment();
 
@@ -180,9 +186,14 @@ struct AwayStep {
     bool told;
 };
 
-// The user turns to another program, and back to this one, as the window system tells it.
+// The user turns to another program, and back to this one, as the window system tells it. The
+// program asks the print server in the background; the step ends when its answer has come.
 void TurnAway() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); }
-void TurnBack() { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive); }
+void TurnBack()
+{
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(WaitUntil([] { return !TPrintServer::Shared().AskingInBackground(); }, 3 * TPrintServer::kAnswerWaitMs));
+}
 
 // Each step: the user turns to another program, the server changes, the user comes back; the
 // program is told of the server's settings (the "windows" section) only where the step says.
@@ -452,6 +463,7 @@ TEST_F(PrintingToTheServer, ADeletedPrinterGivesWayToTheDefaultAndOnlyChangesAre
     ASSERT_TRUE(printer.SelectPrinter(a4));
     EXPECT_TRUE(printer.ChoiceOffered());
     server.Command("lpadmin -x " + a4);
+    ASSERT_TRUE(TPrinter::AskServer(nullptr));
     EXPECT_FALSE(printer.ChoiceOffered());
     NumberedLines printout(10);
     std::string shownPrinter;
@@ -665,6 +677,7 @@ TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
         SCOPED_TRACE(c.name);
         server.ResetPrinters();
         SetPaperOn(letter, "A5");
+        ASSERT_TRUE(TPrinter::AskServer(nullptr));
         // The pages of the printout printed straight away on the paper the job goes to.
         auto straight = [&]() {
             TPrinter printer;
@@ -710,6 +723,218 @@ TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
         }
     }
     GetRPRunShell().fakeSamples = nullptr;
+}
+
+// The window in which the program shows that it waits for the print server, while it stands.
+TWindow* ServerWaitWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && ShowsText(w, "Waiting for the print server", false)) return TWindow::FromWidget(w);
+    return nullptr;
+}
+
+// The states of the print server the program meets through the test's own line to it.
+struct ServerState {
+    const char* name;
+    int delayMs;    // each way
+    bool silent;    // takes the connection and never answers
+    bool frozen;    // the scheduler stopped (SIGSTOP)
+    bool answers;   // within the program's bound
+};
+const ServerState kStates[] = {
+    {"answering 0.3 s late each way", 300, false, false, true},
+    {"taking connections and never answering", 0, true, false, false},
+    {"stopped", 0, false, true, false},
+    {"answering 3 s late each way", 3000, false, false, false},
+};
+
+// The test's print server behind a line of the test's own, in one of the states above; the
+// server is itself again when the test ends.
+class ThroughALine : public PrintingToTheServer {
+protected:
+    void Enter(const ServerState& state)
+    {
+        line = std::make_unique<ServerProxy>(server.Socket());
+        line->SetDelayMs(state.delayMs);
+        line->SetSilent(state.silent);
+        line->PointAt();
+        if (state.frozen) server.Freeze();
+    }
+    void Leave()
+    {
+        server.Continue();
+        line.reset();
+    }
+    void TearDown() override
+    {
+        Leave();
+        PrintingToTheServer::TearDown();
+    }
+    std::unique_ptr<ServerProxy> line;
+};
+
+// A key typed into a window of the program is seen at once: the user's thread takes it.
+qint64 KeySeenMs()
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QElapsedTimer t;
+    t.start();
+    TypeText("7");
+    const bool seen = WaitUntil([&] { return edit.text() == "7"; }, 5000);
+    return seen ? t.elapsed() : 99999;
+}
+
+// At the start and at each return to the program, the print server is asked in the background:
+// the window takes keys at once whatever the server does, and a server that does not answer in
+// time is no change of its settings.
+TEST_F(ThroughALine, TheStartAndEachReturnNeverWaitForTheServer)
+{
+    for (const ServerState& state : kStates) {
+        SCOPED_TRACE(state.name);
+        server.ResetPrinters();
+        ASSERT_TRUE(TPrinter::AskServer(nullptr));
+        Enter(state);
+        const std::uint64_t before = TPrintServer::Shared().Answers();
+        QElapsedTimer t;
+        t.start();
+        auto app = std::make_unique<ToldApp>();  // the start asks the server
+        TurnAway();
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        const qint64 startAndReturn = t.elapsed();
+        EXPECT_LT(startAndReturn, 500) << "the start and the return wait for nothing";
+        EXPECT_LT(KeySeenMs(), 500) << "a key typed meanwhile is taken";
+        ASSERT_TRUE(WaitUntil([&] { return TPrintServer::Shared().Answers() >= before + 2; }, TPrintServer::kAnswerWaitMs * 3));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TPrintServer::Shared().Known().reachable, state.answers);
+        EXPECT_EQ(app->sections, std::vector<std::string>{}) << "nothing changed on the server";
+        app.reset();
+        Leave();
+    }
+}
+
+// Every step that needs the server's answer (File > Print, its OK, the preview) waits at most a
+// bound, shows the wait with Cancel, and takes a key meanwhile: Escape gives the wait up at once.
+// A server that does not answer within the bound is told as one that cannot be reached, and only
+// a file is offered. At 0.3 s each way the print dialog opens within about a second and the job
+// is taken.
+TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
+{
+    NumberedLines printout(20);
+    for (const ServerState& state : kStates) {
+        SCOPED_TRACE(state.name);
+        server.ResetPrinters();
+        ASSERT_TRUE(TPrinter::AskServer(nullptr));
+        const std::size_t jobs = server.Jobs().size();
+        Enter(state);
+        TPrinter printer;
+
+        // The dialog opens after the answer, or after the bound as for a server out of reach.
+        QElapsedTimer t;
+        t.start();
+        qint64 opened = -1;
+        const std::string file = Path("slow.pdf");
+        std::filesystem::remove(file);
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+            opened = t.elapsed();
+            EXPECT_EQ(ShownPrinter(d), state.answers ? PrintServer::kA4 : "");
+            EXPECT_EQ(Shown(d, TPrintDialog::kServerNote), state.answers ? "" : GetResStringStd(23860));
+            if (!state.answers) {
+                ASSERT_TRUE(TypeIntoField(Item(d, TPrintDialog::kFileName), file));
+            }
+            t.restart();
+        });
+        EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+        const qint64 okToEnd = t.elapsed();
+        if (state.answers) {
+            EXPECT_LT(opened, 2000) << "the print dialog opens within about a second";
+            EXPECT_LT(okToEnd, 4000) << "OK to the job taken";
+            Leave();
+            ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+            EXPECT_EQ(server.Jobs().size(), jobs + 1);
+            continue;
+        }
+        EXPECT_LT(opened, TPrintServer::kAnswerWaitMs + 2000) << "no longer than the bound";
+        EXPECT_EQ(ReadPdf(file).count, printout.Pages()) << "a file can be printed";
+
+        // Given up: Escape on the wait window ends the step at once, and nothing more is said.
+        const std::size_t messages = hook.MessageTexts().size();
+        for (const char* step : {"File > Print", "the preview"}) {
+            SCOPED_TRACE(step);
+            qint64 shown = -1, escaped = -1;
+            QElapsedTimer w;
+            w.start();
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* preview = dynamic_cast<TRwPreview*>(ActiveModalWindow())) {
+                    ADD_FAILURE() << "the preview opened without the server's answer";
+                    ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
+                }
+                TWindow* wait = ServerWaitWindow();
+                if (!wait || shown >= 0) return;
+                shown = w.elapsed();
+                // The wait window has the keyboard, as the window system gives it to a new window.
+                QApplication::setActiveWindow(wait->Widget());
+                PressQtKey(Qt::Key_Escape);
+                escaped = w.elapsed();
+            });
+            poll.start(10);
+            if (std::string(step) == "File > Print") {
+                EXPECT_FALSE(printer.Print(nullptr, printout, true));
+                EXPECT_EQ(printer.GetLastJobError(), peAborted);
+            } else {
+                RunPrintPreview(nullptr, printout, &printer);
+            }
+            const qint64 ended = w.elapsed();
+            poll.stop();
+            ASSERT_GE(shown, 0) << "the wait is shown";
+            EXPECT_LT(shown, TPrintServer::kQuietWaitMs + 1000);
+            EXPECT_LT(ended - escaped, 500) << "Escape ends the wait at once";
+            EXPECT_EQ(ServerWaitWindow(), nullptr);
+        }
+        EXPECT_EQ(hook.MessageTexts().size(), messages);
+        Leave();
+    }
+}
+
+// A printer that asks for a password is asked for it once for the job, and a password it refuses
+// is said once; the user who gives none hears nothing more. Choosing the printer asks nothing.
+TEST_F(ThroughALine, APasswordIsAskedOnceForAJobAndARefusedOneIsSaid)
+{
+    ASSERT_TRUE(server.AddLockedPrinter()) << server.Log();
+    Enter(kStates[0]);
+    line->SetDelayMs(0);
+    NumberedLines printout(5);
+    struct Case {
+        const char* name;
+        int answer;  // to the password question
+        int error;
+    } const cases[] = {{"a password given", IDOK, pePasswordRefused}, {"none given", IDCANCEL, peAborted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrinter printer;
+        int asked = 0;
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { ChoosePrinter(d, PrintServer::kLocked); });
+        const std::size_t before = hook.MessageTexts().size();
+        hook.AnswerDialog(19997, c.answer, [&](TDialog& d) {
+            ++asked;
+            ASSERT_TRUE(TypeIntoField(Item(d, 102), "not-the-password"));
+        });
+        if (c.answer == IDOK) hook.AnswerMessageBox(IDOK);
+        EXPECT_FALSE(printer.Print(nullptr, printout, true));
+        EXPECT_EQ(asked, 1) << "asked once for the job";
+        EXPECT_EQ(printer.GetLastJobError(), c.error);
+        const std::vector<std::string> messages = hook.MessageTexts();
+        ASSERT_EQ(messages.size(), before + (c.answer == IDOK ? 1 : 0));
+        if (c.answer == IDOK) {
+            EXPECT_EQ(messages.back(), FormatResString(23862, PrintServer::kLocked));
+        }
+    }
+    Leave();
+    server.RemoveLockedPrinter();
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// TPrintServer: the program's one line to the print server (CUPS). Every question goes to the
+// server from a thread of its own, each with a bounded wait, so that the user's thread never
+// waits on the server: a server that answers late, accepts and never answers, or is stopped
+// holds nothing but that thread, and only for the bound. What the server said last is kept and
+// shown meanwhile.
+//
+// One question fetches all the program needs to offer printers: their names, the default, and
+// each printer's paper (size, the border it cannot print on, resolution). A job is handed over
+// in one request. Where a step needs the answer (the print dialog, a job's hand-over) the user's
+// thread runs events while it waits, shows the wait in a window of its own with Cancel once it
+// lasts, and takes a server that does not answer within the bound for one that cannot be
+// reached.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vyn {
+
+class TWindow;
+
+// A printer as the server offers it, with the paper it prints on by default (the user's own
+// options for it taken into account) in hundredths of a millimetre, upright.
+struct TServerPrinter {
+    std::string name;
+    std::string media;  // the paper's name for the server ("iso_a4_210x297mm"); empty: not known
+    int width = 0, height = 0;
+    int left = 0, bottom = 0, right = 0, top = 0;  // the border it cannot print on
+    int dpi = 0;                                    // 0: not known
+    bool operator==(const TServerPrinter&) const = default;
+};
+
+// What the server said: whether it answered at all, its printers and the default one.
+struct TServerAnswer {
+    bool reachable = false;
+    std::string defaultName;
+    std::vector<TServerPrinter> printers;
+    const TServerPrinter* Find(const std::string& name) const;
+    std::vector<std::string> Names() const;
+};
+
+// How a job's hand-over ended.
+enum class TJobHandOver {
+    Taken,           // the server took the job whole
+    Refused,         // the server answered and did not take it (a queue rejecting jobs, ...)
+    Unreachable,     // no answer within the bound: nothing was printed
+    PasswordNeeded,  // the printer asks for a password and none was given
+    PasswordRefused, // the password given was not taken
+    Cancelled,       // the user gave up waiting
+};
+
+class TPrintServer {
+public:
+    // The longest the program waits for one answer of the server.
+    static constexpr int kAnswerWaitMs = 4000;
+    // A wait shorter than this shows no window of its own.
+    static constexpr int kQuietWaitMs = 400;
+
+    static TPrintServer& Shared();
+    ~TPrintServer();
+
+    // What the server said last (unreachable before its first answer); never waits.
+    TServerAnswer Known() const;
+    // How many answers (or silences past the bound) have come in: a new one after each question.
+    std::uint64_t Answers() const;
+
+    // Asks the server in the background; done runs on the user's thread with the answer, or
+    // with an unreachable one when none came within the bound. Questions asked while one is
+    // under way are answered by the next one.
+    void AskInBackground(std::function<void(const TServerAnswer&)> done = {});
+    // Whether a question asked in the background has not been answered yet.
+    bool AskingInBackground() const;
+
+    // Asks and waits for the answer, events running; the wait is shown over parent with Cancel
+    // once it lasts. False when the user cancelled; Known() then still holds the earlier answer.
+    bool Ask(TWindow* parent);
+
+    // Hands a PDF job over to a printer. cancelled is asked while the user's thread waits (a job
+    // window's Cancel); without it the wait shows a window of its own. A password given is sent
+    // once: a printer asking again has refused it.
+    TJobHandOver SendJob(TWindow* parent, const std::string& printer, const std::string& title, const std::string& pdf,
+                         int copies, const std::string& media, const std::string& password,
+                         const std::function<bool()>& cancelled);
+
+    // The user the server knows the program's jobs by.
+    static std::string UserName();
+
+private:
+    TPrintServer();
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace vyn

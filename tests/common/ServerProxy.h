@@ -1,0 +1,41 @@
+#pragma once
+// A line to the test's print server over TCP that the test makes slow or silent: every byte
+// arrives a set time after it was sent, in each direction, or the far end takes the connection
+// and never answers. The program finds it through CUPS_SERVER ("127.0.0.1:PORT"), which
+// PointAt() sets and the destructor gives back.
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace vyn::test {
+
+class ServerProxy {
+public:
+    // Forwards to the print server's socket (a Unix socket path).
+    explicit ServerProxy(std::string serverSocket);
+    ~ServerProxy();
+    ServerProxy(const ServerProxy&) = delete;
+    ServerProxy& operator=(const ServerProxy&) = delete;
+
+    // Each byte reaches the other side this long after it was sent (each way).
+    void SetDelayMs(int ms) { delayMs_ = ms; }
+    // Takes connections and never answers (nothing reaches the server); false: forwards again.
+    void SetSilent(bool silent) { silent_ = silent; }
+
+    int Port() const { return port_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // CUPS_SERVER names this line until the proxy goes.
+    void PointAt();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string socket_;
+    std::string before_;
+    bool pointed_ = false;
+    int port_ = 0;
+    std::atomic<int> delayMs_{0};
+    std::atomic<bool> silent_{false};
+};
+
+}  // namespace vyn::test
