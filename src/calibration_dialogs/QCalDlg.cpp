@@ -36,7 +36,7 @@ bool ReadK(TWindow* owner, TEdit& edit, double fallback, double& value)
     double v = NoValue;
     if (!edit.IsWindowVisible()) {
         if (ReadTypedNumber(text.c_str(), v) == tnNotANumber) {
-            edit.SetWindowText(FormatDouble(value, nmGeneral, 0, 0, 0));
+            edit.SetWindowText(EditText(value));
             return true;
         }
     } else if (TakeTypedNumber(owner, text, v) == tnNotANumber) {
@@ -100,8 +100,8 @@ void QCalDlg::LoadFromCalibration(int storedFlag, const QCalibr& c)
     if ((fixedK & 3) == 3) fixedK = 1;
     fixK0_->SetCheck(fixedK & 1 ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
     fixK1_->SetCheck(fixedK & 2 ? TCheckBox::BF_CHECKED : TCheckBox::BF_UNCHECKED);
-    k0_->SetWindowText(FormatDouble(K0, nmGeneral, 0, 15, 0));
-    k1_->SetWindowText(FormatDouble(K1, nmGeneral, 0, 15, 0));
+    k0_->SetWindowText(EditText(K0));
+    k1_->SetWindowText(EditText(K1));
 
     const bool editable = !stored;
     for (int id : {kIncreasing, kDecreasing, kModel, kLogX, kEdit, kFixK0, kFixK1, kK0, kK1})

@@ -52,7 +52,7 @@ void QNumberSeries::EditNotify(unsigned code)
         std::string text;
         if (list_.HasElementSelected()) {
             const double v = values_[static_cast<std::size_t>(sel)];
-            if (v != NoValue) text = FormatDouble(v, nmGeneral, 0, 15, 0);
+            text = EditText(v);
         }
         edit_.Open(text.c_str());
         break;

@@ -445,7 +445,7 @@ void QVarList::DrawRow(TDC& dc, int row, const TRect& r)
     std::string value;
     if (numbersMode_) {
         const double v = (*numbers_)[static_cast<std::size_t>(row)];
-        if (v != NoValue) value = FormatDouble(v, nmGeneral, 0, 15, 0);
+        value = EditText(v);
     } else {
         value = (*definitions_)[static_cast<std::size_t>(row)].text;
     }

@@ -138,6 +138,12 @@ int QDoc::SubtractTextData(IDocDialogs& ui)
         ShowDocMessage(etCannotRead);
         return 0;
     }
+    // A value too large to count in thousandths, in the file or in the plate, would leave its
+    // well empty: the subtraction is refused whole.
+    if (!fPlate.CanSubtractMeasuredValues(values)) {
+        ShowDocMessage(etCannotRead);
+        return 0;
+    }
     return StoreValues(values, smSubtract);
 }
 
@@ -161,15 +167,16 @@ int QDoc::ExportData(IDocDialogs& ui, bool transformed)
         ShowDocMessage(etSeparatorIsDecimal);
         return 0;
     }
-    std::string content;
-    for (int r = 0; r < fPlate.rows; ++r) {
-        content += FormatCellRow(fPlate, r, transformed);
-        content += "\r\n";
-    }
     // A file of separators or blanks alone (no values yet, or fixed fields too narrow for
     // every one of them) would pass for an export; the text is judged as it reads back.
+    std::string content;
     int readable = 0;
-    ReadPlateRows(SplitTextLines(content), fPlate.columns, fPlate.rows, readable);
+    for (int r = 0; r < fPlate.rows; ++r) {
+        const std::string row = FormatCellRow(fPlate, r, transformed);
+        readable += CountCellNumbers(row);
+        content += row;
+        content += "\r\n";
+    }
     if (readable <= 0) {
         ShowDocMessage(etNoValueToExport);
         return 0;

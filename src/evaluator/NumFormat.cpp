@@ -299,6 +299,11 @@ const char* FormatFileDouble(double value)
     return gNumText;
 }
 
+std::string EditText(double value)
+{
+    return value == NoValue ? std::string() : std::string(FormatFileDouble(value));
+}
+
 const char* FormatExportDouble(double value, const QNumFormat& format)
 {
     FormatDouble(value, format);

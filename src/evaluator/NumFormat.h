@@ -2,6 +2,8 @@
 // One formatter and one parser for every number the program shows, prints, exports or
 // stores, both honouring the program-wide decimal character and never the process locale.
 
+#include <string>
+
 #include "platform/core/TypedNumbers.h"
 
 namespace vyn {
@@ -82,6 +84,11 @@ int DiffersFromText(double value);
 // range, and 17 digits tell any two doubles apart); -0 keeps its sign. NoValue gives the empty
 // text, other infinities and not-a-number FormatDouble's words. Written into gNumText.
 const char* FormatFileDouble(double value);
+
+// The text an edit shows a stored real in for the user to change: the file text above, so that
+// a field left as it was reads back as the very value it showed (15 digits shown where they
+// do). Empty for NoValue.
+std::string EditText(double value);
 
 // The text a display format gives value, unless that text would read back as no number the
 // program can hold (the largest doubles rounded up past the double range): then the file text,

@@ -1,8 +1,7 @@
 #pragma once
 // A number shown in an edit for the user to change. Read back, it is the number as it was
-// unless the user changed the text: a double shown with 15 significant digits does not always
-// read back as the same double, and a fixed coefficient that changed by its last digit would
-// make the calibration stale.
+// unless the user changed the text: a fixed coefficient that changed by its last digit would
+// make the calibration stale. The text shown (EditText) reads back as the same double too.
 #include <string>
 
 #include "evaluator/NoValue.h"
@@ -17,7 +16,7 @@ public:
     void Show(TEdit& edit, double value)
     {
         value_ = value;
-        shown_ = value == NoValue ? std::string() : FormatDouble(value, nmGeneral, 0, 15, 0);
+        shown_ = EditText(value);
         edit.SetWindowText(shown_);
     }
     // missing: the value of an empty or blank text. A text that is no number the program can

@@ -137,6 +137,9 @@ public:
     // values: one per well (shorter arrays leave the rest of the wells without a value).
     int SetMeasuredValues(const std::vector<double>& values);
     int SubtractMeasuredValues(const std::vector<double>& values, int sign);
+    // Whether every well present both in values and in the plate has a difference in whole
+    // thousandths that a double holds exactly; SubtractMeasuredValues empties any other well.
+    bool CanSubtractMeasuredValues(const std::vector<double>& values) const;
     int SetDataValues(const std::vector<double>& values);
     void ResetDataToMeasured();
     void ClearDataValues(int mode);

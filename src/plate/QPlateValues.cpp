@@ -22,13 +22,28 @@ void CountChange(int& count, double before, double after)
     else if (before != NoValue && after == NoValue) --count;
 }
 
-// A reading rounded half up to whole thousandths; false when the count does not fit in 32
-// bits (or the reading is not a number), which the caller treats as a missing reading.
+// Whole thousandths are counted exactly by a double up to 2^53.
+constexpr double kExactCount = 9007199254740992.0;
+
+// A reading rounded half up to whole thousandths; false when the count is past what a double
+// counts exactly (or the reading is not a number), which the caller treats as a missing reading.
 bool Thousandths(double value, std::int64_t& out)
 {
     const double t = std::floor(value * 1000.0 + 0.5);
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+    if (!(t >= -kExactCount && t <= kExactCount)) return false;
     out = static_cast<std::int64_t>(t);
+    return true;
+}
+
+// new minus old (sign > 0) or old minus new in whole thousandths, as a value; false when either
+// count or the difference is past what a double counts exactly.
+bool ThousandthsDifference(double n, double o, int sign, double& value)
+{
+    std::int64_t a = 0, b = 0;
+    if (!Thousandths(n, a) || !Thousandths(o, b)) return false;
+    const std::int64_t d = sign > 0 ? a - b : b - a;
+    if (d < -static_cast<std::int64_t>(kExactCount) || d > static_cast<std::int64_t>(kExactCount)) return false;
+    value = 0.001 * static_cast<double>(d);
     return true;
 }
 
@@ -116,14 +131,12 @@ int QPlate::SubtractMeasuredValues(const std::vector<double>& values, int sign)
         const double n = is < values.size() ? values[is] : NoValue;
         QWellRecord& w = wells[is];
         const double o = w.measured;
-        std::int64_t a = 0, b = 0;
-        if (n == NoValue || o == NoValue || !Thousandths(n, a) || !Thousandths(o, b)) {
+        double v = NoValue;
+        if (n == NoValue || o == NoValue || !ThousandthsDifference(n, o, sign, v)) {
             if (o != NoValue) rst.MarkWell(i);
             w.measured = NoValue;
             continue;
         }
-        const std::int64_t d = sign > 0 ? a - b : b - a;
-        const double v = 0.001 * static_cast<double>(d);
         ++measuredCount;
         if (!SameValue(v, o)) rst.MarkWell(i);
         w.measured = v;
@@ -131,6 +144,18 @@ int QPlate::SubtractMeasuredValues(const std::vector<double>& values, int sign)
     if (dataMode == dmMeasured) CopyMeasuredToData();
     rst.SetDataChanged();
     return 1;
+}
+
+bool QPlate::CanSubtractMeasuredValues(const std::vector<double>& values) const
+{
+    for (int i = 0; i < wellCount; ++i) {
+        const std::size_t is = static_cast<std::size_t>(i);
+        const double n = is < values.size() ? values[is] : NoValue;
+        const double o = wells[is].measured;
+        double v = 0;
+        if (n != NoValue && o != NoValue && !ThousandthsDifference(n, o, 1, v)) return false;
+    }
+    return true;
 }
 
 int QPlate::SetDataValues(const std::vector<double>& values)

@@ -158,6 +158,26 @@ std::vector<std::string_view> SeparatedCellFields(std::string_view line)
     return fields;
 }
 
+bool IsOverflowField(std::string_view field)
+{
+    return !field.empty() && field.find_first_not_of('*') == std::string_view::npos;
+}
+
+int CountCellNumbers(std::string_view line)
+{
+    int count = 0;
+    auto count1 = [&](std::string_view field) {
+        double v = 0;
+        if (ReadCellField(field, v) == fnNumber) ++count;
+    };
+    if (TextFields().cellFixFields) {
+        for (const std::string& field : FixedCellFields(line)) count1(field);
+    } else {
+        for (const std::string_view field : SeparatedCellFields(line)) count1(field);
+    }
+    return count;
+}
+
 int ParseCellRow(double* values, std::string_view line, int n)
 {
     const TextFieldSettings& s = TextFields();
@@ -181,8 +201,13 @@ int ParseCellRow(double* values, std::string_view line, int n)
     };
     if (s.cellFixFields) {
         const std::vector<std::string> fields = FixedCellFields(line);
-        for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k)
-            take(k, fields[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k) {
+            const std::string& field = fields[static_cast<std::size_t>(k)];
+            // The mark of a value too wide for its field: a value was there, and reading the
+            // field as empty would lose it without a word.
+            if (IsOverflowField(field)) cut = true;
+            else take(k, field);
+        }
     } else {
         const std::vector<std::string_view> fields = SeparatedCellFields(line);
         for (int k = 0; k < n && !cut && static_cast<std::size_t>(k) < fields.size(); ++k)

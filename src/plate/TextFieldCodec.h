@@ -58,9 +58,18 @@ bool SeparatorIsDecimalChar(bool cells);
 // leaves its entry as it was (callers preset NoValue). Answers how many numbers it found, or
 // kCutField when a field it reads holds a number followed by more than blanks ("0,25" under
 // '.', "1,234.5", "2.5x") or a number past the double range ("1e999", a value rounded up past
-// the largest double): such a row is refused whole and leaves every entry as it was.
+// the largest double) or, in fixed-width fields, a field filled with stars (IsOverflowField):
+// such a row is refused whole and leaves every entry as it was.
 inline constexpr int kCutField = -1;
 int ParseCellRow(double* values, std::string_view line, int n);
+
+// Whether a fixed-width field is filled with stars alone, as FormatCellRow fills the field of a
+// value too wide for it: a value was there that the field does not say.
+bool IsOverflowField(std::string_view field);
+
+// How many fields of a line of plate values (under the cell settings, every field) hold a
+// number that reads back; an overflow field or a word counts for none.
+int CountCellNumbers(std::string_view line);
 
 // One field of plate values as another program wrote it: blanks around it, and the double
 // quotes a spreadsheet puts around a number ("0.25" is 0.25; "" is an empty field). Answers as

@@ -417,9 +417,8 @@ void QPView::EntryNotify(unsigned code)
         bars_.entryLabel = Plate->WellName(i);
         const QWellRecord& w = Plate->wells[static_cast<std::size_t>(i)];
         const double v = measured ? w.measured : w.data;
-        // 15 digits, or more where those would read back as no number (the largest doubles):
-        // Return on the text as shown must keep the value, not refuse it.
-        entryBox_->Open(v == NoValue ? "" : FormatExportDouble(v, QNumFormat(nmGeneral, 0, 0)));
+        // A text that reads back as the very value: Return on it as shown keeps the value.
+        entryBox_->Open(EditText(v).c_str());
         BarsChanged();
         return;
     }

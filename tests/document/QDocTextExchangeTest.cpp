@@ -159,6 +159,23 @@ TEST_F(TextExchangeTest, SubtractionIsOldMinusNewInThousandths)
     EXPECT_EQ(f.doc.SubtractTextData(ui), 1);
     EXPECT_EQ(Filled(f.p), "A1=0 A2=-0.05");
     EXPECT_EQ(f.Take(), (std::vector<Heard>{kPlateChanged}));
+
+    // A value of the plate too large to count in thousandths (the largest double, or one past 2^53
+    // thousandths) would leave its well empty: the subtraction is refused and changes nothing.
+    for (const double large : {1.7976931348623157e308, -9007199254740.994}) {
+        EvaluatedPlate g;
+        g.p.SetMeasuredValue(1, large);
+        g.p.rst.Reset(0);
+        const std::string before = Filled(g.p);
+        ScriptedDialogs again;
+        again.Pick(file.Path());
+        ClearLastDocMessage();
+        EXPECT_EQ(g.doc.SubtractTextData(again), 0) << large;
+        EXPECT_EQ(LastDocMessage(), "Cannot read data") << large;
+        EXPECT_EQ(Filled(g.p), before) << large;
+        EXPECT_EQ(g.p.wells[1].measured, large);
+        EXPECT_FALSE(g.doc.IsDirty()) << large;
+    }
 }
 
 TEST_F(TextExchangeTest, ExportAndImportRoundTrip)
@@ -183,6 +200,25 @@ TEST_F(TextExchangeTest, ExportAndImportRoundTrip)
         ASSERT_EQ(g.doc.ImportData(again, false), 1) << fixed;
         EXPECT_EQ(Filled(g.p), Filled(f.p, true)) << fixed;
     }
+
+    // A value too wide for its fixed-width field is written as stars, the width being the user's
+    // choice; reading the stars back as an empty well would lose the value without a word, so the
+    // import refuses the text.
+    EvaluatedPlate f;
+    TextFields().cellFixFields = 1;
+    f.p.SetMeasuredValue(0, 1.7976931348623157e308);
+    TempFile file;
+    ScriptedDialogs ui;
+    ui.Pick(file.Path());
+    ASSERT_EQ(f.doc.ExportData(ui, false), 1);
+    EXPECT_EQ(file.Read().substr(0, 8), "******* ");
+    ScriptedDialogs again;
+    again.Pick(file.Path());
+    const std::string before = Filled(f.p);
+    ClearLastDocMessage();
+    EXPECT_EQ(f.doc.ImportData(again, false), 0);
+    EXPECT_EQ(LastDocMessage(), "Cannot read data");
+    EXPECT_EQ(Filled(f.p), before);
 }
 
 TEST_F(TextExchangeTest, FailedExportKeepsTheOldFile)

@@ -92,9 +92,15 @@ TEST(PlateValues, SubtractingReadingsInWholeThousandths)
         {"equal readings", 0.777, 0.777, 1, 0.0},
         {"new missing", NoValue, 0.2, 1, NoValue},
         {"old missing", 0.2, NoValue, 1, NoValue},
-        {"beyond 32 bits is refused", 3e6, 0.1, 1, NoValue},
-        {"far below is refused", -3e6, 0.1, -1, NoValue},
+        {"beyond 32 bits", 2147483.648, 0.001, 1, 2147483.647},
+        {"far below 32 bits", -3e6, 0.1, -1, 3000000.1},
         {"difference beyond 32 bits", 2.1e6, -2.1e6, 1, 4.2e6},
+        {"as far as a double counts thousandths", 9007199254740.992, 0, 1, 9007199254740.992},
+        {"beyond is no count", 9007199254740.994, 0, 1, NoValue},
+        {"the largest double", 1.7976931348623157e308, 0.1, 1, NoValue},
+        {"the largest double below", 0.1, -1.7976931348623157e308, 1, NoValue},
+        {"a difference beyond", 6e12, -6e12, 1, NoValue},
+        {"the smallest denormal", 4.9e-324, 0.002, 1, -0.002},
     };
     for (const auto& r : rows) {
         QPlate p;
@@ -103,6 +109,11 @@ TEST(PlateValues, SubtractingReadingsInWholeThousandths)
         EXPECT_DOUBLE_EQ(p.wells[0].measured, r.expected) << r.name;
         EXPECT_EQ(p.wells[0].data, p.wells[0].measured) << r.name;
         EXPECT_EQ(p.measuredCount, r.expected == NoValue ? 0 : 1) << r.name;
+        // Whether the subtraction would empty a well that both hold: the document refuses it then.
+        QPlate q;
+        q.SetMeasuredValues({r.old});
+        EXPECT_EQ(q.CanSubtractMeasuredValues({r.now}), r.expected != NoValue || r.now == NoValue || r.old == NoValue)
+            << r.name;
     }
     QPlate p;
     p.SetMeasuredValues({0.2});

@@ -147,11 +147,13 @@ TEST_F(TextFieldCodec, ParsesWhatItFormats)
     for (int fixed : {0, 1}) {
         TextFields().cellFixFields = fixed;
         std::vector<double> back(12, NoValue);
-        EXPECT_EQ(ParseCellRow(back.data(), FormatCellRow(f.p, 1, false), 12), fixed ? 2 : 3) << fixed;
-        EXPECT_EQ(back[0], 1.5);
+        // The stars of a value too wide for its fixed field say a value was there: the row is
+        // refused rather than read with that well empty.
+        EXPECT_EQ(ParseCellRow(back.data(), FormatCellRow(f.p, 1, false), 12), fixed ? kCutField : 3) << fixed;
+        EXPECT_EQ(back[0], fixed ? NoValue : 1.5);
         EXPECT_EQ(back[1], NoValue);
-        EXPECT_EQ(back[2], 12.25);
-        EXPECT_EQ(back[3], fixed ? NoValue : 123500000.0) << "stars read as no value";
+        EXPECT_EQ(back[2], fixed ? NoValue : 12.25);
+        EXPECT_EQ(back[3], fixed ? NoValue : 123500000.0);
     }
 }
 

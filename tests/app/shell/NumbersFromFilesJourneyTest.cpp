@@ -83,6 +83,17 @@ const std::vector<Case> kCases = {
     {"1,7976931348623157e+308", ',', 1.7976931348623157e308},
     {"1.79769313486232e+308", '.', kRefused},
     {"-1e999", ',', kRefused},
+    // Over the whole double range: each value reads back as itself, and a subtraction too large to
+    // count in thousandths is refused rather than leaving the well empty.
+    {"-1.7976931348623157e308", '.', -1.7976931348623157e308},
+    {"0.30000000000000004", '.', 0.30000000000000004},
+    {"2147483.648", '.', 2147483.648},
+    {"-2147483.649", ',', -2147483.649},
+    {"9007199254740.993", '.', 9007199254740.993},
+    {"1e-300", '.', 1e-300},
+    {"4.9e-324", '.', 4.9e-324},
+    // A fixed-width field of stars is a value that was too wide for it: never an empty well.
+    {"*******", '.', kRefused, true},
     // Rows as other programs end them: a separator after the last field, LF alone, a last row
     // without a line end; a whole plate however its rows end. Two separators after the last field
     // are a thirteenth field: the import reads the twelve it takes, a paste refuses the text.
@@ -228,15 +239,17 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
             // File > Subtract data...: the same values taken from the measured ones.
             {
                 const auto before = j.Wells();
-                const bool saidSo = j.Step(refused, kCannotReadData, [&] { j.ChooseWithFile(cmSubtractData, text); });
-                if (refused) {
+                // The subtraction counts in whole thousandths, exactly as long as a double counts them
+                // (up to 2^53): a value beyond has no difference there, and the subtraction is refused
+                // rather than leaving its well empty.
+                const bool uncountable = !refused && c.value != NoValue && std::fabs(c.value) * 1000.0 > 9007199254740992.0;
+                const bool saidSo = j.Step(refused || uncountable, kCannotReadData,
+                                           [&] { j.ChooseWithFile(cmSubtractData, text); });
+                if (refused || uncountable) {
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Wells(), before) << "subtraction refused: the plate as it was";
                 } else {
-                    // The subtraction counts in thousandths that a reader's 32-bit count holds: a value
-                    // beyond +-2147483.647 has no difference there (its own rule, as it was).
-                    const bool countable = c.value != NoValue && std::fabs(c.value) <= 2147483.647;
-                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, countable ? 0 : NoValue)
+                    EXPECT_EQ(plate.wells[static_cast<std::size_t>(well)].measured, c.value == NoValue ? NoValue : 0)
                         << "subtraction";
                     EXPECT_EQ(OthersNot(plate, well, 0, false), 0) << "subtraction: every other well 0";
                 }

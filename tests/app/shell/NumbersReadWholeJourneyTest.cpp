@@ -5,6 +5,7 @@
 // entry elsewhere).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,12 +60,48 @@ const std::vector<Text> kUnderComma = {
     {"1e3", kTaken, 1000}, {"", kEmpty}, {"2,5", kTaken, 2.5}, {kFarComma.c_str(), kRefused},
 };
 
+// Over the whole double range: typed, each is read whole; and shown again in its field and left as
+// it is shown, each stays the very double it was (a text "\x01" + number: typed, then opened again
+// and confirmed untouched). Shown with 15 digits, the largest double was refused and a 17-digit
+// value came back changed in its last digits.
+const std::vector<Text> kWholeRange = {
+    {"1.7976931348623157e308", kTaken, 1.7976931348623157e308},
+    {"-1.7976931348623157e308", kTaken, -1.7976931348623157e308},
+    {"0.30000000000000004", kTaken, 0.30000000000000004},
+    {"2147483.648", kTaken, 2147483.648},
+    {"1e-300", kTaken, 1e-300},
+    {"4.9e-324", kTaken, 4.9e-324},
+    {"-0", kTaken, -0.0},
+    {"\x01" "1.7976931348623157e308", kTaken, 1.7976931348623157e308},
+    {"\x01" "-1.7976931348623157e308", kTaken, -1.7976931348623157e308},
+    {"\x01" "0.30000000000000004", kTaken, 0.30000000000000004},
+    {"\x01" "2147483.648", kTaken, 2147483.648},
+    {"\x01" "1e-300", kTaken, 1e-300},
+    {"\x01" "4.9e-324", kTaken, 4.9e-324},
+    {"\x01" "-0", kTaken, -0.0},
+};
+
+// The number of a text that is typed and then confirmed again as shown, else empty.
+std::string TypedThenLeft(const std::string& text)
+{
+    return !text.empty() && text[0] == '\x01' ? text.substr(1) : std::string();
+}
+
 void Press(TDialog& d, int id) { EXPECT_TRUE(ClickDlgItem(d, id)) << "control " << id; }
 
 // F2 on the first entry of the focused list, the text typed over it, Enter; a refused text's
 // message is answered, and the text, which stays in the edit with the keyboard, is given up with Esc.
 void TypeIntoFirstEntry(TTestHook& hook, const std::string& text, bool refused)
 {
+    if (const std::string typed = TypedThenLeft(text); !typed.empty()) {
+        TypeIntoFirstEntry(hook, typed, false);
+        // Opened again and confirmed without a key typed.
+        PressKeys(VK_HOME);
+        PressKeys(VK_F2);
+        PressKeys(VK_RETURN);
+        TTestHook::ProcessEvents();
+        return;
+    }
     PressKeys(VK_HOME);
     PressKeys(VK_F2);
     TypeOver(text);
@@ -111,10 +148,19 @@ void FixTypeAndOk(ShownDemo& demo, TDialog& dialog, TDialog& page, int box, int 
 // The curve-fit dialog (Definition > Calibration...): K0 fixed and typed, then OK.
 double CalibrationK0(ShownDemo& demo, const std::string& text, bool refused)
 {
-    demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
-        TTestHook::ProcessEvents();
-        FixTypeAndOk(demo, d, d, QCalDlg::kFixK0, QCalDlg::kK0, text, refused);
-    });
+    const std::string typed = TypedThenLeft(text);
+    if (!typed.empty()) {
+        CalibrationK0(demo, typed, false);
+        demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
+            TTestHook::ProcessEvents();
+            Press(d, IDOK);
+        });
+    } else {
+        demo.hook.AnswerDialog(QCalDlg::kResId, 0, [&](TDialog& d) {
+            TTestHook::ProcessEvents();
+            FixTypeAndOk(demo, d, d, QCalDlg::kFixK0, QCalDlg::kK0, text, refused);
+        });
+    }
     EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Calibration..."));
     return demo.doc->GetPlate().calibr.K0;
 }
@@ -140,10 +186,14 @@ double CalibrationConcentration(ShownDemo& demo, const std::string& text, bool r
 double SheetK1(ShownDemo& demo, const std::string& text, bool refused)
 {
     gMethodSheetPage = QAllPsh::pgCurveFit;
+    const std::string typed = TypedThenLeft(text);
+    if (!typed.empty()) SheetK1(demo, typed, false);
+    gMethodSheetPage = QAllPsh::pgCurveFit;
     demo.hook.AnswerDialog(QAllPsh::kResId, 0, [&](TDialog& d) {
         auto& sheet = dynamic_cast<QAllPsh&>(d);
         TTestHook::ProcessEvents();
-        FixTypeAndOk(demo, sheet, *sheet.GetActivePage(), QPageCurveFit::kFixK1, QPageCurveFit::kK1, text, refused);
+        if (!typed.empty()) Press(sheet, IDOK);
+        else FixTypeAndOk(demo, sheet, *sheet.GetActivePage(), QPageCurveFit::kFixK1, QPageCurveFit::kK1, text, refused);
     });
     EXPECT_TRUE(ClickMenuItem(demo.Main(), "Definition", "Advanced calculations..."));
     return demo.doc->GetPlate().calibr.K1;
@@ -181,8 +231,10 @@ double WizardK0(ShownDemo& demo, const std::string& text, bool refused)
         TDialog& page = *wizard.GetActivePage();
         Tick(page, 409);
         TWindow& k0 = *page.GetDlgItem(411);
-        for (const std::string& typed : {std::string("7"), text}) {
-            const bool refuse = refused && typed == text;
+        const std::string left = TypedThenLeft(text);
+        const std::string last = left.empty() ? text : left;
+        for (const std::string& typed : {std::string("7"), last}) {
+            const bool refuse = refused && typed == last;
             EXPECT_TRUE(TypeIntoField(k0, typed));
             if (refuse) demo.hook.AnswerMessageBox(IDOK);
             Press(wizard, TPropertySheet::ID_PSNEXT);
@@ -192,8 +244,15 @@ double WizardK0(ShownDemo& demo, const std::string& text, bool refused)
                 break;
             }
             EXPECT_NE(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage) << "the page is left";
-            if (typed == text) break;
+            if (typed == last) break;
             Press(wizard, TPropertySheet::ID_PSBACK);
+        }
+        if (!left.empty()) {
+            // Back on the page, and on without a key typed.
+            Press(wizard, TPropertySheet::ID_PSBACK);
+            ASSERT_EQ(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage);
+            Press(wizard, TPropertySheet::ID_PSNEXT);
+            EXPECT_NE(wizard.GetActiveIndex(), QWizzAll::kCurveFitPage) << "the page is left";
         }
         kept = wizard.st.K0;
     });
@@ -277,7 +336,9 @@ void EveryFieldReadsWholeOrRefuses(ShownDemo& demo, const std::vector<Text>& tex
                 expected.push_back("\"" + named + "\" is not a number." + f.messageTail);
                 EXPECT_EQ(kept, 7.0) << "the field keeps its value";
             } else {
-                EXPECT_EQ(kept, t.kind == kEmpty ? f.empty : t.value);
+                const double want = t.kind == kEmpty ? f.empty : t.value;
+                EXPECT_EQ(kept, want);
+                EXPECT_EQ(std::signbit(kept), std::signbit(want)) << "-0 keeps its sign";
             }
             EXPECT_EQ(demo.hook.MessageTexts(), expected) << "one message for each refused text, no other";
         }
@@ -324,6 +385,12 @@ TEST(NumbersReadWhole, EveryRealNumberFieldUnderTheDecimalPoint)
 {
     ShownDemo demo;
     EveryFieldReadsWholeOrRefuses(demo, kUnderPoint);
+}
+
+TEST(NumbersReadWhole, EveryRealNumberFieldKeepsTheWholeDoubleRange)
+{
+    ShownDemo demo;
+    EveryFieldReadsWholeOrRefuses(demo, kWholeRange);
 }
 
 // On the demo's own curve: the field table fixes K0.
