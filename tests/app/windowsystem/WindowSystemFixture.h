@@ -75,6 +75,13 @@ inline bool Within(int ms, const std::function<bool()>& holds)
     }
 }
 
+// How a process ended, from its wait status, as a failure says it.
+inline std::string HowItEnded(int status)
+{
+    return WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                             : "it ended by signal " + std::to_string(WTERMSIG(status));
+}
+
 // Ends a process this test started, by its id: asked first, then made to.
 inline void Stop(pid_t& pid)
 {
@@ -568,8 +575,7 @@ protected:
             return false;
         }
         vyn_ = -1;
-        endedHow_ = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
-                                      : "it ended by signal " + std::to_string(WTERMSIG(status));
+        endedHow_ = HowItEnded(status);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     std::string endedHow_;
@@ -935,8 +941,7 @@ private:
             if (::read(fds[0], &c, 1) != 1) {
                 int status = 0;
                 if (Within(2000, [&] { return ::waitpid(server_, &status, WNOHANG) == server_; })) {
-                    how = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
-                                            : "it ended by signal " + std::to_string(WTERMSIG(status));
+                    how = HowItEnded(status);
                     server_ = -1;
                 }
                 break;
