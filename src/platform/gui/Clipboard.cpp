@@ -454,6 +454,12 @@ public:
             loop.exec();
             QCoreApplication::instance()->removeNativeEventFilter(this);
         }
+        // A key typed once the window had the keyboard back may already wait in the queue, ahead
+        // of the keys given back: taken too after a round trip to the server, it goes after them.
+        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
