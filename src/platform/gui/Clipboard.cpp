@@ -432,36 +432,41 @@ public:
     }
 
     // The keys go back to the windows they were typed into, in their order, once the window
-    // that had the keyboard before the message has it again from the window system: a key that
-    // comes while another window has it would act there. The window manager may hand the
-    // keyboard to a window of its own choosing as the message goes (a main window rather than a
-    // tool window beside it): the window is asked for again. Keys typed during this wait are
-    // taken too and go after the others.
+    // that had the keyboard before the message has it again from the window system: the toolkit
+    // gives a key to the window that has the keyboard when the key comes, so a key that comes
+    // while another window has it would act there. The window manager may hand the keyboard to a
+    // window of its own choosing as the message goes (a main window rather than a tool window
+    // beside it), and on a busy machine late: the window is asked for again whenever the keyboard
+    // goes elsewhere, for a few seconds at most. Keys typed during this wait are taken too and go
+    // after the others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
         const QPointer<QWidget> window(typedInto);
-        const auto ready = [window] {
-            QWindow* w = QGuiApplication::focusWindow();
-            return w && w->isVisible() && (!window || w == window->windowHandle());
-        };
-        if (!ready()) {
+        if (!Kept(window)) {
             QEventLoop loop;
             int asked = 0;
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* now) {
-                if (ready()) loop.quit();
-                else if (now && window && window->isVisible() && asked++ < 3) TKeyboardReturn::GiveTo(window);
+                if (Kept(window)) loop.quit();
+                else if (now && window && window->isVisible()) AskFor(window, asked++);
             });
-            QTimer::singleShot(kAnswerWaitMs, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kKeyboardBackMs, &loop, &QEventLoop::quit);
             QCoreApplication::instance()->installNativeEventFilter(this);
             loop.exec();
             QCoreApplication::instance()->removeNativeEventFilter(this);
         }
+        // A key typed once the window had the keyboard back may already wait in the queue, ahead
+        // of the keys given back: taken too after a round trip to the server, it goes after them.
+        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
         }
         xcb_flush(conn_);
         keys_.clear();
+        KeepKeyboard(window);
     }
 
     bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override
@@ -488,6 +493,64 @@ public:
     }
 
 private:
+    // How long the keys wait for their window to have the keyboard back, and how long after the
+    // window manager is watched for moving it elsewhere on its own.
+    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
+
+    static bool Kept(const QPointer<QWidget>& window)
+    {
+        QWindow* w = QGuiApplication::focusWindow();
+        return w && w->isVisible() && (!window || w == window->windowHandle());
+    }
+
+    // The window asked for: the first times as the program hands the keyboard back to a window,
+    // later only from the window system. Handing it back again and again would focus the
+    // window's control anew each time, which ends an edit open in it.
+    static void AskFor(QWidget* window, int asked)
+    {
+        if (asked < 3) TKeyboardReturn::GiveTo(window);
+        else if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+    }
+
+    // The window manager may move the keyboard to another window of the program after it came
+    // back, on a busy machine seconds after the message went: the window is asked for from the
+    // window system again, a few times, for a while. What the user or the program does next
+    // ends the watch: a window the program shows, or a click.
+    class KeepWatch : public QObject {
+    public:
+        explicit KeepWatch(const QPointer<QWidget>& window) : window_(window)
+        {
+            qApp->installEventFilter(this);
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+                if (!window_ || !window_->isVisible()) return deleteLater();
+                if (!now || Kept(window_) || !now->isVisible()) return;
+                if (asked_++ >= 3) return deleteLater();
+                if (QWindow* handle = window_->windowHandle()) handle->requestActivate();
+            });
+        }
+        ~KeepWatch() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress) deleteLater();
+            if (e->type() == QEvent::Show && !e->spontaneous())
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) deleteLater();
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> window_;
+        int asked_ = 0;
+    };
+
+    static void KeepKeyboard(const QPointer<QWidget>& window)
+    {
+        if (!window || !window->isVisible() || !Kept(window)) return;
+        auto* watch = new KeepWatch(window);
+        QTimer::singleShot(kKeepWatchMs, watch, &QObject::deleteLater);
+    }
+
     xcb_connection_t* conn_;
     std::uint8_t xinput_ = 0;
     std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;

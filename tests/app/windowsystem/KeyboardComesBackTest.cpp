@@ -888,10 +888,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
         SCOPED_TRACE(round);
         Keys({"Tab"});
         const std::set<std::string> before = Shown();
-        const auto pressed = Clock::now();
-        Keys({"alt+f"});
+        const auto pressed = KeysSent({"alt+f"});
         const std::string menu = NewWindowSince(before);
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+        const long long took = ShownAfter(pressed);
         ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
         EXPECT_LT(took, 1000) << "Tab and Alt+F waited for the clipboard's holder";
         Keys({"Escape", "Escape"});
@@ -905,9 +904,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     // A plate's paste reads the clipboard, and is told.
     OpenPlate("Demo.plt");
     HandledSoFar();
-    auto pressed = Clock::now();
-    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
+    long long took = 0;
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(took, 4000);
     ExpectAltFOpensTheFileMenu("the message closed");
 
     // The same in a typed field: the file name of the open dialog.
@@ -915,9 +914,8 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
-    pressed = Clock::now();
-    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the field's paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 4000);
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the field's paste said nothing; shown:" << ShownTitles();
+    EXPECT_LT(took, 4000);
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
 }
@@ -988,10 +986,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             SCOPED_TRACE(row.what);
             ASSERT_TRUE(HolderAnswers(row.mode, row.type, Data(row.file)));
             const std::set<std::string> before = Shown();
-            const auto pressed = Clock::now();
-            Keys(row.keys);
+            const auto pressed = KeysSent(row.keys);
             std::string shown = NewWindowSince(before);
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count();
+            const long long took = ShownAfter(pressed);
             ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
             // The paste's own wait is a second at most; the rest is the keys' and the test's.
             EXPECT_LT(took, 2500) << "the paste held the program up";
@@ -1022,12 +1019,11 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     const std::string open = WaitForWindow("^Open a plate$", 20000);
     ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
-    const auto pressed = Clock::now();
     const std::set<std::string> before = Shown();
-    Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
+    const auto pressed = KeysSent({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
     const std::string box = NewWindowSince(before);
     ASSERT_FALSE(box.empty()) << "the field's paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 2500);
+    EXPECT_LT(ShownAfter(pressed), 2500);
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     // The name typed meanwhile opens the plate.
@@ -1062,25 +1058,24 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
         const Place at = Where(dialog);
         const std::string x = std::to_string(at.x + at.width / 2), y = std::to_string(at.y + at.height - 54);
         const std::set<std::string> before = Shown();
-        auto pressed = Clock::now();
+        Clock::time_point pressed;
         if (row.menu) {
             X({"mousemove", x, y, "click", "3"});
+            pressed = Clock::now();
             const std::string menu = NewWindowSince(before);
             ASSERT_FALSE(menu.empty()) << "the right click showed no menu";
-            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 1500)
-                << "the menu waited for the holder";
+            EXPECT_LT(ShownAfter(pressed), 1500) << "the menu waited for the holder";
             EXPECT_FALSE(IsDialog(menu));
-            pressed = Clock::now();
-            Keys({"p"});
+            pressed = KeysSent({"p"});
             ASSERT_TRUE(Gone(menu, 10000)) << "the menu's Paste left it open";
         } else {
             X({"mousemove", x, y, "click", "2"});
+            pressed = Clock::now();
         }
         if (row.told) {
             const std::string box = NewWindowSince(before);
             ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
-            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 2500)
-                << "the paste held the program up";
+            EXPECT_LT(ShownAfter(pressed), 2500) << "the paste held the program up";
             EXPECT_TRUE(IsDialog(box));
             Keys({"Return"});
             ASSERT_TRUE(Gone(box));

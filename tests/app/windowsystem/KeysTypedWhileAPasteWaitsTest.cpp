@@ -25,15 +25,13 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
                                       const std::vector<std::string>& after) -> std::string {
         const std::set<std::string> shown = Shown();
         if (!before.empty()) Keys(before);
-        const auto pressed = Clock::now();
-        Keys({paste});
+        const auto pressed = KeysSent({paste});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Keys(after);
         const std::string box = NewWindowSince(shown);
         EXPECT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
         if (box.empty()) return {};
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count(), 3000)
-            << "the paste held the program up";
+        EXPECT_LT(ShownAfter(pressed), 3000) << "the paste held the program up";
         EXPECT_TRUE(IsDialog(box)) << "no message came";
         EXPECT_TRUE(HasKeyboard(box));
         Keys({"Return"});

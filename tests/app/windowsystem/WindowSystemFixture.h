@@ -75,6 +75,13 @@ inline bool Within(int ms, const std::function<bool()>& holds)
     }
 }
 
+// How a process ended, from its wait status, as a failure says it.
+inline std::string HowItEnded(int status)
+{
+    return WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
+                             : "it ended by signal " + std::to_string(WTERMSIG(status));
+}
+
 // Ends a process this test started, by its id: asked first, then made to.
 inline void Stop(pid_t& pid)
 {
@@ -568,8 +575,7 @@ protected:
             return false;
         }
         vyn_ = -1;
-        endedHow_ = WIFEXITED(status) ? "it ended with status " + std::to_string(WEXITSTATUS(status))
-                                      : "it ended by signal " + std::to_string(WTERMSIG(status));
+        endedHow_ = HowItEnded(status);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     std::string endedHow_;
@@ -592,21 +598,47 @@ protected:
     std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "") const
     {
         std::string found;
+        unseenAt_ = Clock::time_point::min();
         Within(10000, [&] {
+            const auto asked = Clock::now();
             for (const std::string& id : Shown())
                 if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title)) found = id;
+            if (found.empty()) unseenAt_ = asked;
             return !found.empty();
         });
         return found;
     }
 
+    // Keys pressed; the moment they had all reached the X server.
+    Clock::time_point KeysSent(const std::vector<std::string>& keys) const
+    {
+        Keys(keys);
+        return Clock::now();
+    }
+
+    // How long the program took, in ms, to show the window NewWindowSince last found, after the
+    // input sent then: the time the screen was last seen without it. Never what the test's own
+    // tools took: on a busy machine an xdotool starts seconds late, and a poll that sees the
+    // window may begin long after it came, but a poll that began then and did not see it proves
+    // the program had not answered yet. So a slow program fails however busy the machine; a
+    // program that answered at once passes however slow the tools run.
+    long long ShownAfter(Clock::time_point sent) const
+    {
+        if (unseenAt_ <= sent) return 0;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(unseenAt_ - sent).count();
+    }
+    mutable Clock::time_point unseenAt_ = Clock::time_point::min();
+
     // The keys bring up a message box of the program, with that title when one is given,
     // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
-    bool BoxAfterAnswered(const std::vector<std::string>& keys, const std::string& answer, const std::string& title = "")
+    // The time the box took to come, as ShownAfter measures it, when asked for.
+    bool BoxAfterAnswered(const std::vector<std::string>& keys, const std::string& answer, const std::string& title = "",
+                          long long* took = nullptr)
     {
         const std::set<std::string> before = Shown();
-        Keys(keys);
+        const auto sent = KeysSent(keys);
         const std::string box = NewWindowSince(before, title);
+        if (took) *took = ShownAfter(sent);
         if (box.empty()) return false;
         EXPECT_TRUE(HasKeyboard(box));
         Keys({answer});
@@ -900,16 +932,28 @@ private:
             ::_exit(127);
         }
         ::close(fds[1]);
+        // Waited for as long as Xvfb runs: it names the display once it takes connections, and
+        // the pipe closes if it ends first. A busy machine starts it late, so no fixed time
+        // short of the test's own limit is the bound; only a server that neither answers nor
+        // ends within minutes is given up.
         std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        std::string how = "it still ran after two minutes";
+        const auto end = Clock::now() + std::chrono::minutes(2);
         for (char c = 0; c != '\n' && Clock::now() < end;) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0) continue;
-            if (::read(fds[0], &c, 1) != 1) break;
+            if (::read(fds[0], &c, 1) != 1) {
+                int status = 0;
+                if (Within(2000, [&] { return ::waitpid(server_, &status, WNOHANG) == server_; })) {
+                    how = HowItEnded(status);
+                    server_ = -1;
+                }
+                break;
+            }
             if (c != '\n') number += c;
         }
         ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+        ASSERT_FALSE(number.empty()) << "Xvfb named no display: " << how;
         display_ = ":" + number;
     }
 
