@@ -46,6 +46,11 @@ trap 'rm -rf "$testhome"' EXIT
 export LANG=C.UTF-8 TZ=UTC TMPDIR=/tmp HOME="$testhome"
 export QT_QPA_PLATFORM=offscreen
 cd "$builddir"
-# Twice as many tests as cores at a time: the window-system journeys spend most of their time
-# waiting for the X server and the program, and the suite ends in about two thirds of the time.
-ctest --output-on-failure -j "$((2 * jobs))" --timeout 600
+# The tests that run in one process take twice as many at a time as there are cores: most wait
+# for a print server, a port or a child. The window-system journeys each drive an X server, a
+# window manager, input methods and the program under the sanitizers besides; twice as many of
+# them as cores starve each other's answers past the bounds they check, so they take one a core.
+status=0
+ctest --output-on-failure -j "$((2 * jobs))" --timeout 600 -E '^WindowSystem/' || status=$?
+ctest --output-on-failure -j "$jobs" --timeout 600 -R '^WindowSystem/' || status=$?
+exit "$status"
