@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -126,6 +127,7 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure() && !dir_.empty()) KeepEvidence();
         StopOwner();
         Stop(vyn_);
         Stop(vyn2_);
@@ -143,6 +145,31 @@ protected:
             std::error_code ec;
             fs::remove_all(dir_, ec);
         }
+    }
+
+    // A journey that failed leaves what the user would have seen: the screen as it stood, the
+    // windows the program showed, and the last of what the program wrote, in the test's output,
+    // and the screen and the whole output in a folder that outlives the test.
+    void KeepEvidence() const
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "journey";
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+        const std::string kept = "/tmp/vyn-failed-journeys/" + name + "-" + std::to_string(::getpid());
+        std::error_code ec;
+        fs::create_directories(kept, ec);
+        fs::copy_file(dir_ + "/vyn.log", kept + "/vyn.log", fs::copy_options::overwrite_existing, ec);
+        if (const std::string import = InPath("import"); !import.empty())
+            Run({import, "-display", display_, "-window", "root", kept + "/screen.png"});
+        std::ifstream log(dir_ + "/vyn.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        std::string tail;
+        for (std::size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i) tail += "\n  " + lines[i];
+        std::cout << "[ evidence ] shown:" << ShownTitles() << "; the keyboard with " << X({"getwindowfocus"}) << " \""
+                  << X({"getwindowfocus", "getwindowname"}) << "\"; kept in " << kept << "; the program wrote:"
+                  << (tail.empty() ? std::string(" nothing") : tail) << std::endl;
     }
 
     std::string Data(const std::string& name) const { return dir_ + "/data/" + name; }
