@@ -120,6 +120,8 @@ protected:
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
+        watch_ = new FirstFailure([this] { KeepEvidence(); });
+        ::testing::UnitTest::GetInstance()->listeners().Append(watch_);
         ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
             << "the X server on " << display_ << " takes no client";
         if (UnderWindowManager()) StartWindowManager();
@@ -127,7 +129,10 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure() && !dir_.empty()) KeepEvidence();
+        if (watch_) {
+            delete ::testing::UnitTest::GetInstance()->listeners().Release(watch_);
+            watch_ = nullptr;
+        }
         StopOwner();
         Stop(vyn_);
         Stop(vyn2_);
@@ -146,6 +151,24 @@ protected:
             fs::remove_all(dir_, ec);
         }
     }
+
+    // The first failure of a journey, heard as it happens: the screen then is the evidence, not
+    // the screen after the journey went on or ended.
+    class FirstFailure : public ::testing::EmptyTestEventListener {
+    public:
+        explicit FirstFailure(std::function<void()> keep) : keep_(std::move(keep)) {}
+        void OnTestPartResult(const ::testing::TestPartResult& result) override
+        {
+            if (!result.failed() || kept_) return;
+            kept_ = true;
+            keep_();
+        }
+
+    private:
+        std::function<void()> keep_;
+        bool kept_ = false;
+    };
+    FirstFailure* watch_ = nullptr;
 
     // A journey that failed leaves what the user would have seen: the screen as it stood, the
     // windows the program showed, and the last of what the program wrote, in the test's output,
