@@ -109,20 +109,21 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
                 break;
             }
             if (stage.refusal == Refusal::Before && stage.opens != Opens::Exit) {
-                const std::string refusal = NewWindowSince(before);
+                const std::string refusal = NewWindowSince(before, "", Kind::Dialog);
                 ASSERT_FALSE(refusal.empty()) << "the refusal was not said; shown:" << ShownTitles();
                 ASSERT_TRUE(HasKeyboard(refusal)) << "the refusal has not got the keyboard";
                 Keys({"Return"});
                 ASSERT_TRUE(Gone(refusal)) << "the refusal stayed";
             }
-            // The window, and the refusal over it: the later of the two.
+            // The window, and the refusal over it: the later of the two. The File menu on the
+            // way to Exit is none of them.
             const bool over = stage.refusal == Refusal::Over;
             const std::size_t count = over ? 2 : 1;
             std::vector<std::string> opened;
             Within(20000, [&] {
                 opened.clear();
                 for (const std::string& id : Shown())
-                    if (!before.count(id)) opened.push_back(id);
+                    if (!before.count(id) && IsDialog(id)) opened.push_back(id);
                 return opened.size() >= count;
             });
             std::sort(opened.begin(), opened.end(),

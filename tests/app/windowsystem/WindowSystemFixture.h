@@ -120,6 +120,10 @@ protected:
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
+        // Named now: gtest holds its own lock while it tells a failure, so nothing of gtest's can
+        // be asked then.
+        if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+            name_ = std::string(info->test_suite_name()) + "." + info->name();
         watch_ = new FirstFailure([this] { KeepEvidence(); });
         ::testing::UnitTest::GetInstance()->listeners().Append(watch_);
         ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
@@ -169,14 +173,14 @@ protected:
         bool kept_ = false;
     };
     FirstFailure* watch_ = nullptr;
+    std::string name_ = "journey";
 
     // A journey that failed leaves what the user would have seen: the screen as it stood, the
     // windows the program showed, and the last of what the program wrote, in the test's output,
     // and the screen and the whole output in a folder that outlives the test.
     void KeepEvidence() const
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "journey";
+        std::string name = name_;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
         const std::string kept = "/tmp/vyn-failed-journeys/" + name + "-" + std::to_string(::getpid());
@@ -190,7 +194,7 @@ protected:
         for (std::string line; std::getline(log, line);) lines.push_back(line);
         std::string tail;
         for (std::size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i) tail += "\n  " + lines[i];
-        std::cout << "[ evidence ] shown:" << ShownTitles() << "; the keyboard with " << X({"getwindowfocus"}) << " \""
+        std::cout << "[ evidence ] shown:" << ShownTitles() << "; the main window " << main_ << "; the keyboard with " << X({"getwindowfocus"}) << " \""
                   << X({"getwindowfocus", "getwindowname"}) << "\"; kept in " << kept << "; the program wrote:"
                   << (tail.empty() ? std::string(" nothing") : tail) << std::endl;
     }
@@ -252,6 +256,9 @@ protected:
             ::_exit(127);
         }
         main_ = WaitForWindow("^Vyn32$", 60000);
+        // A user types once the window has the keyboard: on a busy machine a window manager gives
+        // it a while after the window shows, and keys typed before go to no window of the program.
+        if (!main_.empty()) Within(10000, [&] { return !Focus().empty(); });
         if (main_.empty()) {
             std::ifstream said(log);
             std::stringstream all;
@@ -639,20 +646,28 @@ protected:
         Keys({"alt+f"});
         const std::string menu = NewWindowSince(before);
         ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
-        Keys({"Escape", "Escape"});
+        // The second Escape only once the menu is gone: sent sooner, it may reach the menu as it
+        // closes, and the menu bar keeps the keyboard.
+        Keys({"Escape"});
         ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
     }
 
     // A window of the program shown since then, with that title when one is given, within ten
-    // seconds; empty if none.
-    std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "") const
+    // seconds; empty if none. Asked for a dialog, a menu shown meanwhile is passed over: a menu
+    // the keys opened may show for a moment before the box that closes it.
+    enum class Kind { Any, Dialog };
+    std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "",
+                               Kind kind = Kind::Any) const
     {
         std::string found;
         unseenAt_ = Clock::time_point::min();
         Within(10000, [&] {
             const auto asked = Clock::now();
             for (const std::string& id : Shown())
-                if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title)) found = id;
+                if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title) &&
+                    (kind == Kind::Any || IsDialog(id)))
+                    found = id;
             if (found.empty()) unseenAt_ = asked;
             return !found.empty();
         });
@@ -687,7 +702,7 @@ protected:
     {
         const std::set<std::string> before = Shown();
         const auto sent = KeysSent(keys);
-        const std::string box = NewWindowSince(before, title);
+        const std::string box = NewWindowSince(before, title, Kind::Dialog);
         if (took) *took = ShownAfter(sent);
         if (box.empty()) return false;
         EXPECT_TRUE(HasKeyboard(box));
