@@ -120,6 +120,10 @@ protected:
         for (const char* sub : {"home", "config", "data", "run"}) fs::create_directories(dir_ + "/" + sub);
         ::chmod((dir_ + "/run").c_str(), 0700);
         StartServer();
+        // Named here: a listener hears a failure while the test framework holds the lock that
+        // asking for the running test's name takes, so asked from there it would wait forever.
+        if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+            journey_ = std::string(info->test_suite_name()) + "." + info->name();
         watch_ = new FirstFailure([this] { KeepEvidence(); });
         ::testing::UnitTest::GetInstance()->listeners().Append(watch_);
         ASSERT_TRUE(Within(10000, [&] { return !X({"getdisplaygeometry"}).empty(); }))
@@ -169,14 +173,14 @@ protected:
         bool kept_ = false;
     };
     FirstFailure* watch_ = nullptr;
+    std::string journey_;
 
     // A journey that failed leaves what the user would have seen: the screen as it stood, the
     // windows the program showed, and the last of what the program wrote, in the test's output,
     // and the screen and the whole output in a folder that outlives the test.
     void KeepEvidence() const
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "journey";
+        std::string name = journey_.empty() ? std::string("journey") : journey_;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
         const std::string kept = "/tmp/vyn-failed-journeys/" + name + "-" + std::to_string(::getpid());
