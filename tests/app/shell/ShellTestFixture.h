@@ -17,6 +17,7 @@
 #include "ShellEnv.h"
 #include "app/AppGlobals.h"
 #include "app/AppPaths.h"
+#include "app/QAppDlg.h"
 #include "app/RwMainWindow.h"
 #include "app/vynwApp.h"
 #include "document/MethodPaths.h"
@@ -56,6 +57,9 @@ struct ShellFixture {
     {
         vyn::InitAppPaths();
         vyn::InstallDemoData();
+        // What the program remembers for the rest of its run starts as in a process of its
+        // own: the options open at their first page, whichever page an earlier test left.
+        vyn::QAppDlg::ResetLastPage();
         if (prepare) prepare();
         app = std::make_unique<vyn::vynwApp>("Vyn32", argc, argv, commandLine, handOverName);
         app->InitMainWindow();
