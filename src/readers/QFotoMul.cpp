@@ -99,7 +99,7 @@ void QFotoMul::ReadLine(long firstMs)
 {
     line_.clear();
     QStopwatch watch;
-    const long firstLimit = ScaledMs(firstMs);
+    const long firstLimit = BoundMs(firstMs);
     bool first = true;
     for (;;) {
         unsigned char b = 0;

@@ -235,7 +235,7 @@ void QFotoOstrel::WaitUntil(bool (*ready)(int, int), long waitMs, const QStopwat
         if (showCount) PostCount(++n, 0);
         ReaderWait(waitMs);
         if (ready(QueryStatus(), subType_)) return;
-        if (limit && limit->Passed(ScaledMs(kPlateWaitMs))) throw ESerExc(ESerExc::kBadData);
+        if (limit && limit->Passed(BoundMs(kPlateWaitMs))) throw ESerExc(ESerExc::kBadData);
     }
 }
 
@@ -290,7 +290,7 @@ QFotoStatus QFotoOstrel::Measure()
                     SendCommand("SgG");
                     break;
                 }
-                if (limit.Passed(ScaledMs(kPlateWaitMs))) throw ESerExc(ESerExc::kBadData);
+                if (limit.Passed(BoundMs(kPlateWaitMs))) throw ESerExc(ESerExc::kBadData);
             }
         }
 

@@ -11,4 +11,12 @@ int ReaderTimeScale();
 // ms at the current scale; a non-zero time stays at least 1 ms unless the scale is 0.
 long ScaledMs(long ms);
 
+// The bounds a driver gives the reader (the plate in place, the carrier moved, the first line
+// of a long command) are what a user relies on, and the time scale of the waits leaves them
+// as they are: shortened with the waits they would count how busy the machine running the
+// driver is rather than how late the reader is. A test of what happens once a bound passes
+// shortens the bounds on its own.
+void SetReaderBoundScale(int percent);
+long BoundMs(long ms);
+
 }  // namespace vyn

@@ -65,6 +65,7 @@ TEST_F(MulReader, PortIsLockedToEightBitsNoParityOneStop)
 
 TEST_F(MulReader, FailuresEndWithStatusAndMessage)
 {
+    SetReaderBoundScale(2);  // a reader that stops answering is given up quickly
     const std::string shortRow = [] {
         std::string line;
         for (int c = 0; c < 12; ++c) {

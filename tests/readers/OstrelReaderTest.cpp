@@ -141,6 +141,13 @@ TEST_F(OstrelReader, MovesTheCarrier)
         gReader.reset();
         emu.reset();
     }
+    // A busy machine: every byte comes late, and the two movements with their polls take a
+    // second or more, which is nothing to the carrier's own bound. The waits between polls are
+    // shortened for the test; the bound the user relies on is not.
+    emu::Script slow = Script(1, "FSCH");
+    slow.byteDelayMs = 12;
+    QFoto* d = Start(slow, 2, 1);
+    EXPECT_EQ(d->MovePlate(true), fsDone) << ErrorText();
 }
 
 TEST_F(OstrelReader, PortIsLockedToTheReadersSettings)

@@ -59,6 +59,7 @@ protected:
         gReader.reset();
         emu.reset();
         SetReaderTimeScale(100);
+        SetReaderBoundScale(100);
         gComm.SetReadTimeout(800);
         gCommSettings = QCommSettings();
         gReaderType = gReaderSubType = 0;

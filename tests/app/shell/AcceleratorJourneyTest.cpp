@@ -173,7 +173,7 @@ TEST(AcceleratorJourney, EveryKeyOfEachViewsMenuRunsItsCommandOrStaysGrey)
             const bool grey = MenuItemShownGrey(s.Main(), static_cast<unsigned>(item.id));
             int ran = 0;
             const auto c = QObject::connect(action, &QAction::triggered, [&ran] { ++ran; });
-            WhenModalWindowRuns([](TWindow& modal) { RequestClose(modal); });
+            const TModalAct modalAct = WhenModalWindowRuns([](TWindow& modal) { RequestClose(modal); });
             if (item.id == CM_HELPCONTEXT) {
                 // F1 is help on the window with the keyboard, which the view is.
                 EXPECT_TRUE(HelpOpenedBy([&item] { PressShortcut(item.key); })) << "F1 opened no help";

@@ -139,7 +139,7 @@ std::vector<std::string> PaintedTexts(TWindow& window)
 std::vector<std::string> PreviewedTexts(ShownDemo& demo)
 {
     std::vector<std::string> shown;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         ASSERT_NE(preview, nullptr);
         TTestHook::ProcessEvents();

@@ -154,10 +154,10 @@ void PrintToFileAs(TTestHook& hook, const std::string& typed, bool* stayed = nul
     });
 }
 
-// The preview of the next command: its Print button, then its Close button.
-void PrintFromThePreview()
+// The preview of the next command, while the answer lives: its Print button, then its Close button.
+TModalAct PrintFromThePreview()
 {
-    WhenModalWindowRuns([](TWindow& w) {
+    return WhenModalWindowRuns([](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         if (!preview) return;
         ClickGadget(preview->GetControlBar(), CM_PREVIEWPRINT);
@@ -235,14 +235,14 @@ const std::vector<Command>& EveryCommandNamingAFile()
         {"plate: File > Preview, Print", From::Plate, 0,
          [](HeldShell& s, TTestHook& hook, const std::string& typed) {
              PrintToFileAs(hook, typed);
-             PrintFromThePreview();
+             const TModalAct printing = PrintFromThePreview();
              ASSERT_TRUE(s.Choose(CM_PREVIEW));
          }},
         {"method sheet: Print..., then Print in its preview", From::Plate, 0,
          [](HeldShell& s, TTestHook& hook, const std::string& typed) {
              hook.AnswerDialog(QAllPsh::kResId, QAllPsh::kPrintId);
              PrintToFileAs(hook, typed);
-             PrintFromThePreview();
+             const TModalAct printing = PrintFromThePreview();
              ASSERT_TRUE(s.Choose(CM_ADVANCEDCALC));
          }},
         {"plate: Report print", From::Plate, 0,
@@ -255,7 +255,7 @@ const std::vector<Command>& EveryCommandNamingAFile()
          [](HeldShell& s, TTestHook& hook, const std::string& typed) {
              hook.AnswerDialog(kDlgRepPlate, IDOK);
              PrintToFileAs(hook, typed);
-             PrintFromThePreview();
+             const TModalAct printing = PrintFromThePreview();
              ASSERT_TRUE(s.Choose(CM_REPORTPREVIEW));
          }},
         {"designer: File > Report print", From::NewReport, 0,
@@ -270,7 +270,7 @@ const std::vector<Command>& EveryCommandNamingAFile()
              // With a plate: a definition alone would first ask how many samples to simulate.
              hook.AnswerDialog(kDlgRepPrintMode, IDOK, [](TDialog& d) { ClickReaches(*d.GetDlgItem(102)); });
              PrintToFileAs(hook, typed);
-             PrintFromThePreview();
+             const TModalAct printing = PrintFromThePreview();
              ASSERT_TRUE(s.Choose(cmRepPreview));
          }},
     };

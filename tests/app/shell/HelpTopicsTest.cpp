@@ -286,7 +286,7 @@ TEST(HelpTopics, F1InEveryDialogOfTheMenusOpensItsOwnTopic)
     // The print preview, a modal frame of its own.
     ASSERT_TRUE(s.Choose(CM_SHOWPLATE));
     Shown preview{-1, {}};
-    WhenModalWindowRuns([&preview](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&preview](TWindow& w) {
         preview = PressF1(w);
         if (auto* frame = dynamic_cast<TRwPreview*>(&w)) ClickGadget(frame->GetControlBar(), CM_PREVIEWCLOSE);
     });

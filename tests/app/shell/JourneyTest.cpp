@@ -83,7 +83,7 @@ TEST(Journey, FirstSessionThroughMenusAndToolBar)
     TTestHook::ProcessEvents();
     ASSERT_NE(dynamic_cast<QPView*>(gActiveView), nullptr);
     bool previewed = false;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         ASSERT_NE(preview, nullptr);
         previewed = preview->pageCount > 0;

@@ -88,7 +88,7 @@ TEST(ModalRunCloseJourney, ThePreviewClosedByTheWindowSystemEndsAsItsCloseButton
     TTestHook hook;
     mrc::DemoOnScreen s;
     bool mainHiddenMeanwhile = false, endedAtOnce = false;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         if (!preview) return;
         mainHiddenMeanwhile = !s.Main().IsWindowVisible();
@@ -118,7 +118,7 @@ TEST(ModalRunCloseJourney, TheMainWindowDestroyedWhileHiddenIsShownAgainHoweverS
     TTestHook hook;
     mrc::DemoOnScreen s;
     bool clicked = false;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         if (!preview) return;
         clicked = WindowSystemDestroysThenClickGadget(s.Main(), preview->GetControlBar(), CM_PREVIEWCLOSE);

@@ -68,7 +68,7 @@ inline const std::vector<ModalWindowKind>& EveryKindOfModalWindow()
          }},
         {"File > Preview",
          [](ShellFixture& s, TTestHook&, const std::function<void()>& whileOpen) {
-             WhenModalWindowRuns([whileOpen](TWindow& w) {
+             const TModalAct modalAct = WhenModalWindowRuns([whileOpen](TWindow& w) {
                  whileOpen();
                  if (auto* preview = dynamic_cast<TRwPreview*>(&w)) ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);
              });

@@ -176,7 +176,7 @@ QImage PrintedPage(PlateShell& s, TTestHook& hook, const std::string& report, co
 QImage PreviewedPage(PlateShell& s, TTestHook& hook, const std::string& report)
 {
     QImage shown;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         ASSERT_NE(preview, nullptr);
         TTestHook::ProcessEvents();
@@ -253,7 +253,7 @@ TEST(PlatesOnScreenAndPaper, ThePreviewShowsAReportsPictureWhereThePrintedPageHa
 
     QRectF previewed;
     bool shown = false;
-    WhenModalWindowRuns([&](TWindow& w) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
         auto* preview = dynamic_cast<TRwPreview*>(&w);
         ASSERT_NE(preview, nullptr);
         TTestHook::ProcessEvents();
@@ -426,7 +426,7 @@ TEST(PlatesOnScreenAndPaper, ThePrintDialogKnowsThePlatesPagesAndTurnsThePaper)
 
     // The preview lays the page out on the same turned paper.
     QSize shown;
-    WhenModalWindowRuns([&shown](TWindow& win) {
+    const TModalAct modalAct = WhenModalWindowRuns([&shown](TWindow& win) {
         auto* preview = dynamic_cast<TRwPreview*>(&win);
         ASSERT_NE(preview, nullptr);
         TTestHook::ProcessEvents();
@@ -531,8 +531,9 @@ TEST(PlatesOnScreenAndPaper, AbortInTheStatusDialogEndsTheReportJob)
             statusShown = true;
             ClickAt(ScreenPoint(*d.GetDlgItem(104)));
         });
+        TModalAct modalAct;
         if (preview)
-            WhenModalWindowRuns([&previewed](TWindow& w) {
+            modalAct = WhenModalWindowRuns([&previewed](TWindow& w) {
                 if (auto* shown = dynamic_cast<TRwPreview*>(&w)) {
                     previewed = true;
                     ClickGadget(shown->GetControlBar(), CM_PREVIEWCLOSE);

@@ -74,7 +74,7 @@ protected:
 bool PreviewAndClose(TWindow& main, unsigned command, const CloseWay& way, TTestHook& hook)
 {
     bool ran = false;
-    WhenModalWindowRuns([&](TWindow& modal) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& modal) {
         auto* preview = dynamic_cast<TRwPreview*>(&modal);
         if (!preview) return;
         ran = true;

@@ -433,8 +433,9 @@ TEST(PrintJobJourney, TheScreenAfterTheSampleQuestionShowsTheWaitCursorWhileTheL
         } watch;
         watch.question = &question;
         const std::vector<Qt::CursorShape>& drawnUnder = watch.drawnUnder;
+        TModalAct modalAct;
         if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
-        else WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
+        else modalAct = WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
         qApp->installEventFilter(&watch);
         const bool chosen = s.Choose(r.command);
         qApp->removeEventFilter(&watch);

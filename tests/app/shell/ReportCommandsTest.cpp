@@ -627,7 +627,7 @@ TEST(ReportCommands, ALibraryReportPrintsAndPreviewsOverTheDemoPlate)
     ASSERT_TRUE(closer.Create());
     hook.AnswerDialog(kDlgRepPlate, IDOK, [](TDialog& d) { EXPECT_EQ(d.GetDlgItemText(IDOK), "&Preview..."); });
     // Closed once it shows: the menu is chosen with the mouse, and events run meanwhile.
-    WhenModalWindowRuns([&closer](TWindow&) { closer.PostCommand(PreviewCloser::kClose); });
+    const TModalAct modalAct = WhenModalWindowRuns([&closer](TWindow&) { closer.PostCommand(PreviewCloser::kClose); });
     s.Command(CM_REPORTPREVIEW);
     EXPECT_EQ(closer.closed, 1) << "the preview ran until it was closed";
 
@@ -672,7 +672,7 @@ TEST(ReportCommands, DesignerPrintsWithAChosenPlateOrSaysWhatItSimulates)
     PreviewCloser closer;
     ASSERT_TRUE(closer.Create());
     // Closed once it shows: the menu is chosen with the mouse, and events run meanwhile.
-    WhenModalWindowRuns([&closer](TWindow&) { closer.PostCommand(PreviewCloser::kClose); });
+    const TModalAct modalAct = WhenModalWindowRuns([&closer](TWindow&) { closer.PostCommand(PreviewCloser::kClose); });
     std::string offered;
     hook.AnswerDialog(7007, IDOK, [&offered](TDialog& d) { offered = d.GetDlgItemText(101) + "/" + d.GetDlgItemText(102); });
     s.Command(cmRepPreview);

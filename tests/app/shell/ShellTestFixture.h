@@ -17,6 +17,7 @@
 #include "ShellEnv.h"
 #include "app/AppGlobals.h"
 #include "app/AppPaths.h"
+#include "app/QAppDlg.h"
 #include "app/RwMainWindow.h"
 #include "app/vynwApp.h"
 #include "document/MethodPaths.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/HandOverChannel.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/UserInput.h"
+#include "report_designer/DesignerMetrics.h"
 
 // A folder of its own for the running program's instance lock and hand-over channel, made
 // before the program and removed after it, so that a test's program meets no other one.
@@ -56,6 +58,11 @@ struct ShellFixture {
     {
         vyn::InitAppPaths();
         vyn::InstallDemoData();
+        // What the program remembers for the rest of its run starts as in a process of its
+        // own: the options open at their first page and the designer without its attribute
+        // window, whatever an earlier test left.
+        vyn::QAppDlg::ResetLastPage();
+        vyn::gAttrEditorShown = false;
         if (prepare) prepare();
         app = std::make_unique<vyn::vynwApp>("Vyn32", argc, argv, commandLine, handOverName);
         app->InitMainWindow();

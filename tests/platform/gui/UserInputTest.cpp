@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QWidget>
+#include <memory>
 
 #include "platform/gui/Application.h"
 #include "platform/gui/Dc.h"
@@ -18,6 +19,7 @@
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/MDI.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/UserInput.h"
 
@@ -162,6 +164,32 @@ TEST(UserInput, HoverShowsQtsToolTip)
     EXPECT_EQ(HoverAt(ScreenPoint(button)), "What the button does");
     EXPECT_EQ(ShownToolTip(), "What the button does");
     EXPECT_EQ(HoverAt(ScreenPoint(&t.w, QPoint(150, 80)), 300), "") << "no tip over the bare window";
+}
+
+// An act set for a modal window belongs to the step that set it: a step whose window never came
+// (a key that opened none, a command stopped before its window) leaves nothing that the modal
+// window of a later step, or of a later test, would meet.
+TEST(UserInput, AnActForAModalWindowEndsWithTheStepThatSetIt)
+{
+    Frame f;
+    auto earlier = std::make_shared<int>(0);
+    {
+        const TModalAct unused = WhenModalWindowRuns([earlier](TWindow&) { ++*earlier; });
+        TTestHook::ProcessEvents();  // the step opens no modal window
+    }
+    int later = 0;
+    TWindow modal(nullptr, 0, "Modal");
+    modal.Create();
+    {
+        const TModalAct closing = WhenModalWindowRuns([&later](TWindow&) {
+            ++later;
+            EndModal(7);
+        });
+        EXPECT_EQ(BeginModal(modal), 7);
+    }
+    TTestHook::ProcessEvents();
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(*earlier, 0) << "the act of a step that had ended ran on a later modal window";
 }
 
 TEST(UserInput, ReadersReportWhatIsPaintedAndShown)

@@ -702,7 +702,7 @@ TEST_F(PrintingToTheServer, PrintedFromThePreviewThePagesAreThoseOfTheJobsPaper)
             if (c.chosen != a4) ChoosePrinter(d, c.chosen);
             counted = Shown(d, TPrintDialog::kTo);
         });
-        WhenModalWindowRuns([&](TWindow& w) {
+        const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& w) {
             auto* preview = dynamic_cast<TRwPreview*>(&w);
             if (!preview) return;
             if (!c.paperMovedTo.empty()) SetPaperOn(a4, c.paperMovedTo);

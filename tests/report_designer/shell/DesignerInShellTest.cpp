@@ -621,7 +621,8 @@ TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowIsInTheReportTheCommandsSav
             if (r.question) hook.AnswerMessageBox(IDYES);
             if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
             if (r.command == cmRepPrint || r.command == cmRepPreview) hook.AnswerDialog(idQRFakeSmpls, IDOK);
-            if (r.command == cmRepPreview) WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
+            TModalAct modalAct;
+            if (r.command == cmRepPreview) modalAct = WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
             const bool chosen = r.command == 0 ? ClickGadget(*gToolBar, CM_FILESAVE)
                                                : ChooseMenuItem(*s.app->GetMainFrame(), r.command);
             EXPECT_TRUE(chosen);
@@ -1123,7 +1124,7 @@ TEST(DesignerInShell, TheAttributeWindowKeepsItsKeysAfterAMenuCommandAndAfterThe
     // The preview of the definition, Alt+F, V in the attribute window, closed with its Close
     // button; the attribute window comes back, and the user goes on in it.
     bool previewed = false;
-    WhenModalWindowRuns([&](TWindow& modal) {
+    const TModalAct modalAct = WhenModalWindowRuns([&](TWindow& modal) {
         if (auto* preview = dynamic_cast<TRwPreview*>(&modal)) {
             previewed = true;
             ClickGadget(preview->GetControlBar(), CM_PREVIEWCLOSE);

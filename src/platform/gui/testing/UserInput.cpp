@@ -631,7 +631,29 @@ bool WindowSystemDestroysThenClickGadget(TWindow& window, TGadgetWindow& bar, in
 
 TWindow* ActiveModalWindow() { return TWindow::FromWidget(QApplication::activeModalWidget()); }
 
-void WhenModalWindowRuns(std::function<void(TWindow&)> act)
+TModalAct::TModalAct(QTimer* waiting) : waiting_(waiting) {}
+TModalAct::~TModalAct() { Drop(); }
+TModalAct::TModalAct(TModalAct&& other) noexcept : waiting_(other.waiting_) { other.waiting_ = nullptr; }
+TModalAct& TModalAct::operator=(TModalAct&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        waiting_ = other.waiting_;
+        other.waiting_ = nullptr;
+    }
+    return *this;
+}
+void TModalAct::Drop()
+{
+    // Stopped at once, so that it cannot fire again; deleted later, as it may be the one whose
+    // act runs now.
+    if (!waiting_) return;
+    waiting_->stop();
+    waiting_->deleteLater();
+    waiting_ = nullptr;
+}
+
+TModalAct WhenModalWindowRuns(std::function<void(TWindow&)> act)
 {
     // A zero timer fires inside the modal loop's event handling; until the loop runs it waits
     // for the next turn. Bounded, so a loop that never starts cannot keep it alive.
@@ -650,6 +672,7 @@ void WhenModalWindowRuns(std::function<void(TWindow&)> act)
         if (modal) act(*modal);
     });
     timer->start();
+    return TModalAct(timer);
 }
 
 bool TakeQuitRequest()

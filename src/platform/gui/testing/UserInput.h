@@ -7,6 +7,7 @@
 // accelerators, mnemonics). Nothing here calls a handler or sends a message. The readers report
 // what is painted or shown (ShownScreen.h), not what a window object stores.
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/ShownScreen.h"
 
+class QTimer;
 class QWidget;
 
 namespace vyn {
@@ -138,7 +140,25 @@ bool WindowSystemDestroysThenClickGadget(TWindow& window, TGadgetWindow& bar, in
 TWindow* ActiveModalWindow();
 // Whether the program was asked to end; the request is taken, so that the next test's modal loops run.
 bool TakeQuitRequest();
-// Runs act on the modal window as soon as one runs its loop (what no dialog answer of the test hook can reach).
-void WhenModalWindowRuns(std::function<void(TWindow&)> act);
+// An act waiting for a modal window, for as long as the object lives: dropped when it ends, run
+// or not, so that it never outlives what it refers to nor reaches the modal window of a later
+// step (a key that opened none, a command stopped before its window).
+class TModalAct {
+public:
+    TModalAct() = default;
+    explicit TModalAct(QTimer* waiting);
+    ~TModalAct();
+    TModalAct(TModalAct&& other) noexcept;
+    TModalAct& operator=(TModalAct&& other) noexcept;
+    TModalAct(const TModalAct&) = delete;
+    TModalAct& operator=(const TModalAct&) = delete;
+
+private:
+    void Drop();
+    QPointer<QTimer> waiting_;
+};
+// Runs act on the modal window as soon as one runs its loop (what no dialog answer of the test
+// hook can reach), while the answered object lives.
+[[nodiscard]] TModalAct WhenModalWindowRuns(std::function<void(TWindow&)> act);
 
 }  // namespace vyn
