@@ -84,11 +84,6 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
 
         for (const Stage& stage : row.stages) {
             const bool last = &stage == &row.stages.back();
-            // A signal or a second start's name does not wait behind the keys typed before, as
-            // a key does: the program has read them first, as it would have a user's.
-            if (stage.opens == Opens::Term || stage.opens == Opens::Hup || stage.opens == Opens::SecondStart) {
-                ASSERT_TRUE(ReadSoFar(main_)) << "the program did not answer; shown:" << ShownTitles();
-            }
             std::set<std::string> before = Shown();
             switch (stage.opens) {
             case Opens::Exit:

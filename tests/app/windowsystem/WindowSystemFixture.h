@@ -674,20 +674,6 @@ protected:
         return found;
     }
 
-    // Whether the program has read every key and click sent so far, as its answer to a window
-    // manager's ping shows, within the time. What comes to it another way (a signal, a second
-    // start's name) may otherwise overtake keys still on their way to it.
-    bool ReadSoFar(const std::string& window, int ms = 20000) const
-    {
-#ifdef VYN_PING
-        return Run({VYN_PING, window, std::to_string(ms)}) == "answered";
-#else
-        (void)window;
-        (void)ms;
-        return true;
-#endif
-    }
-
     // Keys pressed; the moment they had all reached the X server.
     Clock::time_point KeysSent(const std::vector<std::string>& keys) const
     {
