@@ -61,57 +61,6 @@ private:
 
 const char* const kMiddle = "vynFrameMiddle";
 
-// The keyboard never stays in the menu bar once the bar has let go of its menus. The bar takes
-// it for Alt and gives it back on the user's last Escape, but only while it still highlights
-// the menu it came from; on a busy machine it may have dropped that highlight by the time the
-// Escape comes (seen under a window manager, a second after the menu closed), and it then kept
-// the keyboard with no menu highlighted: every later key went nowhere until a click. A key that
-// comes to the bar in that state goes where the keyboard was before the bar took it (into the
-// active child's view when that control has gone); Escape, the way out of the bar, goes no
-// further. (A key typed ahead into a menu that has closed is the keyboard watch's business.)
-class TMenuBarLetsGo : public QObject, public TWindowLink {
-public:
-    TMenuBarLetsGo(QMenuBar* bar, TDecoratedFrame* frame) : QObject(bar), bar_(bar), frame_(frame)
-    {
-        bar->installEventFilter(this);
-        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (now == bar_ && old && old != bar_ && old->window() == bar_->window()) before_ = old;
-        });
-    }
-    void Detach() override { frame_ = nullptr; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(e);
-        switch (key->key()) {
-        case Qt::Key_Alt: case Qt::Key_AltGr: case Qt::Key_Control: case Qt::Key_Shift: case Qt::Key_Meta: return false;
-        default: break;
-        }
-        if (!bar_->hasFocus() || bar_->activeAction() || QApplication::activePopupWidget()) return false;
-        const bool escape = key->key() == Qt::Key_Escape;
-        // Any other key goes on to the control given the keyboard: its press is delivered to the
-        // window's focused control after this override.
-        if (escape != (e->type() == QEvent::KeyPress)) return false;
-        GiveBack();
-        return escape;
-    }
-
-private:
-    void GiveBack()
-    {
-        QWidget* to = before_.data();
-        if (to && to->isVisible() && to->isEnabled() && to->window() == bar_->window()) to->setFocus(Qt::MenuBarFocusReason);
-        if (auto* mdi = frame_ ? dynamic_cast<TMDIClient*>(frame_->GetClientWindow()) : nullptr) mdi->KeepActiveChild();
-        if (bar_->hasFocus()) bar_->clearFocus();
-    }
-
-    QMenuBar* bar_;
-    TDecoratedFrame* frame_;
-    QPointer<QWidget> before_;
-};
-
 // F1 on an open menu: help on the item under the mouse or the keyboard's highlight.
 // Like a bar's tip filter, it lives with its popup, which Qt may delete after the frame: the
 // window layer detaches it when the frame lets its widget go.
@@ -382,7 +331,6 @@ void TDecoratedFrame::SetupWindow()
         if (!d->Widget()) d->Create();
         if (d->Widget()) Place(*d, loc, counts[loc]++);
     }
-    new TMenuBarLetsGo(main_->menuBar(), this);
     RefreshMenu(true);
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -99,7 +98,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress) return TypedAhead(watched, static_cast<QKeyEvent*>(e));
         // Only what the program does: a window minimised or restored by the user is the window
         // system's business.
         if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || e->spontaneous()) return false;
@@ -114,24 +112,6 @@ private:
     struct Opened {
         QPointer<QWidget> window, before;
     };
-
-    // A key typed ahead of a closing popup: on a busy machine the keys typed while a menu or a
-    // list is open all come addressed to it, also those typed after the key that closed it (Alt+F,
-    // Escape, Escape: the second Escape reaches the closed menu, which took it as the first again
-    // and kept the keyboard in the menu bar). Such a key goes where the keyboard is now, as it
-    // would have had the program kept up.
-    static bool TypedAhead(QObject* watched, QKeyEvent* e)
-    {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWindow() || w->windowType() != Qt::Popup || w->isVisible()) return false;
-        QWidget* now = QApplication::activePopupWidget();
-        if (!now) now = QApplication::focusWidget();
-        if (!now || now == w) return false;
-        QKeyEvent again(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
-                        e->nativeModifiers(), e->text(), e->isAutoRepeat(), static_cast<quint16>(e->count()));
-        QApplication::sendEvent(now, &again);
-        return true;
-    }
 
     void Forget(const QWidget* w)
     {

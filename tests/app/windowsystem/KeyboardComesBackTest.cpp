@@ -746,29 +746,6 @@ TEST_P(KeyboardComesBack, ADesignerOpenedByFileOpenTakesTheKeysAtOnce)
         << "the keys did not reach the designer; the file holds " << ReportObjects("Keys.qrp") << " objects";
 }
 
-// Keys typed ahead of a closing menu: on a busy machine the program takes the first Escape of
-// Alt+F, Escape, Escape only once the second has come, and that one reaches the menu it has just
-// closed, not the menu bar. The keyboard goes back to the designer all the same, and the keys
-// after it act there. The program is held while the Escapes are typed, as a busy machine holds it.
-TEST_P(KeyboardComesBack, KeysTypedAheadOfAClosingMenuActInTheWindowBelowIt)
-{
-    WriteReport("Keys.qrp");
-    ASSERT_TRUE(StartProgram());
-    OpenPlate("Keys.qrp");
-    HandledSoFar();
-    const std::set<std::string> before = Shown();
-    Keys({"alt+f"});
-    const std::string menu = NewWindowSince(before);
-    ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
-    ::kill(Program(), SIGSTOP);
-    Keys({"Escape", "Escape"});
-    ::kill(Program(), SIGCONT);
-    ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
-    Keys({"Tab", "Tab", "Tab", "Tab", "ctrl+c", "ctrl+v", "ctrl+s"});
-    EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
-        << "the keys after the menu did not reach the designer; the file holds " << ReportObjects("Keys.qrp") << " objects";
-}
-
 // A plate opened by File > Open copies its values with Ctrl+C; a plate without values handed
 // over by a second start takes them with Ctrl+V, which changes it: closing it asks about it.
 TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)
