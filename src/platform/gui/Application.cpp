@@ -82,6 +82,16 @@ private:
     bool activated_ = false;                // the program was active before
 };
 
+void TApplication::KeepBusLibraryChecksFromEnding()
+{
+    // The session bus library ends the process on a call it finds wrong. The toolkit makes one
+    // when a line to the bus is lost under it (the input method's daemon ending or restarting,
+    // or its line cut because it hangs): its own thread then waits on a call that was never
+    // sent, and the bus library aborts, with every changed plate lost. Told not to, it says so
+    // and returns, and the toolkit's call ends with "disconnected", which it handles.
+    ::setenv("DBUS_FATAL_WARNINGS", "0", 1);
+}
+
 TApplication::TApplication(int& argc, char** argv)
 {
     // Under the ibus input method the toolkit asks the daemon about each key and, by default,
@@ -91,6 +101,7 @@ TApplication::TApplication(int& argc, char** argv)
     // key, in the order typed; the watch bounds the wait, and a daemon that does not answer is
     // left out until it answers again.
     ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 1);
+    KeepBusLibraryChecksFromEnding();
     if (!QApplication::instance()) {
         InputMethodWatch::Prepare();
         session_detail::BeforeToolkit(argc, argv);

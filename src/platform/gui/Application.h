@@ -77,6 +77,7 @@ protected:
 
 private:
     friend class TIdleWatcher;
+    static void KeepBusLibraryChecksFromEnding();
     void RunIdle();
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<TIdleWatcher> idle_;
