@@ -65,7 +65,10 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             ASSERT_FALSE(original.empty());
             ASSERT_EQ(original.find("DT96 0.5;"), std::string::npos);
             // Tools > Data simulation: 0.5 into the first well, then "7 x" typed into the next.
+            // The first value is typed once the menu has gone: keys typed ahead into a closing
+            // menu are another matter.
             Keys({"alt+t", "Return"});
+            HandledSoFar();
             X({"type", "--delay", "20", "0.5"});
             Keys({"Return"});
             HandledSoFar();
