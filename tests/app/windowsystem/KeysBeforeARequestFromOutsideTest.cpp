@@ -57,15 +57,9 @@ TEST_P(KeyboardComesBack, KeysTypedBeforeARequestFromOutsideActFirst)
 #endif
         if (original.empty()) original = fileBytes(Data("Demo.plt"));
         ASSERT_EQ(original.find("DT96 0.5;"), std::string::npos);
-        // Tools > Data simulation: 0.5 into the first well, then "7 x" typed into the next, the
-        // last of it while the program stands still. The first value is typed once the menu has
-        // gone: keys typed ahead into a closing menu are another matter.
-        Keys({"alt+t", "Return"});
-        HandledSoFar();
-        X({"type", "--delay", "20", "0.5"});
-        Keys({"Return"});
-        HandledSoFar();
-        X({"type", "--delay", "20", "7"});
+        // 0.5 into the first well, then "7 x" typed into the next, the last of it while the
+        // program stands still.
+        ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("7"));
         ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
         X({"type", "--delay", "20", " x"});
         switch (row.request) {

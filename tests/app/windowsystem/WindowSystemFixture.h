@@ -653,6 +653,19 @@ protected:
         Keys({"Escape"});
     }
 
+    // Tools > Data simulation on the plate in front: 0.5 into the first well, typed once the menu
+    // has gone (keys typed ahead into a closing menu are another matter), then the text typed
+    // into the next well, without Return.
+    void FirstWellThenTyped(const std::string& text)
+    {
+        Keys({"alt+t", "Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        X({"type", "--delay", "20", "0.5"});
+        Keys({"Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        X({"type", "--delay", "20", text});
+    }
+
     // A window of the program shown since then, with that title when one is given, within ten
     // seconds; empty if none. Asked for a dialog, a menu shown meanwhile is passed over: a menu
     // the keys opened may show for a moment before the box that closes it.
