@@ -20,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/OutsideRequest.h"
 #include "platform/gui/PrintServer.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/Session.h"
@@ -181,7 +182,11 @@ void TApplication::OnTerminationRequest(std::function<void()> action)
             char buf[16];
             while (::read(gTermPipe[0], buf, sizeof buf) > 0) {
             }
-            if (gTermAction) gTermAction();
+            // A signal overtakes the keys typed just before it: they act first, where they were
+            // typed, and the end's question comes after them.
+            AfterInputSoFar([] {
+                if (gTermAction) gTermAction();
+            });
         });
     }
     struct sigaction sa {};

@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <sys/socket.h>
@@ -16,6 +18,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/gui/OutsideRequest.h"
 
 namespace vyn {
 
@@ -259,6 +262,7 @@ public:
 
     bool InFlight() const
     {
+        if (!confirmed_.empty()) return true;
         for (const auto& [socket, held] : held_)
             if (!held.empty()) return true;
         return false;
@@ -276,6 +280,7 @@ public:
             Drop(s);
             s->abort();
         }
+        Deliver();
     }
 
     // Declared before the server: the server removes its socket when it closes, through the
@@ -299,6 +304,15 @@ private:
                 Drop(s);
                 s->deleteLater();
             });
+        }
+    }
+
+    void Deliver()
+    {
+        while (!confirmed_.empty()) {
+            const THandOverRecord r = std::move(confirmed_.front());
+            confirmed_.pop_front();
+            if (onRecord_) onRecord_(r);
         }
     }
 
@@ -328,10 +342,12 @@ private:
                 more = true;
                 continue;
             }
-            std::vector<THandOverRecord> confirmed;
-            confirmed.swap(it->second);
-            for (const THandOverRecord& c : confirmed)
-                if (onRecord_) onRecord_(c);
+            // Handled once the keys typed before have acted: the names may open a window.
+            for (THandOverRecord& c : it->second) confirmed_.push_back(std::move(c));
+            it->second.clear();
+            AfterInputSoFar([self = QPointer<THandOverServerImpl>(this)] {
+                if (self) self->Deliver();
+            });
         }
         if (!more) return;
         // The sender learns how many records this side holds, or that it takes none; it
@@ -353,6 +369,8 @@ private:
     // as a whole record.
     std::map<QLocalSocket*, std::vector<THandOverRecord>> held_;
     std::map<QLocalSocket*, std::string> buffers_;
+    // Records confirmed by their senders, in the order confirmed, not yet handled.
+    std::deque<THandOverRecord> confirmed_;
 };
 
 THandOverServer::THandOverServer(std::string name, std::function<void(const THandOverRecord&)> onRecord)

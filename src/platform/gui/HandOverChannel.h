@@ -46,10 +46,11 @@ public:
     void Close();
     // While set, every hand-over is answered that no name is taken (the program is ending).
     void Refuse(bool refuse);
-    // Hand-overs whose records this side holds and whose sender has not confirmed yet.
+    // Hand-overs whose records this side holds and whose sender has not confirmed yet, or
+    // confirmed records not yet handled: they wait for the keys typed before them to act.
     bool InFlight() const;
     // Ends every hand-over that has not been confirmed: a confirmation already sent is still
-    // acted on, the others are dropped (their senders learn that nothing was taken).
+    // acted on, at once, the others are dropped (their senders learn that nothing was taken).
     void SettleInFlight();
 
 private:

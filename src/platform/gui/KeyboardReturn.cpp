@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -98,6 +99,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+            return TypedAhead(watched, static_cast<QKeyEvent*>(e));
         // Only what the program does: a window minimised or restored by the user is the window
         // system's business.
         if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || e->spontaneous()) return false;
@@ -112,6 +115,43 @@ private:
     struct Opened {
         QPointer<QWidget> window, before;
     };
+
+    // A key typed ahead of a closing popup: on a busy machine the keys typed while a menu or a
+    // list is open all come addressed to it, also those typed after the key that closed it. The
+    // closed menu took them as if it were still open, or dropped them (Alt+T, Return, "0.5":
+    // the first value's digits never reached the plate). Such a key goes where the keyboard is
+    // now, as it would have had the program kept up. The key that closed the popup is not typed
+    // ahead: a list closes on Escape as the key is first offered to it, and the key then comes to
+    // the closed list all the same; it acts nowhere else.
+    bool TypedAhead(QObject* watched, QKeyEvent* e)
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        QWidget* popup = w->window();
+        if (popup->windowType() != Qt::Popup) return false;
+        const TakenKey taken{e->timestamp(), e->key()};
+        if (popup->isVisible()) {
+            takenByPopup_ = taken;
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress || taken == takenByPopup_) return false;
+        QWidget* now = QApplication::activePopupWidget();
+        if (!now) now = QApplication::focusWidget();
+        if (!now || now->window() == popup) return false;
+        QKeyEvent again(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                        e->nativeModifiers(), e->text(), e->isAutoRepeat(), static_cast<quint16>(e->count()));
+        again.setTimestamp(e->timestamp());
+        QApplication::sendEvent(now, &again);
+        return true;
+    }
+
+    // The last key offered to a popup while it was open: its time and key.
+    struct TakenKey {
+        quint64 timestamp = 0;
+        int key = 0;
+        bool operator==(const TakenKey&) const = default;
+    };
+    TakenKey takenByPopup_;
 
     void Forget(const QWidget* w)
     {

@@ -11,6 +11,8 @@
 //   while the window was open (a control focused from inside it, say);
 // - a window shown gets the keyboard when no other window of the program has it and no modal
 //   window keeps it.
+// - a key typed ahead of a popup that has closed, which still comes addressed to the popup,
+//   goes to where the keyboard is now.
 #include <functional>
 
 class QWidget;

@@ -1,9 +1,7 @@
 #include "platform/gui/Session.h"
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +15,7 @@
 #endif
 
 #include "platform/core/ToolkitOptions.h"
+#include "platform/gui/OutsideRequest.h"
 
 namespace vyn {
 
@@ -106,8 +105,9 @@ void SetRestartProperties()
 void Later(std::function<void()> fn)
 {
     // The program's answers run from the message loop, never inside the processing of the
-    // manager's message: a question asked there would process the connection again.
-    QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn));
+    // manager's message: a question asked there would process the connection again. They come
+    // after the keys the user typed before the manager's message, in the order it came.
+    AfterInputSoFar(std::move(fn));
 }
 
 void Interact(SmcConn, SmPointer)

@@ -746,6 +746,47 @@ TEST_P(KeyboardComesBack, ADesignerOpenedByFileOpenTakesTheKeysAtOnce)
         << "the keys did not reach the designer; the file holds " << ReportObjects("Keys.qrp") << " objects";
 }
 
+// Keys typed ahead of a closing menu act where the keyboard is once it has closed: on a busy
+// machine they all come addressed to the menu, also those typed after the key that closed it.
+// The program is held while they are typed, as a busy machine holds it. In the plate, Tools >
+// Data simulation and the first well's value; in the designer, Alt+F, Escape, Escape (the second
+// Escape reached the closed menu, which kept the keyboard in the menu bar) and the keys after it.
+TEST_P(KeyboardComesBack, KeysTypedAheadOfAClosingMenuActWhereTheKeyboardIsThen)
+{
+    const auto heldWhileTyped = [&](const std::string& menuKey, const std::vector<std::string>& keys) {
+        const std::set<std::string> before = Shown();
+        Keys({menuKey});
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << menuKey << " opened no menu";
+        ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+        Keys(keys);
+        ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+        ASSERT_TRUE(Gone(menu, 10000)) << "the menu stayed open";
+    };
+    {
+        SCOPED_TRACE("the plate: Tools > Data simulation, then the first well's value");
+        ASSERT_TRUE(StartProgram({"Demo.plt"}));
+        ASSERT_NO_FATAL_FAILURE(heldWhileTyped("alt+t", {"Return", "0", "period", "5", "Return"}));
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(Within(10000, [&] { return FileHolds(Data("Demo.plt"), "DT96 0.5;"); }))
+            << "the value typed ahead did not reach the first well";
+        StopProgram();
+    }
+    {
+        SCOPED_TRACE("the designer: Alt+F, Escape, Escape, then the designer's keys");
+        WriteReport("Keys.qrp");
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Keys.qrp");
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        ASSERT_NO_FATAL_FAILURE(heldWhileTyped("alt+f", {"Escape", "Escape"}));
+        Keys({"Tab", "Tab", "Tab", "Tab", "ctrl+c", "ctrl+v", "ctrl+s"});
+        EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
+            << "the keys after the menu did not reach the designer; the file holds " << ReportObjects("Keys.qrp")
+            << " objects";
+    }
+}
+
 // A plate opened by File > Open copies its values with Ctrl+C; a plate without values handed
 // over by a second start takes them with Ctrl+V, which changes it: closing it asks about it.
 TEST_P(KeyboardComesBack, APlateOpenedByFileOpenOrHandedOverTakesTheKeysAtOnce)

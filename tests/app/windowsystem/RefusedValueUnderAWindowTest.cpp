@@ -64,12 +64,8 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             if (original.empty()) original = fileBytes(Data("Demo.plt"));
             ASSERT_FALSE(original.empty());
             ASSERT_EQ(original.find("DT96 0.5;"), std::string::npos);
-            // Tools > Data simulation: 0.5 into the first well, then "7 x" typed into the next.
-            Keys({"alt+t", "Return"});
-            X({"type", "--delay", "20", "0.5"});
-            Keys({"Return"});
-            HandledSoFar();
-            X({"type", "--delay", "20", "7 x"});
+            // 0.5 into the first well, then "7 x" typed into the next.
+            ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("7 x"));
         } else {
             std::string attributes;
             ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));

@@ -653,6 +653,19 @@ protected:
         Keys({"Escape"});
     }
 
+    // Tools > Data simulation on the plate in front: 0.5 into the first well, typed once the menu
+    // has gone (keys typed ahead into a closing menu are another matter), then the text typed
+    // into the next well, without Return.
+    void FirstWellThenTyped(const std::string& text)
+    {
+        Keys({"alt+t", "Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        X({"type", "--delay", "20", "0.5"});
+        Keys({"Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        X({"type", "--delay", "20", text});
+    }
+
     // A window of the program shown since then, with that title when one is given, within ten
     // seconds; empty if none. Asked for a dialog, a menu shown meanwhile is passed over: a menu
     // the keys opened may show for a moment before the box that closes it.
@@ -888,6 +901,26 @@ protected:
     // Variables of the program's environment beyond the fixture's own.
     std::map<std::string, std::string> extraEnv_;
     pid_t Program() const { return vyn_; }
+    // Whether the process has written on a local connection what the other end has not read
+    // yet (as ss shows it): a request on its way to a program held still has arrived.
+    bool SentUnread(pid_t writer) const
+    {
+        static const std::string ss = InPath("ss");
+        if (ss.empty()) {
+            ADD_FAILURE() << "ss is needed (scripts/install-deps.sh)";
+            return false;
+        }
+        const std::string by = "pid=" + std::to_string(writer) + ",";
+        std::stringstream lines(Run({ss, "-x", "-p", "-H"}));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(by) == std::string::npos) continue;
+            std::istringstream fields(line);
+            std::string netid, state;
+            long received = 0, sent = 0;
+            if (fields >> netid >> state >> received >> sent && sent > 0) return true;
+        }
+        return false;
+    }
     // The X display the program is started on.
     const std::string& Display() const { return display_; }
     // Ends the program as it stands, for a journey that starts it again.
