@@ -40,6 +40,7 @@
 #include "reports/RPSection.h"
 #include "reports/RPShapes.h"
 #include "PrintServer.h"
+#include "ReaderEmulator.h"
 
 extern char** environ;
 
@@ -142,7 +143,7 @@ protected:
         Stop(vyn2_);
         Stop(wm2_);
         Stop(server2_);
-        if (ptyMaster_ >= 0) ::close(ptyMaster_);
+        reader_.reset();
         Stop(wm_);
         Stop(server_);
         // A sanitizer build of the program reports its faults into its output.
@@ -430,18 +431,22 @@ protected:
         return window;
     }
 
-    // A serial port of this test's own for the reader, a pseudo-terminal named as COM1, with
-    // its lock file in this test's folder: the simulated reader opens the port and measures
-    // without an answer, and no other program shares it.
-    void OwnSerialPort()
+    // A reader of this test's own, played by the reader emulator on a pseudo-terminal named as
+    // COM1, with the port's lock file in this test's folder; the program uses it from its next
+    // start. The reader holds its plate's data until the test lets it go, so a measurement stays
+    // open however slowly the test looks at it.
+    vyn::emu::ReaderEmulator& OwnReader()
     {
-        ptyMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(ptyMaster_, 0);
-        ASSERT_EQ(::grantpt(ptyMaster_), 0);
-        ASSERT_EQ(::unlockpt(ptyMaster_), 0);
-        const char* slave = ::ptsname(ptyMaster_);
-        ASSERT_NE(slave, nullptr);
-        std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+        vyn::emu::Script script;
+        script.family = vyn::emu::Family::Mul;  // every well reads 0.000
+        reader_ = std::make_unique<vyn::emu::ReaderEmulator>(script);
+        EXPECT_TRUE(reader_->Ok()) << "no pseudo-terminal for the reader";
+        reader_->HoldPlate();
+        reader_->Start();
+        std::ofstream(dir_ + "/config/VYN.INI") << "[application]\nreader_type=5\n[filters]\nF01=405\nF02=620\n"
+                                                << "[ports]\nCOM1=" << reader_->SlavePath() << "\nlock_folder=" << dir_
+                                                << "/run\n";
+        return *reader_;
     }
 
     // A report in the data folder whose every sample fills a band with text: over the many
@@ -953,7 +958,7 @@ protected:
 
 private:
     std::string config_ = "config";
-    int ptyMaster_ = -1;
+    std::unique_ptr<vyn::emu::ReaderEmulator> reader_;
     pid_t owner_ = -1;
     std::string xclip_;
     std::vector<std::string> Environment() const
