@@ -663,11 +663,11 @@ protected:
     // the keys opened may show for a moment before the box that closes it.
     enum class Kind { Any, Dialog };
     std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "",
-                               Kind kind = Kind::Any) const
+                               Kind kind = Kind::Any, int ms = 10000) const
     {
         std::string found;
         unseenAt_ = Clock::time_point::min();
-        Within(10000, [&] {
+        Within(ms, [&] {
             const auto asked = Clock::now();
             for (const std::string& id : Shown())
                 if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title) &&
@@ -698,6 +698,22 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(unseenAt_ - sent).count();
     }
     mutable Clock::time_point unseenAt_ = Clock::time_point::min();
+
+    // How long the program took, in ms, to take the window off the screen after the input sent
+    // then, measured as ShownAfter measures: up to the start of the last poll that still saw it.
+    // -1 when it has not gone within the time.
+    long long GoneAfter(const std::string& window, Clock::time_point sent, int ms = 20000) const
+    {
+        Clock::time_point seenAt = Clock::time_point::min();
+        const bool gone = Within(ms, [&] {
+            const auto asked = Clock::now();
+            if (Shown().count(window) == 0) return true;
+            seenAt = asked;
+            return false;
+        });
+        if (!gone) return -1;
+        return seenAt <= sent ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(seenAt - sent).count();
+    }
 
     // The keys bring up a message box of the program, with that title when one is given,
     // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
