@@ -401,14 +401,14 @@ void QRAttrFrame::EvActivate(unsigned active, bool minimized, TWindow* other)
 void QRAttrFrame::Show(bool show, bool activate)
 {
     if (!IsWindow()) Create();
-    if (show && firstShow) {
+    if (show && firstShow_) {
         if (TWindow* main = GetParent()) {
             const TRect m = main->GetWindowRect();
             const TRect me = GetWindowRect();
             MoveWindow(std::max(0, m.right - 16 - me.Width()), std::max(0, m.top + 40), me.Width(), me.Height());
         }
     }
-    firstShow = false;
+    firstShow_ = false;
     // The rows are built before the window shows: its activation starts editing the current row.
     if (show && gAttrDlg) gAttrDlg->SetShown(1);
     ShowWindow(show ? (activate ? SW_SHOW : SW_SHOWNA) : SW_HIDE);

@@ -129,7 +129,6 @@ public:
     // Shows or hides the window; the row pane rebuilds when it is shown.
     void Show(bool show, bool activate);
     void Layout();
-    static inline bool firstShow = true;
 
 protected:
     void SetupWindow() override;
@@ -138,6 +137,10 @@ protected:
     void EvClose() override;
     // Activating the window starts editing the current row; leaving it drops what was typed.
     void EvActivate(unsigned active, bool minimized, TWindow* other) override;
+
+private:
+    // Placed beside its main window the first time it shows; where the user puts it after.
+    bool firstShow_ = true;
 };
 
 }  // namespace vyn

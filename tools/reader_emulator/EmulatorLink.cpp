@@ -30,6 +30,7 @@ int EmulatorLink::ReadByte()
 void EmulatorLink::Write(const std::string& reply, bool plateData)
 {
     if (cut_ || fd_ < 0) return;
+    while (plateData && held_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::string bytes;
     for (std::size_t i = 0; i <= reply.size(); ++i) {
         for (const LineBytes& extra : lineBytes_)

@@ -24,11 +24,14 @@ public:
     void HangUp();
     bool Gone() const { return fd_ < 0; }
     void SetByteDelay(int ms) { byteDelayMs_ = ms; }
+    // While held, plate data waits to be sent (the reader still measuring); other replies go.
+    void Hold(bool held) { held_ = held; }
 
 private:
     int fd_;
     const std::atomic<bool>& stop_;
     bool cut_ = false;
+    std::atomic<bool> held_{false};
     int byteDelayMs_ = 0;
     std::vector<LineBytes> lineBytes_;
 };

@@ -85,6 +85,10 @@ void ReaderEmulator::Run()
     }
 }
 
+void ReaderEmulator::HoldPlate() { link_->Hold(true); }
+
+void ReaderEmulator::ReleasePlate() { link_->Hold(false); }
+
 void ReaderEmulator::Log(const std::string& command)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -89,6 +89,11 @@ public:
     bool Received(const std::string& command) const;
     // The filters as the reader holds them now (changed by calibration commands).
     std::vector<int> Filters() const;
+    // The plate's data is not sent until ReleasePlate(), as when the reader takes its time over
+    // the plate: the driver waits within its own bound for it, and the measurement stays open
+    // for as long as the caller needs. The other replies go as usual.
+    void HoldPlate();
+    void ReleasePlate();
 
     // For the family sides.
     void Log(const std::string& command);

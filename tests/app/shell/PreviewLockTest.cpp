@@ -176,3 +176,28 @@ TEST_P(PreviewLock, DesignerStateComesBackAfterItsPreview)
 
 INSTANTIATE_TEST_SUITE_P(EachWayOfClosing, PreviewLock, ::testing::ValuesIn(kWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The attribute window of each main window the run makes is first placed beside it, below its
+// menu bar, not where the window of an earlier main window first stood: over the menu bar, it
+// would take the clicks meant for the menus.
+TEST(AttributeWindow, EachMainWindowsOwnIsFirstPlacedBesideItsMenuBar)
+{
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("main window " + std::to_string(run));
+        TTestHook hook;
+        ShellFixture s;
+        RwMainWindow& main = s.Main();
+        main.ShowWindow(SW_SHOW);
+        TDocTemplate* tpl = s.app->GetDocManager().FindTemplate("Report");
+        ASSERT_NE(s.app->GetDocManager().CreateDoc(*tpl, "", dtNewDoc), nullptr);
+        TTestHook::ProcessEvents();
+        ASSERT_TRUE(ChooseMenuItem(main, cmRepAttributes));
+        TTestHook::ProcessEvents();
+        ASSERT_NE(QRAttrGlobals::gAttrFrame, nullptr);
+        ASSERT_TRUE(QRAttrGlobals::gAttrFrame->IsWindowVisible());
+        EXPECT_GE(QRAttrGlobals::gAttrFrame->GetWindowRect().top, main.GetWindowRect().top + 40)
+            << "the attribute window stands over the main window's menu bar";
+        EXPECT_TRUE(ChooseMenuItem(main, cmRepTextBox)) << "the designer's menu takes the click";
+        TTestHook::ProcessEvents();
+    }
+}

@@ -345,10 +345,10 @@ TEST_P(KeyboardComesBack, TheMainWindowDestroyedWhileHiddenBehindThePreviewComes
 
 TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgressAndBlocked)
 {
-    OwnSerialPort();
+    vyn::emu::ReaderEmulator& reader = OwnReader();
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    // Action > Measure..., filter 405, Start: the simulated reader measures for about ten seconds.
+    // Action > Measure..., filter 405, Start: the measurement lasts until the reader is let go.
     Keys({"alt+a", "m"});
     const std::string measure = WaitForWindow("^Measure - ", 20000);
     ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
@@ -366,7 +366,9 @@ TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgress
     ClickAt(rebuilt, 213.0 / 226, 29.0 / 124);
     EXPECT_FALSE(Gone(rebuilt, 1000)) << "Cancel closed the dialog while the measurement went on";
     EXPECT_TRUE(HasKeyboard(progress));
+    EXPECT_FALSE(Gone(progress, 0)) << "the measurement ended while the reader still held the plate";
     // The measurement ends and closes the dialog as its OK; the processing then reports.
+    reader.ReleasePlate();
     ASSERT_TRUE(Gone(progress, 30000));
     ASSERT_TRUE(Gone(rebuilt)) << "the measurement did not end the Measure dialog";
     const std::string status = WaitForWindow("^Status$", 20000);

@@ -23,31 +23,32 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     line.SetSilent(true);
     line.PointAt();
 
-    auto started = Clock::now();
+    const auto started = Clock::now();
     ASSERT_TRUE(StartProgram({"Demo.plt"}));
     ASSERT_TRUE(HasKeyboard(main_));
     EXPECT_LT(since(started), 20000) << "the start waits for the print server";
     HandledSoFar();
     ExpectAltFOpensTheFileMenu("the start beside a silent print server");
 
-    // File > Print: the wait is shown, and Escape ends it at once.
+    // File > Print: the wait is shown, and Escape ends it at once. Each time below is the
+    // program's, from the keys reaching the X server (ShownAfter, GoneAfter): on a busy machine
+    // the test's own tools start and poll seconds late.
     Keys({"alt+f", "p"});
     const std::string wait = WaitForWindow("^Printing$", 10000);
     ASSERT_FALSE(wait.empty()) << "no window shows the wait; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(wait));
-    started = Clock::now();
-    Keys({"Escape"});
-    ASSERT_TRUE(Gone(wait, 5000)) << "Escape left the wait";
-    EXPECT_LT(since(started), 2000);
+    const long long waitEnded = GoneAfter(wait, KeysSent({"Escape"}), 5000);
+    ASSERT_GE(waitEnded, 0) << "Escape left the wait";
+    EXPECT_LT(waitEnded, 2000);
     EXPECT_TRUE(WaitForWindow("^Print$", 1000).empty()) << "the print dialog opened after the wait was given up";
     ExpectAltFOpensTheFileMenu("the wait for the print server given up");
 
     // Left to the bound: the print dialog opens, offering only a file.
-    Keys({"alt+f", "p"});
-    started = Clock::now();
-    const std::string dialog = WaitForWindow("^Print$", 20000);
+    const std::set<std::string> beforeDialog = Shown();
+    auto sent = KeysSent({"alt+f", "p"});
+    const std::string dialog = NewWindowSince(beforeDialog, "Print", Kind::Dialog, 20000);
     ASSERT_FALSE(dialog.empty()) << "shown:" << ShownTitles();
-    EXPECT_LT(since(started), 10000) << "the print dialog waited past the bound";
+    EXPECT_LT(ShownAfter(sent), 10000) << "the print dialog waited past the bound";
     ASSERT_TRUE(HasKeyboard(dialog));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(dialog));
@@ -56,11 +57,11 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     // The server answering 0.3 s late each way: the dialog follows within about a second.
     line.SetSilent(false);
     line.SetDelayMs(300);
-    started = Clock::now();
-    Keys({"alt+f", "p"});
-    const std::string late = WaitForWindow("^Print$", 20000);
+    const std::set<std::string> beforeLate = Shown();
+    sent = KeysSent({"alt+f", "p"});
+    const std::string late = NewWindowSince(beforeLate, "Print", Kind::Dialog, 20000);
     ASSERT_FALSE(late.empty()) << "shown:" << ShownTitles();
-    EXPECT_LT(since(started), 3000) << "the print dialog took many round trips";
+    EXPECT_LT(ShownAfter(sent), 3000) << "the print dialog took many round trips";
     ASSERT_TRUE(HasKeyboard(late));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(late));

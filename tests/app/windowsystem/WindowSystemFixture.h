@@ -40,6 +40,7 @@
 #include "reports/RPSection.h"
 #include "reports/RPShapes.h"
 #include "PrintServer.h"
+#include "ReaderEmulator.h"
 
 extern char** environ;
 
@@ -142,7 +143,7 @@ protected:
         Stop(vyn2_);
         Stop(wm2_);
         Stop(server2_);
-        if (ptyMaster_ >= 0) ::close(ptyMaster_);
+        reader_.reset();
         Stop(wm_);
         Stop(server_);
         // A sanitizer build of the program reports its faults into its output.
@@ -430,18 +431,22 @@ protected:
         return window;
     }
 
-    // A serial port of this test's own for the reader, a pseudo-terminal named as COM1, with
-    // its lock file in this test's folder: the simulated reader opens the port and measures
-    // without an answer, and no other program shares it.
-    void OwnSerialPort()
+    // A reader of this test's own, played by the reader emulator on a pseudo-terminal named as
+    // COM1, with the port's lock file in this test's folder; the program uses it from its next
+    // start. The reader holds its plate's data until the test lets it go, so a measurement stays
+    // open however slowly the test looks at it.
+    vyn::emu::ReaderEmulator& OwnReader()
     {
-        ptyMaster_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(ptyMaster_, 0);
-        ASSERT_EQ(::grantpt(ptyMaster_), 0);
-        ASSERT_EQ(::unlockpt(ptyMaster_), 0);
-        const char* slave = ::ptsname(ptyMaster_);
-        ASSERT_NE(slave, nullptr);
-        std::ofstream(dir_ + "/config/VYN.INI") << "[ports]\nCOM1=" << slave << "\nlock_folder=" << dir_ << "/run\n";
+        vyn::emu::Script script;
+        script.family = vyn::emu::Family::Mul;  // every well reads 0.000
+        reader_ = std::make_unique<vyn::emu::ReaderEmulator>(script);
+        EXPECT_TRUE(reader_->Ok()) << "no pseudo-terminal for the reader";
+        reader_->HoldPlate();
+        reader_->Start();
+        std::ofstream(dir_ + "/config/VYN.INI") << "[application]\nreader_type=5\n[filters]\nF01=405\nF02=620\n"
+                                                << "[ports]\nCOM1=" << reader_->SlavePath() << "\nlock_folder=" << dir_
+                                                << "/run\n";
+        return *reader_;
     }
 
     // A report in the data folder whose every sample fills a band with text: over the many
@@ -671,11 +676,11 @@ protected:
     // the keys opened may show for a moment before the box that closes it.
     enum class Kind { Any, Dialog };
     std::string NewWindowSince(const std::set<std::string>& before, const std::string& title = "",
-                               Kind kind = Kind::Any) const
+                               Kind kind = Kind::Any, int ms = 10000) const
     {
         std::string found;
         unseenAt_ = Clock::time_point::min();
-        Within(10000, [&] {
+        Within(ms, [&] {
             const auto asked = Clock::now();
             for (const std::string& id : Shown())
                 if (!before.count(id) && (title.empty() || X({"getwindowname", id}) == title) &&
@@ -706,6 +711,22 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(unseenAt_ - sent).count();
     }
     mutable Clock::time_point unseenAt_ = Clock::time_point::min();
+
+    // How long the program took, in ms, to take the window off the screen after the input sent
+    // then, measured as ShownAfter measures: up to the start of the last poll that still saw it.
+    // -1 when it has not gone within the time.
+    long long GoneAfter(const std::string& window, Clock::time_point sent, int ms = 20000) const
+    {
+        Clock::time_point seenAt = Clock::time_point::min();
+        const bool gone = Within(ms, [&] {
+            const auto asked = Clock::now();
+            if (Shown().count(window) == 0) return true;
+            seenAt = asked;
+            return false;
+        });
+        if (!gone) return -1;
+        return seenAt <= sent ? 0 : std::chrono::duration_cast<std::chrono::milliseconds>(seenAt - sent).count();
+    }
 
     // The keys bring up a message box of the program, with that title when one is given,
     // within ten seconds; it has the keyboard and the answer key closes it. False when none came.
@@ -986,7 +1007,7 @@ protected:
 
 private:
     std::string config_ = "config";
-    int ptyMaster_ = -1;
+    std::unique_ptr<vyn::emu::ReaderEmulator> reader_;
     pid_t owner_ = -1;
     std::string xclip_;
     std::vector<std::string> Environment() const

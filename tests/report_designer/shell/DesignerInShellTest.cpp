@@ -69,8 +69,6 @@ struct DesignerShell : ShellFixture {
     {
         // A new run of the program: the attribute window is not wanted yet.
         gAttrEditorShown = false;
-        // and it is placed beside the main window's right edge when it first shows.
-        QRAttrFrame::firstShow = true;
         // Shown, as a user sees it: the mouse and the menu reach only a visible window.
         app->GetMainFrame()->MoveWindow(0, 0, 1100, 800);
         app->GetMainFrame()->ShowWindow(SW_SHOW);
