@@ -192,24 +192,46 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
     }
 }
 
-// Another program copies a picture while the designer stands still, and the paste key comes
-// before the designer has heard what the new holder offers (it tells that 0.2 s after it is
-// asked): the key asks it then and pastes.
+// Another program copies while the program stands still, in place of the one that held the
+// clipboard before, and the paste key comes before the program has heard what the new holder
+// offers (it tells that 0.2 s after it is asked): the key asks it then and pastes, in a plate
+// and in the designer. The refusal the program had for its question to the holder gone is no
+// answer of the new one.
 TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatItCopied)
 {
+    std::ofstream(Data("words.txt")) << "words";
+    std::string whole;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 12; ++c) whole += (c ? "\t" : "") + std::to_string(r * 12 + c + 1);
+        whole += "\r\n";
+    }
+    std::ofstream(Data("whole.txt")) << whole;
     vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
     WriteReport("Keys.qrp");
     ASSERT_TRUE(StartProgram());
-    OpenPlate("Keys.qrp");
-    HandledSoFar();
-    ::kill(Program(), SIGSTOP);
-    const bool offered = HolderAnswers("told:200", "image/x-wmf", Data("green.wmf"));
-    Keys({"ctrl+v", "ctrl+s"});
-    ::kill(Program(), SIGCONT);
-    ASSERT_TRUE(offered);
-    HandledSoFar();
-    EXPECT_TRUE(Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }))
-        << ReportObjects("Keys.qrp") << " objects: the paste key did nothing";
+    struct Row {
+        const char* document;
+        const char* type;
+        const char* file;
+        std::function<bool()> pasted;
+    };
+    const std::vector<Row> rows{
+        {"Demo.plt", "UTF8_STRING", "whole.txt", [&] { return FileHolds(Data("Demo.plt"), "95;96"); }},
+        {"Keys.qrp", "image/x-wmf", "green.wmf", [&] { return Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.document);
+        OpenPlate(row.document);
+        ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
+        HandledSoFar();
+        ::kill(Program(), SIGSTOP);
+        const bool offered = HolderAnswers("told:200", row.type, Data(row.file));
+        Keys({"ctrl+v", "ctrl+s"});
+        ::kill(Program(), SIGCONT);
+        ASSERT_TRUE(offered);
+        HandledSoFar();
+        EXPECT_TRUE(row.pasted()) << "the paste key did nothing";
+    }
 }
 
 }  // namespace keyboard_comes_back
