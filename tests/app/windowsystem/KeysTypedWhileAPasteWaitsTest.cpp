@@ -140,12 +140,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
 TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
 {
     std::ofstream(Data("words.txt")) << "words";
-    std::string whole;
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 12; ++c) whole += (c ? "\t" : "") + std::to_string(r * 12 + c + 1);
-        whole += "\r\n";
-    }
-    std::ofstream(Data("whole.txt")) << whole;
+    std::ofstream(Data("whole.txt")) << WholePlateText(1);
     vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
     WriteReport("Keys.qrp");
     ASSERT_TRUE(StartProgram());
@@ -195,17 +190,11 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
 // Another program copies while the program stands still, in place of the one that held the
 // clipboard before, and the paste key comes before the program has heard what the new holder
 // offers (it tells that 0.2 s after it is asked): the key asks it then and pastes, in a plate
-// and in the designer. The refusal the program had for its question to the holder gone is no
-// answer of the new one.
+// and in the designer.
 TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatItCopied)
 {
     std::ofstream(Data("words.txt")) << "words";
-    std::string whole;
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 12; ++c) whole += (c ? "\t" : "") + std::to_string(r * 12 + c + 1);
-        whole += "\r\n";
-    }
-    std::ofstream(Data("whole.txt")) << whole;
+    std::ofstream(Data("whole.txt")) << WholePlateText(1);
     vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
     WriteReport("Keys.qrp");
     ASSERT_TRUE(StartProgram());
