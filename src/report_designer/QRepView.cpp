@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Command.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Keyboard.h"
@@ -536,6 +537,9 @@ unsigned QRepView::Accelerator(unsigned key)
 void QRepView::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
 {
     if (const unsigned id = Accelerator(key)) {
+        // The paste key typed just after another program copied pastes what it copied: what
+        // the new holder offers is asked for then, a moment at most.
+        if (id == cmRepPaste) Clipboard::AwaitOffers();
         TCommandEnabler ce(id);
         EvCommandEnable(ce);
         if (ce.IsEnabled()) SendCommand(id);

@@ -417,7 +417,12 @@ QByteArray ReadForeignText(xcb_connection_t* conn, xcb_atom_t selection, const Q
 // before the box shows and given back to their windows after it, so that they act as typed,
 // after the read. A click meanwhile went to a window that could not take it and is dropped as
 // the box would drop it.
-class KeysTypedMeanwhile : public QAbstractNativeEventFilter {
+// A key reaches the program in two steps: the window system's event, which the toolkit turns
+// into a key of its own and queues, and that key's delivery. The read's waits let neither kind
+// of key act, but a key the toolkit had turned already before the read began (the program was
+// busy, or stopped, while the user typed on) waits in the toolkit's queue: it is taken as it is
+// delivered, ahead of the window system's keys taken beside it, which came later.
+class KeysTypedMeanwhile : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit KeysTypedMeanwhile(xcb_connection_t* conn) : conn_(conn)
     {
@@ -426,9 +431,8 @@ public:
             xcb_query_extension_reply(conn_, xcb_query_extension(conn_, sizeof name - 1, name), nullptr);
         if (xi && xi->present) xinput_ = xi->major_opcode;
         std::free(xi);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        TakeQueued();
     }
 
     // The keys go back to the windows they were typed into, in their order, once the window
@@ -450,16 +454,12 @@ public:
                 else if (now && window && window->isVisible()) AskFor(window, asked++);
             });
             QTimer::singleShot(kKeyboardBackMs, &loop, &QEventLoop::quit);
-            QCoreApplication::instance()->installNativeEventFilter(this);
+            Taking taking(*this);
             loop.exec();
-            QCoreApplication::instance()->removeNativeEventFilter(this);
         }
         // A key typed once the window had the keyboard back may already wait in the queue, ahead
-        // of the keys given back: taken too after a round trip to the server, it goes after them.
-        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+        // of the keys given back: taken too, it goes after them.
+        TakeQueued();
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
@@ -469,6 +469,7 @@ public:
         KeepKeyboard(window);
     }
 
+    // The window system's keys and pointer, before the toolkit turns them into its own.
     bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override
     {
         if (kind != "xcb_generic_event_t" || !message) return false;
@@ -492,10 +493,81 @@ public:
         return false;
     }
 
+    // The toolkit's own keys and pointer, as they are delivered to a window: the key is taken as
+    // the window system's key it came from, to go back the same way. Its shortcut check is
+    // answered as taken, so that no shortcut acts on it meanwhile.
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!target->isWindowType()) return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: event->accept(); return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->nativeScanCode() == 0) return false;  // made by the program itself: it acts
+            xcb_key_press_event_t x{};
+            const bool press = event->type() == QEvent::KeyPress;
+            x.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            x.detail = static_cast<xcb_keycode_t>(key->nativeScanCode());
+            x.time = static_cast<xcb_timestamp_t>(key->timestamp());
+            x.root = root_;
+            x.event = static_cast<xcb_window_t>(static_cast<QWindow*>(target)->winId());
+            x.state = static_cast<std::uint16_t>(key->nativeModifiers());
+            x.same_screen = 1;
+            std::array<char, 32> bytes{};
+            std::memcpy(bytes.data(), &x, sizeof x);
+            keys_.emplace(keys_.begin() + static_cast<std::ptrdiff_t>(translatedAt_++),
+                          press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: return true;
+        default: return false;
+        }
+    }
+
 private:
     // How long the keys wait for their window to have the keyboard back, and how long after the
     // window manager is watched for moving it elsewhere on its own.
     static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
+
+    // While it lives, the keys are taken at both steps. A key the toolkit delivers meanwhile was
+    // turned before any key the window system gives now: it goes before those.
+    class Taking {
+    public:
+        explicit Taking(KeysTypedMeanwhile& keys) : keys_(keys)
+        {
+            keys_.translatedAt_ = keys_.keys_.size();
+            QCoreApplication::instance()->installNativeEventFilter(&keys_);
+            QCoreApplication::instance()->installEventFilter(&keys_);
+        }
+        ~Taking()
+        {
+            QCoreApplication::instance()->removeEventFilter(&keys_);
+            QCoreApplication::instance()->removeNativeEventFilter(&keys_);
+        }
+        Taking(const Taking&) = delete;
+        Taking& operator=(const Taking&) = delete;
+
+    private:
+        KeysTypedMeanwhile& keys_;
+    };
+
+    // Every key the window system sent until now, taken: a round trip to the server shows that
+    // they are all in the program's hands; the first pass takes them and delivers the toolkit's
+    // queue, the second what the first left queued.
+    void TakeQueued()
+    {
+        std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        Taking taking(*this);
+        for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 
     static bool Kept(const QPointer<QWidget>& window)
     {
@@ -552,8 +624,11 @@ private:
     }
 
     xcb_connection_t* conn_;
+    xcb_window_t root_ = XCB_NONE;
     std::uint8_t xinput_ = 0;
     std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;
+    // Where a key the toolkit delivers goes among those taken.
+    std::size_t translatedAt_ = 0;
 };
 #endif
 
@@ -967,6 +1042,11 @@ int GetFirstOf(const std::vector<std::string>& mimeTypes, std::vector<std::uint8
 void Clear()
 {
     if (QClipboard* board = Board()) board->clear();
+}
+
+void AwaitOffers()
+{
+    if (Board()) Watch::Get().Answered();
 }
 
 }  // namespace vyn::Clipboard

@@ -41,6 +41,12 @@ int GetFirstOf(const std::vector<std::string>& mimeTypes, std::vector<std::uint8
 
 void Clear();
 
+// Waits, a moment at most, for a holder that took the clipboard a moment ago to tell what it
+// offers, so that the Offers questions answer for it: a paste key typed just after another
+// program copied finds what it copied. Returns at once when that is known, or the holder has had
+// its moment since the change.
+void AwaitOffers();
+
 // The paste key, the menu and the middle button of every edit field read through here too;
 // the application installs them.
 void InstallEditPaste();

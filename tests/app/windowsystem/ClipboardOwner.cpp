@@ -1,11 +1,12 @@
 // Another program on the clipboard, as the window-system tests need one: it takes the X
 // clipboard and offers a file's bytes under one type, answers the question what it offers at
-// once, and answers the request for the data as it is told:
+// once (unless told otherwise), and answers the request for the data as it is told:
 //   stall        never (it hangs on the data, still holding the clipboard)
 //   exit         by ending on the spot
 //   late:MS      after MS milliseconds
 //   pieces:N     at once, in pieces of N bytes (INCR), each piece when the reader asks for it
 //   halt:N       as pieces:N, but it stops after the first piece
+//   told:MS      at once, but it tells what it offers only after MS milliseconds
 // A text type (UTF8_STRING) is offered as STRING and text/plain too. It runs until it is ended
 // or loses the clipboard. A fourth argument PRIMARY takes the X selection instead of the
 // clipboard: what the middle button pastes.
@@ -64,7 +65,7 @@ struct Transfer {
 int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N TYPE FILE [PRIMARY]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N|told:MS TYPE FILE [PRIMARY]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], type = argv[2];
@@ -107,8 +108,13 @@ int main(int argc, char** argv)
     const std::size_t piece = number > 0 ? static_cast<std::size_t>(number) : 1;
 
     const auto give = [&](const xcb_selection_request_event_t& req) {
-        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req.requestor, req.property, req.target, 8,
-                            static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        if (req.target == targets) {
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req.requestor, req.property, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(offered.size()), offered.data());
+        } else {
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req.requestor, req.property, req.target, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        }
         Notify(req, req.property);
     };
 
@@ -132,10 +138,10 @@ int main(int argc, char** argv)
             if (kind == XCB_SELECTION_CLEAR) return 0;
             if (kind == XCB_SELECTION_REQUEST) {
                 const auto req = *reinterpret_cast<xcb_selection_request_event_t*>(e);
-                if (req.target == targets) {
-                    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req.requestor, req.property, XCB_ATOM_ATOM, 32,
-                                        static_cast<std::uint32_t>(offered.size()), offered.data());
-                    Notify(req, req.property);
+                if (req.target == targets && how == "told") {
+                    late.push_back({req, Clock::now() + std::chrono::milliseconds(number)});
+                } else if (req.target == targets) {
+                    give(req);
                 } else if (std::find(offered.begin(), offered.end(), req.target) == offered.end()) {
                     Notify(req, XCB_NONE);
                 } else if (how == "exit") {

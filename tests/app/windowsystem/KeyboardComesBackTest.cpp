@@ -1029,7 +1029,12 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             SCOPED_TRACE(row.what);
             ASSERT_TRUE(HolderAnswers(row.mode, row.type, Data(row.file)));
             const std::set<std::string> before = Shown();
-            const auto pressed = KeysSent(row.keys);
+            // Typed while the program stands still, as on a busy machine: Alt+F is typed before
+            // the paste's wait can end, however late the test's own tools run.
+            ::kill(Program(), SIGSTOP);
+            Keys(row.keys);
+            const auto pressed = Clock::now();
+            ::kill(Program(), SIGCONT);
             std::string shown = NewWindowSince(before);
             const long long took = ShownAfter(pressed);
             ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
@@ -1063,7 +1068,10 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
     const std::set<std::string> before = Shown();
-    const auto pressed = KeysSent({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
+    ::kill(Program(), SIGSTOP);
+    Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
+    const auto pressed = Clock::now();
+    ::kill(Program(), SIGCONT);
     const std::string box = NewWindowSince(before);
     ASSERT_FALSE(box.empty()) << "the field's paste said nothing; shown:" << ShownTitles();
     EXPECT_LT(ShownAfter(pressed), 2500);

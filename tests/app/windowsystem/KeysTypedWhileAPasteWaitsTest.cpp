@@ -18,16 +18,20 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
     const auto x = [&](int dx) { return std::to_string(mainAt.x + dx); };
     const auto y = [&](int dy) { return std::to_string(mainAt.y + dy); };
 
-    // The keys before, the paste key, and 0.2 s later the keys after, which the user types while
-    // the paste waits. The message comes, has the keyboard and is answered; the window that has
-    // the keyboard afterwards.
+    // The keys before, the paste key, and the keys after, which the user types while the paste
+    // waits. The program stands still meanwhile, as on a busy machine: every key is typed before
+    // the paste's wait can end, however late the test's own tools run (a key typed once the
+    // message shows goes to the message). The message comes, has the keyboard and is answered;
+    // the window that has the keyboard afterwards.
     const auto pasteWhileTyping = [&](const std::vector<std::string>& before, const std::string& paste,
                                       const std::vector<std::string>& after) -> std::string {
         const std::set<std::string> shown = Shown();
+        ::kill(Program(), SIGSTOP);
         if (!before.empty()) Keys(before);
-        const auto pressed = KeysSent({paste});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Keys({paste});
         Keys(after);
+        const auto pressed = Clock::now();
+        ::kill(Program(), SIGCONT);
         const std::string box = NewWindowSince(shown);
         EXPECT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
         if (box.empty()) return {};
@@ -126,6 +130,96 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
         Keys({"ctrl+s"});
         ASSERT_NO_FATAL_FAILURE(HandledSoFar());
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), ";5;10;20;40;80;160;")) << "the message wrote the concentration typed";
+    }
+}
+
+// The program stands still (stopped, as a busy machine holds it) while the user types a paste
+// and Alt+F; when it goes on, the toolkit has turned both keys into its own before the paste
+// runs. The paste says that the holder does not answer, Alt+F acts after the message, and the
+// next paste takes what another program offers then. In a plate and in the designer.
+TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
+{
+    std::ofstream(Data("words.txt")) << "words";
+    std::ofstream(Data("whole.txt")) << WholePlateText(1);
+    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+    WriteReport("Keys.qrp");
+    ASSERT_TRUE(StartProgram());
+
+    struct Row {
+        const char* document;
+        const char* type;
+        const char* stalled;  // what the holder that does not answer offers
+        const char* then;     // what the next holder offers at once
+        std::function<bool()> pasted;
+    };
+    const std::vector<Row> rows{
+        {"Demo.plt", "UTF8_STRING", "words.txt", "whole.txt", [&] { return FileHolds(Data("Demo.plt"), "95;96"); }},
+        {"Keys.qrp", "image/x-wmf", "green.wmf", "green.wmf",
+         [&] { return Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.document);
+        OpenPlate(row.document);
+        ASSERT_TRUE(HolderAnswers("stall", row.type, Data(row.stalled)));
+        HandledSoFar();
+        const std::set<std::string> before = Shown();
+        ::kill(Program(), SIGSTOP);
+        Keys({"ctrl+v", "alt+f"});
+        ::kill(Program(), SIGCONT);
+        const std::string box = NewWindowSince(before, "", Kind::Dialog);
+        ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(box));
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(box));
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F, typed while the program stood, was lost";
+        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
+        ASSERT_TRUE(OtherProgramOffers(row.type, Data(row.then)));
+        HandledSoFar();
+        Keys({"ctrl+v", "ctrl+s"});
+        HandledSoFar();
+        EXPECT_TRUE(row.pasted()) << "the paste after the message took nothing";
+        Keys({"ctrl+F4"});
+        HandledSoFar();
+    }
+}
+
+// Another program copies while the program stands still, in place of the one that held the
+// clipboard before, and the paste key comes before the program has heard what the new holder
+// offers (it tells that 0.2 s after it is asked): the key asks it then and pastes, in a plate
+// and in the designer.
+TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatItCopied)
+{
+    std::ofstream(Data("words.txt")) << "words";
+    std::ofstream(Data("whole.txt")) << WholePlateText(1);
+    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+    WriteReport("Keys.qrp");
+    ASSERT_TRUE(StartProgram());
+    struct Row {
+        const char* document;
+        const char* type;
+        const char* file;
+        std::function<bool()> pasted;
+    };
+    const std::vector<Row> rows{
+        {"Demo.plt", "UTF8_STRING", "whole.txt", [&] { return FileHolds(Data("Demo.plt"), "95;96"); }},
+        {"Keys.qrp", "image/x-wmf", "green.wmf", [&] { return Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.document);
+        OpenPlate(row.document);
+        ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
+        HandledSoFar();
+        ::kill(Program(), SIGSTOP);
+        const bool offered = HolderAnswers("told:200", row.type, Data(row.file));
+        Keys({"ctrl+v", "ctrl+s"});
+        ::kill(Program(), SIGCONT);
+        ASSERT_TRUE(offered);
+        HandledSoFar();
+        EXPECT_TRUE(row.pasted()) << "the paste key did nothing";
     }
 }
 

@@ -745,6 +745,18 @@ protected:
         return true;
     }
 
+    // A whole plate as another program's text offers it: 8 rows of 12 values from the first on,
+    // tab between the values, CR LF after each row.
+    static std::string WholePlateText(int first)
+    {
+        std::string text;
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 12; ++c) text += (c ? "\t" : "") + std::to_string(first + r * 12 + c);
+            text += "\r\n";
+        }
+        return text;
+    }
+
     // A report file of one text box in the detail band, in the data folder.
     void WriteReport(const std::string& name) const
     {
