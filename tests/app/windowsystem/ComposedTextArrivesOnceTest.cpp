@@ -212,8 +212,11 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     const auto sheet = Clock::now() - from;
     EXPECT_LT(sheet, std::chrono::seconds(10)) << "the sheet and the menu took the keys after "
                                                << std::chrono::duration_cast<std::chrono::milliseconds>(sheet).count() << " ms";
-    // The daemon answers again: the program connects to it anew, and composes.
+    // The daemon answers again (as its own command line shows; a stopped daemon on a busy machine
+    // takes a while to catch up): the program connects to it anew, and composes.
     IbusGoesOn();
+    ASSERT_TRUE(Within(20000, [&] { return Run({InPath("ibus"), "engine"}).rfind("xkb:", 0) == 0; }))
+        << "the daemon does not answer again";
     EXPECT_TRUE(Within(10000, [&] {
         for (const std::string& line : LinesToIbus())
             if (!before.count(line)) return true;
