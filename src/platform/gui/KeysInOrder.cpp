@@ -1,8 +1,10 @@
 #include "platform/gui/KeysInOrder.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -68,7 +70,14 @@ public:
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
         reading_.pop_back();
-        return reading.moved;
+        if (reading.moved) return true;
+        // The keys before it may have closed the window it was typed into (a menu that a key
+        // closed, whose window goes with it): it goes where the keyboard is now, as it would have
+        // had the program kept up, rather than nowhere.
+        auto* typed = static_cast<xcb_key_press_event_t*>(message);
+        if (!Known(typed->event))
+            if (QWindow* now = KeyboardWindow()) typed->event = static_cast<xcb_window_t>(now->winId());
+        return false;
     }
 
 private:
@@ -85,7 +94,7 @@ private:
         for (std::array<char, 32> bytes : keys) {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(bytes.data());
             if (!Known(key->event))
-                if (QWindow* focus = QGuiApplication::focusWindow()) key->event = static_cast<xcb_window_t>(focus->winId());
+                if (QWindow* now = KeyboardWindow()) key->event = static_cast<xcb_window_t>(now->winId());
             const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
             key->response_type &= 0x7F;
             xcb_send_event(conn_, 0, key->event, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes.data());
@@ -99,6 +108,16 @@ private:
         xcb_send_event(conn_, 0, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&end));
         xcb_flush(conn_);
         resending_ = true;
+    }
+
+    // The window that has the keyboard, or is getting it back: a window that a popup leaves has
+    // its control focused again before the window system hands it the keyboard.
+    static QWindow* KeyboardWindow()
+    {
+        if (QWindow* focus = QGuiApplication::focusWindow()) return focus;
+        QWidget* w = QApplication::focusWidget();
+        if (!w) w = QApplication::activeWindow();
+        return w && w->window()->windowHandle() && w->window()->windowHandle()->handle() ? w->window()->windowHandle() : nullptr;
     }
 
     static bool Known(xcb_window_t window)

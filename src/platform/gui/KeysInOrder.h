@@ -15,7 +15,8 @@
 // A key delivered meanwhile may open a modal window (a question, a dialog), whose own loop reads
 // the keys after it while the key that was being read waits for the window to close. The waiting
 // key, and every key after it until it is back, go once more through the window system to the
-// program, so that they are read in the order typed, in the modal window.
+// program, so that they are read in the order typed, in the modal window. A key typed into a
+// window that the keys before it closed (a menu closed by Return) goes where the keyboard is now.
 namespace vyn::KeysInOrder {
 
 // Starts keeping the order, once, when the toolkit takes its keys from X; later calls do nothing.
