@@ -58,7 +58,8 @@ protected:
         // The daemon ends when its parent does: this test is its parent.
         ibus_ = StartOther({"/bin/sh", "-c", "exec \"$0\" >/dev/null 2>&1", InPath("ibus-daemon")});
         const std::string cli = InPath("ibus");
-        const bool up = Within(20000, [&] { return Run({cli, "engine"}).rfind("xkb:", 0) == 0; });
+        // A machine that runs much beside the test starts the daemon late: a minute is its bound.
+        const bool up = Within(60000, [&] { return Run({cli, "engine"}).rfind("xkb:", 0) == 0; });
         EXPECT_TRUE(up) << "ibus-daemon chose no engine";
         return up;
     }
