@@ -59,15 +59,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 start_load() {
-  local i
+  local i pin=()
+  # Confined to cores, the suite meets its load on those cores.
+  [[ -n "$cores" ]] && pin=(taskset -c "$cores")
   for ((i = 0; i < busy; i++)); do
-    setsid bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
+    setsid "${pin[@]}" bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
     loads+=($!)
   done
   # Short-lived processes one after another, as a busy machine's builds and scripts start them:
   # process ids are handed out and freed all the time, and come round again.
   for ((i = 0; i < churn; i++)); do
-    setsid bash -c 'while :; do /bin/true; sh -c "sleep 0.0$((RANDOM % 9))" & /bin/true; wait; done' \
+    setsid "${pin[@]}" bash -c 'while :; do /bin/true; sh -c "sleep 0.0$((RANDOM % 9))" & /bin/true; wait; done' \
       </dev/null >/dev/null 2>&1 &
     loads+=($!)
   done
@@ -164,7 +166,12 @@ for ((run = 1; run <= runs; run++)); do
   env "${hostile_env[@]}" "${home_ro[@]}" "${runner[@]}" >"$dir/console.log" 2>&1
   status=$?
   stop_load
-  cp "$build/Testing/Temporary/LastTestsFailed.log" "$dir/failed.txt" 2>/dev/null || : >"$dir/failed.txt"
+  # The failed tests as this run's ctest listed them (the build's own list of the last failures
+  # belongs to whichever run of that tree ended last).
+  awk '/^The following tests FAILED:/ { list = 1; next }
+       list && match($0, /^[ \t]*[0-9]+ - /) { line = substr($0, RLENGTH + 1); sub(/ \([^()]*\)$/, "", line)
+                                                print "0:" line; next }
+       list { list = 0 }' "$dir/console.log" >"$dir/failed.txt"
   ((status == 0)) && : >"$dir/failed.txt"
   # Each failed test's own output, out of the run's log.
   while IFS=: read -r _ name; do
