@@ -127,8 +127,12 @@ while True:
   [[ -e /tmp/.X11-unix/X4242 ]] && { echo "display :4242 is taken here: the session's display would answer" >&2; exit 2; }
   hostile_env+=(
     "CUPS_SERVER=127.0.0.1:$(cat "$scratch/print-port")" "PRINTER=DesktopPrinter" "LPDEST=DesktopPrinter"
+    "CUPS_USER=labuser" "CUPS_ENCRYPTION=Required"
     "QT_IM_MODULE=ibus" "XMODIFIERS=@im=ibus" "GTK_IM_MODULE=ibus" "CLUTTER_IM_MODULE=ibus"
+    "IBUS_USE_PORTAL=1" "IBUS_ENABLE_SYNC_MODE=0" "IBUS_ADDRESS_FILE=$home/.config/ibus/bus/desktop-unix-0"
+    "XCOMPOSEFILE=$home/.XCompose" "XKB_DEFAULT_OPTIONS=compose:ralt"
     "DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/run-user/bus"
+    "AT_SPI_BUS_ADDRESS=unix:path=$scratch/run-user/bus"
     "SESSION_MANAGER=local/desktop:$scratch/ice-dead,unix/desktop:$scratch/ice-dead"
     "DESKTOP_SESSION=gnome" "XDG_CURRENT_DESKTOP=GNOME" "XDG_SESSION_TYPE=x11" "XDG_SESSION_DESKTOP=gnome"
     "LANG=$lang" "LC_ALL=$lang" "LC_NUMERIC=$lang" "LANGUAGE=de:en" "TZ=Pacific/Chatham"
@@ -139,6 +143,7 @@ while True:
     "VYN_CONFIG_DIR=$scratch/vyn-config" "VYN_DATA_DIR=$scratch/vyn-data" "VYN_PROGRAM_FILES=$scratch/vyn-program"
     "TMPDIR=$tmp"
     "QT_QPA_PLATFORMTHEME=gtk3" "QT_SCALE_FACTOR=1.25" "QT_FONT_DPI=120" "QT_STYLE_OVERRIDE=fusion"
+    "PATH=/usr/local/bin:/usr/bin:/bin:/usr/games"
     "QT_ACCESSIBILITY=1" "GTK_MODULES=gail:atk-bridge" "QT_QPA_PLATFORM=wayland;xcb"
   )
   # The home folder is read-only, as on a machine whose homes are served read-only: a bind mount
