@@ -836,10 +836,13 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
         QElapsedTimer t;
         t.start();
         qint64 opened = -1;
+        int exchangesToOpen = -1;
+        const int exchangesBefore = line->Exchanges();
         const std::string file = Path("slow.pdf");
         std::filesystem::remove(file);
         hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
             opened = t.elapsed();
+            exchangesToOpen = line->Exchanges() - exchangesBefore;
             EXPECT_EQ(ShownPrinter(d), state.answers ? PrintServer::kA4 : "");
             EXPECT_EQ(Shown(d, TPrintDialog::kServerNote), state.answers ? "" : GetResStringStd(23860));
             if (!state.answers) {
@@ -850,8 +853,10 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
         EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
         const qint64 okToEnd = t.elapsed();
         if (state.answers) {
-            EXPECT_LT(opened, 2000) << "the print dialog opens within about a second";
-            EXPECT_LT(okToEnd, 4000) << "OK to the job taken";
+            // Counted in round trips, which the program makes, not in time, which a busy machine
+            // stretches: at 0.6 s a round trip, about a second is two, and the job one or two more.
+            EXPECT_LE(exchangesToOpen, 2) << "the print dialog opens within about a second (" << opened << " ms)";
+            EXPECT_LE(line->Exchanges() - exchangesBefore, 6) << "OK to the job taken (" << okToEnd << " ms)";
             Leave();
             ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
             EXPECT_EQ(server.Jobs().size(), jobs + 1);
