@@ -597,6 +597,8 @@ struct SavingCommand {
     bool question;  // "save the changes?" comes first, answered Yes
     bool saves;     // the command itself asks for the file; else File > Save as follows
 };
+// Named in the test list by the command, not by its bytes.
+void PrintTo(const SavingCommand& c, std::ostream* os) { *os << c.id; }
 // Each command a test of its own: each row starts the program twice, and the whole table in one
 // test outlasted a loaded machine's limit for one test.
 class WhatIsTypedInTheAttributeWindow : public ::testing::TestWithParam<SavingCommand> {};
