@@ -59,15 +59,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 start_load() {
-  local i
+  local i pin=()
+  # Confined to cores, the suite meets its load on those cores.
+  [[ -n "$cores" ]] && pin=(taskset -c "$cores")
   for ((i = 0; i < busy; i++)); do
-    setsid bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
+    setsid "${pin[@]}" bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
     loads+=($!)
   done
   # Short-lived processes one after another, as a busy machine's builds and scripts start them:
   # process ids are handed out and freed all the time, and come round again.
   for ((i = 0; i < churn; i++)); do
-    setsid bash -c 'while :; do /bin/true; sh -c "sleep 0.0$((RANDOM % 9))" & /bin/true; wait; done' \
+    setsid "${pin[@]}" bash -c 'while :; do /bin/true; sh -c "sleep 0.0$((RANDOM % 9))" & /bin/true; wait; done' \
       </dev/null >/dev/null 2>&1 &
     loads+=($!)
   done
@@ -75,10 +77,12 @@ start_load() {
 
 # ---- the hostile environment: what a user's desktop session has set
 hostile_env=()
+home_ro=()
 if ((hostile)); then
-  home="$scratch/desktop-home"
+  home="$scratch/desktop home"
+  tmp="$scratch/a temporary folder, as some sessions name it"
   mkdir -p "$home/.cups" "$home/.config/Vyn" "$home/.local/share/Vyn" "$home/.config/ibus" "$scratch/run-user" \
-    "$scratch/vyn-config" "$scratch/vyn-data"
+    "$scratch/vyn-config" "$scratch/vyn-data" "$tmp"
   chmod 0700 "$scratch/run-user"
   # The user's own print server and printer choice, input method and compose table.
   printf 'ServerName 127.0.0.1:9\n' >"$home/.cups/client.conf"
@@ -94,11 +98,42 @@ if ((hostile)); then
       echo "no German locale here: the language is set without one" >&2
     fi
   fi
+  # The session's parties, all of this script's own: a print server on a host that takes a
+  # connection and never answers (over TCP, as a laboratory's print host is named), a session bus
+  # that takes a connection and never answers, and a session manager whose socket is dead (its
+  # file is there, nobody listens: the session ended without tidying up).
+  python3 -c '
+import os, socket, sys, time
+tcp = socket.socket(socket.AF_INET)
+tcp.bind(("127.0.0.1", 0))
+tcp.listen(128)
+held = [tcp]
+bus = socket.socket(socket.AF_UNIX)
+bus.bind(sys.argv[2])
+bus.listen(128)
+held.append(bus)
+dead = socket.socket(socket.AF_UNIX)
+dead.bind(sys.argv[3])
+dead.close()
+with open(sys.argv[1] + ".part", "w") as f:
+    f.write(str(tcp.getsockname()[1]))
+os.rename(sys.argv[1] + ".part", sys.argv[1])
+while True:
+    time.sleep(3600)
+' "$scratch/print-port" "$scratch/run-user/bus" "$scratch/ice-dead" </dev/null >/dev/null 2>&1 &
+  hung=$!
+  for ((i = 0; i < 100; i++)); do [[ -s "$scratch/print-port" ]] && break; sleep 0.05; done
+  [[ -s "$scratch/print-port" ]] || { echo "the hung print server did not start" >&2; exit 2; }
+  [[ -e /tmp/.X11-unix/X4242 ]] && { echo "display :4242 is taken here: the session's display would answer" >&2; exit 2; }
   hostile_env+=(
-    "PRINTER=DesktopPrinter" "LPDEST=DesktopPrinter"
+    "CUPS_SERVER=127.0.0.1:$(cat "$scratch/print-port")" "PRINTER=DesktopPrinter" "LPDEST=DesktopPrinter"
+    "CUPS_USER=labuser" "CUPS_ENCRYPTION=Required"
     "QT_IM_MODULE=ibus" "XMODIFIERS=@im=ibus" "GTK_IM_MODULE=ibus" "CLUTTER_IM_MODULE=ibus"
+    "IBUS_USE_PORTAL=1" "IBUS_ENABLE_SYNC_MODE=0" "IBUS_ADDRESS_FILE=$home/.config/ibus/bus/desktop-unix-0"
+    "XCOMPOSEFILE=$home/.XCompose" "XKB_DEFAULT_OPTIONS=compose:ralt"
     "DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/run-user/bus"
-    "SESSION_MANAGER=local/desktop:@/tmp/.ICE-unix/4242,unix/desktop:/tmp/.ICE-unix/4242"
+    "AT_SPI_BUS_ADDRESS=unix:path=$scratch/run-user/bus"
+    "SESSION_MANAGER=local/desktop:$scratch/ice-dead,unix/desktop:$scratch/ice-dead"
     "DESKTOP_SESSION=gnome" "XDG_CURRENT_DESKTOP=GNOME" "XDG_SESSION_TYPE=x11" "XDG_SESSION_DESKTOP=gnome"
     "LANG=$lang" "LC_ALL=$lang" "LC_NUMERIC=$lang" "LANGUAGE=de:en" "TZ=Pacific/Chatham"
     "DISPLAY=:4242" "XAUTHORITY=$home/.Xauthority" "WAYLAND_DISPLAY=wayland-0"
@@ -106,26 +141,19 @@ if ((hostile)); then
     "XDG_DATA_HOME=$home/.local/share" "XDG_CACHE_HOME=$home/.cache" "XDG_DESKTOP_DIR=$home/Schreibtisch"
     "XDG_DATA_DIRS=/usr/share/gnome:/usr/local/share:/usr/share" "XDG_CONFIG_DIRS=/etc/xdg/xdg-gnome:/etc/xdg"
     "VYN_CONFIG_DIR=$scratch/vyn-config" "VYN_DATA_DIR=$scratch/vyn-data" "VYN_PROGRAM_FILES=$scratch/vyn-program"
-    "TMPDIR=$scratch/a-temporary-folder-with-a-rather-long-name-as-some-sessions-have-it"
+    "TMPDIR=$tmp"
     "QT_QPA_PLATFORMTHEME=gtk3" "QT_SCALE_FACTOR=1.25" "QT_FONT_DPI=120" "QT_STYLE_OVERRIDE=fusion"
-    "QT_ACCESSIBILITY=1" "GTK_MODULES=gail:atk-bridge"
+    "PATH=/usr/local/bin:/usr/bin:/bin:/usr/games"
+    "QT_ACCESSIBILITY=1" "GTK_MODULES=gail:atk-bridge" "QT_QPA_PLATFORM=wayland;xcb"
   )
-  mkdir -p "$scratch/a-temporary-folder-with-a-rather-long-name-as-some-sessions-have-it"
-  # The session's print server and session bus take a connection and never answer, as a hung
-  # or far-away one does; both are sockets of this script's own, in its folder.
-  python3 -c '
-import socket, sys, time
-held = []
-for path in sys.argv[1:]:
-    s = socket.socket(socket.AF_UNIX)
-    s.bind(path)
-    s.listen(128)
-    held.append(s)
-while True:
-    time.sleep(3600)
-' "$scratch/cups.sock" "$scratch/run-user/bus" </dev/null >/dev/null 2>&1 &
-  hung=$!
-  hostile_env+=("CUPS_SERVER=$scratch/cups.sock")
+  # The home folder is read-only, as on a machine whose homes are served read-only: a bind mount
+  # of its own in a mount namespace of the run's own (root writes through mere permissions).
+  if unshare -m --propagation private true 2>/dev/null; then
+    home_ro=(unshare -m --propagation private bash -c 'mount --bind -o ro "$0" "$0" && exec "$@"' "$home")
+  else
+    chmod -R a-w "$home"
+    echo "no mount namespace here: the home folder is read-only by its permissions only" >&2
+  fi
 fi
 
 # ---- the runs
@@ -140,10 +168,15 @@ for ((run = 1; run <= runs; run++)); do
           "${extra[@]}")
   [[ -n "$cores" ]] && runner=(taskset -c "$cores" "${runner[@]}")
   # ctest sets the offscreen platform for the GUI tests itself; the rest is the session's.
-  env "${hostile_env[@]}" "${runner[@]}" >"$dir/console.log" 2>&1
+  env "${hostile_env[@]}" "${home_ro[@]}" "${runner[@]}" >"$dir/console.log" 2>&1
   status=$?
   stop_load
-  cp "$build/Testing/Temporary/LastTestsFailed.log" "$dir/failed.txt" 2>/dev/null || : >"$dir/failed.txt"
+  # The failed tests as this run's ctest listed them (the build's own list of the last failures
+  # belongs to whichever run of that tree ended last).
+  awk '/^The following tests FAILED:/ { list = 1; next }
+       list && match($0, /^[ \t]*[0-9]+ - /) { line = substr($0, RLENGTH + 1); sub(/ \([^()]*\)$/, "", line)
+                                                print "0:" line; next }
+       list { list = 0 }' "$dir/console.log" >"$dir/failed.txt"
   ((status == 0)) && : >"$dir/failed.txt"
   # Each failed test's own output, out of the run's log.
   while IFS=: read -r _ name; do

@@ -90,10 +90,13 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
             }
             im.Track(server);
             // Each direction: a reader that stamps what it reads, a writer that sends it when due.
+            // The connection's last speaker: 0 none yet, 1 the program, 2 the server.
+            auto lastSpeaker = std::make_shared<std::atomic<int>>(0);
             for (auto [from, to] : {std::pair{client, server}, std::pair{server, client}}) {
                 auto line = std::make_shared<DelayLine>();
+                const int speaker = from == client ? 1 : 2;
                 std::lock_guard lock(im.m);
-                im.threads.emplace_back([this, from, line] {
+                im.threads.emplace_back([this, from, line, speaker, lastSpeaker] {
                     char buf[16384];
                     for (;;) {
                         pollfd p{from, POLLIN, 0};
@@ -106,6 +109,7 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
                             line->cv.notify_all();
                             break;
                         }
+                        if (lastSpeaker->exchange(speaker) != speaker && speaker == 1) ++exchanges_;
                         line->pieces.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_.load()), std::string(buf, n));
                         line->cv.notify_all();
                     }

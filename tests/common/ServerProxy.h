@@ -22,6 +22,11 @@ public:
     // Takes connections and never answers (nothing reaches the server); false: forwards again.
     void SetSilent(bool silent) { silent_ = silent; }
 
+    // How often the program has spoken since the line was made: a connection's first request,
+    // and each request it sends after the server's answer. Each costs a round trip of twice the
+    // delay, however fast or busy the machine is.
+    int Exchanges() const { return exchanges_; }
+
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
     // CUPS_SERVER names this line until the proxy goes.
@@ -36,6 +41,7 @@ private:
     int port_ = 0;
     std::atomic<int> delayMs_{0};
     std::atomic<bool> silent_{false};
+    std::atomic<int> exchanges_{0};
 };
 
 }  // namespace vyn::test

@@ -20,19 +20,20 @@ std::string gOwnHome;
 bool Foreign(const std::string& name)
 {
     static const char* const kNames[] = {
-        "CUPS_SERVER", "CUPS_SERVERROOT", "CUPS_USER", "CUPS_ENCRYPTION", "CUPS_DATADIR", "CUPS_CACHEDIR",
-        "CUPS_STATEDIR", "IPP_PORT", "PRINTER", "LPDEST",
-        "QT_IM_MODULE", "QT_IM_MODULES", "XMODIFIERS", "GTK_IM_MODULE", "CLUTTER_IM_MODULE", "SDL_IM_MODULE",
-        "IBUS_ADDRESS", "IBUS_COMPONENT_PATH",
+        "IPP_PORT", "PRINTER", "LPDEST",
+        "XMODIFIERS", "CLUTTER_IM_MODULE", "SDL_IM_MODULE",
         "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "SESSION_MANAGER", "DESKTOP_SESSION",
-        "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GTK_MODULES", "GTK_THEME",
         "NO_AT_BRIDGE", "AT_SPI_BUS_ADDRESS",
-        "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XCOMPOSEFILE", "XCOMPOSECACHE", "XKB_DEFAULT_LAYOUT",
+        "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
         "LANG", "LANGUAGE", "LOCPATH", "TZ", "TZDIR", "TMPDIR", "HOME", "MAIL",
     };
     for (const char* n : kNames)
         if (name == n) return true;
-    for (const char* prefix : {"LC_", "XDG_", "VYN_", "QT_"})
+    // Whole families: the print client's, the input method's (its address file, its portal and
+    // sync choices are read by the program and the toolkit's plugin), the desktops', the
+    // toolkits', the keyboard's.
+    for (const char* prefix : {"LC_", "XDG_", "VYN_", "QT_", "CUPS_", "IBUS_", "GTK_", "GNOME_", "KDE_", "XKB_",
+                               "XCOMPOSE"})
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -59,8 +60,10 @@ void UseOwnEnvironment()
     ::tzset();
     ::setenv("TMPDIR", "/tmp", 1);
     char pattern[] = "/tmp/vyn-test-home.XXXXXX";
-    if (::mkdtemp(pattern)) {
-        gOwnHome = pattern;
+    // Called again, the program keeps the home it made first: one folder, removed at its end.
+    const bool first = gOwnHome.empty();
+    if (!first || ::mkdtemp(pattern)) {
+        if (first) gOwnHome = pattern;
         const std::string run = gOwnHome + "/run";
         ::mkdir(run.c_str(), 0700);
         ::setenv("HOME", gOwnHome.c_str(), 1);
@@ -73,7 +76,7 @@ void UseOwnEnvironment()
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + run + "/no-bus").c_str(), 1);
         // Removed by the process that made it only: a forked child that ends leaves it.
         static const pid_t maker = ::getpid();
-        std::atexit([] {
+        if (first) std::atexit([] {
             if (::getpid() != maker || gOwnHome.empty()) return;
             std::error_code ec;
             std::filesystem::remove_all(gOwnHome, ec);

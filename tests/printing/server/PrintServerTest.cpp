@@ -836,10 +836,21 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
         QElapsedTimer t;
         t.start();
         qint64 opened = -1;
+        int exchangesToOpen = -1;
+        const int exchangesBefore = line->Exchanges();
+        // The wait's end is the last time it was seen, not when the dialog a busy machine builds
+        // late is up.
+        qint64 waitLastSeen = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (opened < 0 && ServerWaitWindow()) waitLastSeen = t.elapsed();
+        });
+        watch.start(10);
         const std::string file = Path("slow.pdf");
         std::filesystem::remove(file);
         hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
             opened = t.elapsed();
+            exchangesToOpen = line->Exchanges() - exchangesBefore;
             EXPECT_EQ(ShownPrinter(d), state.answers ? PrintServer::kA4 : "");
             EXPECT_EQ(Shown(d, TPrintDialog::kServerNote), state.answers ? "" : GetResStringStd(23860));
             if (!state.answers) {
@@ -849,15 +860,19 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
         });
         EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
         const qint64 okToEnd = t.elapsed();
+        watch.stop();
         if (state.answers) {
-            EXPECT_LT(opened, 2000) << "the print dialog opens within about a second";
-            EXPECT_LT(okToEnd, 4000) << "OK to the job taken";
+            // Counted in round trips, which the program makes, not in time, which a busy machine
+            // stretches: at 0.6 s a round trip, about a second is two, and the job one or two more.
+            EXPECT_LE(exchangesToOpen, 2) << "the print dialog opens within about a second (" << opened << " ms)";
+            EXPECT_LE(line->Exchanges() - exchangesBefore, 6) << "OK to the job taken (" << okToEnd << " ms)";
             Leave();
             ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
             EXPECT_EQ(server.Jobs().size(), jobs + 1);
             continue;
         }
-        EXPECT_LT(opened, TPrintServer::kAnswerWaitMs + 2000) << "no longer than the bound";
+        EXPECT_GE(waitLastSeen, 0) << "the wait is shown";
+        EXPECT_LT(waitLastSeen, TPrintServer::kAnswerWaitMs + 1000) << "no longer than the bound (the dialog at " << opened << " ms)";
         EXPECT_EQ(ReadPdf(file).count, printout.Pages()) << "a file can be printed";
 
         // Given up: Escape on the wait window ends the step at once, and nothing more is said.

@@ -590,58 +590,73 @@ TEST(DesignerInShell, TheAttributeWindowEditsWhileActiveAndDropsATypedValueWhenL
 // activation before the click reaches its bar or menu; without one the attribute window may keep
 // it. Either way the saved file holds the text. A value the row refuses stops the command with
 // the row's message: nothing is saved.
-TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowIsInTheReportTheCommandsSave)
+struct SavingCommand {
+    const char* id;
+    const char* name;
+    unsigned command;
+    bool question;  // "save the changes?" comes first, answered Yes
+    bool saves;     // the command itself asks for the file; else File > Save as follows
+};
+// Named in the test list by the command, not by its bytes.
+void PrintTo(const SavingCommand& c, std::ostream* os) { *os << c.id; }
+// Each command a test of its own: each row starts the program twice, and the whole table in one
+// test outlasted a loaded machine's limit for one test.
+class WhatIsTypedInTheAttributeWindow : public ::testing::TestWithParam<SavingCommand> {};
+
+TEST_P(WhatIsTypedInTheAttributeWindow, IsInTheReportTheCommandSaves)
 {
-    struct Row {
-        const char* name;
-        unsigned command;
-        bool question;  // "save the changes?" comes first, answered Yes
-        bool saves;     // the command itself asks for the file; else File > Save as follows
-    };
-    const Row rows[] = {
-        {"Save tool button", 0, false, true},   {"File > Save", CM_FILESAVE, false, true},
-        {"File > Save as", CM_FILESAVEAS, false, true}, {"File > Close, Yes", CM_FILECLOSE, true, true},
-        {"File > Exit, Yes", CM_EXIT, true, true},      {"Print, cancelled", cmRepPrint, false, false},
-        {"Preview, closed", cmRepPreview, false, false},
-    };
-    for (const Row& r : rows)
-        for (const bool mainTakesActivation : {true, false}) {
-            SCOPED_TRACE(std::string(r.name) + (mainTakesActivation ? ", main window activated" : ", attribute window active"));
-            TTestHook hook;
-            DesignerShell s;
-            ASSERT_TRUE(s.TextBoxInTheAttributeWindow()) << "Contents is not edited";
-            TypeOver("hello");
-            if (mainTakesActivation) DesignerShell::Activate(*s.app->GetMainFrame());
+    const SavingCommand& r = GetParam();
+    for (const bool mainTakesActivation : {true, false}) {
+        SCOPED_TRACE(std::string(r.name) + (mainTakesActivation ? ", main window activated" : ", attribute window active"));
+        TTestHook hook;
+        DesignerShell s;
+        ASSERT_TRUE(s.TextBoxInTheAttributeWindow()) << "Contents is not edited";
+        TypeOver("hello");
+        if (mainTakesActivation) DesignerShell::Activate(*s.app->GetMainFrame());
 
-            ASSERT_EQ(::chdir(s.env.data.c_str()), 0) << "the dialog opens on the data folder";
-            const std::string file = s.env.data + "/typed.qrp";
-            WhenFileDialogRuns([] { AcceptFileName("typed"); });
-            if (r.question) hook.AnswerMessageBox(IDYES);
-            if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
-            if (r.command == cmRepPrint || r.command == cmRepPreview) hook.AnswerDialog(idQRFakeSmpls, IDOK);
-            TModalAct modalAct;
-            if (r.command == cmRepPreview) modalAct = WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
-            const bool chosen = r.command == 0 ? ClickGadget(*gToolBar, CM_FILESAVE)
-                                               : ChooseMenuItem(*s.app->GetMainFrame(), r.command);
-            EXPECT_TRUE(chosen);
+        ASSERT_EQ(::chdir(s.env.data.c_str()), 0) << "the dialog opens on the data folder";
+        const std::string file = s.env.data + "/typed.qrp";
+        WhenFileDialogRuns([] { AcceptFileName("typed"); });
+        if (r.question) hook.AnswerMessageBox(IDYES);
+        if (r.command == cmRepPrint) hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL);
+        if (r.command == cmRepPrint || r.command == cmRepPreview) hook.AnswerDialog(idQRFakeSmpls, IDOK);
+        TModalAct modalAct;
+        if (r.command == cmRepPreview) modalAct = WhenModalWindowRuns([](TWindow& preview) { RequestClose(preview); });
+        const bool chosen = r.command == 0 ? ClickGadget(*gToolBar, CM_FILESAVE)
+                                           : ChooseMenuItem(*s.app->GetMainFrame(), r.command);
+        EXPECT_TRUE(chosen);
+        TTestHook::ProcessEvents();
+        if (!r.saves) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILESAVEAS));
             TTestHook::ProcessEvents();
-            if (!r.saves) {
-                EXPECT_FALSE(std::filesystem::exists(file));
-                EXPECT_TRUE(ChooseMenuItem(*s.app->GetMainFrame(), CM_FILESAVEAS));
-                TTestHook::ProcessEvents();
-            }
-            if (r.command == CM_EXIT) {
-                EXPECT_TRUE(TakeQuitRequest());
-            }
-            QRepDoc saved;
-            saved.SetDocPath(file);
-            ASSERT_TRUE(saved.ReadFile()) << "no report saved";
-            const auto& objects = saved.Report().Band(bandDetail).Objects();
-            ASSERT_EQ(objects.size(), 1u);
-            EXPECT_EQ(objects[0]->GetContents(), "hello");
-            EXPECT_EQ(hook.UnansweredBoxes(), 0);
         }
+        if (r.command == CM_EXIT) {
+            EXPECT_TRUE(TakeQuitRequest());
+        }
+        QRepDoc saved;
+        saved.SetDocPath(file);
+        ASSERT_TRUE(saved.ReadFile()) << "no report saved";
+        const auto& objects = saved.Report().Band(bandDetail).Objects();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->GetContents(), "hello");
+        EXPECT_EQ(hook.UnansweredBoxes(), 0);
+    }
+}
 
+INSTANTIATE_TEST_SUITE_P(
+    DesignerInShell, WhatIsTypedInTheAttributeWindow,
+    ::testing::Values(SavingCommand{"SaveToolButton", "Save tool button", 0, false, true},
+                      SavingCommand{"FileSave", "File > Save", CM_FILESAVE, false, true},
+                      SavingCommand{"FileSaveAs", "File > Save as", CM_FILESAVEAS, false, true},
+                      SavingCommand{"FileCloseYes", "File > Close, Yes", CM_FILECLOSE, true, true},
+                      SavingCommand{"FileExitYes", "File > Exit, Yes", CM_EXIT, true, true},
+                      SavingCommand{"PrintCancelled", "Print, cancelled", cmRepPrint, false, false},
+                      SavingCommand{"PreviewClosed", "Preview, closed", cmRepPreview, false, false}),
+    [](const ::testing::TestParamInfo<SavingCommand>& info) { return std::string(info.param.id); });
+
+TEST(DesignerInShell, WhatIsTypedInTheAttributeWindowAndRefusedStopsTheSaveWithItsMessage)
+{
     // A length the row refuses: its message, and File > Save as asks for no file.
     TTestHook hook;
     DesignerShell s;
