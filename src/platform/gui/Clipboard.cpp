@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextDocument>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCompleter>
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -832,6 +834,20 @@ bool Editable(QObject* w)
     return false;
 }
 
+// The edit field whose list of completions the key came to: while the list shows it takes the
+// field's keys and hands them to the field past the application's filters, so that the field's
+// own paste would read the clipboard, waiting with every window dead and saying nothing.
+QWidget* CompletingFor(QObject* target)
+{
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QCompleter* completer = line && Editable(line) ? line->completer() : nullptr;
+    QAbstractItemView* list = completer ? completer->popup() : nullptr;
+    if (!list || !list->isVisible()) return nullptr;
+    for (QObject* o = target; o; o = o->parent())
+        if (o == list) return line;
+    return nullptr;
+}
+
 // The edit field of a text area whose inside (its viewport) the mouse acts on; null for others.
 QWidget* TextAreaOf(QObject* viewport)
 {
@@ -980,8 +996,10 @@ public:
             return false;
         }
         case QEvent::KeyPress: {
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) || !Editable(target)) return false;
-            PasteInto(static_cast<QWidget*>(target), QClipboard::Clipboard);
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+            QWidget* field = Editable(target) ? static_cast<QWidget*>(target) : CompletingFor(target);
+            if (!field) return false;
+            PasteInto(field, QClipboard::Clipboard);
             return true;
         }
         case QEvent::MouseButtonRelease: {
