@@ -151,12 +151,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
         ASSERT_TRUE(HasKeyboard(box));
         Keys({"Return"});
         ASSERT_TRUE(Gone(box));
-        const std::string menu = NewWindowSince(before);
-        ASSERT_FALSE(menu.empty()) << "Alt+F, typed while the program stood, was lost";
-        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
-        Keys({"Escape"});
-        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
-        Keys({"Escape"});
+        ASSERT_NO_FATAL_FAILURE(TheFileMenuOpensAfterTheMessage(before, "while the program stood"));
         ASSERT_TRUE(OtherProgramOffers(row.type, Data(row.file)));
         HandledSoFar();
         Keys({"ctrl+v", "ctrl+s"});
@@ -197,12 +192,8 @@ TEST_P(KeyboardComesBack, KeysTypedBeforeThePastesMessageHasTheKeyboardActAfterI
         EXPECT_EQ(behind, before) << "Alt+F, typed before the message had the keyboard, acted behind it; shown:" << ShownTitles();
         Keys({"Return"});
         ASSERT_TRUE(Gone(box));
-        const std::string menu = NewWindowSince(before);
-        ASSERT_FALSE(menu.empty()) << "Alt+F, typed before the message had the keyboard, was lost";
-        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
-        Keys({"Escape"});
-        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
-        Keys({"Escape", "ctrl+F4"});
+        ASSERT_NO_FATAL_FAILURE(TheFileMenuOpensAfterTheMessage(before, "before the message had the keyboard"));
+        Keys({"ctrl+F4"});
         HandledSoFar();
     });
 }

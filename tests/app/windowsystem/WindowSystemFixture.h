@@ -784,6 +784,18 @@ protected:
         };
     }
 
+    // Alt+F, typed while a paste's message was coming, opens the File menu once the message has
+    // gone; Escape closes it, a second one leaves the menu bar.
+    void TheFileMenuOpensAfterTheMessage(const std::set<std::string>& before, const std::string& typed)
+    {
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F, typed " << typed << ", was lost";
+        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
+    }
+
     // The steps of a paste journey in each of them, opened in turn; what they paste into.
     std::vector<PasteTarget> InEachPasteTarget(const std::function<void(const PasteTarget&)>& steps)
     {
