@@ -257,6 +257,8 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     ASSERT_FALSE(box.empty()) << "the paste said nothing: the late answer of the holder before was taken for the new one's";
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
+    // The keyboard is handed back before the program is asked to end.
+    HandledSoFar();
 }
 
 }  // namespace keyboard_comes_back

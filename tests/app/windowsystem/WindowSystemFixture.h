@@ -968,8 +968,12 @@ protected:
         if (!log.empty()) argv.push_back(log);
         owner_ = StartInBackground(argv);
         const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
+        // Until the new holder has taken the selection the question goes to the one before,
+        // which may be stopped: each question is cut after two seconds and asked again.
+        const std::string timeout = InPath("timeout");
         return Within(10000, [&] {
-            return Run({xclip_, "-selection", which, "-t", "TARGETS", "-o"}).find(type) != std::string::npos;
+            return Run({timeout, "-s", "KILL", "2", xclip_, "-selection", which, "-t", "TARGETS", "-o"}).find(type) !=
+                   std::string::npos;
         });
 #else
         (void)mode, (void)type, (void)file, (void)selection, (void)log;
