@@ -7,15 +7,18 @@
 #include <chrono>
 #include <functional>
 
+#include "Patience.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/Window.h"
 
 namespace vyn::test {
 
-// Handles the window queue until the condition holds or the time is up; answers the condition.
+// Handles the window queue until the condition holds or the time, stretched by the machine's
+// patience, is up; answers the condition.
 inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutMs * Patience()));
     while (!cond()) {
         if (std::chrono::steady_clock::now() > end) return false;
         TTestHook::ProcessEvents();

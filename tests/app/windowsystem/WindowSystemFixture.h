@@ -40,6 +40,7 @@
 #include "reports/RPReport.h"
 #include "reports/RPSection.h"
 #include "reports/RPShapes.h"
+#include "Patience.h"
 #include "PrintServer.h"
 #include "ReaderEmulator.h"
 
@@ -67,28 +68,7 @@ inline std::vector<char*> Pointers(std::vector<std::string>& v)
     return p;
 }
 
-// How many times longer than on a quiet machine a journey waits for what must come (a window,
-// the keyboard, a file written). These waits only tell "never" from "late": a journey that passes
-// waits as long as the program takes and no longer. A sanitizer build runs the program a few
-// times slower, and a machine with more runnable work than cores slower again; a limit meant for
-// a quiet machine would then call a late window a missing one. The journeys' own timing checks
-// (how soon the window answers while another program is stuck) measure against the program's
-// bounds and are not stretched.
-inline double Patience()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr double kBuild = 2.0;
-#else
-    constexpr double kBuild = 1.0;
-#endif
-    double load = 0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
-        std::fclose(f);
-    }
-    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    return kBuild * std::clamp(load / static_cast<double>(cores), 1.0, 4.0);
-}
+using vyn::test::Patience;
 
 // Polls the condition every 50 ms until it holds or the time, stretched by the machine's
 // patience, is up.
