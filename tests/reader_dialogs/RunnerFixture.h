@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SetReaderTimeScale(2);
-        gComm.SetReadTimeout(400);
+        gComm.SetReadTimeout(static_cast<unsigned>(400 * Patience()));
         gCommSettings = QCommSettings();
         gReaderType = gReaderSubType = 0;
     }

@@ -3,6 +3,7 @@
 // Measure... at 405 nm, with the instrument's waits shortened so that a plate takes a moment.
 #include <string>
 
+#include "Patience.h"
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/TestHook.h"
@@ -16,13 +17,14 @@
 
 namespace vyn::test {
 
-// The instrument's waits shortened and a short read timeout; the reader's settings as they were
+// The instrument's waits shortened and a short read timeout (longer on a busy machine, where the
+// emulated reader may not run for a while); the reader's settings as they were
 // again after.
 struct FastReader {
     FastReader()
     {
         SetReaderTimeScale(2);
-        gComm.SetReadTimeout(150);
+        gComm.SetReadTimeout(static_cast<unsigned>(150 * Patience()));
     }
     ~FastReader()
     {

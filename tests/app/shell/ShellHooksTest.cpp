@@ -114,7 +114,7 @@ TEST(ShellHooksTest, MeasureReadsTheDemoPlateFromTheReader)
 {
     TTestHook hook;
     SetReaderTimeScale(2);
-    gComm.SetReadTimeout(150);
+    gComm.SetReadTimeout(static_cast<unsigned>(150 * test::Patience()));
     emu::Script script;
     for (int i = 0; i < 96; ++i) script.plate[static_cast<std::size_t>(i)] = 100 + i * 10;  // 0.100 .. 1.050
     emu::ReaderEmulator reader(script);
