@@ -292,5 +292,28 @@ TEST(DialogKeys, ACharacterComposedOnAListThatOpensAnEditArrivesOnceAsTheFocusMo
     EXPECT_EQ(dlg.Execute(), IDOK);
 }
 
+// The input method still holds an accent the program never saw composing (left from before its
+// line to its daemon was cut and made anew). The key typed on the list opens the edit, and that
+// focus move makes the input method hand the accent to the list; the accent, typed there, opens
+// the edit again, and the input method hands it over once more, not yet having forgotten it. The
+// key arrives, the accent at most once, and the list is not asked again without end.
+TEST(DialogKeys, AnAccentTheInputMethodStillHoldsIsTypedAtMostOnceAsTheFocusMoves)
+{
+    TTestHook hook;
+    OpensTheEditDialog dlg;
+    hook.AnswerDialog(kTyped.id, IDOK, [&](TDialog& d) {
+        auto& drawn = dynamic_cast<TListBox&>(*d.GetDlgItem(104));
+        drawn.AddString("");
+        drawn.SetFocus();
+        const int handed = TypeWhileTheInputMethodHoldsAnAccent("^", "y");
+        EXPECT_GE(handed, 1) << "the focus move made the input method hand the accent over";
+        EXPECT_LE(dlg.heard, 2) << "the list heard " << dlg.heard << " characters";
+        EXPECT_EQ(d.GetDlgItemText(101), "y");
+        TypeText("z");
+        EXPECT_EQ(d.GetDlgItemText(101), "yz") << "the edit takes the typing after it";
+    });
+    EXPECT_EQ(dlg.Execute(), IDOK);
+}
+
 }  // namespace
 }  // namespace vyn

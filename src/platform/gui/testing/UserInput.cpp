@@ -443,6 +443,15 @@ int TypeComposedShowingTheAccent(const std::string& accent, const std::string& t
     return method.handedOver;
 }
 
+int TypeWhileTheInputMethodHoldsAnAccent(const std::string& accent, const std::string& text)
+{
+    HoldsTheAccent method(QString::fromStdString(accent));
+    TypeText(text);
+    method.LetGo();
+    QCoreApplication::processEvents();
+    return method.handedOver;
+}
+
 void PressShortcut(const std::string& keys)
 {
     const QKeySequence seq(QString::fromStdString(keys), QKeySequence::PortableText);

@@ -82,6 +82,10 @@ bool TypeComposed(const std::string& text);
 // (each time, as often as the focus moves; this one stops after ten). Answers how many times it
 // handed the accent over; -1 when the focus takes no input-method text.
 int TypeComposedShowingTheAccent(const std::string& accent, const std::string& text);
+// Keys typed while that input method still holds an accent the window never saw composing (one
+// left from before its line to its daemon was cut): it hands the accent over as above. Answers
+// how many times it did.
+int TypeWhileTheInputMethodHoldsAnAccent(const std::string& accent, const std::string& text);
 // Keys that a text names, as a menu shows them ("Ctrl+P", "F9", "Shift+F10", "Del").
 void PressShortcut(const std::string& keys);
 
