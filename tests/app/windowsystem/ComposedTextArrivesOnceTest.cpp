@@ -14,9 +14,16 @@ protected:
     void TearDown() override
     {
         KeyboardComesBack::TearDown();
+        EndInputContext();
+    }
+
+    // The ibus daemon and its bus end, when the test started them.
+    void EndInputContext()
+    {
         if (ibus_ > 0) ::kill(ibus_, SIGCONT);
         Stop(ibus_);
         if (bus_ > 0) ::kill(bus_, SIGTERM);
+        bus_ = -1;
     }
 
     // The program's input context from its next start: "none", "compose", "xim", or "ibus",
@@ -230,6 +237,47 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'qrs';")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+// Keys typed while the program is busy keep their order: each acts where the keys before it left
+// the keyboard. The program is held still while the keys are typed, as a busy machine holds it,
+// so that they all wait for it at once. A dead key typed just after a key that moves the focus
+// (Tab, a page of the sheet, a letter that opens a list's edit) is composed where the focus went,
+// and the keys after the composed character come after it.
+TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
+{
+    std::string demo;
+    for (const char* context : {"compose", "ibus"}) {
+        SCOPED_TRACE(context);
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate(context));
+        if (demo.empty()) {
+            std::ifstream in(Data("Demo.plt"), std::ios::binary);
+            demo.assign(std::istreambuf_iterator<char>(in), {});
+            ASSERT_FALSE(demo.empty());
+        }
+        const auto held = [&](const std::vector<std::string>& keys) {
+            ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+            Keys(keys);
+            ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+        };
+        // The sheet's Calculations page, its list's new row: a double quote that diaeresis and
+        // Space make opens the edit, the letters follow it, Return ends the edit; Return again
+        // ends the sheet once the held keys are in.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"Return"}, [&] {
+            held({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis",
+                  "space", "Return"});
+        }));
+        // Sample Names: a letter opens the list's edit, the composed one follows it.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { held({"Tab", "End", "y", "dead_circumflex", "o", "Return"}); }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        StopProgram();
+        EndInputContext();
+        // The next row starts from the demo plate as it was.
+        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),

@@ -1247,11 +1247,18 @@ protected:
     // the keys, the last of them Return, which ends the edit and then the sheet.
     void TypedIntoTheMethodSheet(const std::vector<std::string>& keys)
     {
+        TypedIntoTheMethodSheet(keys, [] {});
+    }
+    // The same, typed into as `typing` types first.
+    void TypedIntoTheMethodSheet(const std::vector<std::string>& keys, const std::function<void()>& typing)
+    {
         Keys({"alt+d", "v"});
         const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
         ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(sheet));
-        Keys(keys);
+        typing();
+        if (HasFatalFailure()) return;
+        if (!keys.empty()) Keys(keys);
         ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
     }
 
