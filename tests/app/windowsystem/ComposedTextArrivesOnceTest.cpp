@@ -182,21 +182,51 @@ TEST_P(ComposedText, ArrivesOnceUnderXim) { TypeComposedIntoTheLists("xim", "\"a
 TEST_P(ComposedText, ArrivesOnceUnderIbus) { TypeComposedIntoTheLists("ibus", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
 
 // The input method's daemon ends while the user types, as when the desktop restarts it, and
-// comes back: no key typed meanwhile or afterwards is lost, and they come in the order typed.
+// comes back: every key typed meanwhile and afterwards acts once, in the order typed. Typed as the
+// program keeps up, with the first key after the daemon is back released late (a busy machine
+// holds the typing hand between press and release); and typed while the program is held still
+// (as a busy machine holds it) from before the daemon goes until after it is back, so that the
+// keys, the daemon's going and its return all wait for the program at once.
 TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
-    // Definition > Names..., the list of the controls, its new row, a name typed there.
-    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
-        Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
-        StopIbus();
-        Keys({"c", "d", "e", "f", "g", "h"});
-        ASSERT_TRUE(StartIbus());
-        Keys({"i", "j", "k", "l", "m", "n", "Return"});
-    }));
-    Keys({"ctrl+s"});
-    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
-    EXPECT_TRUE(Lives()) << endedHow_;
+    std::string demo;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the program held still" : "a key released late");
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
+        if (demo.empty()) {
+            std::ifstream in(Data("Demo.plt"), std::ios::binary);
+            demo.assign(std::istreambuf_iterator<char>(in), {});
+            ASSERT_FALSE(demo.empty());
+        }
+        // Definition > Names..., the list of the controls, its new row, a name typed there.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+            Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
+            if (held) {
+                ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+            }
+            StopIbus();
+            Keys({"c", "d", "e", "f", "g", "h"});
+            ASSERT_TRUE(StartIbus());
+            if (held) {
+                Keys({"i"});
+            } else {
+                X({"keydown", "i"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(900));
+                X({"keyup", "i"});
+            }
+            Keys({"j", "k", "l", "m", "n"});
+            if (held) {
+                ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+            }
+        }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        StopProgram();
+        EndInputContext();
+        // The next row starts from the demo plate as it was.
+        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+    }
 }
 
 // The input method's daemon stops answering while the user types (SIGSTOP, as a hung daemon) and
