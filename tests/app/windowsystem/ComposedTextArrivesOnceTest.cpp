@@ -144,6 +144,22 @@ protected:
         EXPECT_TRUE(Lives()) << endedHow_;
     }
 
+    // A table's rows each start from the demo plate as the first row found it: it is kept once,
+    // and put back as each row ends with the program and the input context.
+    void KeepTheDemoPlate(std::string& demo) const
+    {
+        if (!demo.empty()) return;
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        demo.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_FALSE(demo.empty());
+    }
+    void EndRow(const std::string& demo)
+    {
+        StopProgram();
+        EndInputContext();
+        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+    }
+
     // Whether the program still runs; how it ended is kept when it does not.
     bool Lives()
     {
@@ -193,11 +209,7 @@ TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "the program held still" : "a key released late");
         ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
-        if (demo.empty()) {
-            std::ifstream in(Data("Demo.plt"), std::ios::binary);
-            demo.assign(std::istreambuf_iterator<char>(in), {});
-            ASSERT_FALSE(demo.empty());
-        }
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
         // Definition > Names..., the list of the controls, its new row, a name typed there.
         ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
             Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
@@ -222,10 +234,7 @@ TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
         Keys({"ctrl+s"});
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
         EXPECT_TRUE(Lives()) << endedHow_;
-        StopProgram();
-        EndInputContext();
-        // The next row starts from the demo plate as it was.
-        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+        EndRow(demo);
     }
 }
 
@@ -280,11 +289,7 @@ TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
     for (const char* context : {"compose", "ibus"}) {
         SCOPED_TRACE(context);
         ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate(context));
-        if (demo.empty()) {
-            std::ifstream in(Data("Demo.plt"), std::ios::binary);
-            demo.assign(std::istreambuf_iterator<char>(in), {});
-            ASSERT_FALSE(demo.empty());
-        }
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
         const auto held = [&](const std::vector<std::string>& keys) {
             ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
             Keys(keys);
@@ -303,10 +308,7 @@ TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
         EXPECT_TRUE(Lives()) << endedHow_;
-        StopProgram();
-        EndInputContext();
-        // The next row starts from the demo plate as it was.
-        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+        EndRow(demo);
     }
 }
 
