@@ -1054,7 +1054,10 @@ private:
     // Xvfb on the first free display, which it names on a pipe once it takes connections. It
     // never resets: a server resets when its last client leaves and refuses whoever connects
     // meanwhile, and the fixture's own short-lived checks (xdotool, wmctrl) are such clients,
-    // so on a busy machine the program or the window manager would be refused at random.
+    // so on a busy machine the program or the window manager would be refused at random. It
+    // repeats no key: xdotool presses and releases each key at once, but a busy machine can hold
+    // it (or the server) between the two for longer than the repeat's delay, and the key would
+    // then be typed several times, as if the user had held it down.
     void StartServer()
     {
         int fds[2];
@@ -1067,7 +1070,7 @@ private:
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
-            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-r", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
             ::execv(argv[0].c_str(), Pointers(argv).data());
             ::_exit(127);
         }
@@ -1247,11 +1250,18 @@ protected:
     // the keys, the last of them Return, which ends the edit and then the sheet.
     void TypedIntoTheMethodSheet(const std::vector<std::string>& keys)
     {
+        TypedIntoTheMethodSheet(keys, [] {});
+    }
+    // The same, typed into as `typing` types first.
+    void TypedIntoTheMethodSheet(const std::vector<std::string>& keys, const std::function<void()>& typing)
+    {
         Keys({"alt+d", "v"});
         const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
         ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(sheet));
-        Keys(keys);
+        typing();
+        if (HasFatalFailure()) return;
+        if (!keys.empty()) Keys(keys);
         ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
     }
 
