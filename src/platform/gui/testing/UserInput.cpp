@@ -32,6 +32,7 @@
 #include "platform/gui/TestHook.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowMessages.h"
+#include "Patience.h"
 
 namespace vyn {
 
@@ -515,7 +516,7 @@ bool ChooseMenuItem(TWindow& frame, const std::string& popup, const std::string&
 
 bool WaitUntil(const std::function<bool()>& condition, int waitMs)
 {
-    return QTest::qWaitFor(condition, waitMs);
+    return QTest::qWaitFor(condition, static_cast<int>(waitMs * test::Patience()));
 }
 
 // ---------------------------------------------------------------- window-based calls

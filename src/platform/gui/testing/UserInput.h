@@ -102,7 +102,7 @@ bool MenuItemShownGrey(TWindow& frame, unsigned id);
 
 // ---- waiting, bounded, for what a person would see
 
-// Handles events until the condition holds or waitMs passed; whether it holds.
+// Handles events until the condition holds or waitMs, stretched by the machine's patience, passed; whether it holds.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs = 2000);
 
 // ---- the older window-based calls, kept for their callers; each goes through the point calls above
