@@ -139,11 +139,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
 // next paste takes what another program offers then. In a plate and in the designer.
 TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
 {
-    std::ofstream(Data("words.txt")) << "words";
-    std::ofstream(Data("whole.txt")) << WholePlateText(1);
-    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
-    WriteReport("Keys.qrp");
-    ASSERT_TRUE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatThePastesOffer());
 
     struct Row {
         const char* document;
@@ -193,11 +189,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
 // and in the designer.
 TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatItCopied)
 {
-    std::ofstream(Data("words.txt")) << "words";
-    std::ofstream(Data("whole.txt")) << WholePlateText(1);
-    vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
-    WriteReport("Keys.qrp");
-    ASSERT_TRUE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartWithWhatThePastesOffer());
     struct Row {
         const char* document;
         const char* type;

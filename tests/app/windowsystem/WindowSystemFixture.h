@@ -776,6 +776,17 @@ protected:
                                                           static_cast<std::streamsize>(bytes.size()));
     }
 
+    // What the other programs offer on the clipboard in the paste journeys (text, a whole plate, a
+    // picture) and the report the designer opens, in the data folder; then the program started.
+    void StartWithWhatThePastesOffer()
+    {
+        std::ofstream(Data("words.txt")) << "words";
+        std::ofstream(Data("whole.txt")) << WholePlateText(1);
+        vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+        WriteReport("Keys.qrp");
+        ASSERT_TRUE(StartProgram());
+    }
+
     // The objects of the report file, in all its bands; -1 when it cannot be read.
     int ReportObjects(const std::string& name) const
     {
