@@ -4,12 +4,14 @@
 // waits as long as the program takes and no longer. A sanitizer build runs the program a few
 // times slower, and a machine with more runnable work than cores slower again; a limit meant for
 // a quiet machine would then call a late window a missing one. Checks of the program's own
-// bounds (how soon a window answers while another program is stuck) are not stretched.
+// bounds (how soon a window answers while another program is stuck) stretch only their margin,
+// and stay short of what a wait on the other program would take (OwnBoundLimitMs).
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace vyn::test {
 
@@ -33,6 +35,21 @@ inline double Patience()
     if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, static_cast<long>(CPU_COUNT(&allowed)));
     cores = std::max(1L, cores);
     return kBuild * std::clamp(load / static_cast<double>(cores), 1.0, 4.0);
+}
+
+// The limit of a check that the program waits for another program no longer than a bound of its
+// own: the bound, and a margin for the program's and the test's own work, stretched as Patience
+// stretches every wait; but never more than four fifths of `stallMs`, the least time the program
+// would be held if it waited on the other program itself: how long the test keeps that program
+// from answering (kNeverAnswers when it never does while the check runs), or that program's own
+// time-out where it gives one (D-Bus's 25 s, libcups' 60 s). So a program that waits on the other
+// one fails however idle the machine, and one that keeps its bound passes however busy it is.
+inline constexpr long long kNeverAnswers = std::numeric_limits<long long>::max() / 2;
+
+inline long long OwnBoundLimitMs(long long boundMs, long long marginMs, long long stallMs)
+{
+    const auto stretched = boundMs + static_cast<long long>(static_cast<double>(marginMs) * Patience());
+    return std::min(stretched, stallMs / 5 * 4);
 }
 
 }  // namespace vyn::test

@@ -385,7 +385,10 @@ TEST(LockNames, WhatStandsAtTheChannelsNameIsToldNeverWaitedOnAndLeftAsItIs)
         EXPECT_FALSE(HandOverAnswers(at));
         EXPECT_FALSE(SendHandOver(at, CommandLineRecords("a.plt"), 5000, nullptr, &fault));
         EXPECT_EQ(fault, kind.reason);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << "it waited on the name";
+        // Waiting on the name would take the hand-over's whole 5 s.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count(),
+                  vyn::test::OwnBoundLimitMs(0, 1000, 5000))
+            << "it waited on the name";
         EXPECT_FALSE(watchdog.Fired()) << "it opened the name";
         TTestHook::ProcessEvents();
         EXPECT_TRUE(reached.empty()) << "the link was followed";

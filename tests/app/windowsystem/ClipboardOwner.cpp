@@ -10,6 +10,10 @@
 // A text type (UTF8_STRING) is offered as STRING and text/plain too. It runs until it is ended
 // or loses the clipboard. A fourth argument PRIMARY takes the X selection instead of the
 // clipboard: what the middle button pastes.
+// Each read of the data is timed on the holder's own clock, from the request until the reader's
+// window for it has gone (a reader that gives up or has all removes it), and the milliseconds
+// appended as a line to FILE.reads: how long the reader waited on this holder, whatever else
+// the reader's machine was busy with before and after.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -105,6 +110,8 @@ int main(int argc, char** argv)
     };
     std::vector<Late> late;
     std::vector<Transfer> transfers;
+    std::map<xcb_window_t, Clock::time_point> reads;  // the readers' windows, when each asked
+    const std::string readsFile = std::string(argv[3]) + ".reads";
     const std::size_t piece = number > 0 ? static_cast<std::size_t>(number) : 1;
 
     const auto give = [&](const xcb_selection_request_event_t& req) {
@@ -138,6 +145,12 @@ int main(int argc, char** argv)
             if (kind == XCB_SELECTION_CLEAR) return 0;
             if (kind == XCB_SELECTION_REQUEST) {
                 const auto req = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                if (req.target != targets && !reads.count(req.requestor)) {
+                    reads[req.requestor] = Clock::now();
+                    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                    xcb_change_window_attributes(conn, req.requestor, XCB_CW_EVENT_MASK, &mask);
+                    xcb_flush(conn);
+                }
                 if (req.target == targets && how == "told") {
                     late.push_back({req, Clock::now() + std::chrono::milliseconds(number)});
                 } else if (req.target == targets) {
@@ -149,14 +162,19 @@ int main(int argc, char** argv)
                 } else if (how == "late") {
                     late.push_back({req, Clock::now() + std::chrono::milliseconds(number)});
                 } else if (how == "pieces" || how == "halt") {
-                    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                    xcb_change_window_attributes(conn, req.requestor, XCB_CW_EVENT_MASK, &mask);
                     const auto size = static_cast<std::uint32_t>(bytes.size());
                     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, req.requestor, req.property, incr, 32, 1, &size);
                     Notify(req, req.property);
                     transfers.push_back({req.requestor, req.property, req.target});
                 } else if (how != "stall") {
                     give(req);
+                }
+            } else if (kind == XCB_DESTROY_NOTIFY) {
+                const auto* dn = reinterpret_cast<xcb_destroy_notify_event_t*>(e);
+                if (const auto r = reads.find(dn->window); r != reads.end()) {
+                    std::ofstream(readsFile, std::ios::app)
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->second).count() << "\n";
+                    reads.erase(r);
                 }
             } else if (kind == XCB_PROPERTY_NOTIFY) {
                 const auto* pn = reinterpret_cast<xcb_property_notify_event_t*>(e);

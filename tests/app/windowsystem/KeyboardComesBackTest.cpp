@@ -935,7 +935,8 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
         const std::string menu = NewWindowSince(before);
         const long long took = ShownAfter(pressed);
         ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
-        EXPECT_LT(took, 1000) << "Tab and Alt+F waited for the clipboard's holder";
+        // Nothing here asks the holder: a menu that did would wait the toolkit's 5 s for it.
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(0, 1000, 5000)) << "Tab and Alt+F waited for the clipboard's holder";
         Keys({"Escape", "Escape"});
         ASSERT_TRUE(Gone(menu, 10000));
     }
@@ -949,7 +950,8 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     HandledSoFar();
     long long took = 0;
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(took, 4000);
+    // The holder never answers while the test runs; the paste's own wait is a second.
+    EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
     ExpectAltFOpensTheFileMenu("the message closed");
 
     // The same in a typed field: the file name of the open dialog.
@@ -958,7 +960,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the field's paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(took, 4000);
+    EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
 }
@@ -1029,6 +1031,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             SCOPED_TRACE(row.what);
             ASSERT_TRUE(HolderAnswers(row.mode, row.type, Data(row.file)));
             const std::set<std::string> before = Shown();
+            const std::size_t reads = HolderReads();
             // Typed while the program stands still, as on a busy machine: Alt+F is typed before
             // the paste's wait can end, however late the test's own tools run.
             ::kill(Program(), SIGSTOP);
@@ -1038,8 +1041,12 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             std::string shown = NewWindowSince(before);
             const long long took = ShownAfter(pressed);
             ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
-            // The paste's own wait is a second at most; the rest is the keys' and the test's.
-            EXPECT_LT(took, 2500) << "the paste held the program up";
+            // The paste's own wait is a second at most; the rest is the program's work on the keys
+            // and the paste, which the machine's load stretches. The wait itself, as the holder
+            // timed it, is the bound (a holder that ends on the request times nothing).
+            EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers))
+                << "the paste held the program up";
+            if (std::string(row.mode) != "exit") ExpectTheReadKeptItsBound(reads);
             const bool box = IsDialog(shown);
             EXPECT_EQ(box, row.told) << (box ? "a message came" : "no message came");
             if (box) {
@@ -1068,13 +1075,15 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     ASSERT_FALSE(open.empty()) << "Ctrl+O showed no file dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(open));
     const std::set<std::string> before = Shown();
+    const std::size_t reads = HolderReads();
     ::kill(Program(), SIGSTOP);
     Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
     const auto pressed = Clock::now();
     ::kill(Program(), SIGCONT);
     const std::string box = NewWindowSince(before);
     ASSERT_FALSE(box.empty()) << "the field's paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(ShownAfter(pressed), 2500);
+    EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers));
+    ExpectTheReadKeptItsBound(reads);
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     // The name typed meanwhile opens the plate.
@@ -1109,13 +1118,15 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
         const Place at = Where(dialog);
         const std::string x = std::to_string(at.x + at.width / 2), y = std::to_string(at.y + at.height - 54);
         const std::set<std::string> before = Shown();
+        const std::size_t reads = HolderReads();
         Clock::time_point pressed;
         if (row.menu) {
             X({"mousemove", x, y, "click", "3"});
             pressed = Clock::now();
             const std::string menu = NewWindowSince(before);
             ASSERT_FALSE(menu.empty()) << "the right click showed no menu";
-            EXPECT_LT(ShownAfter(pressed), 1500) << "the menu waited for the holder";
+            // The menu asks nothing of the holder: one that did would wait the toolkit's 5 s for it.
+            EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(0, 1500, 5000)) << "the menu waited for the holder";
             EXPECT_FALSE(IsDialog(menu));
             pressed = KeysSent({"p"});
             ASSERT_TRUE(Gone(menu, 10000)) << "the menu's Paste left it open";
@@ -1126,7 +1137,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
         if (row.told) {
             const std::string box = NewWindowSince(before);
             ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
-            EXPECT_LT(ShownAfter(pressed), 2500) << "the paste held the program up";
+            EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers))
+                << "the paste held the program up";
+            ExpectTheReadKeptItsBound(reads);
             EXPECT_TRUE(IsDialog(box));
             Keys({"Return"});
             ASSERT_TRUE(Gone(box));

@@ -26,6 +26,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
     const auto pasteWhileTyping = [&](const std::vector<std::string>& before, const std::string& paste,
                                       const std::vector<std::string>& after) -> std::string {
         const std::set<std::string> shown = Shown();
+        const std::size_t reads = HolderReads();
         ::kill(Program(), SIGSTOP);
         if (!before.empty()) Keys(before);
         Keys({paste});
@@ -35,7 +36,11 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
         const std::string box = NewWindowSince(shown);
         EXPECT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
         if (box.empty()) return {};
-        EXPECT_LT(ShownAfter(pressed), 3000) << "the paste held the program up";
+        // The program's work on the keys before and after the paste is stretched by the machine's
+        // load; the paste's wait on the holder, as the holder timed it, is held to its bound.
+        EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 2000, vyn::test::kNeverAnswers))
+            << "the paste held the program up";
+        ExpectTheReadKeptItsBound(reads);
         EXPECT_TRUE(IsDialog(box)) << "no message came";
         EXPECT_TRUE(HasKeyboard(box));
         Keys({"Return"});

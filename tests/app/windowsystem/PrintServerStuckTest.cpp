@@ -26,7 +26,11 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     const auto started = Clock::now();
     ASSERT_TRUE(StartProgram({"Demo.plt"}));
     ASSERT_TRUE(HasKeyboard(main_));
-    EXPECT_LT(since(started), 20000) << "the start waits for the print server";
+    // The server never answers while the test runs; a program that asked it on the user's thread
+    // would wait libcups' own 60 s a question. Each limit below is the program's own bound and a
+    // margin for its work and the test's, which the machine's load stretches, short of that.
+    constexpr long long kLibcupsWaitMs = 60000;
+    EXPECT_LT(since(started), vyn::test::OwnBoundLimitMs(0, 20000, kLibcupsWaitMs)) << "the start waits for the print server";
     HandledSoFar();
     ExpectAltFOpensTheFileMenu("the start beside a silent print server");
 
@@ -39,7 +43,7 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     ASSERT_TRUE(HasKeyboard(wait));
     const long long waitEnded = GoneAfter(wait, KeysSent({"Escape"}), 5000);
     ASSERT_GE(waitEnded, 0) << "Escape left the wait";
-    EXPECT_LT(waitEnded, 2000);
+    EXPECT_LT(waitEnded, vyn::test::OwnBoundLimitMs(0, 2000, kLibcupsWaitMs));
     EXPECT_TRUE(WaitForWindow("^Print$", 1000).empty()) << "the print dialog opened after the wait was given up";
     ExpectAltFOpensTheFileMenu("the wait for the print server given up");
 
@@ -48,7 +52,7 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     auto sent = KeysSent({"alt+f", "p"});
     const std::string dialog = NewWindowSince(beforeDialog, "Print", Kind::Dialog, 20000);
     ASSERT_FALSE(dialog.empty()) << "shown:" << ShownTitles();
-    EXPECT_LT(ShownAfter(sent), 10000) << "the print dialog waited past the bound";
+    EXPECT_LT(ShownAfter(sent), vyn::test::OwnBoundLimitMs(4000, 6000, kLibcupsWaitMs)) << "the print dialog waited past the bound";
     ASSERT_TRUE(HasKeyboard(dialog));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(dialog));
@@ -61,7 +65,8 @@ TEST_P(KeyboardComesBack, TheWindowAnswersWhileThePrintServerIsStuckOrSlow)
     sent = KeysSent({"alt+f", "p"});
     const std::string late = NewWindowSince(beforeLate, "Print", Kind::Dialog, 20000);
     ASSERT_FALSE(late.empty()) << "shown:" << ShownTitles();
-    EXPECT_LT(ShownAfter(sent), 3000) << "the print dialog took many round trips";
+    // One or two round trips of 0.6 s, where the many a question per choice took ten seconds.
+    EXPECT_LT(ShownAfter(sent), vyn::test::OwnBoundLimitMs(1200, 1800, 10000)) << "the print dialog took many round trips";
     ASSERT_TRUE(HasKeyboard(late));
     Keys({"Escape"});
     ASSERT_TRUE(Gone(late));

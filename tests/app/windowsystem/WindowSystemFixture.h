@@ -902,6 +902,7 @@ protected:
             return false;
         }
         StopOwner();
+        holderFile_ = file;
         owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file, selection});
         const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
         // Until the new holder has taken the selection the question goes to the one before,
@@ -927,6 +928,37 @@ protected:
         return Run({xclip_, "-selection", "clipboard", "-t", type, "-o"}, false);
     }
 
+    // How many reads of its data the test's last holder (HolderAnswers) has seen end so far.
+    std::size_t HolderReads() const
+    {
+        std::ifstream in(holderFile_ + ".reads");
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) n += !line.empty();
+        return n;
+    }
+
+    // The read of the holder's data that ended after the first `before`: it waited on the test's
+    // holder no longer than the program's own bound for each of the holder's answers (a second),
+    // as the holder timed it on its own clock (ClipboardOwner.cpp), so that neither the program's
+    // work before and after the read nor the test's own slowness counts, however busy the
+    // machine. The limit stays short of the time the toolkit's own read gives a holder (5 s),
+    // which a paste that asked the holder through it would wait.
+    void ExpectTheReadKeptItsBound(std::size_t before) const
+    {
+        long long waited = -1;
+        const bool ended = Within(10000, [&] {
+            std::ifstream in(holderFile_ + ".reads");
+            std::size_t n = 0;
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && n++ == before) waited = std::atoll(line.c_str());
+            return waited >= 0;
+        });
+        ASSERT_TRUE(ended) << "the holder saw no read of its data end";
+        EXPECT_LT(waited, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1000, 5000)) << "the read waited on the holder";
+    }
+    // How long a paste waits for each answer of the clipboard's holder.
+    static constexpr long long kPasteAnswerMs = 1000;
+
     // The other program holding the clipboard stops answering, as a hung program does.
     void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
 
@@ -946,6 +978,7 @@ protected:
     }
 
     std::string main_;
+    std::string holderFile_;  // the data of the test's last clipboard holder
     // The standard descriptors the program is started without, as some launchers start it.
     std::vector<int> closedStreams_;
     // The program's standard error is a pipe whose reader has gone (a pager or a log reader
