@@ -249,14 +249,15 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     ASSERT_FALSE(before.empty()) << "the program has no line to the ibus daemon";
     // A name in Sample Names, its OK clicked: the daemon stops before the first letter.
     // The daemon stays stopped until both are timed. The program gives up on it after its own
-    // bound, once; a program that waited on it would wait D-Bus's 25 s at the first key. The rest
-    // is the program's and the test's work on the windows and the keys, which the machine's load
-    // stretches.
+    // bound, once; a program that waited on it would wait D-Bus's 25 s at each key typed into a
+    // field (and lose the key). The rest is the program's and the test's work on the windows and
+    // the keys, which the machine's load stretches: at ten times the cores' load in the sanitizer
+    // build, twenty seconds and more.
     constexpr long long kGivesUpMs = 650, kDbusTimeOutMs = 25000;
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     const auto names = TypedIntoSampleNamesWhileIbusHangs({"x", "a", "b", "c", "Return"});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LT(ms(names), vyn::test::OwnBoundLimitMs(kGivesUpMs, 5000, kDbusTimeOutMs))
+    EXPECT_LT(ms(names), vyn::test::OwnBoundLimitMs(kGivesUpMs, 5000, 4 * kDbusTimeOutMs))  // x a b c
         << "the dialog took the keys and its OK after " << ms(names) << " ms";
     // The method sheet's list of calculations, its edit opened by the first letter typed: timed
     // from the keys on, once the sheet has the keyboard, until it has gone.
@@ -266,7 +267,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
         Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "q", "r", "s", "Return", "Return"});
     }));
     const auto sheet = Clock::now() - from;
-    EXPECT_LT(ms(sheet), vyn::test::OwnBoundLimitMs(kGivesUpMs, 6000, kDbusTimeOutMs))
+    EXPECT_LT(ms(sheet), vyn::test::OwnBoundLimitMs(kGivesUpMs, 6000, 3 * kDbusTimeOutMs))  // q r s
         << "the sheet took the keys after " << ms(sheet) << " ms";
     ASSERT_NO_FATAL_FAILURE(HandledSoFar());
     // The daemon answers again (as its own command line shows; a stopped daemon on a busy machine

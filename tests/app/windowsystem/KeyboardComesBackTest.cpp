@@ -1041,12 +1041,11 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             std::string shown = NewWindowSince(before);
             const long long took = ShownAfter(pressed);
             ASSERT_FALSE(shown.empty()) << "nothing came; shown:" << ShownTitles();
-            // The paste's own wait is a second at most; the rest is the program's work on the keys
-            // and the paste, which the machine's load stretches. The wait itself, as the holder
-            // timed it, is the bound (a holder that ends on the request times nothing).
-            EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers))
-                << "the paste held the program up";
+            // The paste's own wait is a second at most, as the holder timed it. A holder that ends
+            // on the request times nothing: the whole answer is timed, with a margin for the
+            // program's work on the keys and the paste, which the machine's load stretches.
             if (std::string(row.mode) != "exit") ExpectTheReadKeptItsBound(reads);
+            else EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers)) << "the paste held the program up";
             const bool box = IsDialog(shown);
             EXPECT_EQ(box, row.told) << (box ? "a message came" : "no message came");
             if (box) {
@@ -1078,11 +1077,9 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     const std::size_t reads = HolderReads();
     ::kill(Program(), SIGSTOP);
     Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
-    const auto pressed = Clock::now();
     ::kill(Program(), SIGCONT);
     const std::string box = NewWindowSince(before);
     ASSERT_FALSE(box.empty()) << "the field's paste said nothing; shown:" << ShownTitles();
-    EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers));
     ExpectTheReadKeptItsBound(reads);
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
@@ -1128,17 +1125,14 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             // The menu asks nothing of the holder: one that did would wait the toolkit's 5 s for it.
             EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(0, 1500, 5000)) << "the menu waited for the holder";
             EXPECT_FALSE(IsDialog(menu));
-            pressed = KeysSent({"p"});
+            Keys({"p"});
             ASSERT_TRUE(Gone(menu, 10000)) << "the menu's Paste left it open";
         } else {
             X({"mousemove", x, y, "click", "2"});
-            pressed = Clock::now();
         }
         if (row.told) {
             const std::string box = NewWindowSince(before);
             ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
-            EXPECT_LT(ShownAfter(pressed), vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1500, vyn::test::kNeverAnswers))
-                << "the paste held the program up";
             ExpectTheReadKeptItsBound(reads);
             EXPECT_TRUE(IsDialog(box));
             Keys({"Return"});

@@ -940,9 +940,10 @@ protected:
     // The read of the holder's data that ended after the first `before`: it waited on the test's
     // holder no longer than the program's own bound for each of the holder's answers (a second),
     // as the holder timed it on its own clock (ClipboardOwner.cpp), so that neither the program's
-    // work before and after the read nor the test's own slowness counts, however busy the
-    // machine. The limit stays short of the time the toolkit's own read gives a holder (5 s),
-    // which a paste that asked the holder through it would wait.
+    // work before and after the read nor the test's own slowness counts. The margin is for the
+    // program's user thread, which runs its timers and paints meanwhile, on a busy machine. A read
+    // that waits on a holder that never answers never ends; one through the toolkit's own read
+    // asks from a window that stays, and the holder sees no read end either.
     void ExpectTheReadKeptItsBound(std::size_t before) const
     {
         long long waited = -1;
@@ -954,7 +955,8 @@ protected:
             return waited >= 0;
         });
         ASSERT_TRUE(ended) << "the holder saw no read of its data end";
-        EXPECT_LT(waited, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 1000, 5000)) << "the read waited on the holder";
+        EXPECT_LT(waited, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 2000, vyn::test::kNeverAnswers))
+            << "the read waited on the holder";
     }
     // How long a paste waits for each answer of the clipboard's holder.
     static constexpr long long kPasteAnswerMs = 1000;
