@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextDocument>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCompleter>
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -163,10 +165,6 @@ private:
         if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             conn_ = x11->connection();
         if (conn_) {
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-            window_ = xcb_generate_id(conn_);
-            xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
             clipboard_ = Atom("CLIPBOARD");
             targets_ = Atom("TARGETS");
             property_ = Atom("VYN_CLIPBOARD_TARGETS");
@@ -200,6 +198,7 @@ private:
             known_ = false;
             formats_.clear();
             named_.clear();
+            AskingWindowFor(HolderNow());
             xcb_convert_selection(conn_, window_, clipboard_, targets_, property_, XCB_CURRENT_TIME);
             xcb_flush(conn_);
             return;
@@ -213,6 +212,32 @@ private:
 
 #if VYN_HAVE_XCB
     xcb_atom_t Atom(const char* name) const { return InternAtom(conn_, name); }
+
+    // The window that holds the clipboard now, as the X server tells it (which always answers).
+    xcb_window_t HolderNow() const
+    {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, clipboard_), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+        std::free(reply);
+        return owner;
+    }
+
+    // The questions to one holder are asked from a window of their own. A holder that hung and
+    // goes on answers the questions it was asked, or refuses them as it has lost the clipboard
+    // meanwhile, late: to a window that asked an earlier holder and is gone since, so that its
+    // answer is never taken for the new holder's. A holder asked twice may answer the earlier
+    // question last; what it offers is the same.
+    void AskingWindowFor(xcb_window_t holder)
+    {
+        if (window_ && holder == askedHolder_) return;
+        if (window_) xcb_destroy_window(conn_, window_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        window_ = xcb_generate_id(conn_);
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        askedHolder_ = holder;
+    }
 
     // The holder's answer: a list of atoms in the property, or none when it refused. Only the
     // X server is asked from here on, which always answers.
@@ -250,7 +275,8 @@ private:
     }
 
     xcb_connection_t* conn_ = nullptr;
-    xcb_window_t window_ = 0;
+    // The window the questions are asked from, and the holder it asks.
+    xcb_window_t window_ = 0, askedHolder_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, property_ = XCB_NONE;
 #endif
 
@@ -417,6 +443,10 @@ QByteArray ReadForeignText(xcb_connection_t* conn, xcb_atom_t selection, const Q
 // before the box shows and given back to their windows after it, so that they act as typed,
 // after the read. A click meanwhile went to a window that could not take it and is dropped as
 // the box would drop it.
+// The taking goes on until the keys are given back: the box shows a moment before it has the
+// keyboard (on a busy machine, or with a window manager that is slow to hand it over), and a
+// key typed then still goes to the window the user typed in. It is taken too, as the keys before
+// it; only the box's own keys and pointer reach it.
 // A key reaches the program in two steps: the window system's event, which the toolkit turns
 // into a key of its own and queues, and that key's delivery. The read's waits let neither kind
 // of key act, but a key the toolkit had turned already before the read began (the program was
@@ -432,8 +462,13 @@ public:
         if (xi && xi->present) xinput_ = xi->major_opcode;
         std::free(xi);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        modalBefore_ = QGuiApplication::modalWindow();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
         TakeQueued();
     }
+
+    ~KeysTypedMeanwhile() override { StopTaking(); }
 
     // The keys go back to the windows they were typed into, in their order, once the window
     // that had the keyboard before the message has it again from the window system: the toolkit
@@ -445,6 +480,7 @@ public:
     // after the others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
+        translatedAt_ = keys_.size();
         const QPointer<QWidget> window(typedInto);
         if (!Kept(window)) {
             QEventLoop loop;
@@ -454,12 +490,13 @@ public:
                 else if (now && window && window->isVisible()) AskFor(window, asked++);
             });
             QTimer::singleShot(kKeyboardBackMs, &loop, &QEventLoop::quit);
-            Taking taking(*this);
             loop.exec();
         }
         // A key typed once the window had the keyboard back may already wait in the queue, ahead
         // of the keys given back: taken too, it goes after them.
         TakeQueued();
+        // The keys sent back come round as the window system's own: they are not taken again.
+        StopTaking();
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
@@ -475,13 +512,17 @@ public:
         if (kind != "xcb_generic_event_t" || !message) return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
         const int type = ev->response_type & 0x7F;
+        QWindow* box = Message();
         if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            if (box && reinterpret_cast<const xcb_key_press_event_t*>(ev)->event == box->winId()) return false;
             std::array<char, 32> bytes{};
             std::memcpy(bytes.data(), ev, bytes.size());
             keys_.emplace_back(type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
             return true;
         }
-        // The pointer's presses, moves and crossings, of the core protocol and of XInput 2.
+        // The pointer's presses, moves and crossings, of the core protocol and of XInput 2. While
+        // the box stands, the toolkit keeps them from the other windows itself.
+        if (box) return false;
         if (type >= XCB_BUTTON_PRESS && type <= XCB_LEAVE_NOTIFY) return true;
         if (type == XCB_GE_GENERIC && xinput_) {
             const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(ev);
@@ -499,6 +540,7 @@ public:
     bool eventFilter(QObject* target, QEvent* event) override
     {
         if (!target->isWindowType()) return false;
+        if (QWindow* box = Message(); box && (target == box || IsPointer(event->type()))) return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride: event->accept(); return true;
         case QEvent::KeyPress:
@@ -520,6 +562,18 @@ public:
                           press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
             return true;
         }
+        default: return IsPointer(event->type());
+        }
+    }
+
+private:
+    // How long the keys wait for their window to have the keyboard back, and how long after the
+    // window manager is watched for moving it elsewhere on its own.
+    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
+
+    static bool IsPointer(QEvent::Type type)
+    {
+        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -532,32 +586,20 @@ public:
         }
     }
 
-private:
-    // How long the keys wait for their window to have the keyboard back, and how long after the
-    // window manager is watched for moving it elsewhere on its own.
-    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
+    // The message while it stands: the modal window shown since the keys were first taken.
+    QWindow* Message() const
+    {
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && modal != modalBefore_ && modal->isVisible() ? modal : nullptr;
+    }
 
-    // While it lives, the keys are taken at both steps. A key the toolkit delivers meanwhile was
-    // turned before any key the window system gives now: it goes before those.
-    class Taking {
-    public:
-        explicit Taking(KeysTypedMeanwhile& keys) : keys_(keys)
-        {
-            keys_.translatedAt_ = keys_.keys_.size();
-            QCoreApplication::instance()->installNativeEventFilter(&keys_);
-            QCoreApplication::instance()->installEventFilter(&keys_);
-        }
-        ~Taking()
-        {
-            QCoreApplication::instance()->removeEventFilter(&keys_);
-            QCoreApplication::instance()->removeNativeEventFilter(&keys_);
-        }
-        Taking(const Taking&) = delete;
-        Taking& operator=(const Taking&) = delete;
-
-    private:
-        KeysTypedMeanwhile& keys_;
-    };
+    void StopTaking()
+    {
+        if (!taking_) return;
+        taking_ = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
 
     // Every key the window system sent until now, taken: a round trip to the server shows that
     // they are all in the program's hands; the first pass takes them and delivers the toolkit's
@@ -565,7 +607,9 @@ private:
     void TakeQueued()
     {
         std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
-        Taking taking(*this);
+        // A key the toolkit delivers now was turned before any key the window system gives now:
+        // it goes before those.
+        translatedAt_ = keys_.size();
         for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
@@ -629,6 +673,9 @@ private:
     std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;
     // Where a key the toolkit delivers goes among those taken.
     std::size_t translatedAt_ = 0;
+    // The modal window that stood before the keys were taken; the filters are installed.
+    QPointer<QWindow> modalBefore_;
+    bool taking_ = true;
 };
 #endif
 
@@ -787,6 +834,20 @@ bool Editable(QObject* w)
     return false;
 }
 
+// The edit field whose list of completions the key came to: while the list shows it takes the
+// field's keys and hands them to the field past the application's filters, so that the field's
+// own paste would read the clipboard, waiting with every window dead and saying nothing.
+QWidget* CompletingFor(QObject* target)
+{
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QCompleter* completer = line && Editable(line) ? line->completer() : nullptr;
+    QAbstractItemView* list = completer ? completer->popup() : nullptr;
+    if (!list || !list->isVisible()) return nullptr;
+    for (QObject* o = target; o; o = o->parent())
+        if (o == list) return line;
+    return nullptr;
+}
+
 // The edit field of a text area whose inside (its viewport) the mouse acts on; null for others.
 QWidget* TextAreaOf(QObject* viewport)
 {
@@ -935,8 +996,10 @@ public:
             return false;
         }
         case QEvent::KeyPress: {
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) || !Editable(target)) return false;
-            PasteInto(static_cast<QWidget*>(target), QClipboard::Clipboard);
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+            QWidget* field = Editable(target) ? static_cast<QWidget*>(target) : CompletingFor(target);
+            if (!field) return false;
+            PasteInto(field, QClipboard::Clipboard);
             return true;
         }
         case QEvent::MouseButtonRelease: {

@@ -762,6 +762,58 @@ protected:
         return text;
     }
 
+    // What the paste journeys paste into: the demo plate, from a whole plate's text, and a
+    // report of one text box, from a picture; the files written and the program started. Each
+    // with the type it pastes, the file that holds it, and whether it came, read from the
+    // document saved afterwards.
+    struct PasteTarget {
+        const char* document;
+        const char* type;
+        const char* file;
+        std::function<bool()> pasted;
+    };
+    std::vector<PasteTarget> StartForPastes()
+    {
+        std::ofstream(Data("words.txt")) << "words";
+        std::ofstream(Data("whole.txt")) << WholePlateText(1);
+        vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+        WriteReport("Keys.qrp");
+        if (!StartProgram()) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        return {
+            {"Demo.plt", "UTF8_STRING", "whole.txt", [this] { return FileHolds(Data("Demo.plt"), "95;96"); }},
+            {"Keys.qrp", "image/x-wmf", "green.wmf",
+             [this] { return Within(10000, [this] { return ReportObjects("Keys.qrp") == 2; }); }},
+        };
+    }
+
+    // Alt+F, typed while a paste's message was coming, opens the File menu once the message has
+    // gone; Escape closes it, a second one leaves the menu bar.
+    void TheFileMenuOpensAfterTheMessage(const std::set<std::string>& before, const std::string& typed)
+    {
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F, typed " << typed << ", was lost";
+        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
+    }
+
+    // The steps of a paste journey in each of them, opened in turn; what they paste into.
+    std::vector<PasteTarget> InEachPasteTarget(const std::function<void(const PasteTarget&)>& steps)
+    {
+        std::vector<PasteTarget> rows = StartForPastes();
+        for (const PasteTarget& row : rows) {
+            SCOPED_TRACE(row.document);
+            OpenPlate(row.document);
+            if (!HasFatalFailure()) steps(row);
+            if (HasFatalFailure()) break;
+        }
+        return rows;
+    }
+
     // A report file of one text box in the detail band, in the data folder.
     void WriteReport(const std::string& name) const
     {
@@ -881,8 +933,9 @@ protected:
     // answering the request for them as the mode says (tests/app/windowsystem/ClipboardOwner.cpp):
     // late, in pieces, never, or by ending. False when it has not taken the clipboard in time.
     // With PRIMARY as the selection it holds the X selection instead, what the middle button pastes.
+    // A log file, when named, gets a line for each question what it offers.
     bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file,
-                       const std::string& selection = "CLIPBOARD")
+                       const std::string& selection = "CLIPBOARD", const std::string& log = "")
     {
 #ifdef VYN_CLIPBOARD_OWNER
         xclip_ = InPath("xclip");
@@ -891,7 +944,9 @@ protected:
             return false;
         }
         StopOwner();
-        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file, selection});
+        std::vector<std::string> argv{VYN_CLIPBOARD_OWNER, mode, type, file, selection};
+        if (!log.empty()) argv.push_back(log);
+        owner_ = StartInBackground(argv);
         const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
         // Until the new holder has taken the selection the question goes to the one before,
         // which may be stopped: each question is cut after two seconds and asked again.
@@ -901,7 +956,7 @@ protected:
                    std::string::npos;
         });
 #else
-        (void)mode, (void)type, (void)file, (void)selection;
+        (void)mode, (void)type, (void)file, (void)selection, (void)log;
         ADD_FAILURE() << "the test's clipboard holder was not built (no libxcb)";
         return false;
 #endif
@@ -918,6 +973,32 @@ protected:
 
     // The other program holding the clipboard stops answering, as a hung program does.
     void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
+
+    // The window manager held still and let go, as a busy machine holds it: meanwhile a window
+    // the program shows is not put on the screen, and the keyboard stays where it is.
+    void WindowManagerStands(bool stands) const
+    {
+        if (wm_ > 0) ::kill(wm_, stands ? SIGSTOP : SIGCONT);
+    }
+
+    // Every window the program has made, shown or not.
+    std::set<std::string> Made() const
+    {
+        std::set<std::string> ids;
+        std::stringstream lines(X({"search", "--class", "vyn"}));
+        for (std::string id; std::getline(lines, id);)
+            if (!id.empty()) ids.insert(id);
+        return ids;
+    }
+
+    // The clipboard's holder as it stands, left to the caller: the next holder takes the
+    // clipboard from it, as another program's copy does, instead of ending it first.
+    pid_t SetOwnerAside()
+    {
+        const pid_t owner = owner_;
+        owner_ = -1;
+        return owner;
+    }
 
     void StopOwner()
     {
