@@ -228,7 +228,7 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     HandledSoFar();
     OwnerHangs();
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste from a hung holder said nothing";
-    pid_t earlier = SetOwnerAside();
+    pid_t& earlier = SetOwnerAside();
     // The new holder tells what it offers only after 1.5 s, beyond the paste's bound; the holder
     // before goes on once the paste key's question has reached the new one, and answers the
     // question it owed. The paste says that the new holder does not answer: taken for the new
@@ -252,7 +252,7 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     int status = 0;
     if (Within(10000, [&] { return ::waitpid(earlier, &status, WNOHANG) == earlier; })) earlier = -1;
     EXPECT_EQ(earlier, -1) << "the holder before did not end once it went on";
-    Stop(earlier);
+    StopOwner(earlier);
     const std::string box = NewWindowSince(shown, "", Kind::Dialog);
     ASSERT_FALSE(box.empty()) << "the paste said nothing: the late answer of the holder before was taken for the new one's";
     Keys({"Return"});

@@ -144,6 +144,9 @@ protected:
             watch_ = nullptr;
         }
         StopOwner();
+        StopOwner(asideOwner_);
+        // A journey that failed while the program stood leaves it stopped: it is ended as it is.
+        if (vyn_ > 0) ::kill(vyn_, SIGCONT);
         Stop(vyn_);
         Stop(vyn2_);
         Stop(wm2_);
@@ -991,19 +994,22 @@ protected:
         return ids;
     }
 
-    // The clipboard's holder as it stands, left to the caller: the next holder takes the
-    // clipboard from it, as another program's copy does, instead of ending it first.
-    pid_t SetOwnerAside()
+    // The clipboard's holder as it stands, set aside: the next holder takes the clipboard from
+    // it, as another program's copy does, instead of ending it first. The caller may go on with
+    // it and see it end; whatever the journey does, it is continued and ended with the others.
+    pid_t& SetOwnerAside()
     {
-        const pid_t owner = owner_;
+        StopOwner(asideOwner_);
+        asideOwner_ = owner_;
         owner_ = -1;
-        return owner;
+        return asideOwner_;
     }
 
-    void StopOwner()
+    void StopOwner() { StopOwner(owner_); }
+    static void StopOwner(pid_t& owner)
     {
-        if (owner_ > 0) ::kill(owner_, SIGCONT);
-        Stop(owner_);
+        if (owner > 0) ::kill(owner, SIGCONT);
+        Stop(owner);
     }
 
     // Another program with its window on this test's display (xmessage), as a user has beside
@@ -1110,7 +1116,7 @@ protected:
 private:
     std::string config_ = "config";
     std::unique_ptr<vyn::emu::ReaderEmulator> reader_;
-    pid_t owner_ = -1;
+    pid_t owner_ = -1, asideOwner_ = -1;
     std::string xclip_;
     std::vector<std::string> Environment() const
     {
