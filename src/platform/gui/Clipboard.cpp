@@ -638,9 +638,12 @@ private:
         {
             qApp->installEventFilter(this);
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-                if (!window_ || !window_->isVisible()) return deleteLater();
-                if (!now || Kept(window_) || !now->isVisible()) return;
-                if (asked_++ >= 3) return deleteLater();
+                if (ended_) return;
+                if (!window_ || !window_->isVisible()) return End();
+                // A popup (a menu, the list of a field's completions) the user opened: asking
+                // for the window would close it.
+                if (!now || Kept(window_) || !now->isVisible() || now->type() == Qt::Popup) return;
+                if (asked_++ >= 3) return End();
                 if (QWindow* handle = window_->windowHandle()) handle->requestActivate();
             });
         }
@@ -649,15 +652,23 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* e) override
         {
-            if (e->type() == QEvent::MouseButtonPress) deleteLater();
+            if (e->type() == QEvent::MouseButtonPress) End();
             if (e->type() == QEvent::Show && !e->spontaneous())
-                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) deleteLater();
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) End();
             return false;
         }
 
     private:
+        // Ended at once: the window shown may take the keyboard before the watch is gone.
+        void End()
+        {
+            ended_ = true;
+            deleteLater();
+        }
+
         QPointer<QWidget> window_;
         int asked_ = 0;
+        bool ended_ = false;
     };
 
     static void KeepKeyboard(const QPointer<QWidget>& window)
