@@ -443,10 +443,6 @@ QByteArray ReadForeignText(xcb_connection_t* conn, xcb_atom_t selection, const Q
 // before the box shows and given back to their windows after it, so that they act as typed,
 // after the read. A click meanwhile went to a window that could not take it and is dropped as
 // the box would drop it.
-// The taking goes on until the keys are given back: the box shows a moment before it has the
-// keyboard (on a busy machine, or with a window manager that is slow to hand it over), and a
-// key typed then still goes to the window the user typed in. It is taken too, as the keys before
-// it; only the box's own keys and pointer reach it.
 // A key reaches the program in two steps: the window system's event, which the toolkit turns
 // into a key of its own and queues, and that key's delivery. The read's waits let neither kind
 // of key act, but a key the toolkit had turned already before the read began (the program was
@@ -462,13 +458,8 @@ public:
         if (xi && xi->present) xinput_ = xi->major_opcode;
         std::free(xi);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
-        modalBefore_ = QGuiApplication::modalWindow();
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        QCoreApplication::instance()->installEventFilter(this);
         TakeQueued();
     }
-
-    ~KeysTypedMeanwhile() override { StopTaking(); }
 
     // The keys go back to the windows they were typed into, in their order, once the window
     // that had the keyboard before the message has it again from the window system: the toolkit
@@ -480,7 +471,6 @@ public:
     // after the others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
-        translatedAt_ = keys_.size();
         const QPointer<QWidget> window(typedInto);
         if (!Kept(window)) {
             QEventLoop loop;
@@ -490,13 +480,12 @@ public:
                 else if (now && window && window->isVisible()) AskFor(window, asked++);
             });
             QTimer::singleShot(kKeyboardBackMs, &loop, &QEventLoop::quit);
+            Taking taking(*this);
             loop.exec();
         }
         // A key typed once the window had the keyboard back may already wait in the queue, ahead
         // of the keys given back: taken too, it goes after them.
         TakeQueued();
-        // The keys sent back come round as the window system's own: they are not taken again.
-        StopTaking();
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
@@ -512,17 +501,13 @@ public:
         if (kind != "xcb_generic_event_t" || !message) return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
         const int type = ev->response_type & 0x7F;
-        QWindow* box = Message();
         if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-            if (box && reinterpret_cast<const xcb_key_press_event_t*>(ev)->event == box->winId()) return false;
             std::array<char, 32> bytes{};
             std::memcpy(bytes.data(), ev, bytes.size());
             keys_.emplace_back(type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
             return true;
         }
-        // The pointer's presses, moves and crossings, of the core protocol and of XInput 2. While
-        // the box stands, the toolkit keeps them from the other windows itself.
-        if (box) return false;
+        // The pointer's presses, moves and crossings, of the core protocol and of XInput 2.
         if (type >= XCB_BUTTON_PRESS && type <= XCB_LEAVE_NOTIFY) return true;
         if (type == XCB_GE_GENERIC && xinput_) {
             const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(ev);
@@ -540,7 +525,6 @@ public:
     bool eventFilter(QObject* target, QEvent* event) override
     {
         if (!target->isWindowType()) return false;
-        if (QWindow* box = Message(); box && (target == box || IsPointer(event->type()))) return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride: event->accept(); return true;
         case QEvent::KeyPress:
@@ -562,18 +546,6 @@ public:
                           press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, bytes);
             return true;
         }
-        default: return IsPointer(event->type());
-        }
-    }
-
-private:
-    // How long the keys wait for their window to have the keyboard back, and how long after the
-    // window manager is watched for moving it elsewhere on its own.
-    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
-
-    static bool IsPointer(QEvent::Type type)
-    {
-        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -586,20 +558,32 @@ private:
         }
     }
 
-    // The message while it stands: the modal window shown since the keys were first taken.
-    QWindow* Message() const
-    {
-        QWindow* modal = QGuiApplication::modalWindow();
-        return modal && modal != modalBefore_ && modal->isVisible() ? modal : nullptr;
-    }
+private:
+    // How long the keys wait for their window to have the keyboard back, and how long after the
+    // window manager is watched for moving it elsewhere on its own.
+    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
 
-    void StopTaking()
-    {
-        if (!taking_) return;
-        taking_ = false;
-        QCoreApplication::instance()->removeEventFilter(this);
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
+    // While it lives, the keys are taken at both steps. A key the toolkit delivers meanwhile was
+    // turned before any key the window system gives now: it goes before those.
+    class Taking {
+    public:
+        explicit Taking(KeysTypedMeanwhile& keys) : keys_(keys)
+        {
+            keys_.translatedAt_ = keys_.keys_.size();
+            QCoreApplication::instance()->installNativeEventFilter(&keys_);
+            QCoreApplication::instance()->installEventFilter(&keys_);
+        }
+        ~Taking()
+        {
+            QCoreApplication::instance()->removeEventFilter(&keys_);
+            QCoreApplication::instance()->removeNativeEventFilter(&keys_);
+        }
+        Taking(const Taking&) = delete;
+        Taking& operator=(const Taking&) = delete;
+
+    private:
+        KeysTypedMeanwhile& keys_;
+    };
 
     // Every key the window system sent until now, taken: a round trip to the server shows that
     // they are all in the program's hands; the first pass takes them and delivers the toolkit's
@@ -607,9 +591,7 @@ private:
     void TakeQueued()
     {
         std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
-        // A key the toolkit delivers now was turned before any key the window system gives now:
-        // it goes before those.
-        translatedAt_ = keys_.size();
+        Taking taking(*this);
         for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
@@ -684,9 +666,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::array<char, 32>>> keys_;
     // Where a key the toolkit delivers goes among those taken.
     std::size_t translatedAt_ = 0;
-    // The modal window that stood before the keys were taken; the filters are installed.
-    QPointer<QWindow> modalBefore_;
-    bool taking_ = true;
 };
 #endif
 

@@ -162,42 +162,6 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
     });
 }
 
-// The paste's message shows a moment before it has the keyboard: the window manager hands it
-// over, on a busy machine late. Alt+F typed then goes to the window it was typed in, and acts
-// there after the message, as the keys typed while the paste waited do; it neither opens a menu
-// behind the message nor is lost. Held here by stopping the window manager until the message is
-// made. Without a window manager the program gives the message the keyboard as it shows it.
-TEST_P(KeyboardComesBack, KeysTypedBeforeThePastesMessageHasTheKeyboardActAfterIt)
-{
-    if (!UnderWindowManager()) GTEST_SKIP() << "without a window manager the message has the keyboard as it shows";
-    InEachPasteTarget([&](const PasteTarget& row) {
-        ASSERT_TRUE(HolderAnswers("stall", row.type, Data(row.file)));
-        HandledSoFar();
-        const std::set<std::string> before = Shown(), made = Made();
-        WindowManagerStands(true);
-        Keys({"ctrl+v"});
-        const bool message = Within(10000, [&] {
-            for (const std::string& id : Made())
-                if (!made.count(id) && IsDialog(id)) return true;
-            return false;
-        });
-        Keys({"alt+f"});
-        WindowManagerStands(false);
-        ASSERT_TRUE(message) << "the paste made no message";
-        const std::string box = NewWindowSince(before, "", Kind::Dialog);
-        ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(box));
-        std::set<std::string> behind = Shown();
-        behind.erase(box);
-        EXPECT_EQ(behind, before) << "Alt+F, typed before the message had the keyboard, acted behind it; shown:" << ShownTitles();
-        Keys({"Return"});
-        ASSERT_TRUE(Gone(box));
-        ASSERT_NO_FATAL_FAILURE(TheFileMenuOpensAfterTheMessage(before, "before the message had the keyboard"));
-        Keys({"ctrl+F4"});
-        HandledSoFar();
-    });
-}
-
 // Another program copies while the program stands still, in place of the one that held the
 // clipboard before, and the paste key comes before the program has heard what the new holder
 // offers (it tells that 0.2 s after it is asked): the key asks it then and pastes, in a plate

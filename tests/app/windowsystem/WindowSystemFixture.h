@@ -977,23 +977,6 @@ protected:
     // The other program holding the clipboard stops answering, as a hung program does.
     void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
 
-    // The window manager held still and let go, as a busy machine holds it: meanwhile a window
-    // the program shows is not put on the screen, and the keyboard stays where it is.
-    void WindowManagerStands(bool stands) const
-    {
-        if (wm_ > 0) ::kill(wm_, stands ? SIGSTOP : SIGCONT);
-    }
-
-    // Every window the program has made, shown or not.
-    std::set<std::string> Made() const
-    {
-        std::set<std::string> ids;
-        std::stringstream lines(X({"search", "--class", "vyn"}));
-        for (std::string id; std::getline(lines, id);)
-            if (!id.empty()) ids.insert(id);
-        return ids;
-    }
-
     // The clipboard's holder as it stands, set aside: the next holder takes the clipboard from
     // it, as another program's copy does, instead of ending it first. The caller may go on with
     // it and see it end; whatever the journey does, it is continued and ended with the others.
