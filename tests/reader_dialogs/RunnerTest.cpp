@@ -129,16 +129,19 @@ TEST_F(Runner, AbortWhileMeasuringEndsAtOnceWithAborted)
     SetReaderTimeScale(100);  // the whole simulation would take ten seconds
     QFoto* driver = SimulatedReader();
     std::vector<double> values(96, -7.0);
-    AnswerProgress([](QRunnerDlg& dlg) {
+    // Timed from the press, not from the start: a busy machine may take seconds to show the
+    // dialog and start the worker, which is no part of how soon an abort is obeyed.
+    std::chrono::steady_clock::time_point pressed{};
+    AnswerProgress([&pressed](QRunnerDlg& dlg) {
         // Once the worker reports, the user presses "Abort".
         ASSERT_TRUE(WaitFor([&] { const std::string t = dlg.ProgressText();
             return !t.empty() && t != "progress" && t[0] != ' ';
         }, 3000));
+        pressed = std::chrono::steady_clock::now();
         TTestHook::Click(*dlg.GetDlgItem(IDCANCEL));
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunMeasure(*driver, nullptr, values.data(), 8, 12, 405, 0, 0, ""), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
     EXPECT_EQ(QFoto::GetErrorText(), "Aborted.");
     EXPECT_TRUE(driver->abort) << "the worker was told to stop";
     EXPECT_EQ(values[0], -7.0);

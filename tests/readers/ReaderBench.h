@@ -1,12 +1,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "../platform/core/TempConfigDir.h"
+#include "Patience.h"
 #include "ReaderEmulator.h"
 #include "evaluator/NoValue.h"
 #include "platform/core/ProfileFile.h"
@@ -26,8 +28,11 @@ public:
     }
     void ShowCount(int count, int total) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        texts.push_back(" " + std::to_string(count) + (total ? "/" + std::to_string(total) : "") + " ");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            texts.push_back(" " + std::to_string(count) + (total ? "/" + std::to_string(total) : "") + " ");
+        }
+        if (onCount) onCount();
     }
     bool ConfirmPlate() override
     {
@@ -36,6 +41,8 @@ public:
     }
     void Message(const std::string& text, const std::string& caption) override { messages.push_back(caption + ": " + text); }
 
+    // Run at each count shown: what a user does on seeing the measurement under way.
+    std::function<void()> onCount;
     std::mutex mutex;
     std::vector<std::string> texts;
     std::vector<std::string> messages;
@@ -44,13 +51,15 @@ public:
 };
 
 // A driver of the configured family, its port pointed at an emulated reader, with the
-// instrument's waits shortened so that a whole plate takes a fraction of a second.
+// instrument's waits shortened so that a whole plate takes a fraction of a second. The port's
+// read timeout is short too, but longer on a busy machine: the emulated reader is a thread that
+// may not run for a while, and a late answer must not read as a reader that says nothing.
 class ReaderBench : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetReaderTimeScale(2);
-        gComm.SetReadTimeout(400);
+        gComm.SetReadTimeout(static_cast<unsigned>(400 * Patience()));
         gCommSettings = QCommSettings();
     }
     void TearDown() override

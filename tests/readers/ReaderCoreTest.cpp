@@ -64,14 +64,13 @@ TEST_F(SimulatedReader, MeasuresZerosAndStopsOnAbort)
     EXPECT_EQ(progress.texts.back(), "Success.");
     EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), " 12/12 "), progress.texts.end());
 
-    std::thread stopper([d] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        d->abort = true;
-    });
+    // Stopped once the first row is counted: a stop timed from outside could come after a whole
+    // plate, which takes a moment here, on a busy machine.
+    progress.onCount = [d] { d->abort = true; };
     d->SetRequest(values.data(), 8, 12, 405, 0, 0, "");
     d->abort = false;
     const int status = d->Measure();
-    stopper.join();
+    progress.onCount = nullptr;
     EXPECT_EQ(status, fsAborted);
     EXPECT_EQ(QFoto::GetErrorText(), "Aborted.");
 

@@ -20,6 +20,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/KeysInOrder.h"
 #include "platform/gui/OutsideRequest.h"
 #include "platform/gui/PrintServer.h"
 #include "platform/gui/Printer.h"
@@ -109,6 +110,7 @@ TApplication::TApplication(int& argc, char** argv)
         ownApp_ = std::make_unique<QApplication>(argc, argv);
         session_detail::AfterToolkit();
         InputMethodWatch::Start();
+        KeysInOrder::Install();
     }
     gApp = this;
     LoadShippedFonts();

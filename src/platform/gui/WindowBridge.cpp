@@ -1,5 +1,6 @@
 #include "platform/gui/WindowBridge.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -58,42 +60,84 @@ TDialog* DialogOf(TWindow* w)
 // it would type the accent after the character, and on a list open the edit again, without end.
 // So, while a commit is being handled, a commit of the composition it ended is dropped, until a
 // new composition shows (the user typing again, in a dialog the handling opened).
+// The input method forgets what it hands over only once the window has taken it. A composition
+// it still holds that the program never saw end (left from before its line to the daemon was cut
+// and made anew) is handed over with the focus move a key causes, and handed over again with the
+// focus move that text causes, before it is forgotten: the same commit again within its own
+// handling, with nothing typed between. That too is dropped; the text arrives once.
 class TCommitsInHand {
 public:
     // The commit's handling, for as long as the object lives.
     explicit TCommitsInHand(const QInputMethodEvent& e)
     {
-        ended_.push_back(composing_);
+        levels_.push_back({composing_, e.commitString(), typed_});
         composing_ = e.preeditString();
     }
-    ~TCommitsInHand() { ended_.pop_back(); }
+    ~TCommitsInHand() { levels_.pop_back(); }
     TCommitsInHand(const TCommitsInHand&) = delete;
     TCommitsInHand& operator=(const TCommitsInHand&) = delete;
 
+    // A key reached a window: what an input method commits after it may be typed anew.
+    static void KeyTyped() { ++typed_; }
+
+    // Keys an input method takes never reach a window; each is counted as the window system
+    // delivers it.
+    static void Install()
+    {
+        static QPointer<TKeysFromTheServer> counter;
+        if (counter || !qApp) return;
+        counter = new TKeysFromTheServer(qApp);
+        qApp->installNativeEventFilter(counter);
+    }
+
     // Notes what the event shows composing; true when it commits a composition that a commit
-    // being handled has ended.
+    // being handled has ended, or hands back the commit being handled with nothing typed since.
     static bool HandsBackEnded(const QInputMethodEvent& e)
     {
-        if (!e.preeditString().isEmpty())
-            for (QString& ended : ended_) ended.clear();
+        if (!e.preeditString().isEmpty()) {
+            ++typed_;
+            for (Level& level : levels_) level.ended.clear();
+        }
         if (e.commitString().isEmpty()) {
             composing_ = e.preeditString();
             return false;
         }
-        return std::any_of(ended_.begin(), ended_.end(),
-                           [&](const QString& ended) { return !ended.isEmpty() && ended == e.commitString(); });
+        return std::any_of(levels_.begin(), levels_.end(), [&](const Level& level) {
+            return (!level.ended.isEmpty() && level.ended == e.commitString()) ||
+                   (level.typedAt == typed_ && level.commit == e.commitString());
+        });
     }
 
     // The rest of a commit that the bridge passes on itself: part of the commit in hand.
     static inline const QInputMethodEvent* passedOn = nullptr;
 
 private:
+    class TKeysFromTheServer : public QObject, public QAbstractNativeEventFilter {
+    public:
+        using QObject::QObject;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            // The first byte of an X event is its type: 2 a key pressed (the sent bit aside).
+            if (type == "xcb_generic_event_t" && message && (*static_cast<const unsigned char*>(message) & 0x7f) == 2) KeyTyped();
+            return false;
+        }
+    };
+    struct Level {
+        QString ended;   // the composition the commit in hand ended
+        QString commit;  // the commit in hand
+        std::uint64_t typedAt;
+    };
     static inline QString composing_;
-    static inline std::vector<QString> ended_;
+    static inline std::vector<Level> levels_;
+    static inline std::uint64_t typed_ = 0;
 };
 }  // namespace
 
-TWindowBridge::TWindowBridge(TWindow* w) : window_(w) { TKeyboardReturn::Install(); }
+TWindowBridge::TWindowBridge(TWindow* w) : window_(w)
+{
+    TKeyboardReturn::Install();
+    TCommitsInHand::Install();
+}
 
 bool TWindowBridge::IsContextMenuKey(const QKeyEvent* e)
 {
@@ -176,6 +220,7 @@ void TWindowBridge::WindowGone(const TWindow* window)
 
 bool TWindowBridge::KeyPress(QWidget* w, QKeyEvent* e)
 {
+    TCommitsInHand::KeyTyped();
     TWindow* win = window_;
     unsigned vk = VirtualKey(e);
     TParam2 lp = KeyParam(e);

@@ -219,10 +219,12 @@ TEST(HandOverAgreementJourney, AReceiverThatStallsAndWakesDoesWhatTheSecondStart
 {
     struct Row {
         const char* name;
-        int stallMs, senderWaitsMs;
+        int stallMs, senderWaitsMs;  // stallMs -1: until the second start has given up
         bool taken;
     };
-    for (const Row& row : {Row{"stalled past the time-out", 1500, 500, false}, Row{"stalled within it", 300, 5000, true}}) {
+    // Past the time-out the stall lasts until the second start has given up, not a time of its own:
+    // on a busy machine the second start may begin its wait late and outlast any fixed stall.
+    for (const Row& row : {Row{"stalled past the time-out", -1, 500, false}, Row{"stalled within it", 300, 5000, true}}) {
         SCOPED_TRACE(row.name);
         TTestHook hook;
         ha::RunningWithChangedPlate s;
@@ -231,7 +233,11 @@ TEST(HandOverAgreementJourney, AReceiverThatStallsAndWakesDoesWhatTheSecondStart
             sent = SendHandOver(s.Channel(), SecondStartRecords(QuoteArgument(s.b)), row.senderWaitsMs);
             done = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
+        if (row.stallMs < 0) {
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(row.stallMs));
+        }
         WaitUntil([&] { return done.load(); }, 8000);
         sender.join();
         WaitUntil([&] { return s.IsOpen(s.b); }, 1000);

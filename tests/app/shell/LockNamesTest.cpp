@@ -27,6 +27,7 @@
 #include <sys/un.h>
 
 #include "../../common/AsOtherUser.h"
+#include "Patience.h"
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
@@ -121,13 +122,16 @@ std::string Standing(const std::string& at)
     return out;
 }
 
-// Once the time is up, opens the FIFO for writing again and again until the step is over,
-// which frees every reader stuck opening it; fired tells that it had to.
+// Once the time, stretched by the machine's patience, is up, opens the FIFO for writing again and
+// again until the step is over, which frees every reader stuck opening it; fired tells that it
+// had to. A step starts a main window, which a busy machine makes slow, and slowness alone must
+// not read as a name opened.
 class Watchdog {
 public:
     Watchdog(std::string at, int ms)
         : thread_([this, at = std::move(at), ms] {
-              const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+              const auto end =
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(ms * vyn::test::Patience()));
               while (!done_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
               while (!done_) {
                   fired_ = true;

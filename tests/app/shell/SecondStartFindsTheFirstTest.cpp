@@ -144,7 +144,10 @@ TEST(SecondStartFindsTheFirst, ThroughAChannelThatCannotBeUsedSaysWhyAtOnce)
     std::filesystem::create_directories(channel);
     const auto started = std::chrono::steady_clock::now();
     const ss::Session::Outcome o = s.Second(s.runA, "B.plt");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "it waited for the channel";
+    // Had it waited for the channel it would have taken the whole hand-over's bound; less, however
+    // slowly a busy machine starts the program, is no wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kHandOverTimeoutMs))
+        << "it waited for the channel";
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.said, FormatWithArg(GetResString(kMsgChannelUnreachable), channel.c_str()) + "\n" + GetResStringStd(21140) +
                           "\n" + GetResStringStd(kMsgHandOverLost) + "\n  " + s.data + "/B.plt\n");

@@ -14,9 +14,16 @@ protected:
     void TearDown() override
     {
         KeyboardComesBack::TearDown();
+        EndInputContext();
+    }
+
+    // The ibus daemon and its bus end, when the test started them.
+    void EndInputContext()
+    {
         if (ibus_ > 0) ::kill(ibus_, SIGCONT);
         Stop(ibus_);
         if (bus_ > 0) ::kill(bus_, SIGTERM);
+        bus_ = -1;
     }
 
     // The program's input context from its next start: "none", "compose", "xim", or "ibus",
@@ -137,6 +144,22 @@ protected:
         EXPECT_TRUE(Lives()) << endedHow_;
     }
 
+    // A table's rows each start from the demo plate as the first row found it: it is kept once,
+    // and put back as each row ends with the program and the input context.
+    void KeepTheDemoPlate(std::string& demo) const
+    {
+        if (!demo.empty()) return;
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        demo.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_FALSE(demo.empty());
+    }
+    void EndRow(const std::string& demo)
+    {
+        StopProgram();
+        EndInputContext();
+        std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
+    }
+
     // Whether the program still runs; how it ended is kept when it does not.
     bool Lives()
     {
@@ -175,21 +198,44 @@ TEST_P(ComposedText, ArrivesOnceUnderXim) { TypeComposedIntoTheLists("xim", "\"a
 TEST_P(ComposedText, ArrivesOnceUnderIbus) { TypeComposedIntoTheLists("ibus", "\"abc\"", "\"\xC3\xAA\"", "x\xC3\xAA"); }
 
 // The input method's daemon ends while the user types, as when the desktop restarts it, and
-// comes back: no key typed meanwhile or afterwards is lost, and they come in the order typed.
+// comes back: every key typed meanwhile and afterwards acts once, in the order typed. Typed as the
+// program keeps up, with the first key after the daemon is back released late (a busy machine
+// holds the typing hand between press and release); and typed while the program is held still
+// (as a busy machine holds it) from before the daemon goes until after it is back, so that the
+// keys, the daemon's going and its return all wait for the program at once.
 TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
-    // Definition > Names..., the list of the controls, its new row, a name typed there.
-    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
-        Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
-        StopIbus();
-        Keys({"c", "d", "e", "f", "g", "h"});
-        ASSERT_TRUE(StartIbus());
-        Keys({"i", "j", "k", "l", "m", "n", "Return"});
-    }));
-    Keys({"ctrl+s"});
-    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
-    EXPECT_TRUE(Lives()) << endedHow_;
+    std::string demo;
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the program held still" : "a key released late");
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
+        // Definition > Names..., the list of the controls, its new row, a name typed there.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+            Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
+            if (held) {
+                ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+            }
+            StopIbus();
+            Keys({"c", "d", "e", "f", "g", "h"});
+            ASSERT_TRUE(StartIbus());
+            if (held) {
+                Keys({"i"});
+            } else {
+                X({"keydown", "i"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(900));
+                X({"keyup", "i"});
+            }
+            Keys({"j", "k", "l", "m", "n"});
+            if (held) {
+                ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+            }
+        }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;x\xC3\xAA" "abcdefghijklmn;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        EndRow(demo);
+    }
 }
 
 // The input method's daemon stops answering while the user types (SIGSTOP, as a hung daemon) and
@@ -230,6 +276,40 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'qrs';")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+// Keys typed while the program is busy keep their order: each acts where the keys before it left
+// the keyboard. The program is held still while the keys are typed, as a busy machine holds it,
+// so that they all wait for it at once. A dead key typed just after a key that moves the focus
+// (Tab, a page of the sheet, a letter that opens a list's edit) is composed where the focus went,
+// and the keys after the composed character come after it.
+TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
+{
+    std::string demo;
+    for (const char* context : {"compose", "ibus"}) {
+        SCOPED_TRACE(context);
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate(context));
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
+        const auto held = [&](const std::vector<std::string>& keys) {
+            ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+            Keys(keys);
+            ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+        };
+        // The sheet's Calculations page, its list's new row: a double quote that diaeresis and
+        // Space make opens the edit, the letters follow it, Return ends the edit; Return again
+        // ends the sheet once the held keys are in.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({"Return"}, [&] {
+            held({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "dead_diaeresis", "space", "a", "b", "c", "dead_diaeresis",
+                  "space", "Return"});
+        }));
+        // Sample Names: a letter opens the list's edit, the composed one follows it.
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { held({"Tab", "End", "y", "dead_circumflex", "o", "Return"}); }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"abc\"';")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        EndRow(demo);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),

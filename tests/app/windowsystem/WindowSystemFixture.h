@@ -777,14 +777,8 @@ protected:
     };
     std::vector<PasteTarget> StartForPastes()
     {
-        std::ofstream(Data("words.txt")) << "words";
-        std::ofstream(Data("whole.txt")) << WholePlateText(1);
-        vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
-        WriteReport("Keys.qrp");
-        if (!StartProgram()) {
-            ADD_FAILURE() << "the program did not start";
-            return {};
-        }
+        StartWithWhatThePastesOffer();
+        if (HasFatalFailure()) return {};
         return {
             {"Demo.plt", "UTF8_STRING", "whole.txt", [this] { return FileHolds(Data("Demo.plt"), "95;96"); }},
             {"Keys.qrp", "image/x-wmf", "green.wmf",
@@ -829,6 +823,17 @@ protected:
         const std::vector<std::uint8_t> bytes = vyn::QRepDoc::FileBytes(report);
         std::ofstream(Data(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                           static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // What the other programs offer on the clipboard in the paste journeys (text, a whole plate, a
+    // picture) and the report the designer opens, in the data folder; then the program started.
+    void StartWithWhatThePastesOffer()
+    {
+        std::ofstream(Data("words.txt")) << "words";
+        std::ofstream(Data("whole.txt")) << WholePlateText(1);
+        vyn::test::WriteAll(Data("green.wmf"), vyn::test::GreenRectangleWmf());
+        WriteReport("Keys.qrp");
+        ASSERT_TRUE(StartProgram());
     }
 
     // The objects of the report file, in all its bands; -1 when it cannot be read.
@@ -1124,7 +1129,10 @@ private:
     // Xvfb on the first free display, which it names on a pipe once it takes connections. It
     // never resets: a server resets when its last client leaves and refuses whoever connects
     // meanwhile, and the fixture's own short-lived checks (xdotool, wmctrl) are such clients,
-    // so on a busy machine the program or the window manager would be refused at random.
+    // so on a busy machine the program or the window manager would be refused at random. It
+    // repeats no key: xdotool presses and releases each key at once, but a busy machine can hold
+    // it (or the server) between the two for longer than the repeat's delay, and the key would
+    // then be typed several times, as if the user had held it down.
     void StartServer()
     {
         int fds[2];
@@ -1137,7 +1145,7 @@ private:
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
-            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<std::string> argv{xvfb_, "-displayfd", std::to_string(fds[1]), "-noreset", "-r", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
             ::execv(argv[0].c_str(), Pointers(argv).data());
             ::_exit(127);
         }
@@ -1317,11 +1325,18 @@ protected:
     // the keys, the last of them Return, which ends the edit and then the sheet.
     void TypedIntoTheMethodSheet(const std::vector<std::string>& keys)
     {
+        TypedIntoTheMethodSheet(keys, [] {});
+    }
+    // The same, typed into as `typing` types first.
+    void TypedIntoTheMethodSheet(const std::vector<std::string>& keys, const std::function<void()>& typing)
+    {
         Keys({"alt+d", "v"});
         const std::string sheet = WaitForWindow("^Calculation Definition$", 20000);
         ASSERT_FALSE(sheet.empty()) << "shown:" << ShownTitles();
         ASSERT_TRUE(HasKeyboard(sheet));
-        Keys(keys);
+        typing();
+        if (HasFatalFailure()) return;
+        if (!keys.empty()) Keys(keys);
         ASSERT_TRUE(Gone(sheet)) << "Return did not end the edit and then the sheet; shown:" << ShownTitles();
     }
 

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <functional>
+#include <string>
 
 #include "platform/core/Utf8Text.h"
 #include "platform/gui/ControlButton.h"
@@ -271,25 +273,43 @@ public:
 };
 
 // The desktop's input method shows a dead key's accent until the next key and lets go of it only
-// once the program has taken the composed character; a focus move meanwhile hands it the accent
-// again. The character typed first on the list opens the edit once, with the composed character;
-// the accent handed back with the focus move is not typed a second time.
-TEST(DialogKeys, ACharacterComposedOnAListThatOpensAnEditArrivesOnceAsTheFocusMoves)
+// once the program has taken the composed character; until then each focus move hands the accent
+// to the window the focus leaves. Typed first on a list, the character opens the list's edit, and
+// that focus move hands the accent back to the list:
+// - a character composed there arrives once; the accent handed back is not typed a second time;
+// - an accent the input method still holds that the program never saw composing (left from before
+//   its line to its daemon was cut and made anew), with a plain key typed: the accent, typed on the
+//   list, opens the edit again, and the input method hands it over once more, not yet having
+//   forgotten it. The key arrives, the accent at most once, and the list is not asked again
+//   without end.
+TEST(DialogKeys, TypingOnAListThatOpensAnEditArrivesOnceWhateverTheInputMethodHandsBackAsTheFocusMoves)
 {
-    TTestHook hook;
-    OpensTheEditDialog dlg;
-    hook.AnswerDialog(kTyped.id, IDOK, [&](TDialog& d) {
-        auto& drawn = dynamic_cast<TListBox&>(*d.GetDlgItem(104));
-        drawn.AddString("");
-        drawn.SetFocus();
-        const int handed = TypeComposedShowingTheAccent("^", "\xC3\xAA");
-        EXPECT_GE(handed, 1) << "the focus move made the input method hand the accent back";
-        EXPECT_EQ(dlg.heard, 1) << "the list heard " << dlg.heard << " characters";
-        EXPECT_EQ(d.GetDlgItemText(101), "\xC3\xAA");
-        TypeText("x");
-        EXPECT_EQ(d.GetDlgItemText(101), "\xC3\xAAx") << "the edit takes the typing after it";
-    });
-    EXPECT_EQ(dlg.Execute(), IDOK);
+    const struct {
+        const char* what;
+        std::function<int()> type;
+        int mostHeard;
+        std::string edit;
+    } rows[] = {
+        {"a composed character", [] { return TypeComposedShowingTheAccent("^", "\xC3\xAA"); }, 1, "\xC3\xAA"},
+        {"a key while an accent is still held", [] { return TypeWhileTheInputMethodHoldsAnAccent("^", "y"); }, 2, "y"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTestHook hook;
+        OpensTheEditDialog dlg;
+        hook.AnswerDialog(kTyped.id, IDOK, [&](TDialog& d) {
+            auto& drawn = dynamic_cast<TListBox&>(*d.GetDlgItem(104));
+            drawn.AddString("");
+            drawn.SetFocus();
+            EXPECT_GE(row.type(), 1) << "the focus move made the input method hand the accent over";
+            EXPECT_GE(dlg.heard, 1);
+            EXPECT_LE(dlg.heard, row.mostHeard) << "the list heard " << dlg.heard << " characters";
+            EXPECT_EQ(d.GetDlgItemText(101), row.edit);
+            TypeText("x");
+            EXPECT_EQ(d.GetDlgItemText(101), row.edit + "x") << "the edit takes the typing after it";
+        });
+        EXPECT_EQ(dlg.Execute(), IDOK);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/gui/TestHook.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowMessages.h"
+#include "Patience.h"
 
 namespace vyn {
 
@@ -443,6 +444,15 @@ int TypeComposedShowingTheAccent(const std::string& accent, const std::string& t
     return method.handedOver;
 }
 
+int TypeWhileTheInputMethodHoldsAnAccent(const std::string& accent, const std::string& text)
+{
+    HoldsTheAccent method(QString::fromStdString(accent));
+    TypeText(text);
+    method.LetGo();
+    QCoreApplication::processEvents();
+    return method.handedOver;
+}
+
 void PressShortcut(const std::string& keys)
 {
     const QKeySequence seq(QString::fromStdString(keys), QKeySequence::PortableText);
@@ -506,7 +516,7 @@ bool ChooseMenuItem(TWindow& frame, const std::string& popup, const std::string&
 
 bool WaitUntil(const std::function<bool()>& condition, int waitMs)
 {
-    return QTest::qWaitFor(condition, waitMs);
+    return QTest::qWaitFor(condition, static_cast<int>(waitMs * test::Patience()));
 }
 
 // ---------------------------------------------------------------- window-based calls

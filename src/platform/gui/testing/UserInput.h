@@ -82,6 +82,10 @@ bool TypeComposed(const std::string& text);
 // (each time, as often as the focus moves; this one stops after ten). Answers how many times it
 // handed the accent over; -1 when the focus takes no input-method text.
 int TypeComposedShowingTheAccent(const std::string& accent, const std::string& text);
+// Keys typed while that input method still holds an accent the window never saw composing (one
+// left from before its line to its daemon was cut): it hands the accent over as above. Answers
+// how many times it did.
+int TypeWhileTheInputMethodHoldsAnAccent(const std::string& accent, const std::string& text);
 // Keys that a text names, as a menu shows them ("Ctrl+P", "F9", "Shift+F10", "Del").
 void PressShortcut(const std::string& keys);
 
@@ -98,7 +102,7 @@ bool MenuItemShownGrey(TWindow& frame, unsigned id);
 
 // ---- waiting, bounded, for what a person would see
 
-// Handles events until the condition holds or waitMs passed; whether it holds.
+// Handles events until the condition holds or waitMs, stretched by the machine's patience, passed; whether it holds.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs = 2000);
 
 // ---- the older window-based calls, kept for their callers; each goes through the point calls above
