@@ -13,6 +13,7 @@
 #include <vector>
 
 #if VYN_HAVE_XCB
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
 #endif
@@ -77,6 +78,24 @@ public:
         auto* typed = static_cast<xcb_key_press_event_t*>(message);
         if (!Known(typed->event))
             if (QWindow* now = KeyboardWindow()) typed->event = static_cast<xcb_window_t>(now->winId());
+        // The keys before it may have opened a modal window (a dialog, a question) or closed one,
+        // and the keyboard has not moved yet: the window system still names the window that is
+        // now blocked or gone, and the toolkit drops a key for it. The window that has the
+        // keyboard now is told so first, and the key follows, ahead of the keys after it.
+        if (QWindow* opened = Destination(typed->event)) {
+            // Once only: a key that comes back still blocked is left to the toolkit.
+            const Typed which{typed->time, typed->detail, (typed->response_type & 0x7F) == XCB_KEY_PRESS};
+            const auto again = std::find(handedOn_.begin(), handedOn_.end(), which);
+            if (again == handedOn_.end()) {
+                if (handedOn_.size() >= 64) handedOn_.erase(handedOn_.begin());
+                handedOn_.push_back(which);
+                GiveKeyboard(static_cast<xcb_window_t>(opened->winId()));
+                std::memcpy(key.data(), message, key.size());
+                Resend({key});
+                return true;
+            }
+            handedOn_.erase(again);
+        }
         return false;
     }
 
@@ -120,6 +139,41 @@ private:
         return w && w->window()->windowHandle() && w->window()->windowHandle()->handle() ? w->window()->windowHandle() : nullptr;
     }
 
+    // Where a key goes that the toolkit would drop: one whose window a modal window now blocks,
+    // or one whose window has closed (a dialog the keys before it ended), goes to the modal
+    // window, else to the window that has the keyboard now. None when the toolkit takes the key
+    // where it is, as it does whenever a popup holds the keyboard.
+    static QWindow* Destination(xcb_window_t addressed)
+    {
+        if (QApplication::activePopupWidget()) return nullptr;
+        QWindow* target = QGuiApplication::focusWindow();
+        if (!target)
+            for (QWindow* w : QGuiApplication::allWindows())
+                if (w->handle() && static_cast<xcb_window_t>(w->winId()) == addressed) target = w;
+        if (!target) return nullptr;
+        const auto usable = [](QWindow* w) { return w && w->handle() && w->isVisible() ? w : nullptr; };
+        QWindow* blocking = nullptr;
+        if (QGuiApplicationPrivate::instance()->isWindowBlocked(target, &blocking)) return usable(blocking);
+        if (target->isVisible()) return nullptr;
+        if (QWindow* modal = usable(QGuiApplication::modalWindow())) return modal;
+        QWidget* active = QApplication::activeWindow();
+        QWindow* now = usable(active ? active->windowHandle() : nullptr);
+        return now != target ? now : nullptr;
+    }
+
+    // Tells the toolkit, through the window system and so ahead of the keys sent after it, that
+    // the window has the keyboard: the window manager or the toolkit itself gives it the real
+    // keyboard a moment later, and keys typed meanwhile already belong to it.
+    void GiveKeyboard(xcb_window_t window)
+    {
+        xcb_focus_in_event_t in{};
+        in.response_type = XCB_FOCUS_IN;
+        in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        in.event = window;
+        in.mode = XCB_NOTIFY_MODE_NORMAL;
+        xcb_send_event(conn_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&in));
+    }
+
     static bool Known(xcb_window_t window)
     {
         for (const QWindow* w : QGuiApplication::allWindows())
@@ -131,6 +185,13 @@ private:
     xcb_window_t marker_ = 0;
     std::uint32_t marked_ = 0;
     bool resending_ = false;
+    struct Typed {
+        xcb_timestamp_t time;
+        xcb_keycode_t code;
+        bool press;
+        bool operator==(const Typed&) const = default;
+    };
+    std::vector<Typed> handedOn_;  // keys sent on to a window opened over the one they were typed into
     std::vector<Reading*> reading_;  // the keys being read, each waiting on the deliveries before it
 };
 

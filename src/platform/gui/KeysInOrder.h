@@ -17,6 +17,10 @@
 // key, and every key after it until it is back, go once more through the window system to the
 // program, so that they are read in the order typed, in the modal window. A key typed into a
 // window that the keys before it closed (a menu closed by Return) goes where the keyboard is now.
+// So does a key that the window system still gives to a window the keys before it have since
+// made modal-blocked (a dialog they opened, whose keyboard the window manager has not handed over
+// yet) or hidden (a dialog they closed): the toolkit would drop it. The window that has the
+// keyboard now is told so through the window system, and the key follows, once, in its order.
 namespace vyn::KeysInOrder {
 
 // Starts keeping the order, once, when the toolkit takes its keys from X; later calls do nothing.

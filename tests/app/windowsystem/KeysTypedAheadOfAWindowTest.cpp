@@ -1,0 +1,70 @@
+// Keys typed ahead of a window that is opening act in that window, in the order typed, once: the
+// keys that open a dialog (a menu's item by its letter, a menu's item by Return)
+// and the keys meant for the dialog are typed while the program stands still (SIGSTOP), and it
+// goes on (SIGCONT) with all of them waiting. What they did is read back: the file the typed name
+// saved, the dialog the typed command opened. Bare and under a window manager.
+#include "WindowSystemFixture.h"
+
+namespace keyboard_comes_back {
+
+TEST_P(KeyboardComesBack, KeysTypedAheadOfAnOpeningWindowActThereInOrderOnce)
+{
+    // A step typed while the program stands still: a key (xdotool's name) or text typed out.
+    struct Step {
+        bool text;
+        const char* what;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> held;   // typed while it stands still
+        const char* savedAs;      // the file the typed name saves, or none
+        const char* dialog;       // the dialog left open by the keys, or none
+    };
+    const Row rows[] = {
+        {"File > Save as by its letters, a name, Return",
+         {{false, "alt+f"}, {false, "a"}, {true, "Ahead"}, {false, "Return"}}, "Ahead.plt", nullptr},
+        {"Definition > Reports by letters and Return, then New in the dialog by Alt+N",
+         {{false, "alt+d"}, {false, "r"}, {false, "r"}, {false, "Return"}, {false, "alt+n"}}, nullptr, "^Report Sections$"},
+    };
+    const auto plates = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Data("")))
+            if (e.path().extension() == ".plt") names.insert(e.path().filename().string());
+        return names;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(OpenPlate("Demo.plt"));
+        ASSERT_TRUE(HasKeyboard(main_));
+        const std::set<std::string> before = plates();
+        ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+        for (const Step& step : row.held) {
+            if (step.text) X({"type", "--delay", "20", step.what});
+            else Keys({step.what});
+        }
+        ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+        if (row.savedAs) {
+            EXPECT_TRUE(Within(20000, [&] { return plates().count(row.savedAs) > 0; }))
+                << "no " << row.savedAs << "; the plates:" << [&] {
+                       std::string all;
+                       for (const std::string& n : plates()) all += " " + n;
+                       return all;
+                   }() << "; shown:" << ShownTitles();
+            std::set<std::string> added = plates();
+            for (const std::string& n : before) added.erase(n);
+            EXPECT_EQ(added, std::set<std::string>{row.savedAs}) << "a name typed ahead arrived other than typed";
+            EXPECT_TRUE(HasKeyboard(main_)) << "shown:" << ShownTitles();
+        }
+        if (row.dialog) {
+            const std::string dialog = WaitForWindow(row.dialog, 20000);
+            EXPECT_FALSE(dialog.empty()) << "the keys typed ahead did not open it; shown:" << ShownTitles();
+            if (!dialog.empty()) {
+                EXPECT_TRUE(HasKeyboard(dialog));
+            }
+        }
+        StopProgram();
+    }
+}
+
+}  // namespace keyboard_comes_back
