@@ -13,7 +13,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextDocument>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCompleter>
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -163,10 +165,6 @@ private:
         if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
             conn_ = x11->connection();
         if (conn_) {
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-            window_ = xcb_generate_id(conn_);
-            xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
             clipboard_ = Atom("CLIPBOARD");
             targets_ = Atom("TARGETS");
             property_ = Atom("VYN_CLIPBOARD_TARGETS");
@@ -200,6 +198,7 @@ private:
             known_ = false;
             formats_.clear();
             named_.clear();
+            AskingWindowFor(HolderNow());
             xcb_convert_selection(conn_, window_, clipboard_, targets_, property_, XCB_CURRENT_TIME);
             xcb_flush(conn_);
             return;
@@ -213,6 +212,32 @@ private:
 
 #if VYN_HAVE_XCB
     xcb_atom_t Atom(const char* name) const { return InternAtom(conn_, name); }
+
+    // The window that holds the clipboard now, as the X server tells it (which always answers).
+    xcb_window_t HolderNow() const
+    {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, clipboard_), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+        std::free(reply);
+        return owner;
+    }
+
+    // The questions to one holder are asked from a window of their own. A holder that hung and
+    // goes on answers the questions it was asked, or refuses them as it has lost the clipboard
+    // meanwhile, late: to a window that asked an earlier holder and is gone since, so that its
+    // answer is never taken for the new holder's. A holder asked twice may answer the earlier
+    // question last; what it offers is the same.
+    void AskingWindowFor(xcb_window_t holder)
+    {
+        if (window_ && holder == askedHolder_) return;
+        if (window_) xcb_destroy_window(conn_, window_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        window_ = xcb_generate_id(conn_);
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        askedHolder_ = holder;
+    }
 
     // The holder's answer: a list of atoms in the property, or none when it refused. Only the
     // X server is asked from here on, which always answers.
@@ -250,7 +275,8 @@ private:
     }
 
     xcb_connection_t* conn_ = nullptr;
-    xcb_window_t window_ = 0;
+    // The window the questions are asked from, and the holder it asks.
+    xcb_window_t window_ = 0, askedHolder_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, property_ = XCB_NONE;
 #endif
 
@@ -594,9 +620,12 @@ private:
         {
             qApp->installEventFilter(this);
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-                if (!window_ || !window_->isVisible()) return deleteLater();
-                if (!now || Kept(window_) || !now->isVisible()) return;
-                if (asked_++ >= 3) return deleteLater();
+                if (ended_) return;
+                if (!window_ || !window_->isVisible()) return End();
+                // A popup (a menu, the list of a field's completions) the user opened: asking
+                // for the window would close it.
+                if (!now || Kept(window_) || !now->isVisible() || now->type() == Qt::Popup) return;
+                if (asked_++ >= 3) return End();
                 if (QWindow* handle = window_->windowHandle()) handle->requestActivate();
             });
         }
@@ -605,15 +634,23 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* e) override
         {
-            if (e->type() == QEvent::MouseButtonPress) deleteLater();
+            if (e->type() == QEvent::MouseButtonPress) End();
             if (e->type() == QEvent::Show && !e->spontaneous())
-                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) deleteLater();
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) End();
             return false;
         }
 
     private:
+        // Ended at once: the window shown may take the keyboard before the watch is gone.
+        void End()
+        {
+            ended_ = true;
+            deleteLater();
+        }
+
         QPointer<QWidget> window_;
         int asked_ = 0;
+        bool ended_ = false;
     };
 
     static void KeepKeyboard(const QPointer<QWidget>& window)
@@ -787,6 +824,20 @@ bool Editable(QObject* w)
     return false;
 }
 
+// The edit field whose list of completions the key came to: while the list shows it takes the
+// field's keys and hands them to the field past the application's filters, so that the field's
+// own paste would read the clipboard, waiting with every window dead and saying nothing.
+QWidget* CompletingFor(QObject* target)
+{
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QCompleter* completer = line && Editable(line) ? line->completer() : nullptr;
+    QAbstractItemView* list = completer ? completer->popup() : nullptr;
+    if (!list || !list->isVisible()) return nullptr;
+    for (QObject* o = target; o; o = o->parent())
+        if (o == list) return line;
+    return nullptr;
+}
+
 // The edit field of a text area whose inside (its viewport) the mouse acts on; null for others.
 QWidget* TextAreaOf(QObject* viewport)
 {
@@ -935,8 +986,10 @@ public:
             return false;
         }
         case QEvent::KeyPress: {
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) || !Editable(target)) return false;
-            PasteInto(static_cast<QWidget*>(target), QClipboard::Clipboard);
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+            QWidget* field = Editable(target) ? static_cast<QWidget*>(target) : CompletingFor(target);
+            if (!field) return false;
+            PasteInto(field, QClipboard::Clipboard);
             return true;
         }
         case QEvent::MouseButtonRelease: {

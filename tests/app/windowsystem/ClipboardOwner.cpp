@@ -9,7 +9,8 @@
 //   told:MS      at once, but it tells what it offers only after MS milliseconds
 // A text type (UTF8_STRING) is offered as STRING and text/plain too. It runs until it is ended
 // or loses the clipboard. A fourth argument PRIMARY takes the X selection instead of the
-// clipboard: what the middle button pastes.
+// clipboard: what the middle button pastes. A fifth names a file that gets a line for each
+// question what it offers, as it comes: a test waits on it for a question to have arrived.
 // Each read of the data is timed on the holder's own clock, from the request until the reader's
 // window for it has gone (a reader that gives up or has all removes it), and the milliseconds
 // appended as a line to FILE.reads: how long the reader waited on this holder, whatever else
@@ -69,8 +70,8 @@ struct Transfer {
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N|told:MS TYPE FILE [PRIMARY]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s stall|exit|late:MS|pieces:N|halt:N|told:MS TYPE FILE [CLIPBOARD|PRIMARY [LOG]]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1], type = argv[2];
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    const xcb_atom_t clipboard = Atom(argc == 5 ? argv[4] : "CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
+    const xcb_atom_t clipboard = Atom(argc >= 5 ? argv[4] : "CLIPBOARD"), targets = Atom("TARGETS"), incr = Atom("INCR");
     std::vector<xcb_atom_t> offered{targets, Atom(type)};
     if (type == "UTF8_STRING")
         for (const char* more : {"STRING", "text/plain"}) offered.push_back(Atom(more));
@@ -151,6 +152,7 @@ int main(int argc, char** argv)
                     xcb_change_window_attributes(conn, req.requestor, XCB_CW_EVENT_MASK, &mask);
                     xcb_flush(conn);
                 }
+                if (req.target == targets && argc == 6) std::ofstream(argv[5], std::ios::app) << "asked\n";
                 if (req.target == targets && how == "told") {
                     late.push_back({req, Clock::now() + std::chrono::milliseconds(number)});
                 } else if (req.target == targets) {

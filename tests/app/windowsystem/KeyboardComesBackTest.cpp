@@ -961,7 +961,19 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     ASSERT_TRUE(HasKeyboard(open));
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the field's paste said nothing; shown:" << ShownTitles();
     EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
+    // The beginning of a name shows the names it may become, in a list under the field that
+    // takes the keys while it shows: its paste key pastes into the field as the field's own does.
+    const std::set<std::string> named = Shown();
+    X({"type", "--delay", "20", "De"});
+    const std::string names = NewWindowSince(named);
+    ASSERT_FALSE(names.empty()) << "typing the beginning of a name showed no names";
+    for (const char* key : {"ctrl+v", "shift+Insert"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(BoxAfterAnswered({key}, "Return", "", &took)) << "the paste under the names said nothing; shown:" << ShownTitles();
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
+    }
     Keys({"Escape"});
+    if (Shown().count(names)) Keys({"Escape"});
     ASSERT_TRUE(Gone(open));
 }
 

@@ -141,24 +141,8 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
 // next paste takes what another program offers then. In a plate and in the designer.
 TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithWhatThePastesOffer());
-
-    struct Row {
-        const char* document;
-        const char* type;
-        const char* stalled;  // what the holder that does not answer offers
-        const char* then;     // what the next holder offers at once
-        std::function<bool()> pasted;
-    };
-    const std::vector<Row> rows{
-        {"Demo.plt", "UTF8_STRING", "words.txt", "whole.txt", [&] { return FileHolds(Data("Demo.plt"), "95;96"); }},
-        {"Keys.qrp", "image/x-wmf", "green.wmf", "green.wmf",
-         [&] { return Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.document);
-        OpenPlate(row.document);
-        ASSERT_TRUE(HolderAnswers("stall", row.type, Data(row.stalled)));
+    InEachPasteTarget([&](const PasteTarget& row) {
+        ASSERT_TRUE(HolderAnswers("stall", row.type, Data(row.file)));
         HandledSoFar();
         const std::set<std::string> before = Shown();
         ::kill(Program(), SIGSTOP);
@@ -169,42 +153,28 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
         ASSERT_TRUE(HasKeyboard(box));
         Keys({"Return"});
         ASSERT_TRUE(Gone(box));
-        const std::string menu = NewWindowSince(before);
-        ASSERT_FALSE(menu.empty()) << "Alt+F, typed while the program stood, was lost";
-        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
-        Keys({"Escape"});
-        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
-        Keys({"Escape"});
-        ASSERT_TRUE(OtherProgramOffers(row.type, Data(row.then)));
+        ASSERT_NO_FATAL_FAILURE(TheFileMenuOpensAfterTheMessage(before, "while the program stood"));
+        ASSERT_TRUE(OtherProgramOffers(row.type, Data(row.file)));
         HandledSoFar();
         Keys({"ctrl+v", "ctrl+s"});
         HandledSoFar();
         EXPECT_TRUE(row.pasted()) << "the paste after the message took nothing";
         Keys({"ctrl+F4"});
         HandledSoFar();
-    }
+    });
 }
 
 // Another program copies while the program stands still, in place of the one that held the
 // clipboard before, and the paste key comes before the program has heard what the new holder
 // offers (it tells that 0.2 s after it is asked): the key asks it then and pastes, in a plate
 // and in the designer.
+// The holder before may have hung with a question of the program unanswered (a paste was told
+// that it does not answer), and go on while the program asks the new one: its late answer, of
+// what it offered, is not taken for the new holder's. In a plate, the holder before offered a
+// picture, the new one a plate's text.
 TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatItCopied)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithWhatThePastesOffer());
-    struct Row {
-        const char* document;
-        const char* type;
-        const char* file;
-        std::function<bool()> pasted;
-    };
-    const std::vector<Row> rows{
-        {"Demo.plt", "UTF8_STRING", "whole.txt", [&] { return FileHolds(Data("Demo.plt"), "95;96"); }},
-        {"Keys.qrp", "image/x-wmf", "green.wmf", [&] { return Within(10000, [&] { return ReportObjects("Keys.qrp") == 2; }); }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.document);
-        OpenPlate(row.document);
+    const std::vector<PasteTarget> rows = InEachPasteTarget([&](const PasteTarget& row) {
         ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
         HandledSoFar();
         ::kill(Program(), SIGSTOP);
@@ -214,7 +184,47 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
         ASSERT_TRUE(offered);
         HandledSoFar();
         EXPECT_TRUE(row.pasted()) << "the paste key did nothing";
-    }
+    });
+    ASSERT_FALSE(HasFatalFailure() || rows.empty());
+
+    SCOPED_TRACE("the holder before hung, and answers while the new one is asked");
+    const PasteTarget& plate = rows.front();
+    OpenPlate(plate.document);
+    ASSERT_TRUE(HolderAnswers("stall", "image/x-wmf", Data("green.wmf")));
+    HandledSoFar();
+    OwnerHangs();
+    ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste from a hung holder said nothing";
+    pid_t& earlier = SetOwnerAside();
+    // The new holder tells what it offers only after 1.5 s, beyond the paste's bound; the holder
+    // before goes on once the paste key's question has reached the new one, and answers the
+    // question it owed. The paste says that the new holder does not answer: taken for the new
+    // holder's, the late answer would have said that no text is offered, and the paste nothing.
+    const std::string asked = Data("asked.log");
+    const auto questions = [&] {
+        std::ifstream in(asked);
+        return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+    };
+    ::kill(Program(), SIGSTOP);
+    const bool offered = HolderAnswers("told:1500", plate.type, Data(plate.file), "CLIPBOARD", asked);
+    const int before = questions();
+    const std::set<std::string> shown = Shown();
+    Keys({"ctrl+v"});
+    ::kill(Program(), SIGCONT);
+    ASSERT_TRUE(offered);
+    // One question as the program hears of the new holder, one for the paste key.
+    EXPECT_TRUE(Within(10000, [&] { return questions() >= before + 2; })) << "the paste key asked nothing";
+    ::kill(earlier, SIGCONT);
+    // It answers, then hears that it lost the clipboard, and ends.
+    int status = 0;
+    if (Within(10000, [&] { return ::waitpid(earlier, &status, WNOHANG) == earlier; })) earlier = -1;
+    EXPECT_EQ(earlier, -1) << "the holder before did not end once it went on";
+    StopOwner(earlier);
+    const std::string box = NewWindowSince(shown, "", Kind::Dialog);
+    ASSERT_FALSE(box.empty()) << "the paste said nothing: the late answer of the holder before was taken for the new one's";
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(box));
+    // The keyboard is handed back before the program is asked to end.
+    HandledSoFar();
 }
 
 }  // namespace keyboard_comes_back

@@ -144,6 +144,9 @@ protected:
             watch_ = nullptr;
         }
         StopOwner();
+        StopOwner(asideOwner_);
+        // A journey that failed while the program stood leaves it stopped: it is ended as it is.
+        if (vyn_ > 0) ::kill(vyn_, SIGCONT);
         Stop(vyn_);
         Stop(vyn2_);
         Stop(wm2_);
@@ -762,6 +765,52 @@ protected:
         return text;
     }
 
+    // What the paste journeys paste into: the demo plate, from a whole plate's text, and a
+    // report of one text box, from a picture; the files written and the program started. Each
+    // with the type it pastes, the file that holds it, and whether it came, read from the
+    // document saved afterwards.
+    struct PasteTarget {
+        const char* document;
+        const char* type;
+        const char* file;
+        std::function<bool()> pasted;
+    };
+    std::vector<PasteTarget> StartForPastes()
+    {
+        StartWithWhatThePastesOffer();
+        if (HasFatalFailure()) return {};
+        return {
+            {"Demo.plt", "UTF8_STRING", "whole.txt", [this] { return FileHolds(Data("Demo.plt"), "95;96"); }},
+            {"Keys.qrp", "image/x-wmf", "green.wmf",
+             [this] { return Within(10000, [this] { return ReportObjects("Keys.qrp") == 2; }); }},
+        };
+    }
+
+    // Alt+F, typed while a paste's message was coming, opens the File menu once the message has
+    // gone; Escape closes it, a second one leaves the menu bar.
+    void TheFileMenuOpensAfterTheMessage(const std::set<std::string>& before, const std::string& typed)
+    {
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F, typed " << typed << ", was lost";
+        EXPECT_FALSE(IsDialog(menu)) << "not the File menu: " << X({"getwindowname", menu});
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
+    }
+
+    // The steps of a paste journey in each of them, opened in turn; what they paste into.
+    std::vector<PasteTarget> InEachPasteTarget(const std::function<void(const PasteTarget&)>& steps)
+    {
+        std::vector<PasteTarget> rows = StartForPastes();
+        for (const PasteTarget& row : rows) {
+            SCOPED_TRACE(row.document);
+            OpenPlate(row.document);
+            if (!HasFatalFailure()) steps(row);
+            if (HasFatalFailure()) break;
+        }
+        return rows;
+    }
+
     // A report file of one text box in the detail band, in the data folder.
     void WriteReport(const std::string& name) const
     {
@@ -892,8 +941,9 @@ protected:
     // answering the request for them as the mode says (tests/app/windowsystem/ClipboardOwner.cpp):
     // late, in pieces, never, or by ending. False when it has not taken the clipboard in time.
     // With PRIMARY as the selection it holds the X selection instead, what the middle button pastes.
+    // A log file, when named, gets a line for each question what it offers.
     bool HolderAnswers(const std::string& mode, const std::string& type, const std::string& file,
-                       const std::string& selection = "CLIPBOARD")
+                       const std::string& selection = "CLIPBOARD", const std::string& log = "")
     {
 #ifdef VYN_CLIPBOARD_OWNER
         xclip_ = InPath("xclip");
@@ -903,7 +953,9 @@ protected:
         }
         StopOwner();
         holderFile_ = file;
-        owner_ = StartInBackground({VYN_CLIPBOARD_OWNER, mode, type, file, selection});
+        std::vector<std::string> argv{VYN_CLIPBOARD_OWNER, mode, type, file, selection};
+        if (!log.empty()) argv.push_back(log);
+        owner_ = StartInBackground(argv);
         const std::string which = selection == "PRIMARY" ? "primary" : "clipboard";
         // Until the new holder has taken the selection the question goes to the one before,
         // which may be stopped: each question is cut after two seconds and asked again.
@@ -913,7 +965,7 @@ protected:
                    std::string::npos;
         });
 #else
-        (void)mode, (void)type, (void)file, (void)selection;
+        (void)mode, (void)type, (void)file, (void)selection, (void)log;
         ADD_FAILURE() << "the test's clipboard holder was not built (no libxcb)";
         return false;
 #endif
@@ -964,10 +1016,22 @@ protected:
     // The other program holding the clipboard stops answering, as a hung program does.
     void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
 
-    void StopOwner()
+    // The clipboard's holder as it stands, set aside: the next holder takes the clipboard from
+    // it, as another program's copy does, instead of ending it first. The caller may go on with
+    // it and see it end; whatever the journey does, it is continued and ended with the others.
+    pid_t& SetOwnerAside()
     {
-        if (owner_ > 0) ::kill(owner_, SIGCONT);
-        Stop(owner_);
+        StopOwner(asideOwner_);
+        asideOwner_ = owner_;
+        owner_ = -1;
+        return asideOwner_;
+    }
+
+    void StopOwner() { StopOwner(owner_); }
+    static void StopOwner(pid_t& owner)
+    {
+        if (owner > 0) ::kill(owner, SIGCONT);
+        Stop(owner);
     }
 
     // Another program with its window on this test's display (xmessage), as a user has beside
@@ -1075,7 +1139,7 @@ protected:
 private:
     std::string config_ = "config";
     std::unique_ptr<vyn::emu::ReaderEmulator> reader_;
-    pid_t owner_ = -1;
+    pid_t owner_ = -1, asideOwner_ = -1;
     std::string xclip_;
     std::vector<std::string> Environment() const
     {
