@@ -922,8 +922,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     WriteReport("Keys.qrp");
     std::ofstream(Data("words.txt")) << "words";
     // Hung before the program starts, so the program never had an answer from it.
-    ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
-    OwnerHangs();
+    ASSERT_TRUE(OtherProgramOffersAndHangs("UTF8_STRING", Data("words.txt")));
     ASSERT_TRUE(StartProgram());
     OpenPlate("Keys.qrp");
     HandledSoFar();

@@ -99,8 +99,7 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             case Opens::OpenDialog: Keys({"ctrl+o"}); break;
             case Opens::PasteGetsNothing:
                 std::ofstream(Data("words.txt")) << "0.25";
-                ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
-                OwnerHangs();
+                ASSERT_TRUE(OtherProgramOffersAndHangs("UTF8_STRING", Data("words.txt")));
                 Keys({"ctrl+v"});
                 break;
             }

@@ -1016,6 +1016,36 @@ protected:
     // The other program holding the clipboard stops answering, as a hung program does.
     void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
 
+    // Another program holds the clipboard as OtherProgramOffers has it, and hangs. xclip ends on
+    // the error its late answer brings back when the asker of a question has given up and gone
+    // (on a busy machine the holder may not run for a while): stopped just then, it has ended
+    // already and the clipboard has no holder at all. It is taken afresh until it is stopped
+    // while it still holds the clipboard.
+    bool OtherProgramOffersAndHangs(const std::string& type, const std::string& file)
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!OtherProgramOffers(type, file)) return false;
+            OwnerHangs();
+            char state = 0;
+            Within(5000, [&] {
+                state = ProcessState(owner_);
+                return state == 'T' || state == 'Z' || state == 0;
+            });
+            if (state == 'T') return true;
+        }
+        return false;
+    }
+
+    // The state letter of a process of the test's (T stopped, Z ended), 0 when there is none.
+    static char ProcessState(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return 0;
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+    }
+
     // The clipboard's holder as it stands, set aside: the next holder takes the clipboard from
     // it, as another program's copy does, instead of ending it first. The caller may go on with
     // it and see it end; whatever the journey does, it is continued and ended with the others.
