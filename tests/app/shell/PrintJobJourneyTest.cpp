@@ -17,11 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../reports/ReportFixtures.h"
+#include "CaseName.h"
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
 #include "app/FileHandOver.h"
@@ -281,17 +283,44 @@ void TryWhileItPrints(const Way& way, Job job, bool fileBefore)
     EXPECT_LT(s.Documents(), before);
 }
 
-}  // namespace
+// One way at one job, and for a way that cancels the job, with and without an older file.
+struct WayAtJob {
+    const Way* way;
+    Job job;
+    bool fileBefore;
+    // The case as a test's name: the way's and the job's words, e.g. CtrlF4_SampleList.
+    std::string Name() const
+    {
+        return test::CaseName(way->name) + "_" + test::CaseName(JobName(job)) + (fileBefore ? "_OverAnOlderFile" : "");
+    }
+};
 
-TEST(PrintJobJourney, NothingIsClosedFromUnderARunningJobAndCancelLeavesNoFile)
+void PrintTo(const WayAtJob& c, std::ostream* os) { *os << c.Name(); }
+
+std::vector<WayAtJob> EveryWayAtEveryJob()
 {
+    std::vector<WayAtJob> cases;
     for (const Way& way : EveryWay())
         for (Job job : way.jobs)
-            for (bool fileBefore : way.aborts ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
-                SCOPED_TRACE(std::string(JobName(job)) + ": " + way.name + (fileBefore ? ", over an older file" : ""));
-                TryWhileItPrints(way, job, fileBefore);
-            }
+            for (bool fileBefore : way.aborts ? std::vector<bool>{false, true} : std::vector<bool>{false})
+                cases.push_back({&way, job, fileBefore});
+    return cases;
 }
+
+// Each case a test of its own, with a program of its own.
+class RunningJob : public ::testing::TestWithParam<WayAtJob> {};
+
+}  // namespace
+
+TEST_P(RunningJob, NothingIsClosedFromUnderItAndCancelLeavesNoFile)
+{
+    const WayAtJob& c = GetParam();
+    SCOPED_TRACE(std::string(JobName(c.job)) + ": " + c.way->name + (c.fileBefore ? ", over an older file" : ""));
+    TryWhileItPrints(*c.way, c.job, c.fileBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintJobJourney, RunningJob, ::testing::ValuesIn(EveryWayAtEveryJob()),
+                         [](const ::testing::TestParamInfo<WayAtJob>& info) { return info.param.Name(); });
 
 // A second start hands its file over while a job prints: the job prints whole and nothing is
 // closed; once the job has ended, a later start opens its file.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ShownDemo.h"
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
@@ -288,37 +289,39 @@ std::vector<Place> Places()
     };
 }
 
-TEST(WholeCharacters, EveryLimitedPlaceKeepsWhatItsEditShowed)
+// One place of the table a test of its own, each on a demo of its own.
+class PlaceOfLimitedSize : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PlaceOfLimitedSize, KeepsWhatItsEditShowed)
 {
+    const Place place = Places()[GetParam()];
     QAppDlg::ResetLastPage();
     ShownDemo demo;
     ASSERT_NE(demo.doc, nullptr);
     std::remove(ReportLibraryPath().c_str());
     const AppSettings settingsBefore = GetAppSettings();
-    for (const Place& place : Places()) {
-        char tag = 'A';
-        for (const std::string& c : kWide) {
-            for (Entry how : {Entry::Typed, Entry::Pasted}) {
-                for (const bool past : {false, true}) {
-                    // How many of c fit after the first characters; the text up to the limit, or
-                    // three characters past it.
-                    const std::string first = place.first(tag);
-                    const std::size_t fit =
-                        std::min(place.limit.chars - first.size(), (place.limit.bytes - first.size()) / c.size());
-                    const std::string text = first + Repeat(c, fit + (past ? 3 : 0));
-                    const std::string kept = first + Repeat(c, fit);
-                    SCOPED_TRACE(place.name + ", " + Name(how) + " " + first + " and " + std::to_string(fit + (past ? 3 : 0)) +
-                                 " x " + c);
-                    const std::string shown = place.enter(demo, text, how, tag);
-                    const std::string stored = place.stored(demo, tag);
-                    ++tag;
-                    EXPECT_TRUE(IsValidUtf8(stored)) << "no character cut in half";
-                    EXPECT_TRUE(FitsLimit(stored, place.limit)) << CharCount(stored) << " characters, " << stored.size() << " bytes";
-                    EXPECT_TRUE(stored == shown) << "what the edit showed is what the file holds: " << shown.size() << " bytes shown, "
-                                                 << stored.size() << " stored";
-                    EXPECT_TRUE(stored == kept) << "the edit takes what fits and no more: " << CharCount(stored) << " characters kept of "
-                                                << CharCount(kept);
-                }
+    char tag = 'A';
+    for (const std::string& c : kWide) {
+        for (Entry how : {Entry::Typed, Entry::Pasted}) {
+            for (const bool past : {false, true}) {
+                // How many of c fit after the first characters; the text up to the limit, or
+                // three characters past it.
+                const std::string first = place.first(tag);
+                const std::size_t fit =
+                    std::min(place.limit.chars - first.size(), (place.limit.bytes - first.size()) / c.size());
+                const std::string text = first + Repeat(c, fit + (past ? 3 : 0));
+                const std::string kept = first + Repeat(c, fit);
+                SCOPED_TRACE(place.name + ", " + Name(how) + " " + first + " and " + std::to_string(fit + (past ? 3 : 0)) +
+                             " x " + c);
+                const std::string shown = place.enter(demo, text, how, tag);
+                const std::string stored = place.stored(demo, tag);
+                ++tag;
+                EXPECT_TRUE(IsValidUtf8(stored)) << "no character cut in half";
+                EXPECT_TRUE(FitsLimit(stored, place.limit)) << CharCount(stored) << " characters, " << stored.size() << " bytes";
+                EXPECT_TRUE(stored == shown) << "what the edit showed is what the file holds: " << shown.size() << " bytes shown, "
+                                             << stored.size() << " stored";
+                EXPECT_TRUE(stored == kept) << "the edit takes what fits and no more: " << CharCount(stored) << " characters kept of "
+                                            << CharCount(kept);
             }
         }
     }
@@ -326,6 +329,10 @@ TEST(WholeCharacters, EveryLimitedPlaceKeepsWhatItsEditShowed)
     EXPECT_EQ(demo.hook.UnansweredDialogs(), 0);
     GetAppSettings() = settingsBefore;
 }
+
+// Each place is named by its words, e.g. ReportNameSaveInReportList.
+INSTANTIATE_TEST_SUITE_P(WholeCharacters, PlaceOfLimitedSize, ::testing::Range<std::size_t>(0, Places().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return test::CaseName(Places()[info.param].name); });
 
 // The export text below the range as the options dialog shows it on its page of exports; the
 // dialog is cancelled.

@@ -980,14 +980,19 @@ protected:
         return Run({xclip_, "-selection", "clipboard", "-t", type, "-o"}, false);
     }
 
-    // How many reads of its data the test's last holder (HolderAnswers) has seen end so far.
-    std::size_t HolderReads() const
+    // The reads of its data the test's last holder (HolderAnswers) has seen end so far, in the
+    // order they ended: how long each waited on the holder, in milliseconds of its own clock.
+    std::vector<long long> HolderReadTimes() const
     {
         std::ifstream in(holderFile_ + ".reads");
-        std::size_t n = 0;
-        for (std::string line; std::getline(in, line);) n += !line.empty();
-        return n;
+        std::vector<long long> waited;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) waited.push_back(std::atoll(line.c_str()));
+        return waited;
     }
+
+    // How many reads of its data the test's last holder has seen end so far.
+    std::size_t HolderReads() const { return HolderReadTimes().size(); }
 
     // The read of the holder's data that ended after the first `before`: it waited on the test's
     // holder no longer than the program's own bound for each of the holder's answers (a second),
@@ -1000,10 +1005,8 @@ protected:
     {
         long long waited = -1;
         const bool ended = Within(10000, [&] {
-            std::ifstream in(holderFile_ + ".reads");
-            std::size_t n = 0;
-            for (std::string line; std::getline(in, line);)
-                if (!line.empty() && n++ == before) waited = std::atoll(line.c_str());
+            const std::vector<long long> reads = HolderReadTimes();
+            if (reads.size() > before) waited = reads[before];
             return waited >= 0;
         });
         ASSERT_TRUE(ended) << "the holder saw no read of its data end";
