@@ -14,6 +14,12 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowBridge.h"
 
+#if VYN_HAVE_XCB
+#include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
+
 namespace vyn {
 
 namespace {
@@ -42,6 +48,44 @@ bool KeptByModal(const QWidget* window, const QWidget* leaving)
 bool Usable(const QWidget* w, const QWidget* leaving)
 {
     return w && w != leaving && w->isWindow() && w->isVisible() && TakesActivation(w);
+}
+
+#if VYN_HAVE_XCB
+// Whether the window was made by this program: the X server hands each client a range of ids of
+// its own, and every window of the program, the toolkit's included, is made on its one connection.
+bool OwnWindow(xcb_connection_t* conn, xcb_window_t window)
+{
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+#endif
+
+// Whether the user is in another program: the X server gives the keyboard to a window that is
+// none of the program's. A window of the program that has just gone leaves the keyboard with no
+// window, with the pointer's, or with the frame a window manager put it in, around the program's
+// window: none of that is another program's, and the program may take the keyboard back. Asked of
+// the X server alone, which answers at once, never of another program.
+bool InAnotherProgram()
+{
+#if VYN_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+    if (!conn || xcb_connection_has_error(conn)) return false;
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr);
+    const xcb_window_t window = focus ? focus->focus : XCB_NONE;
+    std::free(focus);
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || OwnWindow(conn, window)) return false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr);
+    if (!tree) return false;  // gone meanwhile: it had the keyboard for no one
+    bool elsewhere = window != tree->root;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; elsewhere && i < xcb_query_tree_children_length(tree); ++i)
+        if (OwnWindow(conn, children[i])) elsewhere = false;  // the frame around a window of the program
+    std::free(tree);
+    return elsewhere;
+#else
+    return false;
+#endif
 }
 
 // The window the keyboard is being handed to, and the losses held meanwhile. A window manager
@@ -221,6 +265,15 @@ void TKeyboardReturn::Install()
 void TKeyboardReturn::GiveTo(QWidget* window)
 {
     if (!window || !window->isVisible()) return;
+    // The user is in another program: the keyboard stays there, and the program counts itself
+    // inactive, as the window system sees it. A loss held meanwhile is the user's, and is told.
+    if (InAnotherProgram()) {
+        std::vector<std::function<void()>> held = std::move(gHandOver.held);
+        EndHandOver();
+        QApplication::setActiveWindow(nullptr);
+        for (const auto& tell : held) tell();
+        return;
+    }
     window->activateWindow();
     QApplication::setActiveWindow(window);
     QWidget* f = window->focusWidget();
@@ -228,10 +281,15 @@ void TKeyboardReturn::GiveTo(QWidget* window)
     // The control hears that it has the keyboard again, also when the toolkit saw no change.
     if (TWindow* back = TWindow::FromWidget(QApplication::focusWidget()); back && back->HasFocus())
         TWindowBridge::FocusBack(*back);
-    // The program counts the window active from here on; the window system follows.
+    // The program counts the window active from here on; the window system follows. A loss held
+    // for another window during an earlier hand-over lasts: it is told once this one is set.
+    const QPointer<QWidget> before = gHandOver.window;
+    std::vector<std::function<void()>> held = std::move(gHandOver.held);
     EndHandOver();
     gHandOver.window = window;
     gHandOver.since.start();
+    if (!before || before == window || QApplication::activeWindow() == before) return;
+    for (const auto& tell : held) tell();
 }
 
 bool TKeyboardReturn::HoldsLoss(QWidget* window, std::function<void()> tell)

@@ -5,6 +5,7 @@
 // window has it too. Which window the window system gives the keyboard to is what the in-process
 // tests cannot see: they post their keys to the widgets themselves. The message a real box shows
 // at the program's end, after the main window has gone, is answered the same way.
+#include "ServerProxy.h"
 #include "WindowSystemFixture.h"
 
 namespace keyboard_comes_back {
@@ -1328,6 +1329,66 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
             EXPECT_EQ(PaperOfPrintout(server.OutputFile(step.printer)), step.paper);
         }
     }
+}
+
+// A window that the program shows and closes by itself goes while the user is in another
+// program: the abort window of a print job, standing while the job goes to a print server that
+// answers slowly. The program then shows itself inactive and leaves the keyboard with the other
+// program, which it neither takes back nor counts as its own; back in the program, the keyboard
+// is where it was. On a bare server the keyboard is moved as a click there moves it.
+TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgramInactive)
+{
+    if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
+    JourneyPrintServer printing;
+    OtherProgram other;
+    std::unique_ptr<vyn::test::ServerProxy> line;
+    ASSERT_NO_FATAL_FAILURE(StartPrintingBesideAnotherProgram(printing.server, other, "Demo.plt", [&] {
+        line = std::make_unique<vyn::test::ServerProxy>(printing.server.Socket());
+        line->PointAt();
+    }));
+    const auto turnTo = [&](const std::string& window) {
+        X({UnderWindowManager() ? "windowactivate" : "windowfocus", window});
+    };
+
+    // File > Print, OK: every byte of the job reaches the server late, so that the abort window
+    // stands for a few seconds, well short of the program's bound on the hand-over.
+    Keys({"alt+f", "p"});
+    const std::string dialog = WaitForWindow("^Print$", 20000);
+    ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(dialog));
+    const std::size_t jobsBefore = printing.server.Jobs().size();
+    line->SetDelayMs(500);
+    // The dialog asks the server once more as it closes, showing the wait in a window of that
+    // title too; the abort window follows the dialog.
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(dialog)) << "the print dialog stayed; shown:" << ShownTitles();
+    const std::string abort = WaitForWindow("^Printing$", 10000);
+    ASSERT_FALSE(abort.empty()) << "no abort window while the job went to the server; shown:" << ShownTitles();
+
+    // The user turns to the other program while it stands; it goes with the job handed over.
+    turnTo(other.window);
+    ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
+    ASSERT_TRUE(Shown().count(abort)) << "the job was handed over before the user had turned away";
+    ASSERT_TRUE(Gone(abort)) << "the abort window stayed";
+    ASSERT_TRUE(Within(30000, [&] { return printing.server.Jobs().size() > jobsBefore; })) << "no job reached the server";
+    line->SetDelayMs(0);
+    // A moment for anything the program does as the window goes, watched throughout.
+    bool inactive = true, away = true;
+    const auto watchedUntil = Clock::now() + std::chrono::milliseconds(static_cast<long long>(2000 * Patience()));
+    while (Clock::now() < watchedUntil && inactive && away) {
+        away = X({"getwindowfocus"}) == other.window;
+        inactive = ActiveCaptionBlue() < 500;
+    }
+    EXPECT_TRUE(away) << "the keyboard left the other program; it is with window " << X({"getwindowfocus"}) << " \""
+                      << X({"getwindowfocus", "getwindowname"}) << "\"";
+    EXPECT_TRUE(inactive) << "the program shows itself active while the user is in the other program";
+
+    // Back in the program: the keyboard is with the plate window again, and the program shows
+    // itself active.
+    turnTo(main_);
+    ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+    EXPECT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() > 2000; })) << "the program does not show itself active";
+    ExpectAltFOpensTheFileMenu("back from the other program");
 }
 
 // Two workstations on one data folder (two programs, each with settings of its own): each opens

@@ -1341,11 +1341,14 @@ protected:
     // The start of a journey that prints while the user turns to another program and back: the
     // print server with both printers as made and the A4 one the default; the other program's
     // window, there before the program starts; the program with the plate, active beside it.
-    void StartPrintingBesideAnotherProgram(vyn::test::PrintServer& server, OtherProgram& other, const std::string& plate)
+    // beforeStart runs once the server stands, before the program starts (to put a line between).
+    void StartPrintingBesideAnotherProgram(vyn::test::PrintServer& server, OtherProgram& other, const std::string& plate,
+                                           const std::function<void()>& beforeStart = nullptr)
     {
         ASSERT_TRUE(server.Start()) << server.Error();
         server.ResetPrinters();
         server.Command(std::string("lpadmin -d ") + vyn::test::PrintServer::kA4);
+        if (beforeStart) beforeStart();
         other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
         ASSERT_TRUE(Within(20000, [&] {
             std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
