@@ -16,6 +16,7 @@
 
 #if VYN_HAVE_XCB
 #include <QGuiApplication>
+#include <cstdint>
 #include <cstdlib>
 #include <xcb/xcb.h>
 #endif
@@ -51,20 +52,48 @@ bool Usable(const QWidget* w, const QWidget* leaving)
 }
 
 #if VYN_HAVE_XCB
-// Whether the window was made by this program: the X server hands each client a range of ids of
-// its own, and every window of the program, the toolkit's included, is made on its one connection.
+// Whether two windows were made by the same client: the X server hands each client a range of ids
+// of its own.
+bool SameClient(xcb_connection_t* conn, xcb_window_t a, xcb_window_t b)
+{
+    const std::uint32_t mask = xcb_get_setup(conn)->resource_id_mask;
+    return (a & ~mask) == (b & ~mask);
+}
+
+// Whether the window was made by this program: every window of the program, the toolkit's
+// included, is made on its one connection.
 bool OwnWindow(xcb_connection_t* conn, xcb_window_t window)
 {
-    const xcb_setup_t* setup = xcb_get_setup(conn);
-    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+    return (window & ~xcb_get_setup(conn)->resource_id_mask) == xcb_get_setup(conn)->resource_id_base;
+}
+
+// Whether the window is the window manager's: made by the client that names its own check window
+// on the root window.
+bool WindowManagers(xcb_connection_t* conn, xcb_window_t root, xcb_window_t window)
+{
+    static xcb_atom_t check = XCB_NONE;
+    if (check == XCB_NONE) {
+        static constexpr char kName[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 1, sizeof kName - 1, kName), nullptr);
+        check = atom ? atom->atom : XCB_NONE;
+        std::free(atom);
+        if (check == XCB_NONE) return false;  // no window manager has run on this server
+    }
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(conn, xcb_get_property(conn, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool named = prop && prop->format == 32 && xcb_get_property_value_length(prop) >= 4;
+    const xcb_window_t manager = named ? *static_cast<const xcb_window_t*>(xcb_get_property_value(prop)) : XCB_NONE;
+    std::free(prop);
+    return manager != XCB_NONE && SameClient(conn, manager, window);
 }
 #endif
 
-// Whether the user is in another program: the X server gives the keyboard to a window that is
-// none of the program's. A window of the program that has just gone leaves the keyboard with no
-// window, with the pointer's, or with the frame a window manager put it in, around the program's
-// window: none of that is another program's, and the program may take the keyboard back. Asked of
-// the X server alone, which answers at once, never of another program.
+// Whether the user is in another program: the X server gives the keyboard to a window of another
+// program. A window of the program that has just gone leaves the keyboard for a moment with no
+// window, with the pointer's, with the frame a window manager put it in around the program's
+// window, or with a window of the window manager's own that holds it for no one while it picks
+// the next: none of that is another program, and the program may take the keyboard back. Asked
+// of the X server alone, which answers at once, never of another program.
 bool InAnotherProgram()
 {
 #if VYN_HAVE_XCB
@@ -76,13 +105,15 @@ bool InAnotherProgram()
     std::free(focus);
     if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || OwnWindow(conn, window)) return false;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr);
-    if (!tree) return false;  // gone meanwhile: it had the keyboard for no one
-    bool elsewhere = window != tree->root;
+    if (!tree) return false;  // gone meanwhile: it held the keyboard for no one
+    const xcb_window_t root = tree->root;
+    const int count = xcb_query_tree_children_length(tree);
+    bool frame = false;  // around a window of the program's
     const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; elsewhere && i < xcb_query_tree_children_length(tree); ++i)
-        if (OwnWindow(conn, children[i])) elsewhere = false;  // the frame around a window of the program
+    for (int i = 0; !frame && i < count; ++i) frame = OwnWindow(conn, children[i]);
     std::free(tree);
-    return elsewhere;
+    if (window == root || frame) return false;
+    return count > 0 || !WindowManagers(conn, root, window);
 #else
     return false;
 #endif
@@ -281,6 +312,8 @@ void TKeyboardReturn::GiveTo(QWidget* window)
     // The control hears that it has the keyboard again, also when the toolkit saw no change.
     if (TWindow* back = TWindow::FromWidget(QApplication::focusWidget()); back && back->HasFocus())
         TWindowBridge::FocusBack(*back);
+    // A window that lent the keyboard keeps what it holds until it is given back.
+    if (gHandOver.lent && gHandOver.window && gHandOver.window != window) return;
     // The program counts the window active from here on; the window system follows. A loss held
     // for another window during an earlier hand-over lasts: it is told once this one is set.
     const QPointer<QWidget> before = gHandOver.window;

@@ -24,7 +24,9 @@ public:
     // Starts the watch over the application, once; later calls do nothing.
     static void Install();
     // The window takes the activation, from the window system as well as in the program's own
-    // view, and its focused control hears that it has the keyboard.
+    // view, and its focused control hears that it has the keyboard. While the user is in another
+    // program nothing is asked of the window system: the keyboard stays there, and the program
+    // counts itself inactive.
     static void GiveTo(QWidget* window);
 
     // While the keyboard is being handed to a window, the window system may give it first to
