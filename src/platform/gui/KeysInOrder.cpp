@@ -88,6 +88,7 @@ public:
         // What the keys before this one left is delivered before it is read.
         Reading reading{key, false};
         reading_.push_back(&reading);
+        const std::size_t heldBefore = held_.size();
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
         reading_.pop_back();
@@ -98,7 +99,8 @@ public:
         // of a question taken by the question still standing). It waits, with the keys after it,
         // until a window of the program has the keyboard again.
         if (Between(reinterpret_cast<const xcb_key_press_event_t*>(ev)->event)) {
-            Hold(key);
+            // Keys after it held while the keys before it were delivered stay after it.
+            Hold(key, heldBefore);
             return true;
         }
         // The keys before it may have closed the window it was typed into (a menu that a key
@@ -135,10 +137,10 @@ private:
     static constexpr qint64 kHoldMs = 1000;
     static constexpr qint64 kHoldWhileClickingMs = 5000;
 
-    void Hold(const std::array<char, 32>& key)
+    void Hold(const std::array<char, 32>& key, std::size_t at = SIZE_MAX)
     {
         if (held_.empty()) heldSince_.start();
-        held_.push_back(key);
+        held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(std::min(at, held_.size())), key);
         if (!handOn_->isActive()) handOn_->start();
     }
 
@@ -168,6 +170,9 @@ private:
                 if (!Usable(key->event)) key->event = static_cast<xcb_window_t>(now->winId());
             }
             handedOnTo_ = static_cast<xcb_window_t>(now->winId());
+            // At the bound the window system may not have moved the keyboard: the toolkit is told
+            // first, as for a key whose window a dialog blocks.
+            if (!Keyboard() && now->isVisible()) GiveKeyboard(handedOnTo_);
         }
         Resend(keys);
     }
