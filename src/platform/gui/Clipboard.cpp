@@ -483,6 +483,11 @@ public:
             // ahead of the keys given back: taken too, it goes after them.
             TakeQueued();
             if (!window || !window->isVisible() || Kept(window) || round == kRounds) break;
+            // The window manager may have moved the keyboard to another window of the program
+            // before the wait began, after it took the program's first asking, as the message
+            // went: no later move would come to answer, so the window is asked for now.
+            if (QWindow* now = QGuiApplication::focusWindow(); now && now->isVisible() && asked < kMostAsks)
+                AskFor(window, asked++);
             QEventLoop loop;
             QTimer silence;
             silence.setSingleShot(true);
