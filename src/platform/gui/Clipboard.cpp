@@ -466,26 +466,44 @@ public:
     // gives a key to the window that has the keyboard when the key comes, so a key that comes
     // while another window has it would act there. The window manager may hand the keyboard to a
     // window of its own choosing as the message goes (a main window rather than a tool window
-    // beside it), and on a busy machine late: the window is asked for again whenever the keyboard
-    // goes elsewhere, for a few seconds at most. Keys typed during this wait are taken too and go
-    // after the others, with the modifiers they were typed with.
+    // beside it), also just after it gave it to the window asked for, and on a busy machine late:
+    // the window is asked for again whenever the keyboard goes elsewhere. Whether the window has
+    // it is judged only once everything the window system sent until then is in: the program's
+    // own view may not yet know of a move the window manager has made. The wait ends when the
+    // window manager has made no move for a few seconds since its last one, or after a few
+    // rounds: however slow the machine, it is the window manager's silence that ends it, not
+    // the time since the message went. Keys typed during this wait are taken too and go after
+    // the others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
         const QPointer<QWidget> window(typedInto);
-        if (!Kept(window)) {
+        int asked = 0;
+        for (int round = 0;; ++round) {
+            // A key typed once the window had the keyboard back may already wait in the queue,
+            // ahead of the keys given back: taken too, it goes after them.
+            TakeQueued();
+            if (!window || !window->isVisible() || Kept(window) || round == kRounds) break;
+            // The window manager may have moved the keyboard to another window of the program
+            // before the wait began, after it took the program's first asking, as the message
+            // went: no later move would come to answer, so the window is asked for now.
+            if (QWindow* now = QGuiApplication::focusWindow(); now && now->isVisible() && asked < kMostAsks)
+                AskFor(window, asked++);
             QEventLoop loop;
-            int asked = 0;
+            QTimer silence;
+            silence.setSingleShot(true);
+            QObject::connect(&silence, &QTimer::timeout, &loop, [&] { loop.exit(1); });
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* now) {
-                if (Kept(window)) loop.quit();
-                else if (now && window && window->isVisible()) AskFor(window, asked++);
+                if (Kept(window)) return loop.quit();
+                silence.start(kKeyboardBackMs);
+                if (now && window && window->isVisible() && asked < kMostAsks) AskFor(window, asked++);
             });
-            QTimer::singleShot(kKeyboardBackMs, &loop, &QEventLoop::quit);
+            silence.start(kKeyboardBackMs);
             Taking taking(*this);
-            loop.exec();
+            if (loop.exec() != 0) {
+                TakeQueued();
+                break;
+            }
         }
-        // A key typed once the window had the keyboard back may already wait in the queue, ahead
-        // of the keys given back: taken too, it goes after them.
-        TakeQueued();
         for (const auto& [mask, bytes] : keys_) {
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
@@ -559,9 +577,11 @@ public:
     }
 
 private:
-    // How long the keys wait for their window to have the keyboard back, and how long after the
-    // window manager is watched for moving it elsewhere on its own.
-    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000;
+    // How long the keys wait for their window to have the keyboard back after the window
+    // manager's last move, and how long after it the window manager is watched for moving it
+    // elsewhere on its own; how often the window is asked for, and how often the keyboard may
+    // seem back before the wait gives up on a window manager that keeps moving it.
+    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000, kMostAsks = 6, kRounds = 4;
 
     // While it lives, the keys are taken at both steps. A key the toolkit delivers meanwhile was
     // turned before any key the window system gives now: it goes before those.
@@ -612,16 +632,23 @@ private:
 
     // The window manager may move the keyboard to another window of the program after it came
     // back, on a busy machine seconds after the message went: the window is asked for from the
-    // window system again, a few times, for a while. What the user or the program does next
-    // ends the watch: a window the program shows, or a click.
+    // window system again, a few times, until the window manager has made no move for a while.
+    // What the user or the program does next ends the watch: a window the program shows, or a
+    // click.
     class KeepWatch : public QObject {
     public:
         explicit KeepWatch(const QPointer<QWidget>& window) : window_(window)
         {
             qApp->installEventFilter(this);
+            silence_.setSingleShot(true);
+            QObject::connect(&silence_, &QTimer::timeout, this, [this] { End(); });
+            silence_.start(kKeepWatchMs);
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
                 if (ended_) return;
                 if (!window_ || !window_->isVisible()) return End();
+                // Counted from the window manager's last move: a late one may be followed by
+                // another as late.
+                silence_.start(kKeepWatchMs);
                 // A popup (a menu, the list of a field's completions) the user opened: asking
                 // for the window would close it.
                 if (!now || Kept(window_) || !now->isVisible() || now->type() == Qt::Popup) return;
@@ -644,11 +671,13 @@ private:
         // Ended at once: the window shown may take the keyboard before the watch is gone.
         void End()
         {
+            silence_.stop();
             ended_ = true;
             deleteLater();
         }
 
         QPointer<QWidget> window_;
+        QTimer silence_;
         int asked_ = 0;
         bool ended_ = false;
     };
@@ -656,8 +685,7 @@ private:
     static void KeepKeyboard(const QPointer<QWidget>& window)
     {
         if (!window || !window->isVisible() || !Kept(window)) return;
-        auto* watch = new KeepWatch(window);
-        QTimer::singleShot(kKeepWatchMs, watch, &QObject::deleteLater);
+        new KeepWatch(window);
     }
 
     xcb_connection_t* conn_;
