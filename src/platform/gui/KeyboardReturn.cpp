@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -302,6 +303,11 @@ void TKeyboardReturn::GiveTo(QWidget* window)
         std::vector<std::function<void()>> held = std::move(gHandOver.held);
         EndHandOver();
         QApplication::setActiveWindow(nullptr);
+        // An MDI area keeps its child shown active through a dialog over the main window, and
+        // hears nothing more when the program loses the activation from the dialog: its child
+        // is shown inactive now. The program's active child stays; the area takes it back when
+        // the main window is active again.
+        for (QMdiArea* area : window->findChildren<QMdiArea*>()) area->setActiveSubWindow(nullptr);
         for (const auto& tell : held) tell();
         return;
     }

@@ -1331,11 +1331,13 @@ TEST_P(KeyboardComesBack, ThePrinterChosenStaysWhenTheProgramIsActivatedAgain)
     }
 }
 
-// A window that the program shows and closes by itself goes while the user is in another
-// program: the abort window of a print job, standing while the job goes to a print server that
-// answers slowly. The program then shows itself inactive and leaves the keyboard with the other
-// program, which it neither takes back nor counts as its own; back in the program, the keyboard
-// is where it was. On a bare server the keyboard is moved as a click there moves it.
+// A window of the program goes while the user is in another program: the abort window of a print
+// job, which closes by itself once the job reaches a print server that answers slowly; a dialog
+// over the plate, closed by the key typed before the user turned away, which the program reads
+// only afterwards, as on a busy machine. The program then shows itself inactive and leaves the
+// keyboard with the other program, which it neither takes back nor counts as its own; back in the
+// program, the keyboard is where it was. On a bare server the keyboard is moved as a click there
+// moves it.
 TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgramInactive)
 {
     if (InPath("xmessage").empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
@@ -1372,23 +1374,45 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
     ASSERT_TRUE(Gone(abort)) << "the abort window stayed";
     ASSERT_TRUE(Within(30000, [&] { return printing.server.Jobs().size() > jobsBefore; })) << "no job reached the server";
     line->SetDelayMs(0);
-    // A moment for anything the program does as the window goes, watched throughout.
-    bool inactive = true, away = true;
-    const auto watchedUntil = Clock::now() + std::chrono::milliseconds(static_cast<long long>(2000 * Patience()));
-    while (Clock::now() < watchedUntil && inactive && away) {
-        away = X({"getwindowfocus"}) == other.window;
-        inactive = ActiveCaptionBlue() < 500;
+    // A moment for anything the program does as the window goes, watched throughout; then back
+    // in the program: the keyboard is with the plate window again, and the program shows itself
+    // active.
+    const auto awayThenBack = [&] {
+        bool inactive = true, away = true;
+        const auto watchedUntil = Clock::now() + std::chrono::milliseconds(static_cast<long long>(2000 * Patience()));
+        while (Clock::now() < watchedUntil && inactive && away) {
+            away = X({"getwindowfocus"}) == other.window;
+            inactive = ActiveCaptionBlue() < 500;
+        }
+        EXPECT_TRUE(away) << "the keyboard left the other program; it is with window " << X({"getwindowfocus"}) << " \""
+                          << X({"getwindowfocus", "getwindowname"}) << "\"";
+        EXPECT_TRUE(inactive) << "the program shows itself active while the user is in the other program";
+        turnTo(main_);
+        ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+        EXPECT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() > 2000; })) << "the program does not show itself active";
+        ExpectAltFOpensTheFileMenu("back from the other program");
+    };
+    {
+        SCOPED_TRACE("the abort window of a print job");
+        awayThenBack();
     }
-    EXPECT_TRUE(away) << "the keyboard left the other program; it is with window " << X({"getwindowfocus"}) << " \""
-                      << X({"getwindowfocus", "getwindowname"}) << "\"";
-    EXPECT_TRUE(inactive) << "the program shows itself active while the user is in the other program";
+    if (HasFatalFailure()) return;
 
-    // Back in the program: the keyboard is with the plate window again, and the program shows
-    // itself active.
-    turnTo(main_);
-    ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
-    EXPECT_TRUE(Within(10000, [&] { return ActiveCaptionBlue() > 2000; })) << "the program does not show itself active";
-    ExpectAltFOpensTheFileMenu("back from the other program");
+    // Definition > Info over the plate; Escape typed while the program stands still, the user
+    // turned to the other program; the program goes on.
+    SCOPED_TRACE("a dialog over the plate, closed by a key read once the user had turned away");
+    Keys({"alt+d", "i"});
+    const std::string info = WaitForWindow("^Method Name and Description$", 20000);
+    ASSERT_FALSE(info.empty()) << "Definition > Info showed no dialog; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(info));
+    ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+    Keys({"Escape"});
+    turnTo(other.window);
+    const bool turned = Within(10000, [&] { return Focus().empty(); });
+    ASSERT_EQ(::kill(Program(), SIGCONT), 0);
+    ASSERT_TRUE(turned) << "the other program did not get the keyboard";
+    ASSERT_TRUE(Gone(info)) << "Escape left the dialog; shown:" << ShownTitles();
+    awayThenBack();
 }
 
 // Two workstations on one data folder (two programs, each with settings of its own): each opens
