@@ -504,8 +504,13 @@ public:
                 break;
             }
         }
-        for (const auto& [mask, bytes] : keys_) {
-            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(bytes.data());
+        // A key typed into a popup that has closed meanwhile (the list of a file name's
+        // completions, which the message closes) goes to the window the keys are given back to:
+        // sent to the closed popup, the toolkit would drop it.
+        const xcb_window_t back = window && window->windowHandle() ? window->windowHandle()->winId() : XCB_NONE;
+        for (auto& [mask, bytes] : keys_) {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(bytes.data());
+            if (back != XCB_NONE && !Shown(key->event)) key->event = back;
             xcb_send_event(conn_, 0, key->event, mask, bytes.data());
         }
         xcb_flush(conn_);
@@ -613,6 +618,14 @@ private:
         std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
         Taking taking(*this);
         for (int pass = 0; pass < 2; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    // Whether the window system's window is a window of the program on the screen.
+    static bool Shown(xcb_window_t id)
+    {
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && w->winId() == id) return w->isVisible();
+        return false;
     }
 
     static bool Kept(const QPointer<QWidget>& window)

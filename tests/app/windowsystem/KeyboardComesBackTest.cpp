@@ -962,19 +962,26 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatDoesNotAnswerHoldsNothingUp)
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return", "", &took)) << "the field's paste said nothing; shown:" << ShownTitles();
     EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
     // The beginning of a name shows the names it may become, in a list under the field that
-    // takes the keys while it shows: its paste key pastes into the field as the field's own does.
+    // takes the keys while it shows: its paste key pastes into the field as the field's own does,
+    // and the letter typed while the paste waits comes into the field after the message, which
+    // closed the list; then the field's own paste key. The name typed on opens that plate.
+    fs::copy_file(Data("Demo.plt"), Data("Demure.plt"), fs::copy_options::overwrite_existing);
     const std::set<std::string> named = Shown();
     X({"type", "--delay", "20", "De"});
     const std::string names = NewWindowSince(named);
     ASSERT_FALSE(names.empty()) << "typing the beginning of a name showed no names";
-    for (const char* key : {"ctrl+v", "shift+Insert"}) {
+    for (const auto& [key, letter] : {std::pair{"ctrl+v", "m"}, std::pair{"shift+Insert", "u"}}) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(BoxAfterAnswered({key}, "Return", "", &took)) << "the paste under the names said nothing; shown:" << ShownTitles();
+        ASSERT_TRUE(BoxAfterAnswered({key, letter}, "Return", "", &took)) << "the paste under the names said nothing; shown:" << ShownTitles();
         EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kPasteAnswerMs, 3000, vyn::test::kNeverAnswers));
     }
-    Keys({"Escape"});
+    X({"type", "--delay", "20", "re.plt"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (Shown().count(names)) Keys({"Escape"});
-    ASSERT_TRUE(Gone(open));
+    ASSERT_TRUE(Within(10000, [&] { return !Shown().count(names); })) << "the names stayed";
+    Keys({"Return"});
+    EXPECT_TRUE(Gone(open)) << "the name typed while the pastes waited did not reach the field; shown:" << ShownTitles();
+    EXPECT_TRUE(HasKeyboard(main_)) << "shown:" << ShownTitles();
 }
 
 // Another program holds the clipboard and tells what it offers at once, but the data itself
