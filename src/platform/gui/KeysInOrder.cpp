@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -188,7 +187,10 @@ private:
     // The innermost event loop has been told to exit (a dialog's ended) and has not returned yet.
     static bool LoopEnding()
     {
-        QThreadData* data = QThreadData::get2(QThread::currentThread());
+        // The application's own thread data, read off the application object: the thread's
+        // accessor casts to a class whose type information Qt does not export, which a build
+        // that checks casts cannot link.
+        const QThreadData* data = qApp ? QObjectPrivate::get(qApp)->threadData.loadRelaxed() : nullptr;
         return data && !data->eventLoops.isEmpty() && !data->eventLoops.top()->isRunning();
     }
 
