@@ -54,7 +54,17 @@ public:
         if (kind == XCB_CLIENT_MESSAGE) {
             const auto* cm = reinterpret_cast<const xcb_client_message_event_t*>(ev);
             if (cm->window != marker_) return false;
-            if (cm->data.data32[0] == marked_) resending_ = false;
+            seen_ = cm->data.data32[0];
+            if (seen_ == marked_) resending_ = false;
+            if (seen_ >= overtakenBy_ && !overtaken_.empty()) {
+                // The keys sent ahead of them are all read: the keys they overtook follow, after
+                // any keys those left waiting between windows.
+                std::vector<std::array<char, 32>> keys = std::move(overtaken_);
+                overtaken_.clear();
+                if (!held_.empty())
+                    for (const std::array<char, 32>& k : keys) Hold(k);
+                else Resend(keys);
+            }
             return true;
         }
         if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
@@ -65,6 +75,17 @@ public:
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
+        // Keys sent once more ahead of keys already on their way back (the key being read when
+        // a dialog opened, sent again with the keys read in its loop; a key sent on to the
+        // window that has the keyboard now) came before them: the keys of the earlier sending
+        // that arrive meanwhile, and every key after them, wait until those have been read.
+        // A key sent by the program itself carries its sending, the next whose end is unread.
+        const bool own = sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == Tag(seen_ + 1);
+        const bool overtaking = own && seen_ + 1 >= overtakenBy_;
+        if (seen_ < overtakenBy_ && !overtaking && (own || !overtaken_.empty())) {
+            overtaken_.push_back(key);
+            return true;
+        }
         // Keys held between windows keep the keys after them behind them.
         if (!held_.empty()) {
             Hold(key);
@@ -80,8 +101,18 @@ public:
                     r->moved = true;
                     keys.push_back(r->key);
                 }
-            keys.push_back(key);
-            Resend(keys);
+            if (keys.empty()) {
+                // Typed after every key on its way back: it follows them.
+                Resend({key});
+            } else if (!sent && resending_) {
+                // The keys that waited go ahead of the keys on their way back; this one, typed
+                // after all of them, follows those.
+                Resend(keys, true);
+                overtaken_.push_back(key);
+            } else {
+                keys.push_back(key);
+                Resend(keys, true);
+            }
             return true;
         }
         // What the keys before this one left is delivered before it is read.
@@ -121,7 +152,7 @@ public:
                 handedOn_.push_back(which);
                 GiveKeyboard(static_cast<xcb_window_t>(opened->winId()));
                 std::memcpy(key.data(), message, key.size());
-                Resend({key});
+                Resend({key}, sent);
                 return true;
             }
             handedOn_.erase(again);
@@ -173,7 +204,7 @@ private:
             // first, as for a key whose window a dialog blocks.
             if (!Keyboard() && now->isVisible()) GiveKeyboard(handedOnTo_);
         }
-        Resend(keys);
+        Resend(keys, true);
     }
 
     // Between windows: a dialog's loop is ending, a button is being clicked by its key, or no
@@ -263,10 +294,15 @@ private:
     // The keys go to the program once more through the window system, in their order, each to
     // its own window while it is still there, else to the one that has the keyboard; a message
     // of the program's own after them marks their end.
-    void Resend(const std::vector<std::array<char, 32>>& keys)
+    // Keys sent ahead of keys still on their way back overtake them: those wait (above).
+    void Resend(const std::vector<std::array<char, 32>>& keys, bool overtaking = false)
     {
+        const std::uint32_t sending = marked_ + 1;
+        if (overtaking && resending_) overtakenBy_ = sending;
         for (std::array<char, 32> bytes : keys) {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(bytes.data());
+            // Which sending a key came back from: the window system passes the unused byte on.
+            key->pad0 = Tag(sending);
             if (!Known(key->event))
                 if (QWindow* now = KeyboardWindow()) key->event = static_cast<xcb_window_t>(now->winId());
             const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
@@ -278,7 +314,7 @@ private:
         end.format = 32;
         end.window = marker_;
         end.type = XCB_ATOM_NONE;
-        end.data.data32[0] = ++marked_;
+        end.data.data32[0] = marked_ = sending;
         xcb_send_event(conn_, 0, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&end));
         xcb_flush(conn_);
         resending_ = true;
@@ -336,9 +372,13 @@ private:
         return false;
     }
 
+    static std::uint8_t Tag(std::uint32_t sending) { return static_cast<std::uint8_t>(sending % 255 + 1); }
+
     xcb_connection_t* conn_;
     xcb_window_t marker_ = 0;
-    std::uint32_t marked_ = 0;
+    std::uint32_t marked_ = 0;       // the last sending's number, which its closing message carries
+    std::uint32_t seen_ = 0;         // the last sending whose closing message has been read
+    std::uint32_t overtakenBy_ = 0;  // the sending that went ahead of keys on their way back
     bool resending_ = false;
     struct Typed {
         xcb_timestamp_t time;
@@ -349,6 +389,7 @@ private:
     std::vector<Typed> handedOn_;  // keys sent on to a window opened over the one they were typed into
     std::vector<Reading*> reading_;  // the keys being read, each waiting on the deliveries before it
     std::vector<std::array<char, 32>> held_;  // keys read between windows, in their order
+    std::vector<std::array<char, 32>> overtaken_;  // keys that came back behind keys sent ahead of them
     QElapsedTimer heldSince_;
     QTimer* handOn_ = nullptr;
     xcb_window_t keyboard_ = 0;    // the program's window that the window system gave the keyboard
