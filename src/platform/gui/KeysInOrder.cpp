@@ -1,9 +1,13 @@
 #include "platform/gui/KeysInOrder.h"
 
+#include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -13,7 +17,9 @@
 #include <vector>
 
 #if VYN_HAVE_XCB
+#include <QtCore/private/qthread_p.h>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtWidgets/private/qabstractbutton_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
 #endif
@@ -34,6 +40,10 @@ public:
         xcb_create_window(conn_, XCB_COPY_FROM_PARENT, marker_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_flush(conn_);
+        // Keys held between windows are looked at again as the program goes on.
+        handOn_ = new QTimer(qApp);
+        handOn_->setInterval(10);
+        QObject::connect(handOn_, &QTimer::timeout, qApp, [this] { HandOnWhenPlaced(); });
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -44,13 +54,43 @@ public:
         if (kind == XCB_CLIENT_MESSAGE) {
             const auto* cm = reinterpret_cast<const xcb_client_message_event_t*>(ev);
             if (cm->window != marker_) return false;
-            if (cm->data.data32[0] == marked_) resending_ = false;
+            seen_ = cm->data.data32[0];
+            if (seen_ == marked_) resending_ = false;
+            if (seen_ >= overtakenBy_ && !overtaken_.empty()) {
+                // The keys sent ahead of them are all read: the keys they overtook follow, after
+                // any keys those left waiting between windows.
+                std::vector<std::array<char, 32>> keys = std::move(overtaken_);
+                overtaken_.clear();
+                if (!held_.empty())
+                    for (const std::array<char, 32>& k : keys) Hold(k);
+                else Resend(keys);
+            }
             return true;
+        }
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            NoteKeyboard(reinterpret_cast<const xcb_focus_in_event_t*>(ev), kind == XCB_FOCUS_IN);
+            return false;
         }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
+        // Keys sent once more ahead of keys already on their way back (the key being read when
+        // a dialog opened, sent again with the keys read in its loop; a key sent on to the
+        // window that has the keyboard now) came before them: the keys of the earlier sending
+        // that arrive meanwhile, and every key after them, wait until those have been read.
+        // A key sent by the program itself carries its sending, the next whose end is unread.
+        const bool own = sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == Tag(seen_ + 1);
+        const bool overtaking = own && seen_ + 1 >= overtakenBy_;
+        if (seen_ < overtakenBy_ && !overtaking && (own || !overtaken_.empty())) {
+            overtaken_.push_back(key);
+            return true;
+        }
+        // Keys held between windows keep the keys after them behind them.
+        if (!held_.empty()) {
+            Hold(key);
+            return true;
+        }
         // A key read while keys before it wait (a modal loop began while they were delivered) or
         // while those go once more through the window system goes after them the same way.
         const bool waiting = std::any_of(reading_.begin(), reading_.end(), [](const Reading* r) { return !r->moved; });
@@ -61,17 +101,38 @@ public:
                     r->moved = true;
                     keys.push_back(r->key);
                 }
-            keys.push_back(key);
-            Resend(keys);
+            if (keys.empty()) {
+                // Typed after every key on its way back: it follows them.
+                Resend({key});
+            } else if (!sent && resending_) {
+                // The keys that waited go ahead of the keys on their way back; this one, typed
+                // after all of them, follows those.
+                Resend(keys, true);
+                overtaken_.push_back(key);
+            } else {
+                keys.push_back(key);
+                Resend(keys, true);
+            }
             return true;
         }
         // What the keys before this one left is delivered before it is read.
         Reading reading{key, false};
         reading_.push_back(&reading);
+        const std::size_t heldBefore = held_.size();
         QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
         reading_.pop_back();
         if (reading.moved) return true;
+        // The keys before it may have ended a dialog: its loop is ending, the window under it has
+        // not got the keyboard back, or a button of it is being pressed by its key. Read now, the
+        // key would go to the window that is going, or to none, and be lost or act there (the No
+        // of a question taken by the question still standing). It waits, with the keys after it,
+        // until a window of the program has the keyboard again.
+        if (Between(reinterpret_cast<const xcb_key_press_event_t*>(ev)->event)) {
+            // Keys after it held while the keys before it were delivered stay after it.
+            Hold(key, heldBefore);
+            return true;
+        }
         // The keys before it may have closed the window it was typed into (a menu that a key
         // closed, whose window goes with it): it goes where the keyboard is now, as it would have
         // had the program kept up, rather than nowhere.
@@ -91,7 +152,7 @@ public:
                 handedOn_.push_back(which);
                 GiveKeyboard(static_cast<xcb_window_t>(opened->winId()));
                 std::memcpy(key.data(), message, key.size());
-                Resend({key});
+                Resend({key}, sent);
                 return true;
             }
             handedOn_.erase(again);
@@ -100,6 +161,131 @@ public:
     }
 
 private:
+    // A window manager gives the keyboard back within a few tens of milliseconds, a button
+    // pressed by its key is clicked a tenth of a second later, and a command that a click starts
+    // may take a while before its dialog ends: past these the keys go where the keyboard is then.
+    static constexpr qint64 kHoldMs = 1000;
+    static constexpr qint64 kHoldWhileClickingMs = 5000;
+
+    void Hold(const std::array<char, 32>& key, std::size_t at = SIZE_MAX)
+    {
+        if (held_.empty()) heldSince_.start();
+        held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(std::min(at, held_.size())), key);
+        if (!handOn_->isActive()) handOn_->start();
+    }
+
+    // The keys held go on once a window of the program has the keyboard, or at the bound to
+    // wherever it is then; never dropped.
+    void HandOnWhenPlaced()
+    {
+        if (held_.empty()) {
+            handOn_->stop();
+            return;
+        }
+        const qint64 held = heldSince_.elapsed();
+        const bool clicking = Clicking();
+        const bool placed = !LoopEnding() && !clicking && Keyboard();
+        if (!placed && held < (clicking ? kHoldWhileClickingMs : kHoldMs)) return;
+        handOn_->stop();
+        std::vector<std::array<char, 32>> keys = std::move(held_);
+        held_.clear();
+        QWindow* now = Keyboard();
+        if (!now) now = Placed();
+        if (!now) now = KeyboardWindow();
+        if (now) {
+            // A key whose window has gone, is hidden or blocked goes to the window that has the
+            // keyboard.
+            for (std::array<char, 32>& bytes : keys) {
+                auto* key = reinterpret_cast<xcb_key_press_event_t*>(bytes.data());
+                if (!Usable(key->event)) key->event = static_cast<xcb_window_t>(now->winId());
+            }
+            handedOnTo_ = static_cast<xcb_window_t>(now->winId());
+            // At the bound the window system may not have moved the keyboard: the toolkit is told
+            // first, as for a key whose window a dialog blocks.
+            if (!Keyboard() && now->isVisible()) GiveKeyboard(handedOnTo_);
+        }
+        Resend(keys, true);
+    }
+
+    // Between windows: a dialog's loop is ending, a button is being clicked by its key, or no
+    // window of the program that takes keys has the keyboard and the key names none that does.
+    bool Between(xcb_window_t addressed) const
+    {
+        if (QApplication::activePopupWidget()) return false;
+        return LoopEnding() || Clicking() || Homeless(addressed);
+    }
+
+    // The innermost event loop has been told to exit (a dialog's ended) and has not returned yet.
+    static bool LoopEnding()
+    {
+        // The application's own thread data, read off the application object: the thread's
+        // accessor casts to a class whose type information Qt does not export, which a build
+        // that checks casts cannot link.
+        const QThreadData* data = qApp ? QObjectPrivate::get(qApp)->threadData.loadRelaxed() : nullptr;
+        return data && !data->eventLoops.isEmpty() && !data->eventLoops.top()->isRunning();
+    }
+
+    // A button pressed by its letter, its mnemonic or the space bar is shown down for a moment
+    // before it is clicked; the dialog stands until then.
+    static bool Clicking()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+                auto* d = static_cast<QAbstractButtonPrivate*>(QObjectPrivate::get(button));
+                if (d->animateTimer.isActive()) return true;
+            }
+        }
+        return false;
+    }
+
+    // The shown window of the program that has the keyboard, or the modal window that is to.
+    static QWindow* Placed()
+    {
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (focus && focus->isVisible()) return focus;
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && modal->handle() && modal->isVisible() ? modal : nullptr;
+    }
+
+    bool Homeless(xcb_window_t addressed) const { return !Keyboard() && !Usable(addressed); }
+
+    // The window of the program that the window system has given the keyboard, while it is shown
+    // and no modal window blocks it. The toolkit counts a window active before the window system
+    // has moved the keyboard to it (the window under a dialog that closed), and sends a key
+    // there to the window that really has it.
+    QWindow* Keyboard() const
+    {
+        QWindow* w = Find(keyboard_);
+        return w && Usable(keyboard_) ? w : nullptr;
+    }
+
+    void NoteKeyboard(const xcb_focus_in_event_t* ev, bool in)
+    {
+        // What the program sends itself, a grab's (a menu's) and the pointer's passing leave it.
+        if ((ev->response_type & 0x80) || ev->mode == XCB_NOTIFY_MODE_GRAB || ev->mode == XCB_NOTIFY_MODE_UNGRAB) return;
+        if (ev->detail == XCB_NOTIFY_DETAIL_POINTER || ev->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+            ev->detail == XCB_NOTIFY_DETAIL_NONE)
+            return;
+        if (in) keyboard_ = ev->event;
+        else if (ev->event == keyboard_ && ev->detail != XCB_NOTIFY_DETAIL_INFERIOR) keyboard_ = 0;
+    }
+
+    static QWindow* Find(xcb_window_t window)
+    {
+        if (!window) return nullptr;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && static_cast<xcb_window_t>(w->winId()) == window) return w;
+        return nullptr;
+    }
+
+    // A window of the program that is shown and that no modal window blocks.
+    static bool Usable(xcb_window_t window)
+    {
+        QWindow* w = Find(window);
+        return w && w->isVisible() && !QGuiApplicationPrivate::instance()->isWindowBlocked(w);
+    }
+
     struct Reading {
         std::array<char, 32> key;
         bool moved;
@@ -108,10 +294,15 @@ private:
     // The keys go to the program once more through the window system, in their order, each to
     // its own window while it is still there, else to the one that has the keyboard; a message
     // of the program's own after them marks their end.
-    void Resend(const std::vector<std::array<char, 32>>& keys)
+    // Keys sent ahead of keys still on their way back overtake them: those wait (above).
+    void Resend(const std::vector<std::array<char, 32>>& keys, bool overtaking = false)
     {
+        const std::uint32_t sending = marked_ + 1;
+        if (overtaking && resending_) overtakenBy_ = sending;
         for (std::array<char, 32> bytes : keys) {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(bytes.data());
+            // Which sending a key came back from: the window system passes the unused byte on.
+            key->pad0 = Tag(sending);
             if (!Known(key->event))
                 if (QWindow* now = KeyboardWindow()) key->event = static_cast<xcb_window_t>(now->winId());
             const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
@@ -123,7 +314,7 @@ private:
         end.format = 32;
         end.window = marker_;
         end.type = XCB_ATOM_NONE;
-        end.data.data32[0] = ++marked_;
+        end.data.data32[0] = marked_ = sending;
         xcb_send_event(conn_, 0, marker_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&end));
         xcb_flush(conn_);
         resending_ = true;
@@ -181,9 +372,13 @@ private:
         return false;
     }
 
+    static std::uint8_t Tag(std::uint32_t sending) { return static_cast<std::uint8_t>(sending % 255 + 1); }
+
     xcb_connection_t* conn_;
     xcb_window_t marker_ = 0;
-    std::uint32_t marked_ = 0;
+    std::uint32_t marked_ = 0;       // the last sending's number, which its closing message carries
+    std::uint32_t seen_ = 0;         // the last sending whose closing message has been read
+    std::uint32_t overtakenBy_ = 0;  // the sending that went ahead of keys on their way back
     bool resending_ = false;
     struct Typed {
         xcb_timestamp_t time;
@@ -193,6 +388,12 @@ private:
     };
     std::vector<Typed> handedOn_;  // keys sent on to a window opened over the one they were typed into
     std::vector<Reading*> reading_;  // the keys being read, each waiting on the deliveries before it
+    std::vector<std::array<char, 32>> held_;  // keys read between windows, in their order
+    std::vector<std::array<char, 32>> overtaken_;  // keys that came back behind keys sent ahead of them
+    QElapsedTimer heldSince_;
+    QTimer* handOn_ = nullptr;
+    xcb_window_t keyboard_ = 0;    // the program's window that the window system gave the keyboard
+    xcb_window_t handedOnTo_ = 0;  // where the keys held last went, for a look in a debugger
 };
 
 }  // namespace
