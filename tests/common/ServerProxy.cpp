@@ -130,6 +130,10 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
                             }
                             continue;
                         }
+                        if (held_) {
+                            line->cv.wait_for(l, std::chrono::milliseconds(20));
+                            continue;
+                        }
                         const auto due = line->pieces.front().first;
                         if (Clock::now() < due) {
                             line->cv.wait_until(l, due);

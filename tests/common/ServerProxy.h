@@ -21,6 +21,9 @@ public:
     void SetDelayMs(int ms) { delayMs_ = ms; }
     // Takes connections and never answers (nothing reaches the server); false: forwards again.
     void SetSilent(bool silent) { silent_ = silent; }
+    // Holds everything read, in each direction, until let go: a step that needs the server's
+    // answer stands for as long as the test needs it to, however slow or busy the machine.
+    void SetHeld(bool held) { held_ = held; }
 
     // How often the program has spoken since the line was made: a connection's first request,
     // and each request it sends after the server's answer. Each costs a round trip of twice the
@@ -41,6 +44,7 @@ private:
     int port_ = 0;
     std::atomic<int> delayMs_{0};
     std::atomic<bool> silent_{false};
+    std::atomic<bool> held_{false};
     std::atomic<int> exchanges_{0};
 };
 

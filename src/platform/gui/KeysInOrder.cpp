@@ -59,11 +59,7 @@ public:
             if (seen_ >= overtakenBy_ && !overtaken_.empty()) {
                 // The keys sent ahead of them are all read: the keys they overtook follow, after
                 // any keys those left waiting between windows.
-                std::vector<std::array<char, 32>> keys = std::move(overtaken_);
-                overtaken_.clear();
-                if (!held_.empty())
-                    for (const std::array<char, 32>& k : keys) Hold(k);
-                else Resend(keys);
+                FollowOvertaking();
             }
             return true;
         }
@@ -83,7 +79,7 @@ public:
         const bool own = sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == Tag(seen_ + 1);
         const bool overtaking = own && seen_ + 1 >= overtakenBy_;
         if (seen_ < overtakenBy_ && !overtaking && (own || !overtaken_.empty())) {
-            overtaken_.push_back(key);
+            Overtaken(key);
             return true;
         }
         // Keys held between windows keep the keys after them behind them.
@@ -108,7 +104,7 @@ public:
                 // The keys that waited go ahead of the keys on their way back; this one, typed
                 // after all of them, follows those.
                 Resend(keys, true);
-                overtaken_.push_back(key);
+                Overtaken(key);
             } else {
                 keys.push_back(key);
                 Resend(keys, true);
@@ -166,6 +162,27 @@ private:
     // may take a while before its dialog ends: past these the keys go where the keyboard is then.
     static constexpr qint64 kHoldMs = 1000;
     static constexpr qint64 kHoldWhileClickingMs = 5000;
+    // Keys sent ahead come back within a round trip to the window system; should their end
+    // never be read, the keys they overtook go on after this, rather than never.
+    static constexpr qint64 kOvertakenMs = 3000;
+
+    void Overtaken(const std::array<char, 32>& key)
+    {
+        if (overtaken_.empty()) overtakenSince_.start();
+        overtaken_.push_back(key);
+        if (!handOn_->isActive()) handOn_->start();
+    }
+
+    // The keys that waited behind keys sent ahead of them follow, after any keys held between
+    // windows meanwhile.
+    void FollowOvertaking()
+    {
+        std::vector<std::array<char, 32>> keys = std::move(overtaken_);
+        overtaken_.clear();
+        if (!held_.empty())
+            for (const std::array<char, 32>& k : keys) Hold(k);
+        else Resend(keys);
+    }
 
     void Hold(const std::array<char, 32>& key, std::size_t at = SIZE_MAX)
     {
@@ -178,15 +195,19 @@ private:
     // wherever it is then; never dropped.
     void HandOnWhenPlaced()
     {
+        if (!overtaken_.empty() && overtakenSince_.elapsed() >= kOvertakenMs) {
+            overtakenBy_ = seen_;
+            FollowOvertaking();
+        }
         if (held_.empty()) {
-            handOn_->stop();
+            if (overtaken_.empty()) handOn_->stop();
             return;
         }
         const qint64 held = heldSince_.elapsed();
         const bool clicking = Clicking();
         const bool placed = !LoopEnding() && !clicking && Keyboard();
         if (!placed && held < (clicking ? kHoldWhileClickingMs : kHoldMs)) return;
-        handOn_->stop();
+        if (overtaken_.empty()) handOn_->stop();
         std::vector<std::array<char, 32>> keys = std::move(held_);
         held_.clear();
         QWindow* now = Keyboard();
@@ -391,6 +412,7 @@ private:
     std::vector<std::array<char, 32>> held_;  // keys read between windows, in their order
     std::vector<std::array<char, 32>> overtaken_;  // keys that came back behind keys sent ahead of them
     QElapsedTimer heldSince_;
+    QElapsedTimer overtakenSince_;
     QTimer* handOn_ = nullptr;
     xcb_window_t keyboard_ = 0;    // the program's window that the window system gave the keyboard
     xcb_window_t handedOnTo_ = 0;  // where the keys held last went, for a look in a debugger

@@ -1359,8 +1359,9 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
         X({UnderWindowManager() ? "windowactivate" : "windowfocus", window});
     };
 
-    // File > Print, OK: every byte of the job reaches the server late, so that the abort window
-    // stands for a few seconds, well short of the program's bound on the hand-over.
+    // File > Print, OK: every byte reaches the server late, and once the dialog has gone the line
+    // holds the job until the user has turned away, so that the abort window stands however
+    // slowly the test's own tools run, well short of the program's bound on the hand-over.
     Keys({"alt+f", "p"});
     const std::string dialog = WaitForWindow("^Print$", 20000);
     ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
@@ -1371,13 +1372,17 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
     // title too; the abort window follows the dialog.
     Keys({"Return"});
     ASSERT_TRUE(Gone(dialog)) << "the print dialog stayed; shown:" << ShownTitles();
+    line->SetHeld(true);
     const std::string abort = WaitForWindow("^Printing$", 10000);
     ASSERT_FALSE(abort.empty()) << "no abort window while the job went to the server; shown:" << ShownTitles();
 
     // The user turns to the other program while it stands; it goes with the job handed over.
     turnTo(other.window);
-    ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
-    ASSERT_TRUE(Shown().count(abort)) << "the job was handed over before the user had turned away";
+    const bool turnedAway = Within(10000, [&] { return Focus().empty(); });
+    const bool stood = Shown().count(abort) > 0;
+    line->SetHeld(false);
+    ASSERT_TRUE(turnedAway) << "the other program did not get the keyboard";
+    ASSERT_TRUE(stood) << "the job was handed over before the user had turned away";
     ASSERT_TRUE(Gone(abort)) << "the abort window stayed";
     ASSERT_TRUE(Within(30000, [&] { return printing.server.Jobs().size() > jobsBefore; })) << "no job reached the server";
     line->SetDelayMs(0);
