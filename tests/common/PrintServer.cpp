@@ -1,6 +1,7 @@
 #include "PrintServer.h"
 
 #include "CommandOutput.h"
+#include "platform/core/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -138,11 +139,11 @@ bool PrintServer::Start()
         return false;
     }
     if (!MakeFolder()) return false;
-    setenv("CUPS_SERVER", Socket().c_str(), 1);
-    setenv("CUPS_SERVERROOT", (dir_ + "/conf").c_str(), 1);
+    SetEnvironment("CUPS_SERVER", Socket());
+    SetEnvironment("CUPS_SERVERROOT", dir_ + "/conf");
     // A user's printer options (lpoptions) live in the home folder: the server's own, so that
     // the options a test sets stay in its folder and the machine user's are not read.
-    setenv("HOME", Home().c_str(), 1);
+    SetEnvironment("HOME", Home());
 
     const std::string conf = dir_ + "/conf/cupsd.conf", files = dir_ + "/conf/cups-files.conf";
     const std::string out = dir_ + "/log/cupsd.out";

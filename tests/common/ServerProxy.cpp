@@ -1,4 +1,5 @@
 #include "ServerProxy.h"
+#include "platform/core/Environment.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -156,7 +157,7 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
 
 ServerProxy::~ServerProxy()
 {
-    if (pointed_) ::setenv("CUPS_SERVER", before_.c_str(), 1);
+    if (pointed_) SetEnvironment("CUPS_SERVER", before_);
     impl_->stop = true;
     impl_->acceptor.join();
     for (std::thread& t : impl_->threads) t.join();
@@ -171,7 +172,7 @@ void ServerProxy::PointAt()
         before_ = now ? now : "";
         pointed_ = true;
     }
-    ::setenv("CUPS_SERVER", Address().c_str(), 1);
+    SetEnvironment("CUPS_SERVER", Address());
 }
 
 }  // namespace vyn::test

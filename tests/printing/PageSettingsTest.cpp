@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Utf8Text.h"
 #include "printing/PageFurniture.h"
+#include "platform/core/Environment.h"
 
 namespace vyn::test {
 namespace {
@@ -21,13 +22,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const char* old = std::getenv("VYN_CONFIG_DIR");
         if (old) oldDir = old;
-        setenv("VYN_CONFIG_DIR", dir.path().toStdString().c_str(), 1);
+        vyn::SetEnvironment("VYN_CONFIG_DIR", dir.path().toStdString().c_str());
         ResetPrintSettings();
     }
     void TearDown() override
     {
-        if (oldDir.empty()) unsetenv("VYN_CONFIG_DIR");
-        else setenv("VYN_CONFIG_DIR", oldDir.c_str(), 1);
+        if (oldDir.empty()) vyn::SetEnvironment("VYN_CONFIG_DIR", nullptr);
+        else vyn::SetEnvironment("VYN_CONFIG_DIR", oldDir.c_str());
         ResetPrintSettings();
     }
     std::string IniText() const

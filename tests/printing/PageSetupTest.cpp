@@ -13,6 +13,7 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/ResBitmap.h"
 #include "platform/gui/TestHook.h"
+#include "platform/core/Environment.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
 #include "printing/AStpPgDlg.h"
@@ -27,15 +28,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         if (const char* old = std::getenv("VYN_CONFIG_DIR")) oldDir = old;
-        setenv("VYN_CONFIG_DIR", dir.path().toStdString().c_str(), 1);
+        SetEnvironment("VYN_CONFIG_DIR", dir.path().toStdString());
         ResetPrintSettings();
         gPageSetupKind = 0;
         gPageSetupUnits = 0;
     }
     void TearDown() override
     {
-        if (oldDir.empty()) unsetenv("VYN_CONFIG_DIR");
-        else setenv("VYN_CONFIG_DIR", oldDir.c_str(), 1);
+        SetEnvironment("VYN_CONFIG_DIR", oldDir.empty() ? nullptr : oldDir.c_str());
         TChooseFontDialog::SetTestAnswer({});
         ResetPrintSettings();
     }

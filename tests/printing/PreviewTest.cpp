@@ -19,6 +19,7 @@
 #include "platform/gui/ControlButton.h"
 #include "platform/gui/GadgetWindow.h"
 #include "platform/gui/TestHook.h"
+#include "platform/core/Environment.h"
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/Fonts.h"
 #include "printing/PageSettings.h"
@@ -40,7 +41,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         if (const char* old = std::getenv("VYN_CONFIG_DIR")) oldDir = old;
-        setenv("VYN_CONFIG_DIR", dir.path().toStdString().c_str(), 1);
+        SetEnvironment("VYN_CONFIG_DIR", dir.path().toStdString());
         ResetPrintSettings();
         // The pages' header shows the time: a fixed one, so that a page drawn just before the
         // minute turns reads as the same page printed just after it.
@@ -57,8 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        if (oldDir.empty()) unsetenv("VYN_CONFIG_DIR");
-        else setenv("VYN_CONFIG_DIR", oldDir.c_str(), 1);
+        SetEnvironment("VYN_CONFIG_DIR", oldDir.empty() ? nullptr : oldDir.c_str());
         ResetPrintSettings();
         SetNowMsSource(nullptr);
     }

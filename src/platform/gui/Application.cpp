@@ -1,4 +1,5 @@
 #include "platform/gui/Application.h"
+#include "platform/core/Environment.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -91,7 +92,7 @@ void TApplication::KeepBusLibraryChecksFromEnding()
     // or its line cut because it hangs): its own thread then waits on a call that was never
     // sent, and the bus library aborts, with every changed plate lost. Told not to, it says so
     // and returns, and the toolkit's call ends with "disconnected", which it handles.
-    ::setenv("DBUS_FATAL_WARNINGS", "0", 1);
+    SetEnvironment("DBUS_FATAL_WARNINGS", "0");
 }
 
 TApplication::TApplication(int& argc, char** argv)
@@ -102,7 +103,7 @@ TApplication::TApplication(int& argc, char** argv)
     // quickly after a focus move come in another order. Waiting for each answer keeps every
     // key, in the order typed; the watch bounds the wait, and a daemon that does not answer is
     // left out until it answers again.
-    ::setenv("IBUS_ENABLE_SYNC_MODE", "1", 1);
+    SetEnvironment("IBUS_ENABLE_SYNC_MODE", "1");
     KeepBusLibraryChecksFromEnding();
     if (!QApplication::instance()) {
         InputMethodWatch::Prepare();

@@ -1,4 +1,5 @@
 #include "platform/gui/InputMethodWatch.h"
+#include "platform/core/Environment.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -479,7 +480,7 @@ void Prepare()
     std::string pattern = std::string(runtime && runtime[0] == '/' ? runtime : "/tmp") + "/vyn-ibus.XXXXXX";
     if (!::mkdtemp(pattern.data())) return;
     gWatch = std::make_unique<TWatch>(daemonFile, pattern);
-    ::setenv("IBUS_ADDRESS_FILE", gWatch->CopyFile().c_str(), 1);
+    SetEnvironment("IBUS_ADDRESS_FILE", gWatch->CopyFile());
 }
 
 void Start()

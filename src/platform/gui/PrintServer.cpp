@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "platform/core/Environment.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/ModalLoop.h"
@@ -330,7 +331,11 @@ struct TPrintServer::Worker {
     void Run()
     {
         ServerLine line;
-        cupsSetPasswordCB2(PasswordAsked, &line);
+        {
+            // libcups reads the environment as it starts on this thread and at each question.
+            std::lock_guard env(EnvironmentLock());
+            cupsSetPasswordCB2(PasswordAsked, &line);
+        }
         for (;;) {
             std::shared_ptr<Task> task;
             {
@@ -342,6 +347,7 @@ struct TPrintServer::Worker {
                 running = task;
             }
             if (!task->cancel) {
+                std::lock_guard env(EnvironmentLock());
                 line.task = task.get();
                 task->run(line, *task);
                 line.task = nullptr;

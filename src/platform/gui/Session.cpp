@@ -1,4 +1,5 @@
 #include "platform/gui/Session.h"
+#include "platform/core/Environment.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -36,13 +37,13 @@ void BeforeToolkit(int argc, char** argv)
     // part in the session through its own client.
     if (const char* v = std::getenv("SESSION_MANAGER")) {
         gManagerVar = v;
-        ::unsetenv("SESSION_MANAGER");
+        SetEnvironment("SESSION_MANAGER", nullptr);
     }
 }
 
 void AfterToolkit()
 {
-    if (gManagerVar) ::setenv("SESSION_MANAGER", gManagerVar->c_str(), 1);
+    if (gManagerVar) SetEnvironment("SESSION_MANAGER", *gManagerVar);
 }
 
 }  // namespace session_detail

@@ -14,6 +14,7 @@
 #include "app/RwMainWindow.h"
 #include "app/vynwApp.h"
 #include "document/MethodPaths.h"
+#include "platform/core/Environment.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/UserInput.h"
 #include "setup/core/InstallSteps.h"
@@ -43,7 +44,7 @@ TEST(InstalledProgram, InstallStartAndUninstallLeaveNothingBehind)
     }
 
     // The installed program's first start: its folders from what the installer wrote.
-    ::unsetenv("VYN_DATA_DIR");
+    SetEnvironment("VYN_DATA_DIR", nullptr);
     {
         TTestHook hook;
         InitAppPaths();

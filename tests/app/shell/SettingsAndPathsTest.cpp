@@ -13,6 +13,7 @@
 #include "document/MethodPaths.h"
 #include "evaluator/NumFormat.h"
 #include "plate/Profile.h"
+#include "platform/core/Environment.h"
 
 using namespace vyn;
 
@@ -81,7 +82,7 @@ TEST(AppPathsTest, FoldersFromTheRegistryOrTheDefaults)
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "SysFilesDir", sys2.c_str()), 0);
     InitAppPaths();
     EXPECT_EQ(GetDataDir(), env.data) << "the environment names the data folder whatever was stored";
-    ::unsetenv("VYN_DATA_DIR");
+    vyn::SetEnvironment("VYN_DATA_DIR", nullptr);
     InitAppPaths();
     EXPECT_EQ(GetDataDir(), data2);
     EXPECT_EQ(GetMtwFilePath(), sys2 + "/VYN.MTW");
@@ -101,11 +102,11 @@ TEST(AppPathsTest, FoldersFromTheRegistryOrTheDefaults)
 TEST(AppPathsTest, TheDataFolderKeptIsAWholeFolderThatIsThere)
 {
     ShellEnv env;
-    ::unsetenv("VYN_DATA_DIR");
+    vyn::SetEnvironment("VYN_DATA_DIR", nullptr);
     // The default data folder is made where HOME says: in this test's own folder.
     const char* home = std::getenv("HOME");
     const std::string savedHome = home ? home : "";
-    ::setenv("HOME", env.root.c_str(), 1);
+    vyn::SetEnvironment("HOME", env.root.c_str());
     namespace fs = std::filesystem;
     const std::string start = env.root + "/start", a = env.root + "/a", b = env.root + "/b";
     auto stored = [] {
@@ -146,8 +147,8 @@ TEST(AppPathsTest, TheDataFolderKeptIsAWholeFolderThatIsThere)
         EXPECT_EQ(GetDataDir(), DefaultDataDir()) << "a stored value that is no whole folder is not taken";
     }
     SetSysFilesDir("");
-    if (home) ::setenv("HOME", savedHome.c_str(), 1);
-    else ::unsetenv("HOME");
+    if (home) vyn::SetEnvironment("HOME", savedHome.c_str());
+    else vyn::SetEnvironment("HOME", nullptr);
 }
 
 TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
@@ -158,7 +159,7 @@ TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
     EXPECT_TRUE(StartupProblems(2, true, true).empty());
 
     // A data folder that takes no file: the demo cannot be installed, and the user is told.
-    ::setenv("VYN_DATA_DIR", "/proc/self", 1);
+    vyn::SetEnvironment("VYN_DATA_DIR", "/proc/self");
     InitAppPaths();
     const int demo = InstallDemoData();
     EXPECT_EQ(demo, -1);
@@ -168,7 +169,7 @@ TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
 
     // A settings folder that cannot be made (a file stands where its parent should be).
     { std::ofstream(env.root + "/blocker") << "x"; }
-    ::setenv("VYN_CONFIG_DIR", (env.root + "/blocker/config").c_str(), 1);
+    vyn::SetEnvironment("VYN_CONFIG_DIR", (env.root + "/blocker/config").c_str());
     EXPECT_FALSE(SettingsFolderUsable());
     texts = StartupProblems(0, false, false);
     ASSERT_EQ(texts.size(), 1u) << "the settings message says it all";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "platform/core/Environment.h"
 
 struct ShellEnv {
     std::string root, config, data;
@@ -14,8 +15,8 @@ struct ShellEnv {
         config = root + "/config";
         data = root + "/data";
         std::filesystem::create_directories(config);
-        ::setenv("VYN_CONFIG_DIR", config.c_str(), 1);
-        ::setenv("VYN_DATA_DIR", data.c_str(), 1);
+        vyn::SetEnvironment("VYN_CONFIG_DIR", config.c_str());
+        vyn::SetEnvironment("VYN_DATA_DIR", data.c_str());
         char cwd[4096];
         saved = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
     }
@@ -23,8 +24,8 @@ struct ShellEnv {
     {
         if (::chdir(saved.c_str()) != 0) {}
         std::filesystem::remove_all(root);
-        ::unsetenv("VYN_CONFIG_DIR");
-        ::unsetenv("VYN_DATA_DIR");
+        vyn::SetEnvironment("VYN_CONFIG_DIR", nullptr);
+        vyn::SetEnvironment("VYN_DATA_DIR", nullptr);
     }
     std::string saved;
 };

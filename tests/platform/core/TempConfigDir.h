@@ -4,6 +4,7 @@
 #include <string>
 
 #include <unistd.h>
+#include "platform/core/Environment.h"
 
 namespace vyn::test {
 
@@ -17,14 +18,14 @@ public:
         const char* old = std::getenv("VYN_CONFIG_DIR");
         hadOld_ = old != nullptr;
         if (old) old_ = old;
-        ::setenv("VYN_CONFIG_DIR", path_.c_str(), 1);
+        vyn::SetEnvironment("VYN_CONFIG_DIR", path_.c_str());
     }
     ~TempConfigDir()
     {
         if (hadOld_)
-            ::setenv("VYN_CONFIG_DIR", old_.c_str(), 1);
+            vyn::SetEnvironment("VYN_CONFIG_DIR", old_.c_str());
         else
-            ::unsetenv("VYN_CONFIG_DIR");
+            vyn::SetEnvironment("VYN_CONFIG_DIR", nullptr);
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <thread>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "CommandOutput.h"
 #include "PrintServer.h"
 #include "ServerProxy.h"
+#include "platform/core/Environment.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
 #include "platform/gui/Application.h"
@@ -950,6 +952,45 @@ TEST_F(ThroughALine, APasswordIsAskedOnceForAJobAndARefusedOneIsSaid)
     }
     Leave();
     server.RemoveLockedPrinter();
+}
+
+// libcups reads the environment on the server's thread at every question, while the program's
+// other threads may change it (the program as it starts, a test at any time); the C library
+// moves its table as it grows, under a read. A question waits for a change under way, and
+// questions asked all the while the environment grows and shrinks all end.
+TEST_F(PrintingToTheServer, QuestionsAndChangesOfTheEnvironmentTakeTurns)
+{
+    TPrintServer& asker = TPrintServer::Shared();
+    asker.AskInBackground();
+    ASSERT_TRUE(WaitUntil([&] { return !asker.AskingInBackground(); }, 3 * TPrintServer::kAnswerWaitMs));
+    ServerProxy line(server.Socket());
+    line.PointAt();
+    const std::uint64_t before = asker.Answers();
+    {
+        std::lock_guard changing(EnvironmentLock());
+        asker.AskInBackground();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(line.Exchanges(), 0) << "the server's thread asked while the environment was being changed";
+    }
+    EXPECT_TRUE(WaitUntil([&] { return asker.Answers() > before; }, 3 * TPrintServer::kAnswerWaitMs));
+    EXPECT_GT(line.Exchanges(), 0);
+
+    QElapsedTimer churn;
+    churn.start();
+    int asked = 0;
+    for (int i = 0; churn.elapsed() < 1500; ++i) {
+        if (!asker.AskingInBackground()) {
+            asker.AskInBackground();
+            ++asked;
+        }
+        SetEnvironment("VYN_CHURN_" + std::to_string(i % 400), std::string(i % 97, 'x'));
+        if (i % 400 == 399)
+            for (int k = 0; k < 400; ++k) SetEnvironment("VYN_CHURN_" + std::to_string(k), nullptr);
+        QCoreApplication::processEvents();
+    }
+    for (int k = 0; k < 400; ++k) SetEnvironment("VYN_CHURN_" + std::to_string(k), nullptr);
+    EXPECT_GT(asked, 1);
+    EXPECT_TRUE(WaitUntil([&] { return !asker.AskingInBackground(); }, 3 * TPrintServer::kAnswerWaitMs));
 }
 
 }  // namespace
