@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -472,17 +473,27 @@ public:
     // own view may not yet know of a move the window manager has made. The wait ends when the
     // window manager has made no move for a few seconds since its last one, or after a few
     // rounds: however slow the machine, it is the window manager's silence that ends it, not
-    // the time since the message went. Keys typed during this wait are taken too and go after
-    // the others, with the modifiers they were typed with.
+    // the time since the message went. A window manager that never falls silent (it keeps
+    // moving the keyboard between other windows, and never hands it to this one) holds the keys
+    // no longer than a bound: they then go on as any key does, to the window that has the
+    // keyboard (to the one they were typed into while none of the program's has it), and the
+    // user's clicks act again. Keys typed during this wait are taken too and go after the
+    // others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
         const QPointer<QWidget> window(typedInto);
         int asked = 0;
+        QElapsedTimer waited;
+        waited.start();
+        // The silence waited for, never past the bound.
+        const auto silenceLeft = [&] {
+            return static_cast<int>(std::clamp<qint64>(kMostWaitMs - waited.elapsed(), 0, kKeyboardBackMs));
+        };
         for (int round = 0;; ++round) {
             // A key typed once the window had the keyboard back may already wait in the queue,
             // ahead of the keys given back: taken too, it goes after them.
             TakeQueued();
-            if (!window || !window->isVisible() || Kept(window) || round == kRounds) break;
+            if (!window || !window->isVisible() || Kept(window) || round == kRounds || silenceLeft() == 0) break;
             // The window manager may have moved the keyboard to another window of the program
             // before the wait began, after it took the program's first asking, as the message
             // went: no later move would come to answer, so the window is asked for now.
@@ -494,10 +505,10 @@ public:
             QObject::connect(&silence, &QTimer::timeout, &loop, [&] { loop.exit(1); });
             QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &loop, [&](QWindow* now) {
                 if (Kept(window)) return loop.quit();
-                silence.start(kKeyboardBackMs);
+                silence.start(silenceLeft());
                 if (now && window && window->isVisible() && asked < kMostAsks) AskFor(window, asked++);
             });
-            silence.start(kKeyboardBackMs);
+            silence.start(silenceLeft());
             Taking taking(*this);
             if (loop.exec() != 0) {
                 TakeQueued();
@@ -585,8 +596,9 @@ private:
     // How long the keys wait for their window to have the keyboard back after the window
     // manager's last move, and how long after it the window manager is watched for moving it
     // elsewhere on its own; how often the window is asked for, and how often the keyboard may
-    // seem back before the wait gives up on a window manager that keeps moving it.
-    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000, kMostAsks = 6, kRounds = 4;
+    // seem back before the wait gives up on a window manager that keeps moving it; the longest
+    // the keys are held, whatever the window manager does.
+    static constexpr int kKeyboardBackMs = 3000, kKeepWatchMs = 2000, kMostAsks = 6, kRounds = 4, kMostWaitMs = 10000;
 
     // While it lives, the keys are taken at both steps. A key the toolkit delivers meanwhile was
     // turned before any key the window system gives now: it goes before those.

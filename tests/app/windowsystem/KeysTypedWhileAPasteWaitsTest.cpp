@@ -4,6 +4,8 @@
 // or closes nothing that was open. When it answers late, the keys go in after what it sent. Each
 // window that can paste is tried, bare and under a window manager; what the keys did is read from
 // the files saved afterwards.
+#include <atomic>
+
 #include "WindowSystemFixture.h"
 
 namespace keyboard_comes_back {
@@ -224,6 +226,80 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     Keys({"Return"});
     ASSERT_TRUE(Gone(box));
     // The keyboard is handed back before the program is asked to end.
+    HandledSoFar();
+}
+
+// A window manager that never falls silent after a paste's message: it keeps moving the keyboard
+// between the main window and another program's, and never hands it back to the window the keys
+// were typed into (a pager has hidden that one, so the program's own askings cannot land). The
+// keys are held no longer than a bound: then a click acts again, while the keyboard still moves.
+// (Where the keys go then is the toolkit's rule for any key: the window with the keyboard.)
+TEST_P(KeyboardComesBack, AWindowManagerThatNeverSettlesHoldsAPastesKeysNoLongerThanABound)
+{
+    const std::string xmessage = InPath("xmessage");
+    if (xmessage.empty()) GTEST_SKIP() << "xmessage is needed (scripts/install-deps.sh)";
+    std::ofstream(Data("words.txt")) << "words";
+    std::string attributes;
+    ASSERT_NO_FATAL_FAILURE(TextBoxWithAttributes(attributes));
+    const Place mainAt = Where(main_);
+    OtherProgram other;
+    other.pid = StartOther({xmessage, "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
+    ASSERT_TRUE(Within(20000, [&] {
+        std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
+        return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
+    })) << "the other program showed no window";
+    // The keyboard given to a window as the user's click on it gives it: by the window manager
+    // where there is one.
+    const auto turnTo = [&](const std::string& window) {
+        X({UnderWindowManager() ? "windowactivate" : "windowfocus", "--sync", window});
+    };
+    turnTo(attributes);
+    ASSERT_TRUE(HasKeyboard(attributes));
+
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("words.txt")));
+    const std::set<std::string> shown = Shown();
+    ::kill(Program(), SIGSTOP);
+    Keys({"W", "shift+Insert", "Q"});
+    ::kill(Program(), SIGCONT);
+    const std::string box = NewWindowSince(shown, "", Kind::Dialog);
+    ASSERT_FALSE(box.empty()) << "the paste said nothing; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(box));
+    X({"windowunmap", "--sync", attributes});
+
+    // The message answered; from then on the keyboard moves every 0.8 s, until the click acted.
+    std::atomic<bool> settle{false};
+    Keys({"Return"});
+    const auto answered = Clock::now();
+    std::thread restless([&] {
+        for (bool toMain = true; !settle; toMain = !toMain) {
+            X({"windowfocus", toMain ? main_ : other.window});
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        }
+    });
+    // The tool bar's Open button, clicked once the bound is past and again every few seconds:
+    // a click while the keys are held is dropped, so only a wait that ended lets one act.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    const std::set<std::string> beforeClicks = Shown();
+    std::string opened;
+    for (int click = 0; click < 6 && opened.empty(); ++click) {
+        X({"mousemove", std::to_string(mainAt.x + 43), std::to_string(mainAt.y + 33), "click", "1"});
+        opened = NewWindowSince(beforeClicks, "", Kind::Dialog, 3000);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - answered).count();
+    settle = true;
+    restless.join();
+    EXPECT_FALSE(opened.empty()) << "no click acted within " << waited
+                                 << " s while the window manager kept moving the keyboard: the keys are held for good";
+    if (!opened.empty()) {
+        turnTo(opened);
+        ASSERT_TRUE(HasKeyboard(opened));
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(opened));
+    }
+    // The program goes on: the window shown again, the main window takes the keyboard and keys.
+    X({"windowmap", "--sync", attributes});
+    turnTo(main_);
+    ASSERT_TRUE(HasKeyboard(main_));
     HandledSoFar();
 }
 
