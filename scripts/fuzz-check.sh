@@ -18,13 +18,16 @@ CC=clang CXX=clang++ cmake -S . -B "$builddir" -G Ninja -DVYN_FUZZ=ON -DVYN_BENC
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
 cmake --build "$builddir" -j "$jobs" --target fuzz_targets
 
+# The targets start the toolkit: none of the caller's session (its buses, input method,
+# display) reaches them, as none reaches the tests.
+source scripts/own-environment.sh
 # Leaks are judged with the test suites' suppressions, as fuzz/run.sh does.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 seconds=${FUZZ_SECONDS:-5}
 seed=${FUZZ_SEED:-1}
 found=$(mktemp -d)
-trap 'rm -rf "$found"' EXIT
+trap 'rm -rf "$found" "$own_home"' EXIT
 passed=0
 failed=()
 for src in fuzz/fuzz_*.cpp; do

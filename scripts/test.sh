@@ -30,21 +30,7 @@ fi
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 cmake --build "$builddir" -j "$jobs"
-# The tests run in an environment of their own, whatever session starts them: nothing of the
-# caller's print server, input method, bus, session manager, locale, time zone, display or
-# folders reaches them (each test program sets the same again, for a run without this script).
-for var in $(compgen -e); do
-  case "$var" in
-    CUPS_*|IPP_PORT|PRINTER|LPDEST|QT_*|XMODIFIERS|GTK_*|CLUTTER_IM_MODULE|SDL_IM_MODULE|IBUS_*|DBUS_*_BUS_ADDRESS|\
-    SESSION_MANAGER|DESKTOP_SESSION|GNOME_*|KDE_*|DISPLAY|WAYLAND_DISPLAY|XAUTHORITY|XCOMPOSE*|XKB_*|LANG|LANGUAGE|\
-    LOCPATH|LC_*|TZ|TZDIR|XDG_*|VYN_*|TMPDIR|MAIL)
-      unset "$var" ;;
-  esac
-done
-testhome=$(mktemp -d /tmp/vyn-test-run.XXXXXX)
-trap 'rm -rf "$testhome"' EXIT
-export LANG=C.UTF-8 TZ=UTC TMPDIR=/tmp HOME="$testhome"
-export QT_QPA_PLATFORM=offscreen
+source scripts/own-environment.sh
 cd "$builddir"
 # The tests that run in one process take twice as many at a time as there are cores: most wait
 # for a print server, a port or a child. The window-system journeys each drive an X server, a

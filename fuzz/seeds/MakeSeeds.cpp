@@ -186,6 +186,17 @@ void WriteTypedNumberSeeds(const fs::path& out)
         Put(folder / ("typed-" + std::to_string(n++)), std::string(text));
 }
 
+// Bus addresses as desktop sessions set them, and broken ones.
+void WriteMessageBusSeeds(const fs::path& out)
+{
+    const fs::path folder = TargetFolder(out, "fuzz_message_bus");
+    int n = 0;
+    for (const char* text : {"unix:path=/run/user/1000/bus", "unix:abstract=/tmp/dbus-XyZ,guid=0123456789abcdef",
+                             "unix:path=/tmp/a%20b;unix:path=/run/bus", "tcp:host=127.0.0.1,port=4711,family=ipv4",
+                             "autolaunch:", "unix:path=/tmp/%zz", "unix", ";;", "unix:path", "disabled:"})
+        Put(folder / ("address-" + std::to_string(n++)), std::string(text));
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -203,6 +214,7 @@ int main(int argc, char** argv)
     WriteReaderSeeds(out, work / "readers");
     AddByteOrderMarkSeeds(out);
     WriteTypedNumberSeeds(out);
+    WriteMessageBusSeeds(out);
     fs::remove_all(work);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/core/MessageBus.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Clipboard.h"
@@ -33,6 +34,8 @@ namespace vyn {
 
 namespace {
 TApplication* gApp = nullptr;
+// How long each of the desktop's buses is given to answer as the program starts.
+constexpr int kBusAnswerMs = 1000;
 }
 
 // Runs the application's idle processing when the event loop is about to wait.
@@ -106,6 +109,10 @@ TApplication::TApplication(int& argc, char** argv)
     SetEnvironment("IBUS_ENABLE_SYNC_MODE", "1");
     KeepBusLibraryChecksFromEnding();
     if (!QApplication::instance()) {
+        // The toolkit waits without end for the desktop's buses as it makes the first menu bar
+        // and shows the first window: one that does not answer within a second is left out, and
+        // the program goes on without a global menu, accessibility or a portal's input method.
+        KeepSilentBusesAway(kBusAnswerMs);
         InputMethodWatch::Prepare();
         session_detail::BeforeToolkit(argc, argv);
         ownApp_ = std::make_unique<QApplication>(argc, argv);

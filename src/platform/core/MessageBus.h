@@ -1,0 +1,48 @@
+#pragma once
+// The desktop's message buses (the session bus, the accessibility bus), as the toolkit meets
+// them. The toolkit's bus library waits without end for a bus's first answer, on the user's
+// thread: for the global menu as the first menu bar is made, for the accessibility bridge as
+// the first window shows, for an input method reached through the desktop's portal. A bus that
+// takes the connection and never answers (its daemon stopped, a dead session's proxy) would
+// keep the program from ever showing a window. So each bus is asked once, before the toolkit
+// starts, with a bound of its own; one that does not answer within it is left out for the run.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vyn {
+
+enum class BusAnswer {
+    Answers,      // it takes the connection, and answers the greeting within the bound
+    Silent,       // it takes the connection, and does not answer within the bound
+    Unreachable,  // no connection could be made: the bus library fails at once too
+    Unknown,      // a kind of address that is not asked here (started on demand, and such)
+};
+
+// One address of a list: "method:key=value,...", its values' %xx escapes undone.
+struct BusAddressEntry {
+    std::string method;
+    std::map<std::string, std::string> keys;
+};
+
+// The list as the bus library reads it (entries parted by ';'); none when it is malformed.
+std::optional<std::vector<BusAddressEntry>> ParseBusAddress(const std::string& address);
+
+// Asks the bus at the address (a list of addresses, as the bus library takes it: the first that
+// connects is the one used) for its greeting, waiting at most ms milliseconds in all.
+BusAnswer AskMessageBus(const std::string& address, int ms);
+
+// The address the bus library uses for the session bus: the variable's, or the user's bus in
+// the runtime folder when it is unset; empty when it would start one on demand.
+std::string SessionBusAddress();
+
+// An address that the bus library refuses at once: a bus left out.
+extern const char* const kNoBus;
+
+// The session and accessibility buses asked, each within ms milliseconds; one that is silent is
+// replaced with kNoBus in the environment, so that the toolkit goes on without it. Returns the
+// names of the variables replaced.
+std::vector<std::string> KeepSilentBusesAway(int ms);
+
+}  // namespace vyn
