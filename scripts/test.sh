@@ -28,9 +28,10 @@ if [[ "${1:-}" == "--asan" ]]; then
          "-DCMAKE_CXX_FLAGS_RELEASE=-O1")
 fi
 jobs=$(nproc)
+# The build runs the test programs too (to list their tests): it takes the tests' environment.
+source scripts/own-environment.sh
 cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 cmake --build "$builddir" -j "$jobs"
-source scripts/own-environment.sh
 cd "$builddir"
 # The tests that run in one process take twice as many at a time as there are cores: most wait
 # for a print server, a port or a child. The window-system journeys each drive an X server, a
