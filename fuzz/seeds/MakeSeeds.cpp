@@ -197,6 +197,56 @@ void WriteMessageBusSeeds(const fs::path& out)
         Put(folder / ("address-" + std::to_string(n++)), std::string(text));
 }
 
+// One message as a bus sends it, in either byte order: a reply or error to a serial, with its
+// body's signature and body.
+std::string BusMessageBytes(bool big, char type, std::uint32_t serial, std::uint32_t replySerial,
+                            const std::string& signature, const std::string& body)
+{
+    std::string m = {big ? 'B' : 'l', type, 1, 1};
+    const auto u32 = [&](std::uint32_t v) {
+        while (m.size() % 4) m += '\0';
+        for (int i = 0; i < 4; ++i) m += static_cast<char>((v >> (8 * (big ? 3 - i : i))) & 0xFF);
+    };
+    u32(static_cast<std::uint32_t>(body.size()));
+    u32(serial);
+    u32(0);
+    const std::size_t fieldsAt = m.size();
+    m += std::string("\x05\x01u\0", 4);
+    u32(replySerial);
+    if (!signature.empty()) {
+        m += std::string("\x08\x01g\0", 4);
+        m += static_cast<char>(signature.size());
+        m += signature;
+        m += '\0';
+    }
+    const auto length = static_cast<std::uint32_t>(m.size() - fieldsAt);
+    for (int i = 0; i < 4; ++i) m[12 + i] = static_cast<char>((length >> (8 * (big ? 3 - i : i))) & 0xFF);
+    while (m.size() % 8) m += '\0';
+    return m + body;
+}
+
+// What a session bus and the accessibility launcher send back: the name given, a boolean
+// property, an address, an error; in both byte orders, one after another, and cut short.
+void WriteBusMessageSeeds(const fs::path& out)
+{
+    const fs::path folder = TargetFolder(out, "fuzz_bus_message");
+    int n = 0;
+    for (const bool big : {false, true}) {
+        const auto str = [&](const std::string& text) {
+            std::string b;
+            const auto v = static_cast<std::uint32_t>(text.size());
+            for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * (big ? 3 - i : i))) & 0xFF);
+            return b + text + '\0';
+        };
+        const std::string name = BusMessageBytes(big, 2, 1, 1, "s", str(":1.42"));
+        const std::string on = BusMessageBytes(big, 2, 2, 2, "v", std::string("\x01" "b\0\0", 4) + (big ? std::string("\0\0\0\x01", 4) : std::string("\x01\0\0\0", 4)));
+        const std::string address = BusMessageBytes(big, 2, 3, 4, "s", str("unix:path=/run/user/1000/at-spi/bus,guid=0123"));
+        const std::string error = BusMessageBytes(big, 3, 4, 2, "s", str("The name is not activatable"));
+        for (const std::string& bytes : {name, on, address, error, name + on + address, name.substr(0, 20)})
+            Put(folder / ("message-" + std::to_string(n++)), bytes);
+    }
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -215,6 +265,7 @@ int main(int argc, char** argv)
     AddByteOrderMarkSeeds(out);
     WriteTypedNumberSeeds(out);
     WriteMessageBusSeeds(out);
+    WriteBusMessageSeeds(out);
     fs::remove_all(work);
     return 0;
 }

@@ -16,8 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Environment.h"
 
@@ -159,12 +163,25 @@ void PutU32(std::string& m, std::uint32_t v)
     for (int i = 0; i < 4; ++i) m += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// The bus's own Hello, which every client says first, little-endian.
-std::string HelloMessage()
+void PutString(std::string& m, const std::string& text)
 {
-    std::string m = {'l', 1, 0, 1};
-    PutU32(m, 0);  // no body
-    PutU32(m, 1);  // serial
+    PutU32(m, static_cast<std::uint32_t>(text.size()));
+    m += text;
+    m += '\0';
+}
+
+constexpr std::uint8_t kNoAutoStart = 0x2;
+
+// A call with string arguments, little-endian.
+std::string MethodCall(std::uint32_t serial, const std::string& destination, const std::string& path,
+                       const std::string& interface, const std::string& member,
+                       const std::vector<std::string>& args = {}, std::uint8_t flags = 0)
+{
+    std::string body;
+    for (const std::string& a : args) PutString(body, a);
+    std::string m = {'l', 1, static_cast<char>(flags), 1};
+    PutU32(m, static_cast<std::uint32_t>(body.size()));
+    PutU32(m, serial);
     PutU32(m, 0);  // the fields' length, filled in below
     const std::size_t fieldsAt = m.size();
     const auto field = [&](char code, char type, const std::string& text) {
@@ -173,22 +190,41 @@ std::string HelloMessage()
         m += '\1';
         m += type;
         m += '\0';
-        PutU32(m, static_cast<std::uint32_t>(text.size()));
-        m += text;
-        m += '\0';
+        if (type == 'g') {
+            m += static_cast<char>(text.size());
+            m += text;
+            m += '\0';
+        } else {
+            PutString(m, text);
+        }
     };
-    field(1, 'o', "/org/freedesktop/DBus");
-    field(6, 's', "org.freedesktop.DBus");
-    field(2, 's', "org.freedesktop.DBus");
-    field(3, 's', "Hello");
+    field(1, 'o', path);
+    field(6, 's', destination);
+    field(2, 's', interface);
+    field(3, 's', member);
+    if (!args.empty()) field(8, 'g', std::string(args.size(), 's'));
     const auto length = static_cast<std::uint32_t>(m.size() - fieldsAt);
     for (int i = 0; i < 4; ++i) m[12 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
     Align(m, 8);
-    return m;
+    return m + body;
 }
 
-BusAnswer Greeted(int fd, Clock::time_point deadline)
+// The bus's own Hello, which every client says first.
+std::string HelloMessage()
 {
+    return MethodCall(1, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+}
+
+// What a step that did not finish says of the bus.
+BusAnswer AnswerOf(Step s)
+{
+    return s == Step::Late ? BusAnswer::Silent : BusAnswer::Unreachable;
+}
+
+// Says who the user is: Answers with ready set when the bus took it and waits for BEGIN.
+BusAnswer Authenticate(int fd, Clock::time_point deadline, bool& ready)
+{
+    ready = false;
     std::string uid = std::to_string(::getuid()), hex;
     static const char digits[] = "0123456789abcdef";
     for (const char c : uid) {
@@ -197,21 +233,71 @@ BusAnswer Greeted(int fd, Clock::time_point deadline)
     }
     std::string auth(1, '\0');
     auth += "AUTH EXTERNAL " + hex + "\r\n";
-    const auto answer = [](Step s) { return s == Step::Late ? BusAnswer::Silent : BusAnswer::Unreachable; };
-    if (Step s = Send(fd, auth, deadline); s != Step::Done) return answer(s);
+    if (Step s = Send(fd, auth, deadline); s != Step::Done) return AnswerOf(s);
     std::string line;
-    if (Step s = Receive(fd, line, "\r\n", 0, deadline); s != Step::Done) return answer(s);
+    if (Step s = Receive(fd, line, "\r\n", 0, deadline); s != Step::Done) return AnswerOf(s);
     // Another way of proving who the user is would follow: the bus answers, which is all the
     // toolkit waits for without end.
-    if (line.rfind("OK ", 0) != 0) return BusAnswer::Answers;
-    if (Step s = Send(fd, "BEGIN\r\n" + HelloMessage(), deadline); s != Step::Done) return answer(s);
-    std::string reply;
-    if (Step s = Receive(fd, reply, "", 16, deadline); s != Step::Done) return answer(s);
+    ready = line.rfind("OK ", 0) == 0;
     return BusAnswer::Answers;
 }
 
-// One entry: whether it connects, and then how it answers.
-std::optional<BusAnswer> AskEntry(const Entry& e, Clock::time_point deadline)
+BusAnswer Greeted(int fd, Clock::time_point deadline)
+{
+    bool ready = false;
+    if (BusAnswer a = Authenticate(fd, deadline, ready); a != BusAnswer::Answers || !ready) return a;
+    if (Step s = Send(fd, "BEGIN\r\n" + HelloMessage(), deadline); s != Step::Done) return AnswerOf(s);
+    std::string reply;
+    if (Step s = Receive(fd, reply, "", 16, deadline); s != Step::Done) return AnswerOf(s);
+    return BusAnswer::Answers;
+}
+
+// Reads messages until the reply (or error) to the serial: Done with it, Late, or Refused when
+// the bus closed the line or sent what no bus sends.
+Step ReplyTo(int fd, std::uint32_t serial, std::string& in, BusMessage& out, Clock::time_point deadline)
+{
+    for (;;) {
+        BusMessage m;
+        std::size_t used = 0;
+        const BusRead read = ReadBusMessage(in, m, used);
+        if (read == BusRead::Malformed) return Step::Refused;
+        if (read == BusRead::Message) {
+            in.erase(0, used);
+            if (m.replySerial == serial && (m.type == 2 || m.type == 3)) {
+                out = std::move(m);
+                return Step::Done;
+            }
+            continue;  // the name the bus gave us, and such
+        }
+        if (!Ready(fd, POLLIN, deadline)) return Step::Late;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            in.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        return Step::Refused;
+    }
+}
+
+std::uint32_t U32At(std::string_view b, std::size_t at, bool big)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(b[at + (big ? i : 3 - i)]);
+        v = (v << 8) | byte;
+    }
+    return v;
+}
+
+std::size_t AlignedUp(std::size_t at, std::size_t to)
+{
+    return (at + to - 1) / to * to;
+}
+
+// One entry: whether it connects, and then how it answers what talk says to it.
+std::optional<BusAnswer> AskEntry(const Entry& e, Clock::time_point deadline, const std::function<BusAnswer(int)>& talk)
 {
     int fd = -1;
     Step connected = Step::Refused;
@@ -251,7 +337,17 @@ std::optional<BusAnswer> AskEntry(const Entry& e, Clock::time_point deadline)
     Socket socket(fd);
     if (connected == Step::Refused) return std::nullopt;
     if (connected == Step::Late) return BusAnswer::Silent;
-    return Greeted(socket.Fd(), deadline);
+    return talk(socket.Fd());
+}
+
+// The address's first entry that connects, talked to; the ones before it are passed over.
+BusAnswer AskAddress(const std::string& address, Clock::time_point deadline, const std::function<BusAnswer(int)>& talk)
+{
+    const std::optional<std::vector<Entry>> entries = ParseBusAddress(address);
+    if (!entries) return BusAnswer::Unreachable;  // the bus library refuses it at once
+    for (const Entry& e : *entries)
+        if (const std::optional<BusAnswer> answer = AskEntry(e, deadline, talk)) return *answer;
+    return BusAnswer::Unreachable;
 }
 
 }  // namespace message_bus
@@ -292,12 +388,129 @@ BusAnswer AskMessageBus(const std::string& address, int ms)
 {
     using namespace message_bus;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-    const std::optional<std::vector<Entry>> entries = ParseBusAddress(address);
-    if (!entries) return BusAnswer::Unreachable;  // the bus library refuses it at once
-    // The first entry that connects is the bus; the ones before it are passed over.
-    for (const Entry& e : *entries)
-        if (const std::optional<BusAnswer> answer = AskEntry(e, deadline)) return *answer;
-    return BusAnswer::Unreachable;
+    return AskAddress(address, deadline, [&](int fd) { return Greeted(fd, deadline); });
+}
+
+BusRead ReadBusMessage(std::string_view b, BusMessage& out, std::size_t& used)
+{
+    using namespace message_bus;
+    // Far more than any answer asked for here; a length past it is no bus's.
+    constexpr std::uint32_t kMost = 1u << 20;
+    if (b.size() < 16) return BusRead::Incomplete;
+    if ((b[0] != 'l' && b[0] != 'B') || b[1] == 0 || b[3] != 1) return BusRead::Malformed;
+    BusMessage m;
+    m.bigEndian = b[0] == 'B';
+    m.type = static_cast<std::uint8_t>(b[1]);
+    const std::uint32_t bodyLength = U32At(b, 4, m.bigEndian);
+    m.serial = U32At(b, 8, m.bigEndian);
+    const std::uint32_t fieldsLength = U32At(b, 12, m.bigEndian);
+    if (bodyLength > kMost || fieldsLength > kMost || m.serial == 0) return BusRead::Malformed;
+    const std::size_t fieldsEnd = 16 + std::size_t{fieldsLength};
+    const std::size_t bodyAt = AlignedUp(fieldsEnd, 8);
+    const std::size_t total = bodyAt + bodyLength;
+    if (b.size() < total) return BusRead::Incomplete;
+    std::size_t at = 16;
+    while (at < fieldsEnd) {
+        at = AlignedUp(at, 8);
+        if (at >= fieldsEnd) break;
+        if (at + 4 > fieldsEnd) return BusRead::Malformed;
+        const auto code = static_cast<std::uint8_t>(b[at]);
+        // A field's value is one plain type: its signature is one letter.
+        if (b[at + 1] != 1 || b[at + 3] != 0) return BusRead::Malformed;
+        const char type = b[at + 2];
+        at += 4;
+        std::string text;
+        std::uint32_t number = 0;
+        if (type == 's' || type == 'o') {
+            at = AlignedUp(at, 4);
+            if (at + 4 > fieldsEnd) return BusRead::Malformed;
+            const std::uint32_t n = U32At(b, at, m.bigEndian);
+            at += 4;
+            if (n >= fieldsEnd - at || b[at + n] != 0) return BusRead::Malformed;
+            text.assign(b.substr(at, n));
+            at += std::size_t{n} + 1;
+        } else if (type == 'g') {
+            if (at + 1 > fieldsEnd) return BusRead::Malformed;
+            const auto n = static_cast<std::uint8_t>(b[at]);
+            at += 1;
+            if (n >= fieldsEnd - at || b[at + n] != 0) return BusRead::Malformed;
+            text.assign(b.substr(at, n));
+            at += std::size_t{n} + 1;
+        } else if (type == 'u' || type == 'h') {
+            at = AlignedUp(at, 4);
+            if (at + 4 > fieldsEnd) return BusRead::Malformed;
+            number = U32At(b, at, m.bigEndian);
+            at += 4;
+        } else if (type == 'y') {
+            if (at + 1 > fieldsEnd) return BusRead::Malformed;
+            at += 1;
+        } else {
+            return BusRead::Malformed;
+        }
+        if (code == 5) m.replySerial = number;
+        if (code == 8) m.signature = std::move(text);
+    }
+    m.body.assign(b.substr(bodyAt, bodyLength));
+    out = std::move(m);
+    used = total;
+    return BusRead::Message;
+}
+
+std::optional<std::string> BusFirstString(const BusMessage& m)
+{
+    using namespace message_bus;
+    if (m.signature.empty() || m.signature[0] != 's' || m.body.size() < 5) return std::nullopt;
+    const std::uint32_t n = U32At(m.body, 0, m.bigEndian);
+    if (n >= m.body.size() - 4 || m.body[4 + n] != 0) return std::nullopt;
+    return m.body.substr(4, n);
+}
+
+std::optional<bool> BusVariantBool(const BusMessage& m)
+{
+    using namespace message_bus;
+    // A variant: its signature ("b"), then the value at the next multiple of four.
+    if (m.signature != "v" || m.body.size() < 8 || m.body[0] != 1 || m.body[1] != 'b' || m.body[2] != 0) return std::nullopt;
+    const std::uint32_t v = U32At(m.body, 4, m.bigEndian);
+    if (v > 1) return std::nullopt;
+    return v == 1;
+}
+
+LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms)
+{
+    using namespace message_bus;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    LauncherReply reply;
+    reply.answer = AskAddress(sessionAddress, deadline, [&](int fd) {
+        bool ready = false;
+        if (BusAnswer a = Authenticate(fd, deadline, ready); a != BusAnswer::Answers || !ready)
+            return a == BusAnswer::Answers ? BusAnswer::Unknown : a;
+        const std::string launcher = "org.a11y.Bus", path = "/org/a11y/bus", properties = "org.freedesktop.DBus.Properties";
+        // Asked as the toolkit asks: whether it is on, then where the bus is. A launcher that is
+        // not running is not started for the question.
+        std::string ask = "BEGIN\r\n" + HelloMessage();
+        ask += MethodCall(2, launcher, path, properties, "Get", {"org.a11y.Status", "IsEnabled"}, kNoAutoStart);
+        ask += MethodCall(3, launcher, path, properties, "Get", {"org.a11y.Status", "ScreenReaderEnabled"}, kNoAutoStart);
+        if (Step s = Send(fd, ask, deadline); s != Step::Done) return AnswerOf(s);
+        std::string in;
+        BusMessage m;
+        if (Step s = ReplyTo(fd, 1, in, m, deadline); s != Step::Done) return AnswerOf(s);
+        if (m.type != 2) return BusAnswer::Unknown;
+        bool on = alwaysOn;
+        for (std::uint32_t serial : {2u, 3u}) {
+            if (Step s = ReplyTo(fd, serial, in, m, deadline); s != Step::Done) return AnswerOf(s);
+            if (m.type != 2) return BusAnswer::Unknown;  // no launcher running
+            on = on || BusVariantBool(m).value_or(false);
+        }
+        reply.enabled = on;
+        if (!on) return BusAnswer::Answers;
+        if (Step s = Send(fd, MethodCall(4, launcher, path, launcher, "GetAddress", {}, kNoAutoStart), deadline); s != Step::Done)
+            return AnswerOf(s);
+        if (Step s = ReplyTo(fd, 4, in, m, deadline); s != Step::Done) return AnswerOf(s);
+        if (m.type != 2) return BusAnswer::Unknown;
+        reply.address = BusFirstString(m).value_or("");
+        return BusAnswer::Answers;
+    });
+    return reply;
 }
 
 std::string SessionBusAddress()
@@ -324,20 +537,38 @@ std::string SessionBusAddress()
     return escaped;
 }
 
-std::vector<std::string> KeepSilentBusesAway(int ms)
+std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA11y)
 {
     std::vector<std::string> replaced;
     const std::string session = SessionBusAddress();
-    if (!session.empty() && AskMessageBus(session, ms) == BusAnswer::Silent) {
+    const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms);
+    if (sessionAnswer == BusAnswer::Silent) {
         SetEnvironment("DBUS_SESSION_BUS_ADDRESS", kNoBus);
         replaced.emplace_back("DBUS_SESSION_BUS_ADDRESS");
     }
+    const auto leaveAccessibilityOut = [&] {
+        SetEnvironment("AT_SPI_BUS_ADDRESS", kNoBus);
+        replaced.emplace_back("AT_SPI_BUS_ADDRESS");
+    };
+    // Named in the environment, it is the only accessibility bus the toolkit looks for.
     if (const char* a11y = std::getenv("AT_SPI_BUS_ADDRESS"); a11y && *a11y) {
-        if (AskMessageBus(a11y, ms) == BusAnswer::Silent) {
-            SetEnvironment("AT_SPI_BUS_ADDRESS", kNoBus);
-            replaced.emplace_back("AT_SPI_BUS_ADDRESS");
-        }
+        if (AskMessageBus(a11y, ms) == BusAnswer::Silent) leaveAccessibilityOut();
+        return replaced;
     }
+    // Else the toolkit connects to the one named on the display, and asks the session bus's
+    // launcher, whose answers it waits for on the user's thread, and connects to the bus it
+    // names when accessibility is on.
+    if (!displayA11y.empty() && AskMessageBus(displayA11y, ms) == BusAnswer::Silent) {
+        leaveAccessibilityOut();
+        return replaced;
+    }
+    if (sessionAnswer != BusAnswer::Answers) return replaced;
+    const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
+    const LauncherReply launcher = AskAccessibilityLauncher(session, alwaysOn, ms);
+    if (launcher.answer == BusAnswer::Silent ||
+        (launcher.answer == BusAnswer::Answers && launcher.enabled && !launcher.address.empty() &&
+         launcher.address != displayA11y && AskMessageBus(launcher.address, ms) == BusAnswer::Silent))
+        leaveAccessibilityOut();
     return replaced;
 }
 

@@ -6,9 +6,12 @@
 // takes the connection and never answers (its daemon stopped, a dead session's proxy) would
 // keep the program from ever showing a window. So each bus is asked once, before the toolkit
 // starts, with a bound of its own; one that does not answer within it is left out for the run.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vyn {
@@ -40,9 +43,43 @@ std::string SessionBusAddress();
 // An address that the bus library refuses at once: a bus left out.
 extern const char* const kNoBus;
 
+// One message as a bus sends it, either byte order: what the program asks of a reply.
+struct BusMessage {
+    std::uint8_t type = 0;  // 1 a call, 2 a reply, 3 an error, 4 a signal
+    std::uint32_t serial = 0;
+    std::uint32_t replySerial = 0;  // 0: not a reply
+    bool bigEndian = false;
+    std::string signature;  // of the body
+    std::string body;
+};
+
+enum class BusRead { Message, Incomplete, Malformed };
+
+// The first message of the bytes: Message with used set to its length, Incomplete while more
+// bytes are needed, Malformed for what no bus sends (never read past the bytes given).
+BusRead ReadBusMessage(std::string_view bytes, BusMessage& out, std::size_t& used);
+
+// The body's first value when it is a string; a boolean held in a variant.
+std::optional<std::string> BusFirstString(const BusMessage& m);
+std::optional<bool> BusVariantBool(const BusMessage& m);
+
+// What the session bus's accessibility launcher says, asked the way the toolkit asks it.
+struct LauncherReply {
+    BusAnswer answer = BusAnswer::Unknown;  // Silent: the bus or the launcher did not answer
+    bool enabled = false;                   // accessibility is on (or always taken as on)
+    std::string address;                    // the accessibility bus, asked for only when on
+};
+
+// Asks the accessibility launcher on the session bus whether accessibility is on and, when it
+// is (or alwaysOn), for the accessibility bus's address, within ms milliseconds in all. A
+// launcher that is not running is not started: Unknown.
+LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms);
+
 // The session and accessibility buses asked, each within ms milliseconds; one that is silent is
-// replaced with kNoBus in the environment, so that the toolkit goes on without it. Returns the
-// names of the variables replaced.
-std::vector<std::string> KeepSilentBusesAway(int ms);
+// replaced with kNoBus in the environment, so that the toolkit goes on without it. Without an
+// accessibility bus in the environment, the toolkit finds one named on the display (given as
+// displayA11y) or through the session bus's launcher: a silent one of those, or a silent
+// launcher, leaves accessibility out too. Returns the names of the variables replaced.
+std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA11y = {});
 
 }  // namespace vyn

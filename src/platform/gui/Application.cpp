@@ -19,6 +19,7 @@
 #include "platform/core/ProcessStart.h"
 #include "platform/core/ResFiles.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/DisplayBus.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/gui/KeyboardReturn.h"
@@ -112,7 +113,7 @@ TApplication::TApplication(int& argc, char** argv)
         // The toolkit waits without end for the desktop's buses as it makes the first menu bar
         // and shows the first window: one that does not answer within a second is left out, and
         // the program goes on without a global menu, accessibility or a portal's input method.
-        KeepSilentBusesAway(kBusAnswerMs);
+        KeepSilentBusesAway(kBusAnswerMs, AccessibilityBusOnDisplay(argc, argv));
         InputMethodWatch::Prepare();
         session_detail::BeforeToolkit(argc, argv);
         ownApp_ = std::make_unique<QApplication>(argc, argv);

@@ -6,8 +6,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 
 #include "WindowSystemFixture.h"
 
@@ -55,6 +58,68 @@ TEST_P(KeyboardComesBack, DesktopBusesThatNeverAnswerHoldNothingUp)
     while (std::getline(saved, line) && line.rfind("DT96 ", 0) != 0) {
     }
     EXPECT_EQ(line.substr(0, 10), "DT96 0.25;") << "the keys typed did not all arrive";
+}
+
+// A desktop's accessibility launcher, on the desktop's session bus, names its bus on the display
+// and says accessibility is on; that bus's daemon is stopped. The program starts within seconds
+// all the same and takes keys. A program that connected to it on the user's thread, as the first
+// window showed, never showed its main window.
+TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
+{
+    const std::string launcherProgram = "/usr/libexec/at-spi-bus-launcher", dbus = InPath("dbus-daemon");
+    ASSERT_TRUE(!dbus.empty() && ::access(launcherProgram.c_str(), X_OK) == 0)
+        << "dbus-daemon and at-spi2-core are needed (scripts/install-deps.sh)";
+    std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
+    std::string address, pid;
+    std::getline(said, address);
+    std::getline(said, pid);
+    ASSERT_FALSE(address.empty() || pid.empty()) << "no session bus";
+    const pid_t session = static_cast<pid_t>(std::stol(pid));
+    pid_t launcher = -1, a11y = -1;
+    const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
+        for (pid_t p : {a11y, launcher, session}) {
+            if (p <= 0) continue;
+            ::kill(p, SIGCONT);
+            ::kill(p, SIGKILL);
+        }
+        if (launcher > 0) ::waitpid(launcher, nullptr, 0);
+    });
+    extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+    launcher = StartOther({launcherProgram, "--launch-immediately", "--a11y=1"});
+    // Up once it has named its bus on the display, and started the bus's daemon, its child.
+    ASSERT_TRUE(Within(30000, [&] {
+        return Run({InPath("xprop"), "-display", Display(), "-root", "AT_SPI_BUS"}).find("unix:") != std::string::npos;
+    })) << "the launcher named no bus on the display";
+    ASSERT_TRUE(Within(30000, [&] {
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            std::string state;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == launcher) a11y = static_cast<pid_t>(std::stol(e.path().filename().string()));
+        }
+        return a11y > 0;
+    })) << "the launcher started no bus";
+    ::kill(a11y, SIGSTOP);
+
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const bool shown = StartProgram({"Demo.plt"});
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+    ASSERT_TRUE(shown) << "the program never showed its main window";
+    EXPECT_LT(took, 30) << "the main window took " << took << " s";
+    ASSERT_TRUE(HasKeyboard(main_));
+    HandledSoFar();
+    ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("0.5"));
+    Keys({"Return", "ctrl+s"});
+    HandledSoFar();
+    std::ifstream saved(Data("Demo.plt"));
+    std::string line;
+    while (std::getline(saved, line) && line.rfind("DT96 ", 0) != 0) {
+    }
+    EXPECT_EQ(line.substr(0, 9), "DT96 0.5;") << "the keys typed did not all arrive";
 }
 
 }  // namespace keyboard_comes_back

@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +212,75 @@ private:
     int port_ = 0;
 };
 
+// The desktop's accessibility launcher on a session bus, and the accessibility bus it starts;
+// an empty address when there is none here.
+class Launcher {
+public:
+    static constexpr const char* kProgram = "/usr/libexec/at-spi-bus-launcher";
+
+    Launcher(const std::string& session, bool on, const std::filesystem::path& runDir)
+    {
+        if (::access(kProgram, X_OK) != 0) return;
+        std::filesystem::create_directories(runDir);
+        // Made before the fork: the child only execs.
+        std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + session, "XDG_RUNTIME_DIR=" + runDir.string(),
+                                        "HOME=" + runDir.string(), "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execle(kProgram, kProgram, "--launch-immediately", on ? "--a11y=1" : "--a11y=0", nullptr, envp.data());
+            ::_exit(127);
+        }
+        ::close(null);
+        // Ready once it answers on the session bus, with its bus started.
+        for (int i = 0; i < 100 && address_.empty(); ++i) {
+            const LauncherReply r = AskAccessibilityLauncher(session, true, 2000);
+            if (r.answer == BusAnswer::Answers && !r.address.empty()) address_ = r.address;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (int i = 0; i < 50 && BusPid() <= 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~Launcher()
+    {
+        for (pid_t p : {BusPid(), pid_}) {
+            if (p <= 0) continue;
+            ::kill(p, SIGCONT);
+            ::kill(p, SIGKILL);
+        }
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t Pid() const { return pid_; }
+    // The accessibility bus's daemon: the launcher's child.
+    pid_t BusPid() const
+    {
+        if (pid_ <= 0) return -1;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 1));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == pid_) return static_cast<pid_t>(std::stol(e.path().filename().string()));
+        }
+        return -1;
+    }
+    const std::string& Address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
 const char* Name(BusAnswer a)
 {
     switch (a) {
@@ -319,6 +391,144 @@ TEST(MessageBus, OnlyASilentBusIsLeftOutOfTheEnvironment)
 
     SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
     if (!a11yBefore.empty()) SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore);
+}
+
+// Without an accessibility bus in the environment, the toolkit connects to the one named on the
+// display and to the one the session bus's launcher names when accessibility is on, and waits
+// for the launcher's answers: each way, with the launcher and its bus up, stopped and gone.
+TEST(MessageBus, EveryWayTheToolkitFindsTheAccessibilityBusIsAskedWithinTheBound)
+{
+    if (::access(Launcher::kProgram, X_OK) != 0) GTEST_SKIP() << "at-spi2-core is needed (scripts/install-deps.sh)";
+    RealBus session;
+    if (session.Address().empty()) GTEST_SKIP() << "dbus-daemon is needed (scripts/install-deps.sh)";
+    constexpr int kBound = 2000;
+    using Way = FakeBus::Way;
+    FakeBus never(Way::Never), greets(Way::Greets);
+    const auto keep = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    const std::string sessionBefore = keep("DBUS_SESSION_BUS_ADDRESS"), a11yBefore = keep("AT_SPI_BUS_ADDRESS");
+    const bool alwaysOnBefore = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
+    const auto runDir = std::filesystem::temp_directory_path() / ("vyn-a11y-" + std::to_string(::getpid()));
+
+    enum class State { None, Up, BusStopped, LauncherStopped };
+    struct Row {
+        std::string what;
+        State launcher;
+        bool on;                   // accessibility on, as the launcher says
+        std::string env, display;  // the environment's accessibility bus, the display's
+        bool alwaysOn;
+        bool leftOut;  // accessibility left out
+    };
+    const std::vector<Row> rows = {
+        {"no launcher, nothing named", State::None, false, "", "", false, false},
+        {"launcher up, accessibility on", State::Up, true, "", "", false, false},
+        {"launcher up, accessibility off", State::Up, false, "", "", false, false},
+        {"accessibility on, its bus stopped", State::BusStopped, true, "", "", false, true},
+        {"accessibility off, its bus stopped: never connected to", State::BusStopped, false, "", "", false, false},
+        {"accessibility off but always taken as on, its bus stopped", State::BusStopped, false, "", "", true, true},
+        {"the launcher stopped", State::LauncherStopped, false, "", "", false, true},
+        {"the display names a silent bus", State::None, false, "", never.Address(), false, true},
+        {"the display names a bus that answers", State::None, false, "", greets.Address(), false, false},
+        {"the display names a silent bus, the launcher is up", State::Up, true, "", never.Address(), false, true},
+        {"the environment names a bus that answers: nothing else is asked", State::LauncherStopped, true,
+         greets.Address(), never.Address(), false, false},
+        {"the environment names a silent bus", State::Up, true, never.Address(), "", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<Launcher> launcher;
+        if (row.launcher != State::None) {
+            launcher.emplace(session.Address(), row.on, runDir);
+            ASSERT_FALSE(launcher->Address().empty()) << "the launcher did not start";
+            if (row.launcher == State::BusStopped) {
+                ASSERT_GT(launcher->BusPid(), 0);
+                ::kill(launcher->BusPid(), SIGSTOP);
+            }
+            if (row.launcher == State::LauncherStopped) ::kill(launcher->Pid(), SIGSTOP);
+        }
+        SetEnvironment("DBUS_SESSION_BUS_ADDRESS", session.Address());
+        SetEnvironment("AT_SPI_BUS_ADDRESS", row.env.empty() ? nullptr : row.env.c_str());
+        SetEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", row.alwaysOn ? "1" : nullptr);
+        const auto start = Clock::now();
+        const std::vector<std::string> replaced = KeepSilentBusesAway(kBound, row.display);
+        const long long took = MsSince(start);
+        if (row.leftOut) {
+            EXPECT_EQ(replaced, std::vector<std::string>{"AT_SPI_BUS_ADDRESS"});
+            EXPECT_STREQ(std::getenv("AT_SPI_BUS_ADDRESS"), kNoBus);
+        } else {
+            EXPECT_TRUE(replaced.empty()) << replaced.size() << " replaced";
+            EXPECT_EQ(keep("AT_SPI_BUS_ADDRESS"), row.env);
+        }
+        EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), session.Address()) << "the session bus answers";
+        // The session bus, the display's bus, the launcher and its bus: each given the bound once.
+        EXPECT_LT(took, 4 * kBound + 1000) << "the questions waited past their bounds";
+    }
+    // The launcher says what the toolkit would be told.
+    {
+        Launcher on(session.Address(), true, runDir);
+        const LauncherReply r = AskAccessibilityLauncher(session.Address(), false, kBound);
+        EXPECT_EQ(Name(r.answer), std::string("answers"));
+        EXPECT_TRUE(r.enabled);
+        EXPECT_EQ(r.address, on.Address());
+        EXPECT_EQ(Name(AskMessageBus(r.address, kBound)), std::string("answers"));
+    }
+    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
+    SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore.empty() ? nullptr : a11yBefore.c_str());
+    SetEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", alwaysOnBefore ? "1" : nullptr);
+    std::filesystem::remove_all(runDir);
+}
+
+// What a bus sends, read whole or refused, in either byte order, never past the bytes given.
+TEST(MessageBus, BusMessagesAreReadWholeOrRefused)
+{
+    // A reply to serial 7 holding one string, as a little-endian bus sends it.
+    const std::string little = std::string("l\x02\x01\x01", 4) + std::string("\x0a\0\0\0", 4) + std::string("\x09\0\0\0", 4) +
+                               std::string("\x0f\0\0\0", 4) + std::string("\x05\x01u\0\x07\0\0\0", 8) +
+                               std::string("\x08\x01g\0\x01s\0", 7) + std::string(1, '\0') +
+                               std::string("\x05\0\0\0hello\0", 10);
+    // The same from a big-endian bus.
+    const std::string big = std::string("B\x02\x01\x01", 4) + std::string("\0\0\0\x0a", 4) + std::string("\0\0\0\x09", 4) +
+                            std::string("\0\0\0\x0f", 4) + std::string("\x05\x01u\0\0\0\0\x07", 8) +
+                            std::string("\x08\x01g\0\x01s\0", 7) + std::string(1, '\0') +
+                            std::string("\0\0\0\x05hello\0", 10);
+    for (const std::string& bytes : {little, big}) {
+        BusMessage m;
+        std::size_t used = 0;
+        ASSERT_EQ(ReadBusMessage(bytes + "next", m, used), BusRead::Message);
+        EXPECT_EQ(used, bytes.size());
+        EXPECT_EQ(m.type, 2);
+        EXPECT_EQ(m.serial, 9u);
+        EXPECT_EQ(m.replySerial, 7u);
+        EXPECT_EQ(m.signature, "s");
+        EXPECT_EQ(BusFirstString(m).value_or("?"), "hello");
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+            EXPECT_EQ(ReadBusMessage(bytes.substr(0, cut), m, used), BusRead::Incomplete) << "cut at " << cut;
+    }
+    struct Row {
+        std::string what;
+        std::size_t at;
+        char byte;
+    };
+    const std::vector<Row> broken = {
+        {"no byte order", 0, 'x'},
+        {"no type", 1, '\0'},
+        {"another version", 3, '\2'},
+        {"a field of two letters", 17, '\2'},
+        {"a field of a kind not sent", 18, 'q'},
+        {"a signature past its field", 28, '\x40'},
+    };
+    for (const Row& row : broken) {
+        std::string bytes = little;
+        bytes[row.at] = row.byte;
+        BusMessage m;
+        std::size_t used = 0;
+        EXPECT_EQ(ReadBusMessage(bytes, m, used), BusRead::Malformed) << row.what;
+    }
+    // A length no bus sends is refused before anything waits for it.
+    std::string huge = little;
+    huge[7] = '\x7f';
+    BusMessage m;
+    std::size_t used = 0;
+    EXPECT_EQ(ReadBusMessage(huge, m, used), BusRead::Malformed);
 }
 
 }  // namespace
