@@ -8,7 +8,6 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 
@@ -39,25 +38,9 @@ TEST_P(KeyboardComesBack, DesktopBusesThatNeverAnswerHoldNothingUp)
     extraEnv_["QT_IM_MODULE"] = "ibus";
     extraEnv_["IBUS_USE_PORTAL"] = "1";
 
-    using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
-    const bool shown = StartProgram({"Demo.plt"});
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-    ASSERT_TRUE(shown) << "the program never showed its main window";
-    // Each bus is given a second; the rest is the program's own start on a busy machine.
-    EXPECT_LT(took, 30) << "the main window took " << took << " s";
-    ASSERT_TRUE(HasKeyboard(main_));
-    HandledSoFar();
-    // Typed into the plate's first well, over the value given to it first, and saved: every key
-    // arrived, without the input method.
-    ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("0.25"));
-    Keys({"Return", "ctrl+s"});
-    HandledSoFar();
-    std::ifstream saved(Data("Demo.plt"));
-    std::string line;
-    while (std::getline(saved, line) && line.rfind("DT96 ", 0) != 0) {
-    }
-    EXPECT_EQ(line.substr(0, 10), "DT96 0.25;") << "the keys typed did not all arrive";
+    // Each bus is given a second; the rest is the program's own start on a busy machine. Every
+    // key typed arrives, without the input method.
+    StartsAndTakesATypedValue("0.25");
 }
 
 // A desktop's accessibility launcher, on the desktop's session bus, names its bus on the display
@@ -103,23 +86,7 @@ TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
         return a11y > 0;
     })) << "the launcher started no bus";
     ::kill(a11y, SIGSTOP);
-
-    using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
-    const bool shown = StartProgram({"Demo.plt"});
-    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-    ASSERT_TRUE(shown) << "the program never showed its main window";
-    EXPECT_LT(took, 30) << "the main window took " << took << " s";
-    ASSERT_TRUE(HasKeyboard(main_));
-    HandledSoFar();
-    ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("0.5"));
-    Keys({"Return", "ctrl+s"});
-    HandledSoFar();
-    std::ifstream saved(Data("Demo.plt"));
-    std::string line;
-    while (std::getline(saved, line) && line.rfind("DT96 ", 0) != 0) {
-    }
-    EXPECT_EQ(line.substr(0, 9), "DT96 0.5;") << "the keys typed did not all arrive";
+    StartsAndTakesATypedValue("0.75");
 }
 
 }  // namespace keyboard_comes_back

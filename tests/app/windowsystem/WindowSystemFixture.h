@@ -679,6 +679,28 @@ protected:
         X({"type", "--delay", "20", text});
     }
 
+    // The program started on the demo plate: its main window shows within 30 s on a busy machine
+    // and has the keyboard, and the value typed into the plate's first well, over the value given
+    // to it first, is saved with Ctrl+S: every key arrived.
+    void StartsAndTakesATypedValue(const std::string& value)
+    {
+        const auto started = Clock::now();
+        const bool shown = StartProgram({"Demo.plt"});
+        const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+        ASSERT_TRUE(shown) << "the program never showed its main window";
+        EXPECT_LT(took, 30) << "the main window took " << took << " s";
+        ASSERT_TRUE(HasKeyboard(main_));
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(value));
+        Keys({"Return", "ctrl+s"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        std::ifstream saved(Data("Demo.plt"));
+        std::string line;
+        while (std::getline(saved, line) && line.rfind("DT96 ", 0) != 0) {
+        }
+        EXPECT_EQ(line.substr(0, 5 + value.size() + 1), "DT96 " + value + ";") << "the keys typed did not all arrive";
+    }
+
     // A window of the program shown since then, with that title when one is given, within ten
     // seconds; empty if none. Asked for a dialog, a menu shown meanwhile is passed over: a menu
     // the keys opened may show for a moment before the box that closes it.
