@@ -954,9 +954,37 @@ protected:
             ADD_FAILURE() << "xclip is needed (scripts/install-deps.sh)";
             return false;
         }
-        StopOwner();
-        owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
-        return Within(10000, [&] { return ClipboardTypes().find(type) != std::string::npos; });
+        // xclip ends on the error its late answer brings back when the asker of a question has
+        // given up and gone: on a busy machine the program's own bounded question about the new
+        // holder may be answered after the program stopped waiting. The clipboard is then without
+        // a holder, as after a copying program ended; it is taken afresh, as the user would copy
+        // again.
+        std::string types;
+        std::string xclip;
+        for (int tries = 0; tries < 3; ++tries) {
+            StopOwner();
+            owner_ = StartInBackground({xclip_, "-selection", "clipboard", "-quiet", "-t", type, file});
+            int status = 0;
+            bool ended = false;
+            const bool offered = Within(10000, [&] {
+                if ((types = ClipboardTypes()).find(type) != std::string::npos) return true;
+                ended = owner_ > 0 && ::waitpid(owner_, &status, WNOHANG) == owner_;
+                return ended;
+            }) && !ended;
+            if (offered) return true;
+            if (!ended) {
+                const char state = ProcessState(owner_);
+                xclip = state == 0 ? "gone" : std::string("running, state ") + state;
+                break;
+            }
+            owner_ = -1;
+            xclip = HowItEnded(status);
+        }
+        // What a failure needs to be read: whether xclip still runs or how it ended, and what the
+        // clipboard offered when last asked.
+        std::cout << "[ evidence ] xclip, offering " << type << ": " << xclip << "; the clipboard offered when last asked: \""
+                  << types << "\"" << std::endl;
+        return false;
     }
 
     // The test's own program on the clipboard, offering the file's bytes under the type and
