@@ -958,7 +958,8 @@ protected:
         // given up and gone: on a busy machine the program's own bounded question about the new
         // holder may be answered after the program stopped waiting. The clipboard is then without
         // a holder, as after a copying program ended; it is taken afresh, as the user would copy
-        // again.
+        // again. An xclip that ended well had the clipboard taken from it by another client: that
+        // fails at once.
         std::string types;
         std::string xclip;
         for (int tries = 0; tries < 3; ++tries) {
@@ -979,6 +980,7 @@ protected:
             }
             owner_ = -1;
             xclip = HowItEnded(status);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) break;
         }
         // What a failure needs to be read: whether xclip still runs or how it ended, and what the
         // clipboard offered when last asked.
