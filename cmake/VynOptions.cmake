@@ -105,7 +105,12 @@ function(vyn_add_test name)
     # (signal 11 in its tracer), depending only on how the program happened to be laid out. Not
     # recording those blocks keeps the check; what the program's own threads hold in static TLS
     # is still scanned, and no leak was reported that way.
-    list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0")
+    # A freed block is kept from reuse until 64 MB freed after it have pushed it out, rather than
+    # 256 MB: a use after free is still caught while the block is that recent, which is when the
+    # program's own faults of that kind show, and each test program no longer grows by a quarter
+    # of a gigabyte of fresh pages. With several sanitized programs at a time on two cores those
+    # fresh pages cost more than the checks themselves.
+    list(APPEND env "ASAN_OPTIONS=intercept_tls_get_addr=0:quarantine_size_mb=64")
   endif()
   if(A_GUI)
     list(APPEND labels gui)
