@@ -39,6 +39,10 @@ using namespace std::chrono_literals;
 // the daemon has to answer: together under a second, and enough for a daemon on a busy machine.
 constexpr auto kHeld = 150ms;
 constexpr auto kAnswer = 500ms;
+// A daemon that has not answered in that time but is at work (running, waiting for a processor
+// the machine gives to others, or using processor time) is slow, not hung: its keys are still
+// composed. It is given up on all the same once the user's thread has been held this long.
+constexpr auto kAtWork = 4s;
 // How often the watch looks, and how long it keeps an eye on the user's thread after the
 // toolkit was made to connect (it asks the daemon while it connects).
 constexpr auto kTick = 50ms;
@@ -50,6 +54,43 @@ std::string Contents(const std::string& path)
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+// What a process is doing, over all its threads: whether one of them runs or waits for a
+// processor (or for the disk), and the processor time they have used, in the system's ticks.
+struct TWork {
+    bool running = false;
+    unsigned long long ticks = 0;
+    bool known = false;
+};
+
+TWork WorkOf(pid_t pid)
+{
+    TWork work;
+    if (pid <= 0) return work;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return work;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        // "pid (name) state ppid ... utime stime ...": the name may hold anything, so the fields
+        // are counted from the last parenthesis.
+        const std::string stat = Contents(tasks + "/" + e->d_name + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size()) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        fields >> state;
+        std::string skip;
+        for (int i = 0; i < 10 && fields >> skip; ++i) {}  // ppid .. cmajflt
+        unsigned long long user = 0, system = 0;
+        if (!(fields >> user >> system)) continue;
+        work.known = true;
+        work.running = work.running || state == "R" || state == "D";
+        work.ticks += user + system;
+    }
+    ::closedir(dir);
+    return work;
 }
 
 // The daemon's address file, found as the toolkit finds it.
@@ -125,11 +166,15 @@ public:
     ~TDaemonLine() { Close(); }
     int Fd() const { return fd_; }
     bool Open() const { return fd_ >= 0; }
+    // The daemon's process, as the system names the other end of the line; 0 when unknown (a
+    // daemon in another process namespace).
+    pid_t Peer() const { return peer_; }
 
     void Close()
     {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        peer_ = 0;
         in_.clear();
     }
 
@@ -153,6 +198,9 @@ private:
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) return false;
+        ucred cred{};
+        socklen_t credLength = sizeof cred;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &cred, &credLength) == 0) peer_ = cred.pid;
         std::string hex;
         for (const char c : std::to_string(::getuid())) {
             static const char digits[] = "0123456789abcdef";
@@ -284,6 +332,7 @@ private:
     }
 
     int fd_ = -1;
+    pid_t peer_ = 0;
     std::uint32_t serial_ = 0;
     std::string in_;
 };
@@ -436,8 +485,15 @@ private:
             } else if (known && held) {
                 // A daemon that answers, or a key answered meanwhile, leaves the line as it is:
                 // the user's thread is busy with something else, and is looked at again later.
+                // So does a daemon still at work on a machine too busy to give it the processor
+                // in time, for a while: cut, it would lose the accent of a dead key typed then.
+                const TWork before = line_.Open() ? WorkOf(line_.Peer()) : TWork{};
                 if (line_.Answers(daemon_, daemonLength_, now + kAnswer) || answered_ == posted_) {
                     postedAt_ = Clock::now();
+                } else if (const TWork after = line_.Open() ? WorkOf(line_.Peer()) : TWork{};
+                           before.known && after.known && (after.running || after.ticks > before.ticks) &&
+                           Clock::now() - postedAt_ < kAtWork) {
+                    // asked again at the next look
                 } else {
                     CutToolkitsLines();
                     cut = true;

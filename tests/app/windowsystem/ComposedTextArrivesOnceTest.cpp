@@ -7,6 +7,9 @@
 // is being taken.
 #include "WindowSystemFixture.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace keyboard_comes_back {
 
 class ComposedText : public KeyboardComesBack {
@@ -70,6 +73,42 @@ protected:
     // The ibus daemon stops answering, as a hung one does (stopped, not gone), and goes on again.
     void IbusHangs() const { ::kill(ibus_, SIGSTOP); }
     void IbusGoesOn() const { ::kill(ibus_, SIGCONT); }
+
+    // The ibus daemon is held back for `ms`: each of its threads runs only on the last processor
+    // this test may use, and only when nothing else wants it there, and a loop of the test's own
+    // (at the highest priority the test may give it) wants it all that time. The loop's process,
+    // which ends by itself; -1 when the daemon could not be held back.
+    pid_t HoldIbusBack(int ms) const
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
+        int last = -1;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &mine)) last = c;
+        if (last < 0) return -1;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        const std::string tasks = "/proc/" + std::to_string(ibus_) + "/task";
+        std::error_code ec;
+        int held = 0;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+            const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
+            const sched_param none{};
+            if (::sched_setaffinity(tid, sizeof one, &one) == 0 && ::sched_setscheduler(tid, SCHED_IDLE, &none) == 0) ++held;
+        }
+        if (held == 0) return -1;
+        const pid_t loop = ::fork();
+        if (loop == 0) {
+            ::sched_setaffinity(0, sizeof one, &one);
+            ::setpriority(PRIO_PROCESS, 0, -20);  // refused without the right: then at the usual priority
+            const auto end = Clock::now() + std::chrono::milliseconds(ms);
+            while (Clock::now() < end) {}
+            ::_exit(0);
+        }
+        return loop;
+    }
 
     // The program's lines to the ibus daemon, as the system lists its sockets: the program's ends
     // whose other end the daemon holds.
@@ -286,6 +325,27 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;xabc;")) << Saved();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'qrs';")) << Saved();
+    EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+// The ibus daemon is slow, not hung: the machine gives the processor it runs on to other work for
+// two seconds (the daemon gets it only when nothing else wants it, and a loop of the test's own
+// wants it all that time), as a busy machine holds a daemon back. The program waits for it, and
+// the dead key typed meanwhile is composed with the letter after it.
+TEST_P(ComposedText, ADeadKeyTypedWhileTheIbusDaemonIsHeldBackIsComposed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+        Keys({"Tab", "End"});
+        const pid_t loop = HoldIbusBack(2000);
+        ASSERT_GT(loop, 0);
+        Keys({"y", "dead_circumflex", "o"});
+        int status = 0;
+        ::waitpid(loop, &status, 0);
+        Keys({"Return"});
+    }));
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;
 }
 
