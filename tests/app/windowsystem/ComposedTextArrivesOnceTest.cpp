@@ -76,8 +76,10 @@ protected:
 
     // The ibus daemon is held back for `ms`: each of its threads runs only on the last processor
     // this test may use, and only when nothing else wants it there, and a loop of the test's own
-    // (at the highest priority the test may give it) wants it all that time. The loop's process,
-    // which ends by itself; -1 when the daemon could not be held back.
+    // (at the highest priority the test may give it) wants it all that time. Then the loop gives
+    // the daemon back its processors and its usual class, so that the rest of the machine's work
+    // does not go on holding it back, and ends. The loop's process; -1 when the daemon could not
+    // be held back.
     pid_t HoldIbusBack(int ms) const
     {
         cpu_set_t mine;
@@ -92,19 +94,24 @@ protected:
         CPU_SET(last, &one);
         const std::string tasks = "/proc/" + std::to_string(ibus_) + "/task";
         std::error_code ec;
-        int held = 0;
+        std::vector<pid_t> held;
+        const sched_param none{};
         for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
             const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
-            const sched_param none{};
-            if (::sched_setaffinity(tid, sizeof one, &one) == 0 && ::sched_setscheduler(tid, SCHED_IDLE, &none) == 0) ++held;
+            if (::sched_setaffinity(tid, sizeof one, &one) == 0 && ::sched_setscheduler(tid, SCHED_IDLE, &none) == 0)
+                held.push_back(tid);
         }
-        if (held == 0) return -1;
+        if (held.empty()) return -1;
         const pid_t loop = ::fork();
         if (loop == 0) {
             ::sched_setaffinity(0, sizeof one, &one);
             ::setpriority(PRIO_PROCESS, 0, -20);  // refused without the right: then at the usual priority
             const auto end = Clock::now() + std::chrono::milliseconds(ms);
             while (Clock::now() < end) {}
+            for (const pid_t tid : held) {
+                ::sched_setscheduler(tid, SCHED_OTHER, &none);
+                ::sched_setaffinity(tid, sizeof mine, &mine);
+            }
             ::_exit(0);
         }
         return loop;
@@ -329,7 +336,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
 }
 
 // The ibus daemon is slow, not hung: the machine gives the processor it runs on to other work for
-// two seconds (the daemon gets it only when nothing else wants it, and a loop of the test's own
+// a second and a half (the daemon gets it only when nothing else wants it, and a loop of the test's own
 // wants it all that time), as a busy machine holds a daemon back. The program waits for it, and
 // the dead key typed meanwhile is composed with the letter after it.
 TEST_P(ComposedText, ADeadKeyTypedWhileTheIbusDaemonIsHeldBackIsComposed)
@@ -337,7 +344,7 @@ TEST_P(ComposedText, ADeadKeyTypedWhileTheIbusDaemonIsHeldBackIsComposed)
     ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
     ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
         Keys({"Tab", "End"});
-        const pid_t loop = HoldIbusBack(2000);
+        const pid_t loop = HoldIbusBack(1500);
         ASSERT_GT(loop, 0);
         Keys({"y", "dead_circumflex", "o"});
         int status = 0;
