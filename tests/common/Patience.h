@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 
@@ -50,6 +51,36 @@ inline long long OwnBoundLimitMs(long long boundMs, long long marginMs, long lon
 {
     const auto stretched = boundMs + static_cast<long long>(static_cast<double>(marginMs) * Patience());
     return std::min(stretched, stallMs / 5 * 4);
+}
+
+// How long the calling thread was held while `step` ran: neither on a processor nor waiting for
+// one. A thread that waits on another program (for its answer, or for a lock a thread of its own
+// keeps while it asks) is held; one that is only slow, for its own work or for a machine with
+// more runnable work than cores, is not. So a check that the user's thread waits for nothing
+// holds on a busy machine, where its whole time would call a slow start a wait, and fails on an
+// idle one when the thread waits. Where the kernel keeps no scheduler statistics the whole time
+// counts.
+template <class Step>
+long long HeldMs(Step&& step)
+{
+    struct Times {
+        long long onCpuNs = 0, queuedNs = 0;
+    };
+    const auto read = [] {
+        Times t;
+        if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+            if (std::fscanf(f, "%lld %lld", &t.onCpuNs, &t.queuedNs) != 2) t = {};
+            std::fclose(f);
+        }
+        return t;
+    };
+    const Times before = read();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const auto wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const Times after = read();
+    const long long ranOrQueuedNs = (after.onCpuNs - before.onCpuNs) + (after.queuedNs - before.queuedNs);
+    return std::max(0LL, static_cast<long long>(wallNs) - ranOrQueuedNs) / 1000000;
 }
 
 }  // namespace vyn::test

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "Patience.h"
 #include "PrintServer.h"
 #include "ServerProxy.h"
 #include "platform/core/Environment.h"
@@ -775,20 +776,26 @@ protected:
     std::unique_ptr<ServerProxy> line;
 };
 
-// A key typed into a window of the program is seen at once: the user's thread takes it.
-qint64 KeySeenMs()
+// How long the user's thread is held between a key typed into a window of the program and the
+// key seen there (HeldMs): not at all when the thread takes it at once.
+long long KeyHeldMs()
 {
     QLineEdit edit;
     edit.show();
     edit.activateWindow();
     QApplication::setActiveWindow(&edit);
     edit.setFocus();
-    QElapsedTimer t;
-    t.start();
-    TypeText("7");
-    const bool seen = WaitUntil([&] { return edit.text() == "7"; }, 5000);
-    return seen ? t.elapsed() : 99999;
+    bool seen = false;
+    const long long held = vyn::test::HeldMs([&] {
+        TypeText("7");
+        seen = WaitUntil([&] { return edit.text() == "7"; }, 5000);
+    });
+    return seen ? held : 99999;
 }
+
+// Half the shortest time a wait on the server in any of the states above would hold the user's
+// thread (an answer 0.3 s late each way).
+constexpr long long kHeldLimitMs = 300;
 
 // At the start and at each return to the program, the print server is asked in the background:
 // the window takes keys at once whatever the server does, and a server that does not answer in
@@ -801,14 +808,20 @@ TEST_F(ThroughALine, TheStartAndEachReturnNeverWaitForTheServer)
         ASSERT_TRUE(TPrinter::AskServer(nullptr));
         Enter(state);
         const std::uint64_t before = TPrintServer::Shared().Answers();
-        QElapsedTimer t;
-        t.start();
-        auto app = std::make_unique<ToldApp>();  // the start asks the server
-        TurnAway();
-        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-        const qint64 startAndReturn = t.elapsed();
-        EXPECT_LT(startAndReturn, 500) << "the start and the return wait for nothing";
-        EXPECT_LT(KeySeenMs(), 500) << "a key typed meanwhile is taken";
+        // Measured as the time the user's thread is held, not as its whole time: at 0.3 s each way
+        // a wait on the server holds it 0.6 s, about as long as the start itself takes under the
+        // sanitizers on a busy machine.
+        std::unique_ptr<ToldApp> app;
+        QElapsedTimer whole;
+        whole.start();
+        const long long startAndReturn = vyn::test::HeldMs([&] {
+            app = std::make_unique<ToldApp>();  // the start asks the server
+            TurnAway();
+            Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        });
+        EXPECT_LT(startAndReturn, kHeldLimitMs) << "the start and the return wait for nothing (they took "
+                                                << whole.elapsed() << " ms in all)";
+        EXPECT_LT(KeyHeldMs(), kHeldLimitMs) << "a key typed meanwhile is taken";
         ASSERT_TRUE(WaitUntil([&] { return TPrintServer::Shared().Answers() >= before + 2; }, TPrintServer::kAnswerWaitMs * 3));
         QCoreApplication::processEvents();
         EXPECT_EQ(TPrintServer::Shared().Known().reachable, state.answers);
