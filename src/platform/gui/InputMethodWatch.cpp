@@ -4,6 +4,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QObject>
 #include <atomic>
 #include <bit>
@@ -23,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
@@ -160,6 +164,41 @@ bool SameSocket(const sockaddr_un& a, socklen_t al, const sockaddr_un& b, sockle
     return a.sun_family == b.sun_family && name(a, al) == name(b, bl);
 }
 
+// The toolkit's lines to the daemon at `at`: this process's sockets connected to it that have no
+// name of their own (the watch names its own line), with each one's descriptor and inode, and
+// whether it has ended (the daemon gone, or the line cut).
+struct TToolkitLine {
+    int fd;
+    ino_t inode;
+    bool ended;
+};
+
+std::vector<TToolkitLine> ToolkitLines(const sockaddr_un& at, socklen_t length)
+{
+    std::vector<TToolkitLine> lines;
+    if (length == 0) return lines;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return lines;
+    while (const dirent* e = ::readdir(fds)) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd == ::dirfd(fds)) continue;
+        struct stat st {};
+        sockaddr_un peer{}, self{};
+        socklen_t peerLength = sizeof peer, selfLength = sizeof self;
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || peer.sun_family != AF_UNIX) continue;
+        if (!SameSocket(peer, peerLength, at, length)) continue;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfLength) != 0 ||
+            selfLength > offsetof(sockaddr_un, sun_path))
+            continue;
+        pollfd p{fd, POLLRDHUP, 0};
+        const bool ended = ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        lines.push_back({fd, st.st_ino, ended});
+    }
+    ::closedir(fds);
+    return lines;
+}
+
 // A D-Bus line of the watch's own to the daemon, to ask it something with a bound on the wait.
 class TDaemonLine {
 public:
@@ -197,6 +236,10 @@ private:
     bool Open(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        // A name of its own (one the system makes up), so that it is not taken for the toolkit's.
+        sockaddr_un self{};
+        self.sun_family = AF_UNIX;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self.sun_family) != 0) return false;
         if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) return false;
         ucred cred{};
         socklen_t credLength = sizeof cred;
@@ -352,7 +395,10 @@ public:
 
     ~TWatch() override
     {
-        if (started_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+        if (started_ && QCoreApplication::instance()) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             quit_ = true;
@@ -370,12 +416,14 @@ public:
         started_ = true;
         answered_ = 1;
         QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         // The first byte of an X event is its type: 2 a key pressed, 3 released (the sent bit aside).
         if (type != "xcb_generic_event_t" || !message) return false;
+        DropCompositionOfAnEndedLine();
         const unsigned kind = *static_cast<const unsigned char*>(message) & 0x7f;
         if (kind == 2 || kind == 3) {
             keys_ = true;
@@ -384,9 +432,29 @@ public:
         return false;
     }
 
+    // What the daemon composes, as the field is shown it: a composition begins with the first
+    // text shown as being composed and ends with none.
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::InputMethod) return false;
+        if (static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
+            composing_ = false;
+        } else if (!composing_) {
+            composing_ = true;
+            composedOn_.clear();
+            for (const TToolkitLine& line : LinesNow())
+                if (!line.ended) composedOn_.push_back(line.inode);
+        }
+        return false;
+    }
+
 protected:
     bool event(QEvent* e) override
     {
+        if (e->type() == LookType()) {
+            DropCompositionOfAnEndedLine();
+            return true;
+        }
         if (e->type() != BeatType()) return QObject::event(e);
         answered_ = static_cast<std::uint64_t>(static_cast<TBeat*>(e)->number);
         return true;
@@ -401,6 +469,58 @@ private:
     {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
+    }
+
+    static QEvent::Type LookType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    std::pair<sockaddr_un, socklen_t> Daemon() const
+    {
+        const std::lock_guard<std::mutex> lock(addressMutex_);
+        return {shared_, sharedLength_};
+    }
+    // The user's thread: the toolkit's lines to the daemon as they stand.
+    std::vector<TToolkitLine> LinesNow() const
+    {
+        const auto [at, length] = Daemon();
+        return ToolkitLines(at, length);
+    }
+
+    // The user's thread: when the line a composition began on has ended (the daemon gone, or the
+    // watch cut it), what was composed (the accent of a dead key, shown until the next key) is
+    // dropped, in the field and in the toolkit. Left, the toolkit would commit it when the field
+    // next loses the keyboard, after the keys typed since. Looked at before each event from the
+    // window system is handled, so that a key or a click that moves the keyboard elsewhere finds
+    // nothing left to commit. The toolkit's reset asks the daemon nothing it waits for.
+    void DropCompositionOfAnEndedLine()
+    {
+        if (!composing_ || composedOn_.empty()) return;
+        const std::vector<TToolkitLine> lines = LinesNow();
+        bool ended = false;
+        for (const ino_t inode : composedOn_) {
+            bool open = false;
+            for (const TToolkitLine& line : lines)
+                if (line.inode == inode && !line.ended) open = true;
+            ended = ended || !open;
+        }
+        if (!ended) return;
+        composing_ = false;
+        if (QInputMethod* method = QGuiApplication::inputMethod()) method->reset();
+        if (QObject* focus = QGuiApplication::focusObject()) {
+            QInputMethodEvent nothing;
+            QCoreApplication::sendEvent(focus, &nothing);
+        }
+    }
+
+    // The watch's thread: the toolkit's lines are cut, and the user's thread looks at what it was
+    // composing on them even when no event from the window system comes.
+    void Cut()
+    {
+        CutToolkitsLines();
+        QCoreApplication::postEvent(this, new QEvent(LookType()));
     }
 
     void WriteCopy() const
@@ -419,19 +539,8 @@ private:
     // every later question on them. Only shut down: the toolkit closes its own descriptors.
     void CutToolkitsLines() const
     {
-        DIR* fds = ::opendir("/proc/self/fd");
-        if (!fds) return;
-        while (const dirent* e = ::readdir(fds)) {
-            const int fd = std::atoi(e->d_name);
-            if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd == ::dirfd(fds) || fd == line_.Fd()) continue;
-            struct stat st {};
-            sockaddr_un peer{};
-            socklen_t length = sizeof peer;
-            if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
-            if (SameSocket(peer, length, daemon_, daemonLength_)) ::shutdown(fd, SHUT_RDWR);
-        }
-        ::closedir(fds);
+        for (const TToolkitLine& line : ToolkitLines(daemon_, daemonLength_))
+            ::shutdown(line.fd, SHUT_RDWR);
     }
 
     void Run()
@@ -454,6 +563,11 @@ private:
                 watchUntil = now + kConnecting;
             }
             const bool known = SocketOf(seen_, daemon_, daemonLength_);
+            {
+                const std::lock_guard<std::mutex> address(addressMutex_);
+                shared_ = daemon_;
+                sharedLength_ = known ? daemonLength_ : 0;
+            }
             // The watch's own line is opened ahead, so that asking is one round trip when it counts.
             if (known && !cut && !line_.Open() && answered_ == posted_ && now - openedAt >= 1s) {
                 openedAt = now;
@@ -472,7 +586,7 @@ private:
             }
             if (known && cut) {
                 // The user's thread is held by a new line to the daemon that still does not answer.
-                if (held) CutToolkitsLines();
+                if (held) Cut();
                 if (now - askedAt >= kAnswer) {
                     askedAt = now;
                     if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
@@ -495,7 +609,7 @@ private:
                            Clock::now() - postedAt_ < kAtWork) {
                     // asked again at the next look
                 } else {
-                    CutToolkitsLines();
+                    Cut();
                     cut = true;
                     askedAt = Clock::now();
                 }
@@ -510,6 +624,13 @@ private:
     socklen_t daemonLength_ = 0;
     TDaemonLine line_;
     std::atomic<bool> keys_{false};
+    // The daemon's address as the user's thread reads it.
+    mutable std::mutex addressMutex_;
+    sockaddr_un shared_{};
+    socklen_t sharedLength_ = 0;
+    // The user's thread: whether the daemon composes, and the toolkit's lines it began on.
+    bool composing_ = false;
+    std::vector<ino_t> composedOn_;
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
     std::atomic<bool> started_{false};

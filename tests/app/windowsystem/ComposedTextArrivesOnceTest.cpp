@@ -117,6 +117,22 @@ protected:
         return loop;
     }
 
+    // Whether the program and the ibus daemon have dealt with everything between them, a few
+    // looks in a row: neither has written what the other has not read, and the program's thread
+    // sleeps. The keys typed before have then been answered by the daemon and handled.
+    bool AtRestWithIbus() const
+    {
+        int still = 0;
+        return Within(10000, [&] {
+            std::ifstream stat("/proc/" + std::to_string(Program()) + "/stat");
+            std::string all((std::istreambuf_iterator<char>(stat)), {});
+            const auto close = all.rfind(')');
+            const bool asleep = close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'S';
+            still = asleep && !SentUnread(Program()) && !SentUnread(ibus_) ? still + 1 : 0;
+            return still >= 3;
+        });
+    }
+
     // The program's lines to the ibus daemon, as the system lists its sockets: the program's ends
     // whose other end the daemon holds.
     std::set<std::string> LinesToIbus() const
@@ -333,6 +349,44 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
     EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'qrs';")) << Saved();
     EXPECT_TRUE(Lives()) << endedHow_;
+}
+
+// The daemon hangs (stopped, not gone) or ends while it shows the accent of a dead key, waiting
+// for the letter after it. The program goes on without it, and without the accent: the letter
+// arrives as typed, and nothing of the accent comes later, when the keyboard leaves the field or
+// once the daemon answers again (or a new one has started) and the program composes again.
+TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
+{
+    std::string demo;
+    for (const bool hangs : {true, false}) {
+        SCOPED_TRACE(hangs ? "the daemon hangs" : "the daemon ends");
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus"));
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
+        const std::set<std::string> before = LinesToIbus();
+        ASSERT_FALSE(before.empty()) << "the program has no line to the ibus daemon";
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+            Keys({"Tab", "End", "y", "dead_circumflex"});
+            ASSERT_TRUE(AtRestWithIbus()) << "the daemon did not answer the dead key";
+            if (hangs) IbusHangs();
+            else StopIbus();
+            Keys({"o", "Return"});
+        }));
+        if (hangs) IbusGoesOn();
+        else ASSERT_TRUE(StartIbus());
+        ASSERT_TRUE(Within(20000, [&] { return Run({InPath("ibus"), "engine"}).rfind("xkb:", 0) == 0; }))
+            << "the daemon does not answer again";
+        ASSERT_TRUE(Within(10000, [&] {
+            for (const std::string& line : LinesToIbus())
+                if (!before.count(line)) return true;
+            return false;
+        })) << "the program did not connect to the daemon again";
+        ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "z", "dead_circumflex", "e", "Return"}); }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;yo;")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;z\xC3\xAA;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        EndRow(demo);
+    }
 }
 
 // The ibus daemon is slow, not hung: the machine gives the processor it runs on to other work for
