@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -609,6 +610,16 @@ private:
                            Clock::now() - postedAt_ < kAtWork) {
                     // asked again at the next look
                 } else {
+                    // Said once a cut, so that a user (and a failed test) can tell why a dead key
+                    // typed then was not composed.
+                    const auto heldMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - postedAt_).count();
+                    std::fprintf(stderr,
+                                 "The input method's daemon did not answer for %lld ms (%s); keys go on without it "
+                                 "until it answers again.\n",
+                                 static_cast<long long>(heldMs),
+                                 !before.known || !after.known ? "its process could not be looked at"
+                                 : after.running || after.ticks > before.ticks ? "at work, past the bound"
+                                                                               : "not at work");
                     Cut();
                     cut = true;
                     askedAt = Clock::now();
