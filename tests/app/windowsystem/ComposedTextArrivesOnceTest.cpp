@@ -155,6 +155,19 @@ protected:
         return ends;
     }
 
+    // The daemon answers (as its own command line shows; a stopped daemon on a busy machine takes a
+    // while to catch up), and the program has a line to it that it did not have `before`.
+    void IbusAnswersAndTheProgramConnectsAnew(const std::set<std::string>& before) const
+    {
+        ASSERT_TRUE(Within(20000, [&] { return Run({InPath("ibus"), "engine"}).rfind("xkb:", 0) == 0; }))
+            << "the daemon does not answer again";
+        ASSERT_TRUE(Within(10000, [&] {
+            for (const std::string& line : LinesToIbus())
+                if (!before.count(line)) return true;
+            return false;
+        })) << "the program did not connect to the daemon again";
+    }
+
     // Sample Names, typed into while the daemon does not answer: the dialog takes the keys and
     // its OK at once, as without an input method. How long until it has gone.
     Clock::duration TypedIntoSampleNamesWhileIbusHangs(const std::vector<std::string>& keys)
@@ -332,16 +345,9 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
     EXPECT_LT(ms(sheet), vyn::test::OwnBoundLimitMs(kGivesUpMs, 6000, 3 * kDbusTimeOutMs))  // q r s
         << "the sheet took the keys after " << ms(sheet) << " ms";
     ASSERT_NO_FATAL_FAILURE(HandledSoFar());
-    // The daemon answers again (as its own command line shows; a stopped daemon on a busy machine
-    // takes a while to catch up): the program connects to it anew, and composes.
+    // The daemon answers again: the program connects to it anew, and composes.
     IbusGoesOn();
-    ASSERT_TRUE(Within(20000, [&] { return Run({InPath("ibus"), "engine"}).rfind("xkb:", 0) == 0; }))
-        << "the daemon does not answer again";
-    EXPECT_TRUE(Within(10000, [&] {
-        for (const std::string& line : LinesToIbus())
-            if (!before.count(line)) return true;
-        return false;
-    })) << "the program did not connect to the daemon again";
+    ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(before));
     ASSERT_NO_FATAL_FAILURE(HandledSoFar());
     ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "y", "dead_circumflex", "o", "Return"}); }));
     Keys({"ctrl+s"});
@@ -373,13 +379,7 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
         }));
         if (hangs) IbusGoesOn();
         else ASSERT_TRUE(StartIbus());
-        ASSERT_TRUE(Within(20000, [&] { return Run({InPath("ibus"), "engine"}).rfind("xkb:", 0) == 0; }))
-            << "the daemon does not answer again";
-        ASSERT_TRUE(Within(10000, [&] {
-            for (const std::string& line : LinesToIbus())
-                if (!before.count(line)) return true;
-            return false;
-        })) << "the program did not connect to the daemon again";
+        ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(before));
         ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "z", "dead_circumflex", "e", "Return"}); }));
         Keys({"ctrl+s"});
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;yo;")) << Saved();
