@@ -27,11 +27,11 @@
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vyn::InputMethodWatch {
 
@@ -204,7 +204,6 @@ std::vector<TToolkitLine> ToolkitLines(const sockaddr_un& at, socklen_t length)
 class TDaemonLine {
 public:
     ~TDaemonLine() { Close(); }
-    int Fd() const { return fd_; }
     bool Open() const { return fd_ >= 0; }
     // The daemon's process, as the system names the other end of the line; 0 when unknown (a
     // daemon in another process namespace).
