@@ -182,6 +182,12 @@ int RemoveStaleLock(const std::string& lockDir, const std::string& path, const L
     const std::string base = lockDir + "/LSTALE." + std::to_string(::getpid());
     for (int i = 0; i < kTempNameAttempts; ++i) {
         const std::string aside = i == 0 ? base : base + "." + std::to_string(i);
+        // A lock that is no longer the file read was taken meanwhile: it is not moved at all.
+        // Moved aside and put back, it would be missing for a moment, and its owner, or a third
+        // program looking then, would find no lock where one is held.
+        struct stat now {};
+        if (::lstat(path.c_str(), &now) != 0) return errno;
+        if (now.st_dev != read.dev || now.st_ino != read.ino) return ENOENT;
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;  // somebody's name: try another
             if (errno != EINVAL && errno != ENOSYS) return errno;
