@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -142,12 +141,10 @@ TEST(SecondStartFindsTheFirst, ThroughAChannelThatCannotBeUsedSaysWhyAtOnce)
     ASSERT_TRUE(running.Acquired());
     const std::string channel = s.config + "/vyn.sock";
     std::filesystem::create_directories(channel);
-    const auto started = std::chrono::steady_clock::now();
     const ss::Session::Outcome o = s.Second(s.runA, "B.plt");
-    // Had it waited for the channel it would have taken the whole hand-over's bound; less, however
-    // slowly a busy machine starts the program, is no wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kHandOverTimeoutMs))
-        << "it waited for the channel";
+    // Had it waited for the channel it would have been held for the whole hand-over's bound; its
+    // time on a processor, or waiting for one however busy the machine, is no wait.
+    EXPECT_LT(o.heldMs, kHandOverTimeoutMs / 2) << "it waited for the channel";
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.said, FormatWithArg(GetResString(kMsgChannelUnreachable), channel.c_str()) + "\n" + GetResStringStd(21140) +
                           "\n" + GetResStringStd(kMsgHandOverLost) + "\n  " + s.data + "/B.plt\n");
