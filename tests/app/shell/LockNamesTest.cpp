@@ -380,14 +380,14 @@ TEST(LockNames, WhatStandsAtTheChannelsNameIsToldNeverWaitedOnAndLeftAsItIs)
             EXPECT_EQ(hook.Messages().front().text, GetResStringStd(kMsgNoHandOverId) + "\n\n" +
                                                         FormatWithArg(GetResString(kMsgChannelUnusable), at.c_str()) + " " + kind.reason);
         }
-        const auto started = std::chrono::steady_clock::now();
         std::string fault;
-        EXPECT_FALSE(HandOverAnswers(at));
-        EXPECT_FALSE(SendHandOver(at, CommandLineRecords("a.plt"), 5000, nullptr, &fault));
+        // Waiting on the name would hold the thread for the hand-over's whole 5 s.
+        const long long held = vyn::test::HeldMs([&] {
+            EXPECT_FALSE(HandOverAnswers(at));
+            EXPECT_FALSE(SendHandOver(at, CommandLineRecords("a.plt"), 5000, nullptr, &fault));
+        });
         EXPECT_EQ(fault, kind.reason);
-        // Waiting on the name would take the hand-over's whole 5 s.
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count(),
-                  vyn::test::OwnBoundLimitMs(0, 1000, 5000))
+        EXPECT_LT(held, 2500)
             << "it waited on the name";
         EXPECT_FALSE(watchdog.Fired()) << "it opened the name";
         TTestHook::ProcessEvents();
