@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <functional>
 #include <sched.h>
@@ -24,6 +27,39 @@
 
 #include "../common/AsOtherUser.h"
 #include "platform/core/SerialPort.h"
+
+// The program moves a stale lock aside with renameat2 before it removes it. A child of the test
+// that sets gMoveAsideHold is held twice at its first such move: right before it (after it has
+// judged the lock stale) and right after it, each time saying so on `tell` and going on when a
+// byte comes on `go`.
+namespace {
+struct MoveAsideHold {
+    int tell = -1, go = -1;
+} gMoveAsideHold;
+
+void HoldForTheTest(char said)
+{
+    char c;
+    if (::write(gMoveAsideHold.tell, &said, 1) != 1) ::_exit(4);
+    pollfd p{gMoveAsideHold.go, POLLIN, 0};
+    if (::poll(&p, 1, 30000) != 1 || ::read(gMoveAsideHold.go, &c, 1) != 1) ::_exit(4);
+}
+}  // namespace
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    using Real = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+    const bool held = gMoveAsideHold.tell >= 0 && std::strstr(to, "/LSTALE.") != nullptr;
+    if (!held) return real(fromDir, from, toDir, to, flags);
+    HoldForTheTest('r');
+    const int result = real(fromDir, from, toDir, to, flags);
+    const int error = errno;
+    HoldForTheTest('m');
+    gMoveAsideHold = {};
+    errno = error;
+    return result;
+}
 
 namespace vyn::test {
 namespace {
@@ -451,6 +487,75 @@ TEST_F(LockFileForms, TwoProgramsTakingOneStaleLockAtOnce)
         EXPECT_EQ(outcomes, "HU") << "H: holds the port and the lock names it; U: in use; X: holds it under another's lock";
         ::unlink(lock.c_str());
     }
+}
+
+
+// The byte a child says on fd, waited for at most ms; 0 when none came.
+char Said(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, ms) != 1 || ::read(fd, &c, 1) != 1) return 0;
+    return c;
+}
+
+// One program has judged a stale lock and is about to move it aside when the other program
+// takes the same stale lock. Whichever holds the port, the lock names it the whole time: the
+// first never moves the other's fresh lock away from its name.
+TEST_F(LockFileForms, OneTakesTheStaleLockWhileTheOtherIsAboutToMoveItAside)
+{
+    const std::string locks = dir.Path() + "/locks";
+    ASSERT_EQ(::mkdir(locks.c_str(), 01777), 0);
+    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
+    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
+    ASSERT_TRUE(emu->Ok());
+    const std::string device = emu->SlavePath();
+    const std::string lock = SerialPort::LockFileOf(device);
+    {
+        std::ofstream out(lock, std::ios::trunc);
+        out << Printed("%10ld\n", EndedPid());
+    }
+    int held[2], go[2], done[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    // H: holds the port and the lock names it; X: holds it under another's lock; U: in use.
+    const auto program = [&](bool holdsAtTheMove, int told) {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        ::close(done[1]);
+        if (holdsAtTheMove) gMoveAsideHold = {held[1], go[0]};
+        SerialPort port;
+        SerialParams params;
+        int error = 0;
+        const SerialPort::OpenResult r = port.Open(device, params, error);
+        char o = r == SerialPort::OpenResult::InUse ? 'U' : '?';
+        if (r == SerialPort::OpenResult::Ok) o = Bytes(lock) == Printed("%10ld\n", ::getpid()) ? 'H' : 'X';
+        char c;
+        if (::write(told, &o, 1) != 1 || ::read(done[0], &c, 1) != 0) ::_exit(3);  // holds the port until the end
+        ::_exit(0);
+    };
+    int toldA[2], toldB[2];
+    ASSERT_EQ(::pipe(toldA), 0);
+    ASSERT_EQ(::pipe(toldB), 0);
+    const pid_t a = program(true, toldA[1]);
+    ASSERT_EQ(Said(held[0], 30000), 'r') << "the first program did not come to move the stale lock aside";
+    const pid_t b = program(false, toldB[1]);
+    const char second = Said(toldB[0], 30000);
+    std::string lockWhileMoved = "(not looked at)";
+    if (::write(go[1], "g", 1) == 1 && Said(held[0], 30000) == 'm') lockWhileMoved = Bytes(lock);
+    if (second == 'H') {
+        EXPECT_EQ(lockWhileMoved, Printed("%10ld\n", b)) << "the second program's lock was moved away while it held the port";
+    }
+    EXPECT_EQ(::write(go[1], "g", 1), 1);
+    const char first = Said(toldA[0], 30000);
+    ::close(done[1]);
+    for (const pid_t child : {a, b}) ::waitpid(child, nullptr, 0);
+    for (int fd : {held[0], held[1], go[0], go[1], done[0], toldA[0], toldA[1], toldB[0], toldB[1]}) ::close(fd);
+    std::string outcomes{first, second};
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, "HU") << "first " << first << ", second " << second
+                              << " (H: holds the port and the lock names it; U: in use; X: holds it under another's lock)";
 }
 
 }  // namespace

@@ -170,15 +170,45 @@ bool OwnerAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == 
 // ours (planted or left behind) are stepped over, never written through.
 constexpr int kTempNameAttempts = 8;
 
+// How long a program waits for its turn at a stale lock another program of ours is removing:
+// that takes a few moments; one that holds it longer is stuck in the middle of taking the port.
+constexpr int kStaleTurnMs = 2000;
+
+// Takes fd's exclusive lock, waiting at most kStaleTurnMs for another program holding it.
+bool TakeStaleTurn(int fd)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kStaleTurnMs)) return false;
+        ::usleep(5000);
+    }
+}
+
 // Removes the stale lock at path if it is still the very file that was read. Another program
 // may have judged the same lock, removed it and made its own meanwhile: removing by name would
-// take that one. So the file is first moved aside under a name of our own, in one step, and
-// only then looked at: the file read is removed, anything else is put back. 0 when the lock was
-// removed; ENOENT when it had gone or changed (to be looked at afresh); else why it may not be
-// removed.
+// take that one. Programs of ours that read the same stale file take turns on it (an exclusive
+// lock on the file itself), and each looks at the name again in its turn, so the one that comes
+// second finds the other's fresh lock and leaves it. For programs that do not take turns the
+// file is moved aside under a name of our own in one step and only then looked at: the file
+// read is removed, anything else is put back. 0 when the lock was removed; ENOENT when it had
+// gone or changed (to be looked at afresh); EWOULDBLOCK when another program kept its turn past
+// the bound; else why it may not be removed.
 int RemoveStaleLock(const std::string& lockDir, const std::string& path, const LockIdentity& read)
 {
     if (!read.known) return ENOENT;
+    LockNameFault openFault = LockNameFault::None;
+    int openError = 0;
+    const int turn = OpenLockName(path, false, openFault, openError);
+    if (turn < 0) return ENOENT;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{turn};
+    struct stat opened {};
+    if (::fstat(turn, &opened) != 0 || opened.st_dev != read.dev || opened.st_ino != read.ino) return ENOENT;
+    if (!TakeStaleTurn(turn)) return EWOULDBLOCK;
     const std::string base = lockDir + "/LSTALE." + std::to_string(::getpid());
     for (int i = 0; i < kTempNameAttempts; ++i) {
         const std::string aside = i == 0 ? base : base + "." + std::to_string(i);
@@ -271,6 +301,8 @@ LockFileResult TakeLockFile(const std::string& lockDir, const std::string& path,
         // a link to stays as it is. A lock that went or changed meanwhile is looked at afresh.
         const int removeErr = RemoveStaleLock(lockDir, path, read);
         if (removeErr == ENOENT) continue;
+        // Another program is in the middle of taking the port.
+        if (removeErr == EWOULDBLOCK) return LockFileResult::Busy;
         if (removeErr != 0) {
             previousOwner = owner;
             error = removeErr;
