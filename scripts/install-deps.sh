@@ -9,7 +9,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox wmctrl poppler-utils xclip libxcb1-dev
   libsm-dev libice-dev
-  ibus dbus at-spi2-core iproute2
+  ibus dbus dbus-x11 at-spi2-core iproute2
   cups-daemon cups-client cups-filters
   imagemagick
   locales

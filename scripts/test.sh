@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # The window-system tests skip when a program they drive is missing; here that is a fault, so
 # that they run on a bare X server and under the window manager every time.
-for tool in Xvfb xdotool xwininfo setxkbmap openbox wmctrl xclip dbus-daemon ibus-daemon ibus ss; do
+for tool in Xvfb xdotool xwininfo setxkbmap openbox wmctrl xclip dbus-daemon dbus-launch ibus-daemon ibus ss; do
   command -v "$tool" >/dev/null || { echo "missing $tool: the window-system tests cannot run" >&2; exit 1; }
 done
 # The printing tests start a print server of their own, with printers that write PDF files.

@@ -542,7 +542,11 @@ std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA
     std::vector<std::string> replaced;
     const std::string session = SessionBusAddress();
     const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms);
-    if (sessionAnswer == BusAnswer::Silent) {
+    // With no bus named and none in the runtime folder, the bus library would run a program of
+    // its own to look for a bus through the display, and start one when it finds none: the
+    // program would wait without end on a bus found there that does not answer, and leave a bus
+    // running after it ends. It goes on without a session bus instead.
+    if (session.empty() || sessionAnswer == BusAnswer::Silent) {
         SetEnvironment("DBUS_SESSION_BUS_ADDRESS", kNoBus);
         replaced.emplace_back("DBUS_SESSION_BUS_ADDRESS");
     }

@@ -10,6 +10,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "WindowSystemFixture.h"
 
@@ -41,6 +46,72 @@ TEST_P(KeyboardComesBack, DesktopBusesThatNeverAnswerHoldNothingUp)
     // Each bus is given a second; the rest is the program's own start on a busy machine. Every
     // key typed arrives, without the input method.
     StartsAndTakesATypedValue("0.25");
+}
+
+// The bus programs (dbus-launch, dbus-daemon) that run on the display: started by the test, or
+// by the bus library for the program it runs in.
+std::vector<pid_t> BusProgramsOn(const std::string& display)
+{
+    std::vector<pid_t> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(e.path() / "comm");
+        std::string program;
+        if (!std::getline(comm, program) || (program != "dbus-launch" && program != "dbus-daemon")) continue;
+        std::ifstream environ(e.path() / "environ", std::ios::binary);
+        for (std::string var; std::getline(environ, var, '\0');)
+            if (var == "DISPLAY=" + display) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+std::string MachineId()
+{
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        std::ifstream in(path);
+        std::string id;
+        if (std::getline(in, id) && !id.empty()) return id;
+    }
+    return {};
+}
+
+// No session bus is named and the runtime folder holds none, as in a session started without
+// the desktop's own. The bus library would run dbus-launch to find the bus another program
+// started for the display, or to start one. Here the display's bus is stopped: the program
+// starts within seconds all the same and takes keys. A program that let the library look for
+// it never showed its main window.
+TEST_P(KeyboardComesBack, WithNoSessionBusNamedAStoppedOneOnTheDisplayHoldsNothingUp)
+{
+    const std::string launch = InPath("dbus-launch");
+    ASSERT_FALSE(launch.empty() || MachineId().empty()) << "dbus-x11 and a machine id are needed (scripts/install-deps.sh)";
+    const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
+        for (const pid_t p : BusProgramsOn(Display())) {
+            ::kill(p, SIGCONT);
+            ::kill(p, SIGKILL);
+        }
+    });
+    const std::string said = Run({launch, "--autolaunch=" + MachineId(), "--sh-syntax"});
+    const auto at = said.find("DBUS_SESSION_BUS_PID=");
+    ASSERT_NE(at, std::string::npos) << "no bus started for the display: " << said;
+    const pid_t bus = static_cast<pid_t>(std::stol(said.substr(at + 21)));
+    ASSERT_GT(bus, 0);
+    ::kill(bus, SIGSTOP);
+    removedEnv_.insert("DBUS_SESSION_BUS_ADDRESS");
+    StartsAndTakesATypedValue("0.5");
+}
+
+// The same session without a bus, and none on the display: the program starts no bus of its
+// own, which would go on running after it.
+TEST_P(KeyboardComesBack, WithNoSessionBusNamedNoneIsStartedForTheProgram)
+{
+    ASSERT_FALSE(InPath("dbus-launch").empty()) << "dbus-x11 is needed (scripts/install-deps.sh)";
+    const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
+        for (const pid_t p : BusProgramsOn(Display())) ::kill(p, SIGKILL);
+    });
+    removedEnv_.insert("DBUS_SESSION_BUS_ADDRESS");
+    StartsAndTakesATypedValue("0.5");
+    EXPECT_TRUE(BusProgramsOn(Display()).empty()) << "a bus was started on the display for the program";
 }
 
 // A desktop's accessibility launcher, on the desktop's session bus, names its bus on the display

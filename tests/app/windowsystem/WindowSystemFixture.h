@@ -1135,8 +1135,9 @@ protected:
     // The program's standard error is a pipe whose reader has gone (a pager or a log reader
     // that ended before it).
     bool errorToGonePipe_ = false;
-    // Variables of the program's environment beyond the fixture's own.
+    // Variables of the program's environment beyond the fixture's own, and those it goes without.
     std::map<std::string, std::string> extraEnv_;
+    std::set<std::string> removedEnv_;
     pid_t Program() const { return vyn_; }
     // Whether the process has written on a local connection what the other end has not read
     // yet (as ss shows it): a request on its way to a program held still has arrived.
@@ -1241,6 +1242,7 @@ private:
         vars["XDG_RUNTIME_DIR"] = dir_ + "/run";
         vars["QT_QPA_PLATFORM"] = "xcb";
         for (const auto& [k, v] : extraEnv_) vars[k] = v;
+        for (const std::string& k : removedEnv_) vars.erase(k);
         std::vector<std::string> env;
         for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
         return env;

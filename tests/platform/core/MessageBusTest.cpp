@@ -385,9 +385,11 @@ TEST(MessageBus, OnlyASilentBusIsLeftOutOfTheEnvironment)
     EXPECT_EQ(SessionBusAddress(), "unix:path=" + run + "/bus");
     EXPECT_EQ(KeepSilentBusesAway(500), std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS"});
     std::filesystem::remove(run + "/bus");
+    // None named and none there: no bus is looked for through the display, or started.
     SetEnvironment("DBUS_SESSION_BUS_ADDRESS", nullptr);
     EXPECT_EQ(SessionBusAddress(), "");
-    EXPECT_TRUE(KeepSilentBusesAway(500).empty());
+    EXPECT_EQ(KeepSilentBusesAway(500), std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS"});
+    EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), kNoBus);
 
     SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
     if (!a11yBefore.empty()) SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore);
