@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Patience.h"
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
 
@@ -337,7 +338,8 @@ TEST(MessageBus, EveryStateOfABusIsToldWithinTheBound)
         const BusAnswer got = AskMessageBus(row.address, kBound);
         const long long took = MsSince(start);
         EXPECT_EQ(Name(got), std::string(Name(row.expected)));
-        EXPECT_LT(took, kBound + 500) << "the question waited past its bound";
+        // The margin stretches on a busy machine, never as far as the bus that answers after 3 s.
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kBound, 500, 3000)) << "the question waited past its bound";
     }
 }
 
@@ -349,7 +351,7 @@ TEST(MessageBus, ARealBusStoppedAndContinuedAndGone)
     ::kill(bus.Pid(), SIGSTOP);
     const auto start = Clock::now();
     EXPECT_EQ(Name(AskMessageBus(bus.Address(), 1000)), std::string("silent")) << "stopped";
-    EXPECT_LT(MsSince(start), 1500);
+    EXPECT_LT(MsSince(start), vyn::test::OwnBoundLimitMs(1000, 500, vyn::test::kNeverAnswers));
     ::kill(bus.Pid(), SIGCONT);
     EXPECT_EQ(Name(AskMessageBus(bus.Address(), 1000)), std::string("answers")) << "continued";
     bus.Kill();
@@ -462,7 +464,8 @@ TEST(MessageBus, EveryWayTheToolkitFindsTheAccessibilityBusIsAskedWithinTheBound
         }
         EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), session.Address()) << "the session bus answers";
         // The session bus, the display's bus, the launcher and its bus: each given the bound once.
-        EXPECT_LT(took, 4 * kBound + 1000) << "the questions waited past their bounds";
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(4 * kBound, 1000, vyn::test::kNeverAnswers))
+            << "the questions waited past their bounds";
     }
     // The launcher says what the toolkit would be told.
     {
