@@ -887,7 +887,9 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
             continue;
         }
         EXPECT_GE(waitLastSeen, 0) << "the wait is shown";
-        EXPECT_LT(waitLastSeen, TPrintServer::kAnswerWaitMs + 1000) << "no longer than the bound (the dialog at " << opened << " ms)";
+        // The server never answers here: the margin for a busy machine never reaches a wait on it.
+        EXPECT_LT(waitLastSeen, vyn::test::OwnBoundLimitMs(TPrintServer::kAnswerWaitMs, 1000, vyn::test::kNeverAnswers))
+            << "no longer than the bound (the dialog at " << opened << " ms)";
         EXPECT_EQ(ReadPdf(file).count, printout.Pages()) << "a file can be printed";
 
         // Given up: Escape on the wait window ends the step at once, and nothing more is said.
@@ -921,8 +923,8 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
             const qint64 ended = w.elapsed();
             poll.stop();
             ASSERT_GE(shown, 0) << "the wait is shown";
-            EXPECT_LT(shown, TPrintServer::kQuietWaitMs + 1000);
-            EXPECT_LT(ended - escaped, 500) << "Escape ends the wait at once";
+            EXPECT_LT(shown, vyn::test::OwnBoundLimitMs(TPrintServer::kQuietWaitMs, 1000, vyn::test::kNeverAnswers));
+            EXPECT_LT(ended - escaped, vyn::test::OwnBoundLimitMs(0, 500, vyn::test::kNeverAnswers)) << "Escape ends the wait at once";
             EXPECT_EQ(ServerWaitWindow(), nullptr);
         }
         EXPECT_EQ(hook.MessageTexts().size(), messages);
