@@ -246,7 +246,39 @@ Answer OpenAndClose(const std::string& lock)
     return a;
 }
 
-class LockFileForms : public ReaderBench {};
+class LockFileForms : public ReaderBench {
+protected:
+    // A port of the reader emulator whose locks go to a sticky folder open to all, as the
+    // system's is; its lock file's name is kept in lock.
+    std::string PortWithSharedLockFolder()
+    {
+        const std::string locks = dir.Path() + "/locks";
+        EXPECT_EQ(::mkdir(locks.c_str(), 01777), 0);
+        ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
+        emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
+        EXPECT_TRUE(emu->Ok());
+        const std::string device = emu->SlavePath();
+        lock = SerialPort::LockFileOf(device);
+        return device;
+    }
+    std::string lock;
+};
+
+// A program (a child of the test) opens the port and says how it went, on told: H when it holds
+// the port and the lock names it, X when it holds it under another's lock, U when it was told
+// the port is in use. It holds the port until done closes.
+[[noreturn]] void OpenAndSay(const std::string& device, const std::string& lock, int told, int done)
+{
+    SerialPort port;
+    SerialParams params;
+    int error = 0;
+    const SerialPort::OpenResult r = port.Open(device, params, error);
+    char o = r == SerialPort::OpenResult::InUse ? 'U' : '?';
+    if (r == SerialPort::OpenResult::Ok) o = Bytes(lock) == Printed("%10ld\n", ::getpid()) ? 'H' : 'X';
+    char c;
+    if (::write(told, &o, 1) != 1 || ::read(done, &c, 1) != 0) ::_exit(3);
+    ::_exit(0);
+}
 
 TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
 {
@@ -434,14 +466,7 @@ TEST_F(LockFileForms, EveryFormByOwnerAndWhetherItMayBeRemoved)
 // that names it, the other is told the port is in use, round after round.
 TEST_F(LockFileForms, TwoProgramsTakingOneStaleLockAtOnce)
 {
-    const std::string locks = dir.Path() + "/locks";
-    ASSERT_EQ(::mkdir(locks.c_str(), 01777), 0);
-    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
-    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
-    ASSERT_TRUE(emu->Ok());
-    const std::string device = emu->SlavePath();
-    const std::string lock = SerialPort::LockFileOf(device);
-    enum Outcome : char { kHolds = 'H', kInUse = 'U', kHoldsWithoutItsLock = 'X', kOther = '?' };
+    const std::string device = PortWithSharedLockFolder();
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
@@ -460,17 +485,8 @@ TEST_F(LockFileForms, TwoProgramsTakingOneStaleLockAtOnce)
                 ::close(go[1]);
                 ::close(done[1]);
                 if (::read(go[0], &c, 1) != 0) ::_exit(3);  // both start when the pipe closes
-                SerialPort port;
-                SerialParams params;
-                int error = 0;
-                const SerialPort::OpenResult r = port.Open(device, params, error);
-                Outcome o = r == SerialPort::OpenResult::InUse ? kInUse : kOther;
-                if (r == SerialPort::OpenResult::Ok) o = Bytes(lock) == Printed("%10ld\n", ::getpid()) ? kHolds : kHoldsWithoutItsLock;
-                const char out = o;
-                if (::write(told[1], &out, 1) != 1) ::_exit(3);
                 // The port is held until the other has had its answer.
-                if (::read(done[0], &c, 1) != 0) ::_exit(3);
-                ::_exit(0);
+                OpenAndSay(device, lock, told[1], done[0]);
             }
         }
         ::close(go[0]);
@@ -504,13 +520,7 @@ char Said(int fd, int ms)
 // first never moves the other's fresh lock away from its name.
 TEST_F(LockFileForms, OneTakesTheStaleLockWhileTheOtherIsAboutToMoveItAside)
 {
-    const std::string locks = dir.Path() + "/locks";
-    ASSERT_EQ(::mkdir(locks.c_str(), 01777), 0);
-    ProfileFile("VYN.INI").Write("ports", "lock_folder", locks);
-    emu = std::make_unique<emu::ReaderEmulator>(emu::Script{});
-    ASSERT_TRUE(emu->Ok());
-    const std::string device = emu->SlavePath();
-    const std::string lock = SerialPort::LockFileOf(device);
+    const std::string device = PortWithSharedLockFolder();
     {
         std::ofstream out(lock, std::ios::trunc);
         out << Printed("%10ld\n", EndedPid());
@@ -519,21 +529,12 @@ TEST_F(LockFileForms, OneTakesTheStaleLockWhileTheOtherIsAboutToMoveItAside)
     ASSERT_EQ(::pipe(held), 0);
     ASSERT_EQ(::pipe(go), 0);
     ASSERT_EQ(::pipe(done), 0);
-    // H: holds the port and the lock names it; X: holds it under another's lock; U: in use.
     const auto program = [&](bool holdsAtTheMove, int told) {
         const pid_t child = ::fork();
         if (child != 0) return child;
         ::close(done[1]);
         if (holdsAtTheMove) gMoveAsideHold = {held[1], go[0]};
-        SerialPort port;
-        SerialParams params;
-        int error = 0;
-        const SerialPort::OpenResult r = port.Open(device, params, error);
-        char o = r == SerialPort::OpenResult::InUse ? 'U' : '?';
-        if (r == SerialPort::OpenResult::Ok) o = Bytes(lock) == Printed("%10ld\n", ::getpid()) ? 'H' : 'X';
-        char c;
-        if (::write(told, &o, 1) != 1 || ::read(done[0], &c, 1) != 0) ::_exit(3);  // holds the port until the end
-        ::_exit(0);
+        OpenAndSay(device, lock, told, done[0]);
     };
     int toldA[2], toldB[2];
     ASSERT_EQ(::pipe(toldA), 0);
