@@ -7,8 +7,12 @@
 // is being taken.
 #include "WindowSystemFixture.h"
 
+#include <deque>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace keyboard_comes_back {
 
@@ -20,9 +24,10 @@ protected:
         EndInputContext();
     }
 
-    // The ibus daemon and its bus end, when the test started them.
+    // The ibus daemon and its bus end, when the test started them, and the line before the daemon.
     void EndInputContext()
     {
+        EndLineBeforeIbus();
         if (ibus_ > 0) ::kill(ibus_, SIGCONT);
         Stop(ibus_);
         if (bus_ > 0) ::kill(bus_, SIGTERM);
@@ -117,6 +122,169 @@ protected:
         return loop;
     }
 
+    // A line of the test's own between the program and the ibus daemon, standing in for a daemon
+    // that answers late or not at all: each piece read on either side is passed on `delayMs`
+    // after it was read, and while the delay is kStuck nothing passes (what was held passes once
+    // the delay is changed). The program finds it through an address file of its own
+    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. A process of its own, which
+    // sleeps while it holds the pieces, as a daemon that waits on something does: the program
+    // cannot tell it from a daemon that is slow for its own reasons. Ended with the input context.
+    static constexpr int kStuck = -1;
+    bool LineBeforeIbus(int delayMs)
+    {
+        const std::string address = Run({InPath("ibus"), "address"});
+        sockaddr_un daemon{};
+        daemon.sun_family = AF_UNIX;
+        socklen_t daemonLength = 0;
+        for (const std::string key : {"path=", "abstract="}) {
+            const auto at = address.find(key);
+            if (address.rfind("unix:", 0) != 0 || at == std::string::npos) continue;
+            std::string name = address.substr(at + key.size());
+            name = name.substr(0, name.find(','));
+            const std::size_t from = key[0] == 'a' ? 1 : 0;  // an abstract name after a zero
+            if (name.empty() || from + name.size() >= sizeof daemon.sun_path) break;
+            std::memcpy(daemon.sun_path + from, name.data(), name.size());
+            daemonLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + from + name.size() + (from ? 0 : 1));
+        }
+        char folder[] = "/tmp/vyn-ibus-line.XXXXXX";
+        if (daemonLength == 0 || !::mkdtemp(folder)) {
+            ADD_FAILURE() << "no address of the ibus daemon to stand before: \"" << address << "\"";
+            return false;
+        }
+        lineFolder_ = folder;
+        sockaddr_un own{};
+        own.sun_family = AF_UNIX;
+        std::snprintf(own.sun_path, sizeof own.sun_path, "%s/line", folder);
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int control[2], ready[2];
+        if (listening < 0 || ::bind(listening, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+            ::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no line before the ibus daemon: " << std::strerror(errno);
+            return false;
+        }
+        line_ = ::fork();
+        if (line_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(control[1]);
+            ::close(ready[0]);
+            // Listened on here: the system names the process that listens as the other end of
+            // each connection, and the program looks at that process to tell slow from hung.
+            const char yes = ::listen(listening, 16) == 0;
+            if (::write(ready[1], &yes, 1) != 1 || !yes) ::_exit(1);
+            ::close(ready[1]);
+            PassOn(listening, control[0], daemon, daemonLength, delayMs);
+        }
+        ::close(listening);
+        ::close(control[0]);
+        ::close(ready[1]);
+        lineControl_ = control[1];
+        char listens = 0;
+        const bool told = ::read(ready[0], &listens, 1) == 1;
+        ::close(ready[0]);
+        if (!told || !listens) {
+            ADD_FAILURE() << "the line before the ibus daemon does not listen";
+            return false;
+        }
+        std::ofstream(lineFolder_ + "/address") << "IBUS_ADDRESS=unix:path=" << own.sun_path << "\nIBUS_DAEMON_PID=" << ibus_ << "\n";
+        extraEnv_["IBUS_ADDRESS_FILE"] = lineFolder_ + "/address";
+        return true;
+    }
+    // The line's delay from now on: the pieces it holds pass that long after they were read.
+    void LineBeforeIbusDelays(int delayMs) const
+    {
+        EXPECT_EQ(::write(lineControl_, &delayMs, sizeof delayMs), static_cast<ssize_t>(sizeof delayMs));
+    }
+    void EndLineBeforeIbus()
+    {
+        if (lineControl_ >= 0) ::close(lineControl_);
+        lineControl_ = -1;
+        Stop(line_);
+        extraEnv_.erase("IBUS_ADDRESS_FILE");
+        std::error_code ec;
+        if (!lineFolder_.empty()) std::filesystem::remove_all(lineFolder_, ec);
+        lineFolder_.clear();
+    }
+
+    // The line's process: accepts on `listening`, connects each connection to the daemon, and
+    // passes what either side sends to the other as the delay says; a new delay comes on
+    // `control`. It sleeps until a piece is due or something arrives.
+    [[noreturn]] static void PassOn(int listening, int control, const sockaddr_un& daemon, socklen_t daemonLength, int delayMs)
+    {
+        struct Piece {
+            Clock::time_point read;
+            std::string bytes;  // none: the side it was read from has ended
+        };
+        struct Way {
+            int from, to;
+            std::deque<Piece> held;
+            bool ended = false;  // nothing more comes from `from`
+        };
+        std::deque<Way> ways;
+        for (;;) {
+            // What is due passes; a side that takes no more for now is waited for.
+            auto wake = Clock::time_point::max();
+            for (Way& w : ways) {
+                while (delayMs != kStuck && !w.held.empty()) {
+                    Piece& p = w.held.front();
+                    const auto due = p.read + std::chrono::milliseconds(delayMs);
+                    if (Clock::now() < due) {
+                        wake = std::min(wake, due);
+                        break;
+                    }
+                    if (p.bytes.empty()) {
+                        ::shutdown(w.to, SHUT_WR);
+                        w.held.pop_front();
+                        continue;
+                    }
+                    const ssize_t n = ::send(w.to, p.bytes.data(), p.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                        wake = std::min(wake, Clock::now() + std::chrono::milliseconds(10));
+                        break;
+                    }
+                    if (n < 0) {
+                        w.held.clear();  // the other side has gone
+                        break;
+                    }
+                    p.bytes.erase(0, static_cast<std::size_t>(n));
+                    if (p.bytes.empty()) w.held.pop_front();
+                }
+            }
+            std::vector<pollfd> looks{{listening, POLLIN, 0}, {control, POLLIN, 0}};
+            for (const Way& w : ways) looks.push_back({w.ended ? -1 : w.from, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+            ::poll(looks.data(), looks.size(), wake == Clock::time_point::max() ? -1 : static_cast<int>(std::max<long long>(left, 0)));
+            if (looks[1].revents) {
+                int next = 0;
+                if (::read(control, &next, sizeof next) != sizeof next) ::_exit(0);  // the test has gone
+                delayMs = next;
+            }
+            for (std::size_t i = 0; i < ways.size(); ++i) {
+                Way& w = ways[i];
+                if (w.ended || looks[i + 2].revents == 0) continue;
+                char buf[65536];
+                const ssize_t n = ::recv(w.from, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) {
+                    w.held.push_back({Clock::now(), std::string(buf, static_cast<std::size_t>(n))});
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    w.ended = true;
+                    w.held.push_back({Clock::now(), {}});
+                }
+            }
+            if (looks[0].revents & POLLIN) {
+                const int program = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+                const int toDaemon = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (program >= 0 && toDaemon >= 0 &&
+                    ::connect(toDaemon, reinterpret_cast<const sockaddr*>(&daemon), daemonLength) == 0) {
+                    ways.push_back({program, toDaemon, {}});
+                    ways.push_back({toDaemon, program, {}});
+                } else {
+                    if (program >= 0) ::close(program);
+                    if (toDaemon >= 0) ::close(toDaemon);
+                }
+            }
+        }
+    }
+
     // Whether the program and the ibus daemon have dealt with everything between them, a few
     // looks in a row: neither has written what the other has not read, and the program's thread
     // sleeps. The keys typed before have then been answered by the daemon and handled.
@@ -134,9 +302,10 @@ protected:
     }
 
     // The program's lines to the ibus daemon, as the system lists its sockets: the program's ends
-    // whose other end the daemon holds.
+    // whose other end the daemon holds (or the line before it, when the program speaks through one).
     std::set<std::string> LinesToIbus() const
     {
+        const pid_t daemon = line_ > 0 ? line_ : ibus_;
         std::map<std::string, std::string> programs;  // the program's end -> the other end
         std::set<std::string> daemons;
         std::stringstream lines(Run({InPath("ss"), "-xpn"}));
@@ -147,7 +316,7 @@ protected:
             if (w.size() < 8 || pid == std::string::npos) continue;
             const pid_t owner = static_cast<pid_t>(std::atol(line.c_str() + pid + 4));
             if (owner == Program()) programs[w[5]] = w[7];
-            if (owner == ibus_) daemons.insert(w[5]);
+            if (owner == daemon) daemons.insert(w[5]);
         }
         std::set<std::string> ends;
         for (const auto& [end, other] : programs)
@@ -183,13 +352,17 @@ protected:
     }
 
     // The program with the demo plate, with the keyboard, under the context; the keyboard laid
-    // out as in Switzerland.
-    void StartWithTheDemoPlate(const std::string& context)
+    // out as in Switzerland. Under ibus, the program speaks to the daemon through a line of the
+    // test's own with that delay, when one is given.
+    void StartWithTheDemoPlate(const std::string& context, std::optional<int> lineDelayMs = std::nullopt)
     {
         const std::string setxkbmap = InPath("setxkbmap");
         ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
         Run({setxkbmap, "ch"});
         ASSERT_TRUE(UnderInputContext(context));
+        if (lineDelayMs) {
+            ASSERT_TRUE(LineBeforeIbus(*lineDelayMs));
+        }
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
         ASSERT_TRUE(HasKeyboard(main_));
     }
@@ -235,11 +408,35 @@ protected:
         std::ofstream(Data("Demo.plt"), std::ios::binary | std::ios::trunc) << demo;
     }
 
+    // How long the window took to take a key: Alt+F, from the keys reaching the X server until
+    // the File menu shows (ShownAfter); Escape closes the menu, a second one leaves the menu bar.
+    void FileMenuShown(long long& took)
+    {
+        const std::set<std::string> before = Shown();
+        const auto sent = KeysSent({"alt+f"});
+        const std::string menu = NewWindowSince(before);
+        ASSERT_FALSE(menu.empty()) << "Alt+F opened no menu";
+        took = ShownAfter(sent);
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(menu, 10000)) << "Escape left the menu open";
+        Keys({"Escape"});
+    }
+
     // Whether the program still runs; how it ended is kept when it does not.
     bool Lives()
     {
         Ended(0);
         return endedHow_ == "it has not ended";
+    }
+
+    // The plate's sample names, as saved, in their order.
+    std::vector<std::string> SampleNames() const
+    {
+        std::ifstream in(Data("Demo.plt"), std::ios::binary);
+        std::vector<std::string> names;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("DESC G;", 0) == 0) names.push_back(line.substr(7, line.find(';', 7) - 7));
+        return names;
     }
 
     // The plate's lines of definitions and names, as saved.
@@ -254,6 +451,10 @@ protected:
 
 private:
     pid_t ibus_ = -1, bus_ = -1;
+    // The line before the daemon: its process, the end its delays are written to, its folder.
+    pid_t line_ = -1;
+    int lineControl_ = -1;
+    std::string lineFolder_;
 };
 
 // Without an input context a dead key types nothing: the Space and the letter after it come as
@@ -384,6 +585,83 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
         Keys({"ctrl+s"});
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;yo;")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;z\xC3\xAA;")) << Saved();
+        EXPECT_TRUE(Lives()) << endedHow_;
+        EndRow(demo);
+    }
+}
+
+// The ibus daemon answers late (0.3 s or 3 s each way) or not at all, as the program sees it
+// through a line of the test's own: from the start, or changing while the program runs, with
+// keys typed into Sample Names in each state. The window takes its first key at once whatever
+// the daemon does, and the plate holds every name as typed, each key once and in order, with
+// no accent left over. A daemon that holds the user's thread past the program's bound is gone
+// on without: from the start, the toolkit composes by itself; while the program runs, the keys
+// come as typed (a dead key types nothing) until the daemon answers in time again, and then it
+// composes again. At 0.3 s each way a key is answered just within the program's bound, so the
+// program may wait for the daemon or go on without it, at any key.
+TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
+{
+    enum class Comes { Composed, AsTyped, EitherWay };
+    struct State {
+        int delayMs;
+        Comes comes;
+    };
+    struct Row {
+        const char* name;
+        std::vector<State> states;
+    };
+    const Row rows[] = {
+        {"slow 0.3 s each way", {{300, Comes::Composed}}},
+        {"slow 3 s each way", {{3000, Comes::Composed}}},
+        {"stuck", {{kStuck, Comes::Composed}}},
+        {"up, 0.3 s, 3 s, stuck, up",
+         {{0, Comes::Composed}, {300, Comes::EitherWay}, {3000, Comes::AsTyped}, {kStuck, Comes::AsTyped}, {0, Comes::Composed}}},
+    };
+    // The program gives up on the daemon after its own bound; a key it waited for would hold the
+    // window a round trip through the line, or D-Bus's 25 s when nothing comes back. A round trip
+    // within the bound may be waited for, a key at a time. The margin is for the program's and
+    // the test's own work, which the machine's load stretches.
+    constexpr long long kGivesUpMs = 650, kDbusTimeOutMs = 25000;
+    const auto stallMs = [](int delayMs) {
+        return delayMs == kStuck ? kDbusTimeOutMs : 2 * delayMs > kGivesUpMs ? 2LL * delayMs : vyn::test::kNeverAnswers;
+    };
+    std::string demo;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus", row.states.front().delayMs));
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
+        std::vector<std::string> expected{"BL"};
+        std::map<std::size_t, std::string> orAsTyped;  // names that may also come as typed
+        std::set<std::string> lines = LinesToIbus();
+        for (std::size_t i = 0; i < row.states.size(); ++i) {
+            const State& state = row.states[i];
+            SCOPED_TRACE("state " + std::to_string(i) + ", " + std::to_string(state.delayMs) + " ms");
+            if (i > 0) {
+                LineBeforeIbusDelays(state.delayMs);
+                // Answering in time again after it was gone on without: the program connects anew.
+                if (state.delayMs == 0 && row.states[i - 1].comes == Comes::AsTyped) {
+                    ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(lines));
+                }
+            }
+            long long took = 0;
+            ASSERT_NO_FATAL_FAILURE(FileMenuShown(took));
+            EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kGivesUpMs, 3000, stallMs(state.delayMs)))
+                << "the window took its first key after " << took << " ms";
+            // A name of its own in each state: y, o under the dead circumflex, a letter.
+            const std::string letter(1, static_cast<char>('a' + i));
+            ASSERT_NO_FATAL_FAILURE(
+                TypedIntoSampleNames([&] { Keys({"Tab", "End", "y", "dead_circumflex", "o", letter, "Return"}); }));
+            const std::string composed = "y\xC3\xB4" + letter, asTyped = "yo" + letter;
+            expected.push_back(state.comes == Comes::AsTyped ? asTyped : composed);
+            if (state.comes == Comes::EitherWay) orAsTyped[expected.size() - 1] = asTyped;
+            lines = LinesToIbus();
+        }
+        Keys({"ctrl+s"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        const std::vector<std::string> names = SampleNames();
+        for (const auto& [at, asTyped] : orAsTyped)
+            if (at < names.size() && names[at] == asTyped) expected[at] = asTyped;
+        EXPECT_EQ(names, expected) << Saved();
         EXPECT_TRUE(Lives()) << endedHow_;
         EndRow(demo);
     }
