@@ -126,9 +126,10 @@ protected:
     // that answers late or not at all: each piece read on either side is passed on `delayMs`
     // after it was read, and while the delay is kStuck nothing passes (what was held passes once
     // the delay is changed). The program finds it through an address file of its own
-    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. A process of its own, which
-    // sleeps while it holds the pieces, as a daemon that waits on something does: the program
-    // cannot tell it from a daemon that is slow for its own reasons. Ended with the input context.
+    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. A process of its own that
+    // sleeps while it holds the pieces: to the program, which looks at the process at the other
+    // end of its line, it is a daemon waiting on something, not one at work. Ended with the
+    // input context.
     static constexpr int kStuck = -1;
     bool LineBeforeIbus(int delayMs)
     {
@@ -160,6 +161,7 @@ protected:
         if (listening < 0 || ::bind(listening, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
             ::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no line before the ibus daemon: " << std::strerror(errno);
+            if (listening >= 0) ::close(listening);
             return false;
         }
         line_ = ::fork();
