@@ -26,6 +26,12 @@ if ((${#missing[@]})); then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The bus library finds a bus through the display only on a machine with an id, as desktops
+# have; a bare container may have none.
+if [[ ! -s /etc/machine-id && ! -s /var/lib/dbus/machine-id ]]; then
+  dbus-uuidgen --ensure || echo "warning: could not make a machine id" >&2
+fi
+
 # The number tests prove that reading and writing numbers ignores the process locale;
 # they need one locale whose decimal separator is a comma.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

@@ -84,7 +84,9 @@ std::string MachineId()
 TEST_P(KeyboardComesBack, WithNoSessionBusNamedAStoppedOneOnTheDisplayHoldsNothingUp)
 {
     const std::string launch = InPath("dbus-launch");
-    ASSERT_FALSE(launch.empty() || MachineId().empty()) << "dbus-x11 and a machine id are needed (scripts/install-deps.sh)";
+    ASSERT_FALSE(launch.empty()) << "dbus-x11 is needed (scripts/install-deps.sh)";
+    // Without one the bus library looks for no bus through the display at all.
+    if (MachineId().empty()) GTEST_SKIP() << "the machine has no id (scripts/install-deps.sh makes one)";
     const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
         for (const pid_t p : BusProgramsOn(Display())) {
             ::kill(p, SIGCONT);
