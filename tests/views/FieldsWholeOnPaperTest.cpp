@@ -60,10 +60,12 @@ public:
     PrintedPage(const std::string& pdf, int page, int dpi) : scale_(dpi / 72.0)
     {
         words_ = ReadWords(pdf, page);
-        const std::string png = pdf + "-" + std::to_string(page);
+        // Grey and uncompressed: only ink is asked of the picture, and a page at 200 dots an
+        // inch takes twice as long to write as a compressed colour picture as to render.
+        const std::string picture = pdf + "-" + std::to_string(page);
         CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                      " -singlefile -png '" + pdf + "' '" + png + "'");
-        image_ = QImage(QString::fromStdString(png + ".png"));
+                      " -singlefile -gray '" + pdf + "' '" + picture + "'");
+        image_ = QImage(QString::fromStdString(picture + ".pgm"));
     }
     // The same page as another drawing of it shows it (the preview), `scale` pixels a point.
     PrintedPage(const PrintedPage& paper, QImage image, double scale) : words_(paper.words_), image_(std::move(image)), scale_(scale) {}
