@@ -1,5 +1,6 @@
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/core/Environment.h"
+#include "platform/core/MessageBus.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -382,16 +383,17 @@ private:
 
 class TWatch : public QObject, public QAbstractNativeEventFilter {
 public:
+    // The daemon found through its address file, which a copy in copyFolder follows.
     TWatch(std::string daemonFile, std::string copyFolder)
         : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address")
     {
         seen_ = Contents(daemonFile_);
         WriteCopy();
-        // The toolkit starts and connects to the daemon before it can answer the watch.
-        posted_ = 1;
-        postedAt_ = Clock::now();
-        thread_ = std::thread([this] { Run(); });
+        Begin();
     }
+    // The desktop's session bus, which carries the input method through its portal: the toolkit
+    // finds it by its address, and does not connect anew once its line was cut.
+    explicit TWatch(const std::string& busAddress) : seen_("IBUS_ADDRESS=" + busAddress + "\n") { Begin(); }
 
     ~TWatch() override
     {
@@ -405,8 +407,10 @@ public:
         }
         wake_.notify_all();
         thread_.join();
-        ::unlink(copyFile_.c_str());
-        ::rmdir(copyFolder_.c_str());
+        if (!copyFile_.empty()) {
+            ::unlink(copyFile_.c_str());
+            ::rmdir(copyFolder_.c_str());
+        }
     }
 
     const std::string& CopyFile() const { return copyFile_; }
@@ -461,6 +465,15 @@ protected:
     }
 
 private:
+    // The watch starts.
+    void Begin()
+    {
+        // The toolkit starts and connects to the daemon before it can answer the watch.
+        posted_ = 1;
+        postedAt_ = Clock::now();
+        thread_ = std::thread([this] { Run(); });
+    }
+
     struct TBeat : QEvent {
         TBeat(std::uint64_t n) : QEvent(BeatType()), number(n) {}
         std::uint64_t number;
@@ -525,6 +538,7 @@ private:
 
     void WriteCopy() const
     {
+        if (copyFile_.empty()) return;
         const int fd = ::open(copyFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return;
         for (std::size_t done = 0; done < seen_.size();) {
@@ -555,7 +569,7 @@ private:
             lock.unlock();
             const auto now = Clock::now();
             // The daemon restarted (or started): the toolkit follows it as it would its own file.
-            if (std::string file = Contents(daemonFile_); file != seen_) {
+            if (std::string file = daemonFile_.empty() ? seen_ : Contents(daemonFile_); file != seen_) {
                 seen_ = std::move(file);
                 WriteCopy();
                 line_.Close();
@@ -659,8 +673,14 @@ void Prepare()
     if (gWatch) return;
     const char* module = std::getenv("QT_IM_MODULE");
     if (!module || std::string(module) != "ibus") return;
-    if (const char* portal = std::getenv("IBUS_USE_PORTAL"); portal && *portal && std::string(portal) != "0") return;
-    if (::access("/.flatpak-info", F_OK) == 0) return;
+    // Through the portal the toolkit asks the session bus about each key, and waits for it as it
+    // would for the daemon: the bus is watched in its place, unless the program already goes on
+    // without one.
+    const char* portal = std::getenv("IBUS_USE_PORTAL");
+    if ((portal && *portal && std::string(portal) != "0") || ::access("/.flatpak-info", F_OK) == 0) {
+        if (const std::string bus = SessionBusAddress(); !bus.empty() && bus != kNoBus) gWatch = std::make_unique<TWatch>(bus);
+        return;
+    }
     const std::string daemonFile = DaemonAddressFile();
     if (daemonFile.empty()) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -15,8 +15,9 @@
 // keeps, which follows the daemon's own file and which the watch rewrites to make it connect anew.
 namespace vyn::InputMethodWatch {
 
-// Before the toolkit starts: under the ibus input method (not through a portal), the copy of the
-// address file is made and named to the toolkit, and the watch starts; nothing otherwise.
+// Before the toolkit starts: under the ibus input method, the copy of the address file is made
+// and named to the toolkit, and the watch starts; through a portal (the input method reached over
+// the session bus) the watch keeps the bus instead, and a line cut stays cut; nothing otherwise.
 void Prepare();
 // Once the toolkit runs: the watch hears of each key and of the user's thread.
 void Start();

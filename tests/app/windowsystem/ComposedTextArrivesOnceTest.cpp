@@ -126,14 +126,17 @@ protected:
     // that answers late or not at all: each piece read on either side is passed on `delayMs`
     // after it was read, and while the delay is kStuck nothing passes (what was held passes once
     // the delay is changed). The program finds it through an address file of its own
-    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. A process of its own that
-    // sleeps while it holds the pieces: to the program, which looks at the process at the other
-    // end of its line, it is a daemon waiting on something, not one at work. Ended with the
-    // input context.
+    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. Through the portal the line
+    // stands before the session bus instead, which the program finds by its address and which
+    // carries the input method. A process of its own that sleeps while it holds the pieces: to
+    // the program, which looks at the process at the other end of its line, it is a daemon
+    // waiting on something, not one at work. Ended with the input context.
     static constexpr int kStuck = -1;
-    bool LineBeforeIbus(int delayMs)
+    enum class Before { Daemon, Portal };
+    bool LineBeforeIbus(int delayMs, Before before = Before::Daemon)
     {
-        const std::string address = Run({InPath("ibus"), "address"});
+        const std::string address =
+            before == Before::Daemon ? Run({InPath("ibus"), "address"}) : extraEnv_["DBUS_SESSION_BUS_ADDRESS"];
         sockaddr_un daemon{};
         daemon.sun_family = AF_UNIX;
         socklen_t daemonLength = 0;
@@ -187,6 +190,11 @@ protected:
             ADD_FAILURE() << "the line before the ibus daemon does not listen";
             return false;
         }
+        if (before == Before::Portal) {
+            extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = std::string("unix:path=") + own.sun_path;
+            extraEnv_["IBUS_USE_PORTAL"] = "1";
+            return true;
+        }
         std::ofstream(lineFolder_ + "/address") << "IBUS_ADDRESS=unix:path=" << own.sun_path << "\nIBUS_DAEMON_PID=" << ibus_ << "\n";
         extraEnv_["IBUS_ADDRESS_FILE"] = lineFolder_ + "/address";
         return true;
@@ -202,6 +210,7 @@ protected:
         lineControl_ = -1;
         Stop(line_);
         extraEnv_.erase("IBUS_ADDRESS_FILE");
+        extraEnv_.erase("IBUS_USE_PORTAL");
         std::error_code ec;
         if (!lineFolder_.empty()) std::filesystem::remove_all(lineFolder_, ec);
         lineFolder_.clear();
@@ -356,14 +365,15 @@ protected:
     // The program with the demo plate, with the keyboard, under the context; the keyboard laid
     // out as in Switzerland. Under ibus, the program speaks to the daemon through a line of the
     // test's own with that delay, when one is given.
-    void StartWithTheDemoPlate(const std::string& context, std::optional<int> lineDelayMs = std::nullopt)
+    void StartWithTheDemoPlate(const std::string& context, std::optional<int> lineDelayMs = std::nullopt,
+                               Before lineBefore = Before::Daemon)
     {
         const std::string setxkbmap = InPath("setxkbmap");
         ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
         Run({setxkbmap, "ch"});
         ASSERT_TRUE(UnderInputContext(context));
         if (lineDelayMs) {
-            ASSERT_TRUE(LineBeforeIbus(*lineDelayMs));
+            ASSERT_TRUE(LineBeforeIbus(*lineDelayMs, lineBefore));
         }
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
         ASSERT_TRUE(HasKeyboard(main_));
@@ -600,7 +610,9 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
 // on without: from the start, the toolkit composes by itself; while the program runs, the keys
 // come as typed (a dead key types nothing) until the daemon answers in time again, and then it
 // composes again. At 0.3 s each way a key is answered just within the program's bound, so the
-// program may wait for the daemon or go on without it, at any key.
+// program may wait for the daemon or go on without it, at any key. Through the portal the line
+// stands before the session bus, and so it goes: but once gone on without while the program
+// runs, the portal is not connected to anew, and the keys come as typed for the rest of the run.
 TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
 {
     enum class Comes { Composed, AsTyped, EitherWay };
@@ -610,14 +622,20 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
     };
     struct Row {
         const char* name;
+        Before before;
         std::vector<State> states;
     };
     const Row rows[] = {
-        {"slow 0.3 s each way", {{300, Comes::Composed}}},
-        {"slow 3 s each way", {{3000, Comes::Composed}}},
-        {"stuck", {{kStuck, Comes::Composed}}},
+        {"slow 0.3 s each way", Before::Daemon, {{300, Comes::Composed}}},
+        {"slow 3 s each way", Before::Daemon, {{3000, Comes::Composed}}},
+        {"stuck", Before::Daemon, {{kStuck, Comes::Composed}}},
         {"up, 0.3 s, 3 s, stuck, up",
+         Before::Daemon,
          {{0, Comes::Composed}, {300, Comes::EitherWay}, {3000, Comes::AsTyped}, {kStuck, Comes::AsTyped}, {0, Comes::Composed}}},
+        {"through the portal: stuck", Before::Portal, {{kStuck, Comes::Composed}}},
+        {"through the portal: up, 0.3 s, 3 s, stuck, up",
+         Before::Portal,
+         {{0, Comes::Composed}, {300, Comes::EitherWay}, {3000, Comes::AsTyped}, {kStuck, Comes::AsTyped}, {0, Comes::AsTyped}}},
     };
     // The program gives up on the daemon after its own bound; a key it waited for would hold the
     // window a round trip through the line, or D-Bus's 25 s when nothing comes back. A round trip
@@ -630,7 +648,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
     std::string demo;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus", row.states.front().delayMs));
+        ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus", row.states.front().delayMs, row.before));
         ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
         std::vector<std::string> expected{"BL"};
         std::map<std::size_t, std::string> orAsTyped;  // names that may also come as typed
@@ -641,7 +659,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
             if (i > 0) {
                 LineBeforeIbusDelays(state.delayMs);
                 // Answering in time again after it was gone on without: the program connects anew.
-                if (state.delayMs == 0 && row.states[i - 1].comes == Comes::AsTyped) {
+                if (state.delayMs == 0 && row.states[i - 1].comes == Comes::AsTyped && row.before == Before::Daemon) {
                     ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(lines));
                 }
             }
