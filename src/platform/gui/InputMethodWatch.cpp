@@ -448,6 +448,9 @@ public:
             composedOn_.clear();
             for (const TToolkitLine& line : LinesNow())
                 if (!line.ended) composedOn_.push_back(line.inode);
+            // What the toolkit read from a line just before the watch cut it still arrives: a
+            // composition begun then, with no line open, has ended already (no line has inode 0).
+            if (composedOn_.empty() && cutOnce_) composedOn_.push_back(0);
         }
         return false;
     }
@@ -532,6 +535,7 @@ private:
     // composing on them even when no event from the window system comes.
     void Cut()
     {
+        cutOnce_ = true;
         CutToolkitsLines();
         QCoreApplication::postEvent(this, new QEvent(LookType()));
     }
@@ -658,6 +662,7 @@ private:
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
     std::atomic<bool> started_{false};
+    std::atomic<bool> cutOnce_{false};  // the watch has cut the toolkit's lines at least once
     std::mutex mutex_;
     std::condition_variable wake_;
     bool quit_ = false;
