@@ -535,8 +535,7 @@ private:
     // composing on them even when no event from the window system comes.
     void Cut()
     {
-        cutOnce_ = true;
-        CutToolkitsLines();
+        if (CutToolkitsLines()) cutOnce_ = true;
         QCoreApplication::postEvent(this, new QEvent(LookType()));
     }
 
@@ -555,10 +554,12 @@ private:
 
     // The toolkit's lines to the daemon are cut: what waits on them fails at once, and so does
     // every later question on them. Only shut down: the toolkit closes its own descriptors.
-    void CutToolkitsLines() const
+    // Whether there was one to cut.
+    bool CutToolkitsLines() const
     {
-        for (const TToolkitLine& line : ToolkitLines(daemon_, daemonLength_))
-            ::shutdown(line.fd, SHUT_RDWR);
+        const std::vector<TToolkitLine> lines = ToolkitLines(daemon_, daemonLength_);
+        for (const TToolkitLine& line : lines) ::shutdown(line.fd, SHUT_RDWR);
+        return !lines.empty();
     }
 
     void Run()
@@ -662,7 +663,10 @@ private:
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
     std::atomic<bool> started_{false};
-    std::atomic<bool> cutOnce_{false};  // the watch has cut the toolkit's lines at least once
+    // The watch has cut a line of the toolkit's at least once. Before that, a composition the
+    // watch sees no line under is one whose lines it cannot see at all (an address written
+    // otherwise than the system names the socket), and is left alone.
+    std::atomic<bool> cutOnce_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     bool quit_ = false;
