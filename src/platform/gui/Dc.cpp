@@ -72,6 +72,70 @@ const std::uint8_t kHatch[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
 };
 
+// Where each destination pixel of a stretched block transfer takes its source pixel: the
+// destination pixel's centre carried into the source, nearest pixel. The columns are worked
+// out once for the part of the destination that can be drawn on, not once a pixel.
+class TStretchSampler {
+public:
+    // How colours cross between monochrome and colour surfaces, as GDI converts them.
+    enum class Crossing { None, MonoToColour, ColourToMono };
+
+    // from holds the source pixels of sRect (source device coordinates) with sRect's top left
+    // corner at fromOrigin. span is the part of the destination that is asked about.
+    TStretchSampler(const QImage& from, QPoint fromOrigin, const QRect& sRect, int dx0, int dy0, int dw, int dh,
+                    int sx0, int sy0, int sW, int sH, const QRect& span)
+        : from_(from), origin_(fromOrigin), sRect_(sRect), dy0_(dy0), dh_(dh), sy0_(sy0), sH_(sH), span_(span)
+    {
+        const long long adw = std::abs(dw), asw = std::abs(sW);
+        cols_.resize(static_cast<std::size_t>(std::max(0, span.width())));
+        for (int px = span.left(); px <= span.right(); ++px) {
+            const long long ix = dw > 0 ? px - dx0 : dx0 - 1 - px;
+            const long long u = (2 * ix + 1) * asw / (2 * adw);
+            const long long fx = sW > 0 ? sx0 + u : sx0 - 1 - u;
+            cols_[static_cast<std::size_t>(px - span.left())] =
+                fx < sRect.left() || fx > sRect.right() ? -1 : static_cast<int>(fx - sRect.left() + origin_.x());
+        }
+    }
+    void SetCrossing(Crossing c, QRgb fg, QRgb bg, QRgb srcBk)
+    {
+        crossing_ = c;
+        fg_ = fg;
+        bg_ = bg;
+        srcBk_ = srcBk;
+    }
+    // The source row of destination row py, nullptr when it falls outside the source.
+    const QRgb* Row(int py) const
+    {
+        const long long adh = std::abs(dh_), ash = std::abs(sH_);
+        const long long iy = dh_ > 0 ? py - dy0_ : dy0_ - 1 - py;
+        const long long v = (2 * iy + 1) * ash / (2 * adh);
+        const long long fy = sH_ > 0 ? sy0_ + v : sy0_ - 1 - v;
+        if (fy < sRect_.top() || fy > sRect_.bottom()) return nullptr;
+        return reinterpret_cast<const QRgb*>(from_.constScanLine(static_cast<int>(fy - sRect_.top() + origin_.y())));
+    }
+    // The index in a source row of destination column px (within span), -1 outside the source.
+    int Col(int px) const { return cols_[static_cast<std::size_t>(px - span_.left())]; }
+    QRgb Convert(QRgb p) const
+    {
+        switch (crossing_) {
+        case Crossing::MonoToColour: return (p & 0x00FFFFFFu) == 0x00FFFFFFu ? bg_ : fg_;
+        case Crossing::ColourToMono: return (p & 0x00FFFFFFu) == srcBk_ ? 0xFFFFFFFFu : 0xFF000000u;
+        case Crossing::None: break;
+        }
+        return p;
+    }
+
+private:
+    const QImage& from_;
+    QPoint origin_;
+    QRect sRect_;
+    int dy0_, dh_, sy0_, sH_;
+    QRect span_;
+    std::vector<int> cols_;
+    Crossing crossing_ = Crossing::None;
+    QRgb fg_ = 0, bg_ = 0, srcBk_ = 0;
+};
+
 }  // namespace
 
 struct TDC::State {
@@ -298,10 +362,23 @@ struct TDC::Impl {
         ApplyRop2(*image, mono, clip, cov, 1, TPaintSource::Solid(ToPixel(st.pen.GetColor())), st.rop2);
         if (st.bkMode == OPAQUE) ApplyRop2(*image, mono, clip, cov, 2, TPaintSource::Solid(ToPixel(st.bk)), st.rop2);
     }
+    // A pen without gaps over an area made of rectangles.
+    void ApplyPen(const QRegion& area) const
+    {
+        if (!image || st.pen.IsNull() || area.isEmpty()) return;
+        const QRegion clip = Clip();
+        const TPaintSource src = TPaintSource::Solid(ToPixel(st.pen.GetColor()));
+        for (const QRect& r : area) ApplyRop2(*image, mono, clip, r, src, st.rop2);
+    }
     void ApplyBrush(const TCoverage& cov, const TBrush& brush, int rop2) const
     {
         if (!image) return;
         if (auto src = BrushSource(brush)) ApplyRop2(*image, mono, Clip(), cov, 1, *src, rop2);
+    }
+    void ApplyBrush(const QRect& area, const TBrush& brush, int rop2) const
+    {
+        if (!image) return;
+        if (auto src = BrushSource(brush)) ApplyRop2(*image, mono, Clip(), area, *src, rop2);
     }
 
     // A filled and outlined shape: the fill is what `fill` renders, the outline what `outline`
@@ -324,8 +401,8 @@ struct TDC::Impl {
 
     // ---------------------------------------------------------------- block transfers
     // Every pixel of dst (device) gets rop(pattern, source, destination); the source pixel of
-    // a destination pixel comes from `source` (nullptr: none needed).
-    void Blit(const QRect& dst, const std::function<bool(int, int, QRgb&)>* source, std::uint32_t rop) const
+    // a destination pixel comes from `source` (nullptr: none needed, the source is 0).
+    void Blit(const QRect& dst, const TStretchSampler* source, std::uint32_t rop) const
     {
         const std::uint8_t table = static_cast<std::uint8_t>(rop >> 16);
         const bool needP = ((table >> 4) & 0x0F) != (table & 0x0F);
@@ -334,17 +411,69 @@ struct TDC::Impl {
             pat = BrushSource(st.brush);
             if (!pat) pat = TPaintSource::Solid(0xFF000000u);  // a hollow brush acts as black
         }
+        auto monoOf = [&](QRgb p) { return mono ? ToMonoPixel(p) : p; };
+        // The pattern's pixel of each cell (or of all, when it is not a pattern), as the
+        // surface keeps it; a skipped cell takes the destination pixel instead.
+        const bool cells = pat && pat->pattern;
+        QRgb cellP[64] = {};
+        const QRgb solidP = monoOf(pat && !cells ? pat->solid : 0u);
+        if (cells)
+            for (int i = 0; i < 64; ++i) cellP[i] = monoOf(pat->pat[i]);
+        auto cellRow = [&](int y) { return cells ? (((y - pat->orgY) % 8 + 8) % 8) * 8 : 0; };
+        auto cellCol = [&](int x) { return cells ? ((x - pat->orgX) % 8 + 8) % 8 : 0; };
         const QRegion clip = Clip();
+
+        if (!source) {
+            // The source is 0: the pattern alone changes from pixel to pixel.
+            TRopMasks masks[64];
+            if (cells)
+                for (int i = 0; i < 64; ++i) masks[i] = TRopMasks::Of3(cellP[i], 0, table);
+            else
+                masks[0] = TRopMasks::Of3(solidP, 0, table);
+            for (const QRect& cr : clip) {
+                const QRect a = cr & dst;
+                for (int y = a.top(); y <= a.bottom(); ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                    if (!cells) {
+                        const TRopMasks m = masks[0];
+                        for (int x = a.left(); x <= a.right(); ++x) line[x] = m(line[x]);
+                        continue;
+                    }
+                    const int row = cellRow(y);
+                    int col = cellCol(a.left());
+                    for (int x = a.left(); x <= a.right(); ++x, col = (col + 1) & 7) {
+                        if (pat->skip[row + col]) {
+                            const QRgb p = monoOf(line[x]);
+                            line[x] = (Rop3(p, 0, line[x], table) & 0x00FFFFFFu) | 0xFF000000u;
+                        } else {
+                            line[x] = masks[row + col](line[x]);
+                        }
+                    }
+                }
+            }
+            return;
+        }
+
+        const TRop3Bits bits(table);
         for (const QRect& cr : clip) {
             const QRect a = cr & dst;
             for (int y = a.top(); y <= a.bottom(); ++y) {
+                const QRgb* from = source->Row(y);
+                if (!from) continue;
                 auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
-                for (int x = a.left(); x <= a.right(); ++x) {
-                    QRgb s = 0, p = 0;
-                    if (source && !(*source)(x, y, s)) continue;
-                    if (pat && !pat->At(x, y, p)) p = line[x];
-                    if (mono) p = ToMonoPixel(p);
-                    line[x] = (Rop3(p, s, line[x], table) & 0x00FFFFFFu) | 0xFF000000u;
+                const int row = cellRow(y);
+                int col = cellCol(a.left());
+                for (int x = a.left(); x <= a.right(); ++x, col = (col + 1) & 7) {
+                    const int c = source->Col(x);
+                    if (c < 0) continue;
+                    const QRgb s = source->Convert(from[c]);
+                    if (table == 0xCC) {  // a plain copy
+                        line[x] = (s & 0x00FFFFFFu) | 0xFF000000u;
+                        continue;
+                    }
+                    QRgb p = solidP;
+                    if (cells) p = pat->skip[row + col] ? monoOf(line[x]) : cellP[row + col];
+                    line[x] = bits(p, s, line[x]);
                 }
             }
         }
@@ -382,9 +511,7 @@ struct TDC::Impl {
         if (opaque && width > 0) {
             const QRect cell = QRect(QPoint(std::min(left, left + width), top), QSize(std::abs(width), tm.tmHeight));
             if (image) {
-                TCoverage cov(cell & clip.boundingRect());
-                cov.FillRect(cell);
-                ApplyRop2(*image, mono, clip, cov, 1, TPaintSource::Solid(ToPixel(st.bk)), R2_COPYPEN);
+                ApplyRop2(*image, mono, clip, cell, TPaintSource::Solid(ToPixel(st.bk)), R2_COPYPEN);
             } else if (painter) {
                 painter->save();
                 painter->setClipRegion(clip);
@@ -709,26 +836,30 @@ bool TDC::Rectangle(int l, int t, int r, int b)
         const bool nullPen = d.st.pen.IsNull();
         const int w = d.PenWidth();
         const bool inside = d.st.pen.GetStyle() == PS_INSIDEFRAME;
-        d.Shape(
-            box,
-            [&](TCoverage& c) {
-                // Without a pen the interior alone is one pixel smaller to the right and below:
-                // code written for the original platform counts on it.
-                if (nullPen) c.FillRect(QRect(QPoint(x0, y0), QPoint(x1 - 2, y1 - 2)));
-                else c.FillRect(QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
-            },
-            [&](TCoverage& c) {
-                if (w <= 1) {
-                    d.PenCoverage(c, {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}}, true);
-                    return;
-                }
-                // A wide pen is centred on the edge (inside it for PS_INSIDEFRAME), corners square.
-                const QRect outer = inside ? QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1))
-                                           : QRect(QPoint(x0 - w / 2, y0 - w / 2), QPoint(x1 - 1 + (w - 1) / 2, y1 - 1 + (w - 1) / 2));
-                const QRect hole = outer.adjusted(w, w, -w, -w);
-                c.FillRect(outer);
-                if (hole.isValid()) c.FillRect(hole, 0);
-            });
+        // Without a pen the interior alone is one pixel smaller to the right and below:
+        // code written for the original platform counts on it.
+        const QRect interior = nullPen ? QRect(QPoint(x0, y0), QPoint(x1 - 2, y1 - 2)) : QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+        if (!nullPen && w <= 1 && !DashesOf(d.st.pen.GetStyle()).empty()) {
+            // A dashed outline: its gaps take the background colour, pixel by pixel.
+            d.Shape(
+                box, [&](TCoverage& c) { c.FillRect(interior); },
+                [&](TCoverage& c) { d.PenCoverage(c, {{x0, y0}, {x1 - 1, y0}, {x1 - 1, y1 - 1}, {x0, y1 - 1}}, true); });
+            return true;
+        }
+        // A solid outline is a frame of rectangles: the one-pixel pen runs along the border
+        // pixels of the box, a wide pen is centred on the edge (inside it for PS_INSIDEFRAME),
+        // corners square. The interior is what the outline leaves.
+        QRegion pen;
+        if (!nullPen) {
+            const QRect outer = w <= 1 || inside ? QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1))
+                                                 : QRect(QPoint(x0 - w / 2, y0 - w / 2), QPoint(x1 - 1 + (w - 1) / 2, y1 - 1 + (w - 1) / 2));
+            const QRect hole = outer.adjusted(w, w, -w, -w);
+            // A one-pixel outline of a single pixel has no length: nothing of it is drawn.
+            if (w > 1 || outer.width() > 1 || outer.height() > 1) pen = hole.isValid() ? QRegion(outer).subtracted(hole) : QRegion(outer);
+        }
+        if (!d.st.brush.IsNull())
+            for (const QRect& part : QRegion(interior).subtracted(pen)) d.ApplyBrush(part, d.st.brush, d.st.rop2);
+        d.ApplyPen(pen);
     } else if (d.painter) {
         d.SetPainterClip();
         const QRectF rf(x0 + 0.5, y0 + 0.5, box.width() - 1, box.height() - 1);
@@ -790,9 +921,7 @@ bool TDC::FillRect(const TRect& r, const TBrush& brush)
     const QRect box = d.DevRect(r.left, r.top, r.right, r.bottom);
     if (box.isEmpty()) return true;
     if (d.image) {
-        TCoverage cov(box & d.Clip().boundingRect());
-        cov.FillRect(box);
-        d.ApplyBrush(cov, brush, R2_COPYPEN);
+        d.ApplyBrush(box, brush, R2_COPYPEN);
     } else if (d.painter) {
         d.SetPainterClip();
         d.painter->setBrushOrigin(d.st.brushOrg.x, d.st.brushOrg.y);
@@ -811,9 +940,12 @@ bool TDC::FrameRect(const TRect& r, const TBrush& brush)
                              QRect(box.left(), box.top(), 1, box.height()),
                              QRect(box.right(), box.top(), 1, box.height())};
     if (d.image) {
-        TCoverage cov(box & d.Clip().boundingRect());
-        for (const QRect& s : strips) cov.FillRect(s);
-        d.ApplyBrush(cov, brush, R2_COPYPEN);
+        // The same pixels as the strips, none twice.
+        const QRect parts[4] = {strips[0], box.height() > 1 ? strips[1] : QRect(),
+                                QRect(box.left(), box.top() + 1, 1, box.height() - 2),
+                                box.width() > 1 ? QRect(box.right(), box.top() + 1, 1, box.height() - 2) : QRect()};
+        for (const QRect& part : parts)
+            if (part.isValid()) d.ApplyBrush(part, brush, R2_COPYPEN);
     } else if (d.painter) {
         d.SetPainterClip();
         for (const QRect& s : strips) d.painter->fillRect(s, d.QtBrush(brush));
@@ -941,48 +1073,38 @@ bool TDC::StretchBlt(int x, int y, int w, int h, const TDC& src, int sx, int sy,
     if (dw == 0 || dh == 0 || sW == 0 || sH == 0) return true;
     const QRect dst = ToQRect(TRect(dx0, dy0, dx1, dy1).Normalized());
 
-    // The source pixels are copied first: source and destination may be the same image.
     const QImage& simg = *s.image;
     const QRect sRect = ToQRect(TRect(sx0, sy0, sx1, sy1).Normalized()) & simg.rect();
     if (sRect.isEmpty()) return true;
-    const QImage copy = simg.copy(sRect);
+    // Source and destination may hold the same pixels: then the source part is copied first.
+    const bool shared = d.image && d.image->constBits() == simg.constBits();
+    const QImage copy = shared ? simg.copy(sRect) : QImage();
+    const QImage& from = shared ? copy : simg;
+    const QPoint fromOrigin = shared ? QPoint(0, 0) : sRect.topLeft();
     const bool srcMono = s.mono;
 
-    // Colours crossing between monochrome and colour surfaces, as GDI converts them.
-    const QRgb fg = ToPixel(d.st.text), bg = ToPixel(d.st.bk);
-    const QRgb srcBk = ToPixel(s.st.bk) & 0x00FFFFFFu;
-    auto convert = [&](QRgb p) -> QRgb {
-        if (srcMono && !d.mono) return (p & 0x00FFFFFFu) == 0x00FFFFFFu ? bg : fg;
-        if (!srcMono && d.mono) return (p & 0x00FFFFFFu) == srcBk ? 0xFFFFFFFFu : 0xFF000000u;
-        return p;
-    };
-    const long long adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sW), ash = std::abs(sH);
-    auto sample = [&](int px, int py, QRgb& out) -> bool {
-        // The destination pixel's centre, carried into the source (nearest pixel).
-        long long ix = dw > 0 ? px - dx0 : dx0 - 1 - px;
-        long long iy = dh > 0 ? py - dy0 : dy0 - 1 - py;
-        long long u = (2 * ix + 1) * asw / (2 * adw);
-        long long v = (2 * iy + 1) * ash / (2 * adh);
-        const long long fx = sW > 0 ? sx0 + u : sx0 - 1 - u;
-        const long long fy = sH > 0 ? sy0 + v : sy0 - 1 - v;
-        if (fx < sRect.left() || fx > sRect.right() || fy < sRect.top() || fy > sRect.bottom()) return false;
-        out = convert(reinterpret_cast<const QRgb*>(copy.constScanLine(static_cast<int>(fy - sRect.top())))[fx - sRect.left()]);
-        return true;
-    };
+    // Only the part of the destination that can be drawn on is ever sampled.
+    const QRect span = d.image ? dst & d.Clip().boundingRect() : dst;
+    TStretchSampler sampler(from, fromOrigin, sRect, dx0, dy0, dw, dh, sx0, sy0, sW, sH, span);
+    using Crossing = TStretchSampler::Crossing;
+    sampler.SetCrossing(srcMono && !d.mono ? Crossing::MonoToColour : !srcMono && d.mono ? Crossing::ColourToMono : Crossing::None,
+                        ToPixel(d.st.text), ToPixel(d.st.bk), ToPixel(s.st.bk) & 0x00FFFFFFu);
     if (d.image) {
-        const std::function<bool(int, int, QRgb&)> fn = sample;
-        d.Blit(dst, &fn, rop);
+        d.Blit(dst, &sampler, rop);
         if (Recorded().on)
             CarryRuns(simg, sRect, *d.image, dst & d.Clip().boundingRect(), dx0, dy0, dw, dh, sx0, sy0, sW, sH, rop == SRCCOPY);
     } else if (d.painter) {
         // Printers take plain copies.
         QImage piece(dst.size(), QImage::Format_ARGB32);
         piece.fill(0);
-        for (int py = 0; py < dst.height(); ++py)
+        for (int py = 0; py < dst.height(); ++py) {
+            const QRgb* row = sampler.Row(dst.top() + py);
+            if (!row) continue;
             for (int px = 0; px < dst.width(); ++px) {
-                QRgb c;
-                if (sample(dst.left() + px, dst.top() + py, c)) piece.setPixel(px, py, c | 0xFF000000u);
+                const int c = sampler.Col(dst.left() + px);
+                if (c >= 0) piece.setPixel(px, py, sampler.Convert(row[c]) | 0xFF000000u);
             }
+        }
         d.SetPainterClip();
         d.painter->drawImage(dst.topLeft(), piece);
     }
@@ -1051,9 +1173,7 @@ bool TDC::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::str
     if (rect) devRect = d.DevRect(rect->left, rect->top, rect->right, rect->bottom);
     if (devRect && (options & ETO_OPAQUE)) {
         if (d.image) {
-            TCoverage cov(*devRect & d.Clip().boundingRect());
-            cov.FillRect(*devRect);
-            ApplyRop2(*d.image, d.mono, d.Clip(), cov, 1, TPaintSource::Solid(ToPixel(s.bk)), R2_COPYPEN);
+            ApplyRop2(*d.image, d.mono, d.Clip(), *devRect, TPaintSource::Solid(ToPixel(s.bk)), R2_COPYPEN);
         } else if (d.painter) {
             d.SetPainterClip();
             d.painter->fillRect(*devRect, QColor::fromRgb(ToPixel(s.bk)));

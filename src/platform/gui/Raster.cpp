@@ -7,6 +7,50 @@
 
 namespace vyn {
 
+namespace {
+
+// What a pen or brush does to a destination pixel, for each cell of its pattern.
+struct TPenOps {
+    bool pattern = false;
+    TRopMasks solid;
+    TRopMasks cell[64];
+    bool skip[64] = {};
+    int orgX = 0, orgY = 0;
+
+    TPenOps(const TPaintSource& src, bool mono, int rop2) : pattern(src.pattern), orgX(src.orgX), orgY(src.orgY)
+    {
+        auto ops = [&](QRgb p) { return TRopMasks::Of2(mono ? ToMonoPixel(p) : p, rop2); };
+        if (!pattern) {
+            solid = ops(src.solid);
+            return;
+        }
+        for (int i = 0; i < 64; ++i) {
+            cell[i] = ops(src.pat[i]);
+            skip[i] = src.skip[i];
+        }
+    }
+};
+
+QRgb* Line(QImage& image, int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+
+// Applies ops to the pixels x0..x1 of row y where covered(x) holds.
+template <class Covered>
+void RopRow(QRgb* line, int y, int x0, int x1, const TPenOps& ops, Covered covered)
+{
+    if (!ops.pattern) {
+        const TRopMasks m = ops.solid;
+        for (int x = x0; x <= x1; ++x)
+            if (covered(x)) line[x] = m(line[x]);
+        return;
+    }
+    const int row = (((y - ops.orgY) % 8 + 8) % 8) * 8;
+    int col = ((x0 - ops.orgX) % 8 + 8) % 8;
+    for (int x = x0; x <= x1; ++x, col = (col + 1) & 7)
+        if (covered(x) && !ops.skip[row + col]) line[x] = ops.cell[row + col](line[x]);
+}
+
+}  // namespace
+
 TCoverage::TCoverage(const QRect& box) : box_(box.isValid() ? box : QRect())
 {
     bits_.assign(static_cast<std::size_t>(box_.width()) * std::max(0, box_.height()), 0);
@@ -22,9 +66,12 @@ void TCoverage::FillRect(const QRect& r, std::uint8_t v)
 void TCoverage::Subtract(const TCoverage& other)
 {
     const QRect a = box_ & other.box_;
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x)
-            if (other.bits_[other.Index(x, y)]) bits_[Index(x, y)] = 0;
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const std::uint8_t* in = other.bits_.data() + other.Index(a.left(), y);
+        std::uint8_t* out = bits_.data() + Index(a.left(), y);
+        for (int i = 0; i < a.width(); ++i)
+            if (in[i]) out[i] = 0;
+    }
 }
 
 void TCoverage::Render(const std::function<void(QPainter&)>& paint)
@@ -96,18 +143,25 @@ void ApplyRop2(QImage& image, bool mono, const QRegion& clip, const TCoverage& c
 {
     const QRect limit = cov.Box() & image.rect();
     if (limit.isEmpty()) return;
+    const TPenOps ops(src, mono, rop2);
+    const int left = cov.Box().left();
     for (const QRect& cr : clip) {
         const QRect a = cr & limit;
         for (int y = a.top(); y <= a.bottom(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = a.left(); x <= a.right(); ++x) {
-                if (cov.Get(x, y) != value) continue;
-                QRgb p;
-                if (!src.At(x, y, p)) continue;
-                if (mono) p = ToMonoPixel(p);
-                line[x] = (Rop2(p, line[x], rop2) & 0x00FFFFFFu) | 0xFF000000u;
-            }
+            const std::uint8_t* row = cov.Row(y);
+            RopRow(Line(image, y), y, a.left(), a.right(), ops, [&](int x) { return row[x - left] == value; });
         }
+    }
+}
+
+void ApplyRop2(QImage& image, bool mono, const QRegion& clip, const QRect& area, const TPaintSource& src, int rop2)
+{
+    const QRect limit = area & image.rect();
+    if (limit.isEmpty()) return;
+    const TPenOps ops(src, mono, rop2);
+    for (const QRect& cr : clip) {
+        const QRect a = cr & limit;
+        for (int y = a.top(); y <= a.bottom(); ++y) RopRow(Line(image, y), y, a.left(), a.right(), ops, [](int) { return true; });
     }
 }
 

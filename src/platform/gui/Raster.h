@@ -24,6 +24,8 @@ public:
         }
     }
     std::uint8_t Get(int x, int y) const { return box_.contains(x, y) ? bits_[Index(x, y)] : 0; }
+    // The values of row y (inside the box), from the box's left edge on.
+    const std::uint8_t* Row(int y) const { return bits_.data() + Index(box_.left(), y); }
     void FillRect(const QRect& r, std::uint8_t v = 1);
     // Removes from this mask every pixel that other covers.
     void Subtract(const TCoverage& other);
@@ -69,10 +71,52 @@ struct TPaintSource {
 // Applies a binary raster operation (R2_*) to the covered pixels of value `value` within clip.
 void ApplyRop2(QImage& image, bool mono, const QRegion& clip, const TCoverage& cov, std::uint8_t value,
                const TPaintSource& src, int rop2);
+// The same over every pixel of area: a solid shape made of rectangles needs no mask.
+void ApplyRop2(QImage& image, bool mono, const QRegion& clip, const QRect& area, const TPaintSource& src, int rop2);
 
 // The ternary raster operation of a block transfer on one pixel (24 significant bits).
 std::uint32_t Rop3(std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint8_t table);
 std::uint32_t Rop2(std::uint32_t p, std::uint32_t d, int rop2);
+
+// A raster operation is bit by bit: each bit of the result depends only on the same bit of the
+// pattern, the source and the destination. With pattern and source fixed it is a choice, per
+// destination bit, between two words; this holds that choice for a whole run of pixels and
+// gives the stored pixel (opaque, 24 significant bits).
+struct TRopMasks {
+    std::uint32_t ones = 0;   // result bits where the destination bit is 1
+    std::uint32_t zeros = 0;  // result bits where the destination bit is 0
+
+    static TRopMasks Of2(std::uint32_t p, int rop2)
+    {
+        return {Rop2(p, 0xFFFFFFFFu, rop2) & 0x00FFFFFFu, Rop2(p, 0, rop2) & 0x00FFFFFFu};
+    }
+    static TRopMasks Of3(std::uint32_t p, std::uint32_t s, std::uint8_t table)
+    {
+        return {Rop3(p, s, 0xFFFFFFFFu, table) & 0x00FFFFFFu, Rop3(p, s, 0, table) & 0x00FFFFFFu};
+    }
+    std::uint32_t operator()(std::uint32_t d) const { return (d & ones) | (~d & zeros) | 0xFF000000u; }
+};
+
+// Rop3 without branches, for loops over pixels whose pattern and source change: the truth
+// table spread into one all-zeros or all-ones word per entry.
+class TRop3Bits {
+public:
+    explicit TRop3Bits(std::uint8_t table)
+    {
+        for (int i = 0; i < 8; ++i) m_[i] = (table >> i) & 1 ? 0xFFFFFFFFu : 0u;
+    }
+    // The stored pixel: opaque, 24 significant bits.
+    std::uint32_t operator()(std::uint32_t p, std::uint32_t s, std::uint32_t d) const
+    {
+        const std::uint32_t p0s0 = (d & m_[1]) | (~d & m_[0]), p0s1 = (d & m_[3]) | (~d & m_[2]);
+        const std::uint32_t p1s0 = (d & m_[5]) | (~d & m_[4]), p1s1 = (d & m_[7]) | (~d & m_[6]);
+        const std::uint32_t p0 = (s & p0s1) | (~s & p0s0), p1 = (s & p1s1) | (~s & p1s0);
+        return (((p & p1) | (~p & p0)) & 0x00FFFFFFu) | 0xFF000000u;
+    }
+
+private:
+    std::uint32_t m_[8];
+};
 
 // Pixels of a one-pixel line from (x0, y0) towards (x1, y1), leaving out (x1, y1). dashes
 // (device pixels, on/off alternating, may be empty for solid) continue from phase, which is
