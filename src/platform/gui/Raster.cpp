@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/gui/GdiImpl.h"
 
@@ -54,13 +55,17 @@ void RopRow(QRgb* line, int y, int x0, int x1, const TPenOps& ops, Covered cover
 TCoverage::TCoverage(const QRect& box) : box_(box.isValid() ? box : QRect())
 {
     bits_.assign(static_cast<std::size_t>(box_.width()) * std::max(0, box_.height()), 0);
+    first_.assign(static_cast<std::size_t>(std::max(0, box_.height())), std::numeric_limits<int>::max());
+    last_.assign(static_cast<std::size_t>(std::max(0, box_.height())), std::numeric_limits<int>::min());
 }
 
 void TCoverage::FillRect(const QRect& r, std::uint8_t v)
 {
     const QRect a = r & box_;
-    for (int y = a.top(); y <= a.bottom(); ++y)
+    for (int y = a.top(); y <= a.bottom(); ++y) {
         std::fill_n(bits_.begin() + Index(a.left(), y), a.width(), v);
+        if (v) Mark(y, a.left(), a.right());
+    }
 }
 
 void TCoverage::Subtract(const TCoverage& other)
@@ -89,8 +94,14 @@ void TCoverage::Render(const std::function<void(QPainter&)>& paint)
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
         std::uint8_t* out = bits_.data() + static_cast<std::size_t>(y) * box_.width();
+        int first = -1, last = -1;
         for (int x = 0; x < mask.width(); ++x)
-            if (line[x] >= 128) out[x] = 1;
+            if (line[x] >= 128) {
+                out[x] = 1;
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first >= 0) Mark(box_.top() + y, box_.left() + first, box_.left() + last);
     }
 }
 
@@ -148,8 +159,10 @@ void ApplyRop2(QImage& image, bool mono, const QRegion& clip, const TCoverage& c
     for (const QRect& cr : clip) {
         const QRect a = cr & limit;
         for (int y = a.top(); y <= a.bottom(); ++y) {
+            const int x0 = std::max(a.left(), cov.First(y)), x1 = std::min(a.right(), cov.Last(y));
+            if (x0 > x1) continue;
             const std::uint8_t* row = cov.Row(y);
-            RopRow(Line(image, y), y, a.left(), a.right(), ops, [&](int x) { return row[x - left] == value; });
+            RopRow(Line(image, y), y, x0, x1, ops, [&](int x) { return row[x - left] == value; });
         }
     }
 }

@@ -21,11 +21,16 @@ public:
         if (box_.contains(x, y)) {
             std::uint8_t& b = bits_[Index(x, y)];
             if (v == 1 || b == 0) b = v;  // a pen pixel wins over a gap
+            if (v) Mark(y, x, x);
         }
     }
     std::uint8_t Get(int x, int y) const { return box_.contains(x, y) ? bits_[Index(x, y)] : 0; }
     // The values of row y (inside the box), from the box's left edge on.
     const std::uint8_t* Row(int y) const { return bits_.data() + Index(box_.left(), y); }
+    // Columns of row y (inside the box) outside first..last hold nothing: a thin shape across
+    // a large box is applied without walking all of it.
+    int First(int y) const { return first_[static_cast<std::size_t>(y - box_.top())]; }
+    int Last(int y) const { return last_[static_cast<std::size_t>(y - box_.top())]; }
     void FillRect(const QRect& r, std::uint8_t v = 1);
     // Removes from this mask every pixel that other covers.
     void Subtract(const TCoverage& other);
@@ -37,8 +42,16 @@ private:
     {
         return static_cast<std::size_t>(y - box_.top()) * box_.width() + (x - box_.left());
     }
+    void Mark(int y, int x0, int x1)
+    {
+        int& f = first_[static_cast<std::size_t>(y - box_.top())];
+        int& l = last_[static_cast<std::size_t>(y - box_.top())];
+        if (x0 < f) f = x0;
+        if (x1 > l) l = x1;
+    }
     QRect box_;
     std::vector<std::uint8_t> bits_;
+    std::vector<int> first_, last_;  // per row; first > last when nothing was marked
 };
 
 // The colour a pen or brush puts on each device pixel.
