@@ -158,6 +158,43 @@ TEST(DcShapes, FillsAndFramesCoverExactlyTheirRectangle)
     }
 }
 
+// Rectangles one pixel wide or high: in an exclusive-or mode a pixel painted twice, or by both
+// pen and brush, would show as untouched or in a mixed colour. A one-pixel pen around a single
+// pixel has no length, so the brush alone paints it.
+TEST(DcShapes, ThinRectanglesPaintEachPixelOnceWithPenOrBrush)
+{
+    const TColor pen(0, 0, 255), brush(255, 0, 0);
+    const TColor penOnWhite(255, 255, 0), brushOnWhite(0, 255, 255);  // xor with white
+    struct Row {
+        const char* name;
+        TRect box;
+        int penWidth;
+        TColor want;  // every pixel of the box
+    };
+    const Row rows[] = {
+        {"single pixel", TRect(3, 3, 4, 4), 1, brushOnWhite},
+        {"one column", TRect(3, 2, 4, 8), 1, penOnWhite},
+        {"one row", TRect(2, 3, 9, 4), 1, penOnWhite},
+        {"two by two", TRect(3, 3, 5, 5), 1, penOnWhite},
+        {"single pixel, inside frame", TRect(3, 3, 4, 4), 0, brushOnWhite},
+    };
+    for (const Row& r : rows) {
+        QImage img = WhiteImage(12, 10);
+        TDC dc(img);
+        dc.SetROP2(R2_XORPEN);
+        dc.SelectObject(TPen(pen, r.penWidth, r.penWidth ? PS_SOLID : PS_INSIDEFRAME));
+        dc.SelectObject(TBrush(brush));
+        dc.Rectangle(r.box);
+        Pixels box;
+        for (int y = r.box.top; y < r.box.bottom; ++y)
+            for (int x = r.box.left; x < r.box.right; ++x) {
+                box.insert({x, y});
+                EXPECT_EQ(At(img, x, y), r.want) << r.name << ", pixel " << x << "," << y;
+            }
+        EXPECT_EQ(Marked(img), box) << r.name;
+    }
+}
+
 TEST(DcShapes, EllipseAndRoundRectStayInsideTheirBox)
 {
     for (bool round : {false, true}) {
