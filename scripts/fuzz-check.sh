@@ -28,29 +28,54 @@ seconds=${FUZZ_SECONDS:-5}
 seed=${FUZZ_SEED:-1}
 found=$(mktemp -d)
 trap 'rm -rf "$found" "$own_home"' EXIT
-passed=0
-failed=()
-for src in fuzz/fuzz_*.cpp; do
-  target=$(basename "$src" .cpp)
-  seeds="$builddir/fuzz/seeds/$target"
+# One target's check; what it has to say goes to $found/TARGET.said, and a file
+# $found/TARGET.passed marks a pass.
+check() {
+  local target=$1
+  local seeds="$builddir/fuzz/seeds/$target"
   if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
-    echo "fuzz target $target: FAILED (no seeds in $seeds)"
-    failed+=("$target")
-    continue
+    echo "fuzz target $target: FAILED (no seeds in $seeds)" >"$found/$target.said"
+    return
   fi
   # What the seconds find goes to a folder of its own: the seeds stay as the build wrote them.
   mkdir -p "$found/$target"
-  args=(-seed="$seed" -max_total_time="$seconds" -timeout=60 -print_final_stats=1
-        "-artifact_prefix=$builddir/fuzz/$target-")
+  local args=(-seed="$seed" -max_total_time="$seconds" -timeout=60 -print_final_stats=1
+              "-artifact_prefix=$builddir/fuzz/$target-")
   [ -f "fuzz/$target.dict" ] && args+=("-dict=fuzz/$target.dict")
-  log="$builddir/fuzz/$target.log"
+  local log="$builddir/fuzz/$target.log"
   if "$builddir/fuzz/$target" "${args[@]}" "$found/$target" "$seeds" >"$log" 2>&1; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "fuzz target $target: $(find "$seeds" -type f | wc -l) seeds and ${runs:-?} runs in ${seconds} s, passed"
+    echo "fuzz target $target: $(find "$seeds" -type f | wc -l) seeds and ${runs:-?} runs in ${seconds} s, passed" \
+      >"$found/$target.said"
+    touch "$found/$target.passed"
+  else
+    { echo "fuzz target $target: FAILED (its output follows; repeat with -seed=$seed)"
+      tail -n 60 "$log"; } >"$found/$target.said"
+  fi
+}
+# A target is one process on one core, fuzzing for its seconds of the clock: as many run at a time
+# as there are cores, each with the same seconds and seed as alone, and the step takes a fraction
+# of the time. What each said is told in the targets' order once all have ended.
+targets=()
+for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+running=0
+for target in "${targets[@]}"; do
+  if ((running >= jobs)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  check "$target" &
+  running=$((running + 1))
+done
+wait
+passed=0
+failed=()
+for target in "${targets[@]}"; do
+  cat "$found/$target.said" 2>/dev/null || echo "fuzz target $target: FAILED (its check ended before it could tell why)"
+  if [ -e "$found/$target.passed" ]; then
     passed=$((passed + 1))
   else
-    echo "fuzz target $target: FAILED (its output follows; repeat with -seed=$seed)"
-    tail -n 60 "$log"
     failed+=("$target")
   fi
 done

@@ -24,7 +24,9 @@ if [[ "${1:-}" == "--asan" ]]; then
   # Lightly optimised, with assertions and without debug information: the sanitizers see the
   # same memory faults as in a debug build, the suite builds and runs in a fraction of the time,
   # and reports still name each function of the stack.
-  flags=(-DVYN_WERROR=ON -DVYN_SANITIZE=ON -DVYN_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
+  # The benchmarks and the window-picture programs are built by the normal run, which shows that
+  # they compile; no test runs them, and built again under the sanitizers they only cost time.
+  flags=(-DVYN_WERROR=ON -DVYN_SANITIZE=ON -DVYN_BENCH=OFF -DVYN_PICTURE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Release
          "-DCMAKE_CXX_FLAGS_RELEASE=-O1")
 fi
 jobs=$(nproc)
