@@ -154,6 +154,19 @@ bool SocketOf(const std::string& file, sockaddr_un& at, socklen_t& length)
     return false;
 }
 
+// The daemon's process as its address file names it ("IBUS_DAEMON_PID=..."); 0 when it names none.
+pid_t DaemonProcessOf(const std::string& file)
+{
+    std::stringstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("IBUS_DAEMON_PID=", 0) != 0) continue;
+        const std::string digits = line.substr(16);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+        return static_cast<pid_t>(std::stol(digits));
+    }
+    return 0;
+}
+
 bool SameSocket(const sockaddr_un& a, socklen_t al, const sockaddr_un& b, socklen_t bl)
 {
     // A path may come back with or without its terminating zero.
@@ -620,10 +633,13 @@ private:
                 // the user's thread is busy with something else, and is looked at again later.
                 // So does a daemon still at work on a machine too busy to give it the processor
                 // in time, for a while: cut, it would lose the accent of a dead key typed then.
-                const TWork before = line_.Open() ? WorkOf(line_.Peer()) : TWork{};
+                // The daemon's process is the other end of the watch's line; a daemon too starved
+                // to have taken that line is looked at where its address file names it.
+                const auto daemonProcess = [this] { return line_.Open() ? line_.Peer() : DaemonProcessOf(seen_); };
+                const TWork before = WorkOf(daemonProcess());
                 if (line_.Answers(daemon_, daemonLength_, now + kAnswer) || answered_ == posted_) {
                     postedAt_ = Clock::now();
-                } else if (const TWork after = line_.Open() ? WorkOf(line_.Peer()) : TWork{};
+                } else if (const TWork after = WorkOf(daemonProcess());
                            before.known && after.known && (after.running || after.ticks > before.ticks) &&
                            Clock::now() - postedAt_ < kAtWork) {
                     // asked again at the next look
