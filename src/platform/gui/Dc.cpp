@@ -571,6 +571,8 @@ TDC::TDC(QPaintDevice* device) : TDC()
     }
 }
 
+TDC::TDC(QPaintDevice* device, TMeasuring) : TDC() { impl_->device = device; }
+
 TDC::TDC(QPainter* painter) : TDC()
 {
     impl_->painter = painter;

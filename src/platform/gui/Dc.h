@@ -287,6 +287,11 @@ public:
 
 protected:
     TDC();  // for TMemoryDC: no surface until a bitmap is selected
+    // Measuring for a printer or PDF writer: its resolution and page answer as they will for
+    // the job, but no painter is opened on it, so no document is begun, drawn or written;
+    // drawing does nothing.
+    struct TMeasuring {};
+    TDC(QPaintDevice* device, TMeasuring);
     // The surface of a memory DC; monochrome surfaces keep only black and white.
     void SetImage(QImage* image, bool monochrome);
 

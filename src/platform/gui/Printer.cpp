@@ -61,14 +61,15 @@ TPaper PaperOfLayout(const QPageLayout& layout, int dpi, bool known)
     return p;
 }
 
-// A measuring context: a PDF writer into memory with the printer's resolution and page, so
-// that fonts measure as they will on the job's device and nothing reaches a file.
+// A measuring context: a PDF writer with the printer's resolution and page, so that the page
+// and the fonts measure as they will on the job's device. Nothing is painted on it: a writer
+// painted on begins a document and writes and compresses a page when the context ends, which
+// costs more than the layout it measures, each time a printout is laid out.
 struct InfoDevice {
     QBuffer buffer;
     QPdfWriter writer{&buffer};
     InfoDevice(int dpi, const QPageLayout& layout)
     {
-        buffer.open(QIODevice::WriteOnly);
         writer.setResolution(dpi);
         writer.setPageLayout(layout);
     }
@@ -76,7 +77,7 @@ struct InfoDevice {
 
 class TInfoDC : private InfoDevice, public TDC {
 public:
-    TInfoDC(int dpi, const QPageLayout& layout) : InfoDevice(dpi, layout), TDC(&writer) {}
+    TInfoDC(int dpi, const QPageLayout& layout) : InfoDevice(dpi, layout), TDC(&writer, TMeasuring{}) {}
 };
 
 std::string JobBytesOf(const QBuffer& buffer) { return std::string(buffer.data().constData(), static_cast<std::size_t>(buffer.data().size())); }

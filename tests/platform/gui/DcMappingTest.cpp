@@ -1,6 +1,8 @@
 // Mapping modes, clipping and saved states.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -222,6 +224,55 @@ TEST(DcDevice, CapsOfImagesAndPrinters)
         EXPECT_EQ(pdc.GetPixel(0, 0), CLR_INVALID);
     }
     EXPECT_GT(QFileInfo(path).size(), 500);
+}
+
+// A printout is laid out on a measuring context and then drawn on the job's device; the pages
+// counted and shown are the pages printed only while both measure alike.
+TEST(DcDevice, AMeasuringContextMeasuresAsThePrinterItStandsForAndWritesNothing)
+{
+    struct Measuring : TDC {
+        explicit Measuring(QPaintDevice* device) : TDC(device, TMeasuring{}) {}
+    };
+    struct Row {
+        const char* name;
+        int dpi;
+        QPageLayout layout;
+    };
+    const Row rows[] = {
+        {"A4 upright, 600 dpi", 600, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 15, 10, 15), QPageLayout::Millimeter)},
+        {"letter turned, 300 dpi", 300, QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(5, 7, 11, 3), QPageLayout::Millimeter)},
+        {"odd paper, no margins, 72 dpi", 72, QPageLayout(QPageSize(QSizeF(97.3, 211.9), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter)},
+    };
+    const int caps[] = {TECHNOLOGY, HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY, HORZSIZE, VERTSIZE, BITSPIXEL,
+                        PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QBuffer jobBytes, measuredBytes;
+        jobBytes.open(QIODevice::WriteOnly);
+        measuredBytes.open(QIODevice::WriteOnly);
+        QPdfWriter job(&jobBytes), measured(&measuredBytes);
+        for (QPdfWriter* w : {&job, &measured}) {
+            w->setResolution(row.dpi);
+            w->setPageLayout(row.layout);
+        }
+        {
+            TDC printing(&job);
+            Measuring measuring(&measured);
+            EXPECT_EQ(measuring.DeviceSize(), printing.DeviceSize());
+            for (int cap : caps) EXPECT_EQ(measuring.GetDeviceCaps(cap), printing.GetDeviceCaps(cap)) << "cap " << cap;
+            for (TDC* dc : {static_cast<TDC*>(&printing), static_cast<TDC*>(&measuring)}) {
+                dc->SetMapMode(MM_LOMETRIC);
+                dc->SelectObject(TFont("Arial", -42));
+            }
+            EXPECT_EQ(measuring.GetTextExtent("Konzentration 12,5 ng/ml"), printing.GetTextExtent("Konzentration 12,5 ng/ml"));
+            EXPECT_EQ(measuring.GetTextMetrics().tmHeight, printing.GetTextMetrics().tmHeight);
+            // Drawing on it is harmless and draws nothing.
+            measuring.TextOut(100, -100, "Seite 1");
+            measuring.Rectangle(0, 0, 500, -500);
+        }
+        EXPECT_GT(jobBytes.size(), 0);
+        EXPECT_EQ(measuredBytes.size(), 0) << "the measuring context began a document";
+    }
 }
 
 TEST(DcDevice, PngSnapshotIsWrittenWholeOrNotAtAll)
