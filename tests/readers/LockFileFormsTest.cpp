@@ -22,6 +22,7 @@
 #include <sched.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,12 +45,57 @@ void HoldForTheTest(char said)
     pollfd p{gMoveAsideHold.go, POLLIN, 0};
     if (::poll(&p, 1, 30000) != 1 || ::read(gMoveAsideHold.go, &c, 1) != 1) ::_exit(4);
 }
+
+// A child of the test that sets gLetGoHold is held once, right after it has closed a file it
+// had open at a lock's name, saying 'c' on `tell` and going on when a byte comes on `go`.
+MoveAsideHold gLetGoHold;
+
+// A child of the test that sets gMovedAside writes on it, one line each, what every lock it moves
+// aside names as it moves it.
+int gMovedAside = -1;
+
+void RecordMovedAside(const char* from)
+{
+    const int fd = ::open(from, O_RDONLY | O_CLOEXEC);
+    char buf[128];
+    const ssize_t n = fd >= 0 ? ::read(fd, buf, sizeof buf) : 0;
+    if (fd >= 0) ::syscall(SYS_close, fd);  // past the close below, which would hold
+    std::string line(buf, static_cast<std::size_t>(n > 0 ? n : 0));
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+    line += '\n';
+    if (::write(gMovedAside, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
+}
 }  // namespace
+
+extern "C" int close(int fd)
+{
+    using Real = int (*)(int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "close"));
+    if (gLetGoHold.tell < 0) return real(fd);
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    const int result = real(fd);
+    const int error = errno;
+    if (n > 0) {
+        target[n] = '\0';
+        if (std::strstr(target, "/LCK..") != nullptr && std::strstr(target, " (deleted)") == nullptr) {
+            const MoveAsideHold hold = gLetGoHold;
+            gLetGoHold = {};
+            char c;
+            pollfd p{hold.go, POLLIN, 0};
+            if (::write(hold.tell, "c", 1) != 1 || ::poll(&p, 1, 30000) != 1 || ::read(hold.go, &c, 1) != 1) ::_exit(4);
+        }
+    }
+    errno = error;
+    return result;
+}
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
 {
     using Real = int (*)(int, const char*, int, const char*, unsigned int);
     static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (gMovedAside >= 0 && std::strstr(to, "/LSTALE.") != nullptr) RecordMovedAside(from);
     const bool held = gMoveAsideHold.tell >= 0 && std::strstr(to, "/LSTALE.") != nullptr;
     if (!held) return real(fromDir, from, toDir, to, flags);
     HoldForTheTest('r');
@@ -101,6 +147,11 @@ struct LiveProcess {
         ::waitpid(pid, nullptr, 0);
     }
 };
+
+// A stale lock for the tests of two programs at once: it names an id beyond the largest any
+// process can have. An ended process's id would do only until the system gives it to another
+// program, which a busy machine may do within the test.
+const std::string kNamesNobody = "   4194305\n";
 
 pid_t EndedPid()
 {
@@ -471,7 +522,7 @@ TEST_F(LockFileForms, TwoProgramsTakingOneStaleLockAtOnce)
         SCOPED_TRACE("round " + std::to_string(round));
         {
             std::ofstream out(lock, std::ios::trunc);
-            out << Printed("%10ld\n", EndedPid());
+            out << kNamesNobody;
         }
         int go[2], told[2], done[2];
         ASSERT_EQ(::pipe(go), 0);
@@ -523,7 +574,7 @@ TEST_F(LockFileForms, OneTakesTheStaleLockWhileTheOtherIsAboutToMoveItAside)
     const std::string device = PortWithSharedLockFolder();
     {
         std::ofstream out(lock, std::ios::trunc);
-        out << Printed("%10ld\n", EndedPid());
+        out << kNamesNobody;
     }
     int held[2], go[2], done[2];
     ASSERT_EQ(::pipe(held), 0);
@@ -557,6 +608,58 @@ TEST_F(LockFileForms, OneTakesTheStaleLockWhileTheOtherIsAboutToMoveItAside)
     std::sort(outcomes.begin(), outcomes.end());
     EXPECT_EQ(outcomes, "HU") << "first " << first << ", second " << second
                               << " (H: holds the port and the lock names it; U: in use; X: holds it under another's lock)";
+}
+
+
+// One program has read the stale lock and let go of the file, and before it comes to remove it
+// the other takes the port: the stale file goes and the other's lock is made in its place, where
+// the file system may give it the number of the file just removed. The first must know the
+// other's lock from the stale file it read: it leaves it where it is and is told the port is in
+// use, and nothing but the stale lock is ever moved aside.
+TEST_F(LockFileForms, ALockMadeWhereTheStaleOneWasIsNotTakenForIt)
+{
+    const std::string device = PortWithSharedLockFolder();
+    {
+        std::ofstream out(lock, std::ios::trunc);
+        out << kNamesNobody;
+    }
+    int held[2], go[2], done[2], moved[2], toldA[2], toldB[2];
+    for (int* p : {held, go, done, moved, toldA, toldB}) ASSERT_EQ(::pipe(p), 0);
+    const auto program = [&](bool letsGo, int told) {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        ::close(done[1]);
+        gMovedAside = moved[1];
+        if (letsGo) gLetGoHold = {held[1], go[0]};
+        OpenAndSay(device, lock, told, done[0]);
+    };
+    const pid_t first = program(true, toldB[1]);
+    // The first program is held once it has let go of the lock it read, if it ever does before
+    // it has its answer.
+    pollfd wait[2] = {{held[0], POLLIN, 0}, {toldB[0], POLLIN, 0}};
+    ASSERT_GT(::poll(wait, 2, 30000), 0) << "the first program never came";
+    const bool letGo = wait[0].revents != 0;
+    char byFirst = 0, bySecond = 0;
+    if (!letGo) byFirst = Said(toldB[0], 0);
+    const pid_t second = program(false, toldA[1]);
+    bySecond = Said(toldA[0], 30000);
+    if (letGo) {
+        char c;
+        ASSERT_EQ(::read(held[0], &c, 1), 1);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        byFirst = Said(toldB[0], 30000);
+    }
+    ::close(done[1]);
+    for (const pid_t child : {first, second}) ::waitpid(child, nullptr, 0);
+    ::close(moved[1]);
+    const std::string movedAside = ReadAll(moved[0]);
+    for (int* p : {held, go, moved, toldA, toldB}) ::close(p[0]), ::close(p[1]);
+    ::close(done[0]);
+    std::string outcomes{byFirst, bySecond};
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, "HU") << "first " << byFirst << ", second " << bySecond << (letGo ? " (the first let go)" : "")
+                              << " (H: holds the port and the lock names it; U: in use; X: holds it under another's lock)";
+    EXPECT_EQ(movedAside, "   4194305\n") << "only the stale lock is moved aside, once";
 }
 
 }  // namespace

@@ -125,11 +125,28 @@ pid_t LockPid(std::string_view text)
     return binary > 0 && binary <= kPidLimit ? static_cast<pid_t>(binary) : 0;
 }
 
-// The file a lock was read from, to know it again before it is removed.
+// The file a lock was read from, to know it again before it is removed. It is kept open until
+// then: a file let go of and removed by another program frees its number, and the file system
+// may give that number at once to the next file made there, often the other program's fresh
+// lock, which would then pass for the stale file read.
 struct LockIdentity {
     bool known = false;
     dev_t dev = 0;
     ino_t ino = 0;
+    int fd = -1;
+    LockIdentity() = default;
+    LockIdentity(const LockIdentity&) = delete;
+    LockIdentity& operator=(const LockIdentity&) = delete;
+    ~LockIdentity() { Forget(); }
+    void Forget()
+    {
+        if (fd >= 0) ::close(fd);
+        known = false;
+        dev = 0;
+        ino = 0;
+        fd = -1;
+    }
+    bool Is(const struct stat& st) const { return known && st.st_dev == dev && st.st_ino == ino; }
 };
 
 // The owner written in the lock file at path (LockPid); 0 when there is none to read. The
@@ -138,7 +155,7 @@ struct LockIdentity {
 // which file was read.
 pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error, LockIdentity* identity = nullptr)
 {
-    if (identity) *identity = LockIdentity{};
+    if (identity) identity->Forget();
     int fd = OpenLockName(path, false, fault, error);
     // Another program making its lock the same way links it into place and then removes its
     // temporary name: for that moment the lock has two names.
@@ -159,8 +176,14 @@ pid_t LockOwner(const std::string& path, LockNameFault& fault, int& error, LockI
         n = ::pread(fd, buf, sizeof buf, 0);
     }
     struct stat st {};
-    if (identity && ::fstat(fd, &st) == 0) *identity = LockIdentity{true, st.st_dev, st.st_ino};
-    ::close(fd);
+    if (identity && ::fstat(fd, &st) == 0) {
+        identity->known = true;
+        identity->dev = st.st_dev;
+        identity->ino = st.st_ino;
+        identity->fd = fd;
+    } else {
+        ::close(fd);
+    }
     return n > 0 ? LockPid(std::string_view(buf, static_cast<std::size_t>(n))) : 0;
 }
 
@@ -198,17 +221,9 @@ bool TakeStaleTurn(int fd)
 int RemoveStaleLock(const std::string& lockDir, const std::string& path, const LockIdentity& read)
 {
     if (!read.known) return ENOENT;
-    LockNameFault openFault = LockNameFault::None;
-    int openError = 0;
-    const int turn = OpenLockName(path, false, openFault, openError);
-    if (turn < 0) return ENOENT;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{turn};
-    struct stat opened {};
-    if (::fstat(turn, &opened) != 0 || opened.st_dev != read.dev || opened.st_ino != read.ino) return ENOENT;
-    if (!TakeStaleTurn(turn)) return EWOULDBLOCK;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !read.Is(named)) return ENOENT;
+    if (!TakeStaleTurn(read.fd)) return EWOULDBLOCK;
     const std::string base = lockDir + "/LSTALE." + std::to_string(::getpid());
     for (int i = 0; i < kTempNameAttempts; ++i) {
         const std::string aside = i == 0 ? base : base + "." + std::to_string(i);
@@ -217,7 +232,7 @@ int RemoveStaleLock(const std::string& lockDir, const std::string& path, const L
         // program looking then, would find no lock where one is held.
         struct stat now {};
         if (::lstat(path.c_str(), &now) != 0) return errno;
-        if (now.st_dev != read.dev || now.st_ino != read.ino) return ENOENT;
+        if (!read.Is(now)) return ENOENT;
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;  // somebody's name: try another
             if (errno != EINVAL && errno != ENOSYS) return errno;
