@@ -41,22 +41,14 @@ protected:
     {
         extraEnv_["QT_IM_MODULE"] = context;
         if (context != "ibus") return true;
-        const std::string dbus = InPath("dbus-daemon");
-        if (dbus.empty() || InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
-            ADD_FAILURE() << "dbus-daemon and ibus are needed (scripts/install-deps.sh)";
+        if (InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
+            ADD_FAILURE() << "ibus is needed (scripts/install-deps.sh)";
             return false;
         }
-        // The bus forks away and names its address and its process.
-        std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
-        std::string address, pid;
-        std::getline(said, address);
-        std::getline(said, pid);
-        if (address.empty() || pid.empty()) {
-            ADD_FAILURE() << "no session bus";
-            return false;
-        }
-        bus_ = static_cast<pid_t>(std::stol(pid));
-        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+        const SessionBus bus = StartSessionBus();
+        if (bus.address.empty()) return false;
+        bus_ = bus.pid;
+        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = bus.address;
         return StartIbus();
     }
 

@@ -126,15 +126,11 @@ TEST_P(KeyboardComesBack, WithNoSessionBusNamedNoneIsStartedForTheProgram)
 // window showed, never showed its main window.
 TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
 {
-    const std::string launcherProgram = "/usr/libexec/at-spi-bus-launcher", dbus = InPath("dbus-daemon");
-    ASSERT_TRUE(!dbus.empty() && ::access(launcherProgram.c_str(), X_OK) == 0)
-        << "dbus-daemon and at-spi2-core are needed (scripts/install-deps.sh)";
-    std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
-    std::string address, pid;
-    std::getline(said, address);
-    std::getline(said, pid);
-    ASSERT_FALSE(address.empty() || pid.empty()) << "no session bus";
-    const pid_t session = static_cast<pid_t>(std::stol(pid));
+    const std::string launcherProgram = "/usr/libexec/at-spi-bus-launcher";
+    ASSERT_EQ(::access(launcherProgram.c_str(), X_OK), 0) << "at-spi2-core is needed (scripts/install-deps.sh)";
+    const SessionBus bus = StartSessionBus();
+    ASSERT_FALSE(bus.address.empty());
+    const pid_t session = bus.pid;
     pid_t launcher = -1, a11y = -1;
     const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
         for (pid_t p : {a11y, launcher, session}) {
@@ -144,7 +140,7 @@ TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
         }
         if (launcher > 0) ::waitpid(launcher, nullptr, 0);
     });
-    extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+    extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = bus.address;
     launcher = StartOther({launcherProgram, "--launch-immediately", "--a11y=1"});
     // Up once it has named its bus on the display, and started the bus's daemon, its child.
     ASSERT_TRUE(Within(30000, [&] {
@@ -170,17 +166,18 @@ TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
 // waits for it on the user's thread for something other than a key: as the program ends, the
 // menu bar it gave the desktop's global menu is taken back from the menu's registrar (the bus
 // stopped, as a hung daemon); as accessibility's launcher registers again, the toolkit asks it
-// whether accessibility is on (every piece on the bus passed 4 s late each way, 8 s a question).
-// The program is held no longer than its own bound: it ends within seconds of the session's
-// request, and its window takes each key at once. A bus that answers is left alone, the launcher
-// registering again or not: the program joins the accessibility bus, and the menu bar is given to
-// the registrar and taken back at the end. A program that waited on the bus was held 25 s for
-// each of the registrar's two questions as it ended, and 8 s for each of the launcher's two.
+// whether accessibility is on (every piece between the program and the bus passed 4 s late each
+// way, 8 s a question; the launcher itself, and the test, speak to the bus at once). The program
+// is held no longer than its own bound: it ends within seconds of the session's request, and its
+// window takes each key at once. A bus that answers is left alone, the launcher registering
+// again or not: the program joins the accessibility bus, and the menu bar is given to the
+// registrar and taken back at the end. A program that waited on the bus was held 25 s for each
+// of the registrar's two questions as it ended, and 8 s for each of the launcher's two.
 TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
 {
-    const std::string dbus = InPath("dbus-daemon"), send = InPath("dbus-send"), launcherProgram = "/usr/libexec/at-spi-bus-launcher";
-    ASSERT_TRUE(!dbus.empty() && !send.empty() && ::access(launcherProgram.c_str(), X_OK) == 0)
-        << "dbus-daemon, dbus-send and at-spi2-core are needed (scripts/install-deps.sh)";
+    const std::string send = InPath("dbus-send"), launcherProgram = "/usr/libexec/at-spi-bus-launcher";
+    ASSERT_TRUE(!send.empty() && ::access(launcherProgram.c_str(), X_OK) == 0)
+        << "dbus-send and at-spi2-core are needed (scripts/install-deps.sh)";
     enum class Bus { Answers, StoppedBeforeTheEnd, LateAsTheLauncherRegistersAgain };
     struct Row {
         const char* name;
@@ -204,12 +201,10 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
-        std::string address, pid;
-        std::getline(said, address);
-        std::getline(said, pid);
-        ASSERT_FALSE(address.empty() || pid.empty()) << "no session bus";
-        const pid_t session = static_cast<pid_t>(std::stol(pid));
+        const SessionBus bus = StartSessionBus();
+        ASSERT_FALSE(bus.address.empty());
+        const std::string& address = bus.address;
+        const pid_t session = bus.pid;
         pid_t registrar = -1, launcher = -1;
         const std::string log = Data("registrar.log");
         const std::unique_ptr<void, std::function<void(void*)>> endAtEnd(reinterpret_cast<void*>(1), [&](void*) {
@@ -261,7 +256,15 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
             if (registrar == 0) ServeAsMenuRegistrar(address, log);
             ASSERT_TRUE(Within(10000, [&] { return registrarHeard("(owned)"); })) << "the registrar did not take its name";
         }
-        launcher = StartOther({launcherProgram, "--launch-immediately", "--a11y=1"});
+        // The launcher is the desktop's: it speaks to the bus itself, and only the program meets
+        // the line before it.
+        const auto startLauncher = [&] {
+            const std::string programs = extraEnv_["DBUS_SESSION_BUS_ADDRESS"];
+            extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+            launcher = StartOther({launcherProgram, "--launch-immediately", "--a11y=1"});
+            extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = programs;
+        };
+        startLauncher();
         ASSERT_TRUE(Within(30000, launcherRegistered)) << "the launcher did not register";
         // The program speaks to the bus through a line of the test's own; so does the desktop it
         // believes it runs in.
@@ -279,7 +282,7 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
         // The launcher registers again, as when the desktop restarts it.
         const auto launcherAgain = [&] {
             Stop(launcher);
-            launcher = StartOther({launcherProgram, "--launch-immediately", "--a11y=1"});
+            startLauncher();
             ASSERT_TRUE(Within(30000, launcherRegistered)) << "the launcher did not register again";
         };
         if (row.bus == Bus::Answers) {

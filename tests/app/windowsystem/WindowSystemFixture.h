@@ -1182,6 +1182,32 @@ protected:
         return pid;
     }
 
+    // A session bus of the test's own, as a desktop starts one: the daemon forks away and names
+    // its address and its process, which the caller ends. No address (and the test failed) when
+    // none came up.
+    struct SessionBus {
+        std::string address;
+        pid_t pid = -1;
+    };
+    SessionBus StartSessionBus() const
+    {
+        const std::string dbus = InPath("dbus-daemon");
+        if (dbus.empty()) {
+            ADD_FAILURE() << "dbus-daemon is needed (scripts/install-deps.sh)";
+            return {};
+        }
+        const std::string said = Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"});
+        std::stringstream lines(said);
+        std::string address, pid;
+        std::getline(lines, address);
+        std::getline(lines, pid);
+        if (address.empty() || pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+            ADD_FAILURE() << "no session bus: \"" << said << "\"";
+            return {};
+        }
+        return {address, static_cast<pid_t>(std::stol(pid))};
+    }
+
     // A second workstation: the program with settings of its own on the same data folder, on an
     // X server of its own (under a window manager of its own in that variant); its main window,
     // or empty. OnOther runs steps on that server with the helpers above.
