@@ -222,9 +222,9 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
             args.insert(args.end(), call.begin(), call.end());
             return Run(args);
         };
-        const auto launcherRegistered = [&] {
-            return onSession({"--dest=org.freedesktop.DBus", "/", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
-                       .find("boolean true") != std::string::npos;
+        // The connection that owns the launcher's name; empty while none does.
+        const auto launcherOwner = [&] {
+            return quoted(onSession({"--dest=org.freedesktop.DBus", "/", "org.freedesktop.DBus.GetNameOwner", "string:org.a11y.Bus"}));
         };
         // One of the connections to the accessibility bus the launcher names is the program's.
         const auto onTheAccessibilityBus = [&] {
@@ -265,7 +265,7 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
             extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = programs;
         };
         startLauncher();
-        ASSERT_TRUE(Within(30000, launcherRegistered)) << "the launcher did not register";
+        ASSERT_TRUE(Within(30000, [&] { return !launcherOwner().empty(); })) << "the launcher did not register";
         // The program speaks to the bus through a line of the test's own; so does the desktop it
         // believes it runs in.
         ASSERT_TRUE(LineBefore(address, 0));
@@ -281,9 +281,14 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
 
         // The launcher registers again, as when the desktop restarts it.
         const auto launcherAgain = [&] {
+            // The bus may still name the one stopped for a while after it has gone.
+            const std::string before = launcherOwner();
             Stop(launcher);
             startLauncher();
-            ASSERT_TRUE(Within(30000, launcherRegistered)) << "the launcher did not register again";
+            ASSERT_TRUE(Within(30000, [&] {
+                const std::string owner = launcherOwner();
+                return !owner.empty() && owner != before;
+            })) << "the launcher did not register again";
         };
         if (row.bus == Bus::Answers) {
             ASSERT_NO_FATAL_FAILURE(launcherAgain());
