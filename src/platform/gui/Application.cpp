@@ -142,8 +142,12 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
-    InputMethodWatch::Stop();
+    // The toolkit goes with its application object, and asks the desktop's buses on its way out
+    // as the windows did before it: the watch keeps the user's thread until it has gone.
+    InputMethodWatch::Ending();
     idle_.reset();
+    ownApp_.reset();
+    InputMethodWatch::Stop();
     if (gApp == this) gApp = nullptr;
 }
 
@@ -229,7 +233,11 @@ int TApplication::Run()
 {
     InitMainWindow();
     ShowMainWindow();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The windows are destroyed from now on, and a menu bar exported to the desktop's global
+    // menu is taken back from it over the session bus, on the user's thread.
+    InputMethodWatch::Ending();
+    return code;
 }
 
 void TApplication::ShowMainWindow()

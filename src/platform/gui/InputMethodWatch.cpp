@@ -2,6 +2,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -217,6 +218,9 @@ std::vector<TToolkitLine> ToolkitLines(const sockaddr_un& at, socklen_t length)
 // A D-Bus line of the watch's own to the daemon, to ask it something with a bound on the wait.
 class TDaemonLine {
 public:
+    // A message bus daemon is asked which process it is: the system names the process that
+    // listened, which is not the bus's own when it was started in the background or for it.
+    explicit TDaemonLine(bool asksItsProcess = false) : asksItsProcess_(asksItsProcess) {}
     ~TDaemonLine() { Close(); }
     bool Open() const { return fd_ >= 0; }
     // The daemon's process, as the system names the other end of the line; 0 when unknown (a
@@ -271,11 +275,16 @@ private:
         if (said.rfind("OK ", 0) != 0) return false;
         in_ = said.substr(said.find("\r\n") + 2);
         serial_ = 1;
-        return Send("BEGIN\r\n" + Call(serial_, "Hello"), deadline) && ReplyTo(serial_, deadline);
+        if (!Send("BEGIN\r\n" + Call(serial_, "Hello"), deadline) || !ReplyTo(serial_, deadline)) return false;
+        std::uint32_t pid = 0;
+        if (asksItsProcess_ && Send(Call(++serial_, "GetConnectionUnixProcessID", "org.freedesktop.DBus"), deadline) &&
+            ReplyTo(serial_, deadline, &pid) && pid > 0)
+            peer_ = static_cast<pid_t>(pid);
+        return fd_ >= 0;
     }
 
-    // A method call of the bus without arguments.
-    static std::string Call(std::uint32_t serial, const std::string& member)
+    // A method call of the bus, without arguments or with one string.
+    static std::string Call(std::uint32_t serial, const std::string& member, const std::optional<std::string>& arg = {})
     {
         std::string m;
         const auto pad = [&m](std::size_t to) {
@@ -300,9 +309,21 @@ private:
         field(2, 's', "org.freedesktop.DBus");
         field(3, 's', member);
         field(6, 's', "org.freedesktop.DBus");
+        if (arg) {
+            pad(8);
+            m += {8, 1, 'g', '\0', 1, 's', '\0'};
+        }
         const auto fields = static_cast<std::uint32_t>(m.size() - 16);
         std::memcpy(&m[12], &fields, 4);
         pad(8);
+        if (arg) {
+            const auto at = m.size();
+            u32(static_cast<std::uint32_t>(arg->size()));
+            m += *arg;
+            m.push_back('\0');
+            const auto body = static_cast<std::uint32_t>(m.size() - at);
+            std::memcpy(&m[4], &body, 4);
+        }
         return m;
     }
 
@@ -344,8 +365,9 @@ private:
     }
 
     // Reads messages until the answer to the call (a return or an error) or the deadline. What
-    // came before it (signals, the late answer to an earlier call) is passed over.
-    bool ReplyTo(std::uint32_t serial, Clock::time_point deadline)
+    // came before it (signals, the late answer to an earlier call) is passed over. A number the
+    // answer begins with is given when asked for.
+    bool ReplyTo(std::uint32_t serial, Clock::time_point deadline, std::uint32_t* number = nullptr)
     {
         for (;;) {
             while (in_.size() >= 16) {
@@ -378,6 +400,8 @@ private:
                         break;
                     }
                 }
+                const std::size_t body = 16 + ((fields + 7) & ~std::size_t{7});
+                if (answer && number) *number = type == 2 && u32(4) >= 4 ? u32(body) : 0;
                 in_.erase(0, size);
                 if (answer && (type == 2 || type == 3)) return true;
             }
@@ -388,6 +412,7 @@ private:
         }
     }
 
+    const bool asksItsProcess_;
     int fd_ = -1;
     pid_t peer_ = 0;
     std::uint32_t serial_ = 0;
@@ -398,15 +423,23 @@ class TWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     // The daemon found through its address file, which a copy in copyFolder follows.
     TWatch(std::string daemonFile, std::string copyFolder)
-        : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address")
+        : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address"),
+          bus_(false), input_(true)
     {
         seen_ = Contents(daemonFile_);
         WriteCopy();
         Begin();
     }
-    // The desktop's session bus, which carries the input method through its portal: the toolkit
-    // finds it by its address, and does not connect anew once its line was cut.
-    explicit TWatch(const std::string& busAddress) : seen_("IBUS_ADDRESS=" + busAddress + "\n") { Begin(); }
+    // The desktop's session bus: the toolkit finds it by its address, and does not connect anew
+    // once its line was cut. The toolkit waits for it on the user's thread for more than keys
+    // (the global menu as a menu bar comes and goes, accessibility as its launcher registers,
+    // the input method when it carries it through its portal), so it is asked whenever the
+    // user's thread is held, not only after a key.
+    TWatch(const std::string& busAddress, bool carriesInputMethod)
+        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"), line_(true)
+    {
+        Begin();
+    }
 
     ~TWatch() override
     {
@@ -430,17 +463,35 @@ public:
 
     void Started()
     {
+        busySince_ = Clock::now().time_since_epoch().count();
         started_ = true;
         answered_ = 1;
         QCoreApplication::instance()->installNativeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
+        // The user's thread is asleep from the moment its event loop may block until the next
+        // event it handles: a watch that beats only while it is awake costs an idle program nothing.
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(); loop && bus_)
+            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { asleep_ = true; }, Qt::DirectConnection);
+    }
+
+    // The event loop has returned: what the user's thread does from now on (windows destroyed,
+    // the toolkit ending) answers no beat, and no beat is posted to it any more, the toolkit
+    // going away under it. It is taken as held from now, or from the beat it has not answered.
+    void Ending()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_one();
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         // The first byte of an X event is its type: 2 a key pressed, 3 released (the sent bit aside).
         if (type != "xcb_generic_event_t" || !message) return false;
-        DropCompositionOfAnEndedLine();
+        Awake();
+        if (input_) DropCompositionOfAnEndedLine();
         const unsigned kind = *static_cast<const unsigned char*>(message) & 0x7f;
         if (kind == 2 || kind == 3) {
             keys_ = true;
@@ -453,7 +504,8 @@ public:
     // text shown as being composed and ends with none.
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() != QEvent::InputMethod) return false;
+        Awake();
+        if (!input_ || e->type() != QEvent::InputMethod) return false;
         if (static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
             composing_ = false;
         } else if (!composing_) {
@@ -481,6 +533,19 @@ protected:
     }
 
 private:
+    // The user's thread handles an event: awake since now, unless it was already. A watch that
+    // rests while the thread sleeps is woken.
+    void Awake()
+    {
+        if (!asleep_.load(std::memory_order_relaxed)) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            busySince_ = Clock::now().time_since_epoch().count();
+            asleep_ = false;
+        }
+        wake_.notify_one();
+    }
+
     // The watch starts.
     void Begin()
     {
@@ -549,7 +614,7 @@ private:
     void Cut()
     {
         if (CutToolkitsLines()) cutOnce_ = true;
-        QCoreApplication::postEvent(this, new QEvent(LookType()));
+        if (input_ && !ending_) QCoreApplication::postEvent(this, new QEvent(LookType()));
     }
 
     void WriteCopy() const
@@ -581,8 +646,11 @@ private:
         bool cut = false;
         auto askedAt = Clock::time_point{}, openedAt = Clock::time_point{};
         auto watchUntil = Clock::now() + kConnecting;
+        bool ended = false, rest = false;
         for (;;) {
-            wake_.wait_for(lock, kTick);
+            // With nothing to look after while the user's thread sleeps, the watch sleeps too.
+            if (rest) wake_.wait(lock, [&] { return quit_ || ending_ || !asleep_; });
+            else wake_.wait_for(lock, kTick);
             if (quit_) return;
             lock.unlock();
             const auto now = Clock::now();
@@ -606,10 +674,19 @@ private:
                 line_.Answers(daemon_, daemonLength_, now + kAnswer);
             }
             if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
+            if (ending_ && !ended) {
+                // A beat number no beat carries: never answered.
+                ended = true;
+                if (answered_ == posted_) postedAt_ = now;
+                ++posted_;
+            }
+            // The bus is asked about whatever holds the user's thread: a beat goes to it whenever
+            // it has been awake for a look.
+            const bool awake = bus_ && !asleep_ && now - Clock::time_point(Clock::duration(busySince_.load())) >= kTick;
             // The user's thread answers a beat posted to it unless something holds it.
             bool held = false;
             if (answered_ == posted_) {
-                if (started_ && now < watchUntil) {
+                if (started_ && !ending_ && (now < watchUntil || awake)) {
                     postedAt_ = now;
                     QCoreApplication::postEvent(this, new TBeat(++posted_));
                 }
@@ -647,23 +724,34 @@ private:
                     // Said once a cut, so that a user (and a failed test) can tell why a dead key
                     // typed then was not composed.
                     const auto heldMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - postedAt_).count();
-                    std::fprintf(stderr,
-                                 "The input method's daemon did not answer for %lld ms (%s); keys go on without it "
-                                 "until it answers again.\n",
-                                 static_cast<long long>(heldMs),
-                                 !before.known || !after.known ? "its process could not be looked at"
-                                 : after.running || after.ticks > before.ticks ? "at work, past the bound"
-                                                                               : "not at work");
+                    const char* why = !before.known || !after.known ? "its process could not be looked at"
+                                      : after.running || after.ticks > before.ticks ? "at work, past the bound"
+                                                                                    : "not at work";
+                    if (bus_)
+                        std::fprintf(stderr,
+                                     "The session bus did not answer for %lld ms (%s); the program goes on without it "
+                                     "(the desktop's menu, accessibility%s) for the rest of the run.\n",
+                                     static_cast<long long>(heldMs), why, input_ ? ", the input method" : "");
+                    else
+                        std::fprintf(stderr,
+                                     "The input method's daemon did not answer for %lld ms (%s); keys go on without it "
+                                     "until it answers again.\n",
+                                     static_cast<long long>(heldMs), why);
                     Cut();
                     cut = true;
                     askedAt = Clock::now();
                 }
             }
             lock.lock();
+            rest = bus_ && started_ && asleep_ && !ending_ && !cut && line_.Open() && answered_ == posted_ &&
+                   Clock::now() >= watchUntil;
         }
     }
 
     const std::string daemonFile_, copyFolder_, copyFile_;
+    // The session bus is kept (asked whenever the user's thread is held), and the input method
+    // speaks through what is kept (its compositions are looked after).
+    const bool bus_, input_;
     std::string seen_;  // the daemon's file as last read (watch thread, and before it starts)
     sockaddr_un daemon_{};
     socklen_t daemonLength_ = 0;
@@ -678,7 +766,10 @@ private:
     std::vector<ino_t> composedOn_;
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
-    std::atomic<bool> started_{false};
+    std::atomic<bool> started_{false}, ending_{false};
+    // The user's thread: asleep in its event loop, or awake since then (in the clock's ticks).
+    std::atomic<bool> asleep_{false};
+    std::atomic<Clock::rep> busySince_{0};
     // The watch has cut a line of the toolkit's at least once. Before that, a composition the
     // watch sees no line under is one whose lines it cannot see at all (an address written
     // otherwise than the system names the socket), and is left alone.
@@ -689,23 +780,26 @@ private:
     std::thread thread_;
 };
 
-std::unique_ptr<TWatch> gWatch;
+// The input method's daemon, and the session bus.
+std::unique_ptr<TWatch> gWatch, gBusWatch;
 
 }  // namespace
 
 void Prepare()
 {
-    if (gWatch) return;
+    if (gWatch || gBusWatch) return;
     const char* module = std::getenv("QT_IM_MODULE");
-    if (!module || std::string(module) != "ibus") return;
+    const bool ibus = module && std::string(module) == "ibus";
     // Through the portal the toolkit asks the session bus about each key, and waits for it as it
-    // would for the daemon: the bus is watched in its place, unless the program already goes on
-    // without one.
+    // would for the daemon: the bus carries the input method, and no daemon is watched.
     const char* portal = std::getenv("IBUS_USE_PORTAL");
-    if ((portal && *portal && std::string(portal) != "0") || ::access("/.flatpak-info", F_OK) == 0) {
-        if (const std::string bus = SessionBusAddress(); !bus.empty() && bus != kNoBus) gWatch = std::make_unique<TWatch>(bus);
-        return;
-    }
+    const bool throughPortal =
+        ibus && ((portal && *portal && std::string(portal) != "0") || ::access("/.flatpak-info", F_OK) == 0);
+    // The session bus is kept whatever the input method, unless the program already goes on
+    // without one.
+    if (const std::string bus = SessionBusAddress(); !bus.empty() && bus != kNoBus)
+        gBusWatch = std::make_unique<TWatch>(bus, throughPortal);
+    if (!ibus || throughPortal) return;
     const std::string daemonFile = DaemonAddressFile();
     if (daemonFile.empty()) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -717,9 +811,20 @@ void Prepare()
 
 void Start()
 {
-    if (gWatch) gWatch->Started();
+    for (TWatch* watch : {gWatch.get(), gBusWatch.get()})
+        if (watch) watch->Started();
 }
 
-void Stop() { gWatch.reset(); }
+void Ending()
+{
+    for (TWatch* watch : {gWatch.get(), gBusWatch.get()})
+        if (watch) watch->Ending();
+}
+
+void Stop()
+{
+    gWatch.reset();
+    gBusWatch.reset();
+}
 
 }  // namespace vyn::InputMethodWatch

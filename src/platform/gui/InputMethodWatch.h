@@ -1,6 +1,6 @@
 #pragma once
-// Private to the platform: keeps the keyboard live while the ibus input method's daemon does not
-// answer (stopped, hung, far too slow).
+// Private to the platform: keeps the user's thread from waiting long on the ibus input method's
+// daemon or on the desktop's session bus when one does not answer (stopped, hung, far too slow).
 //
 // Under ibus the toolkit hands each key to the daemon and waits for its answer before the key
 // goes on (the order of the keys depends on that wait). A daemon that does not answer would hold
@@ -13,15 +13,24 @@
 //
 // The toolkit finds the daemon through its address file; it is pointed at a copy the program
 // keeps, which follows the daemon's own file and which the watch rewrites to make it connect anew.
+//
+// The toolkit waits on the session bus the same way, and not only for keys: for the desktop's
+// global menu as a menu bar comes and goes (at the program's end too), for accessibility as its
+// launcher registers, for the input method through a portal. The same watch keeps the bus,
+// whenever the user's thread is held, whatever holds it: a bus that does not answer within the
+// bound has the toolkit's lines to it cut, and the program goes on without it for the run.
 namespace vyn::InputMethodWatch {
 
-// Before the toolkit starts: under the ibus input method, the copy of the address file is made
-// and named to the toolkit, and the watch starts; through a portal (the input method reached over
-// the session bus) the watch keeps the bus instead, and a line cut stays cut; nothing otherwise.
+// Before the toolkit starts, once a session bus that does not answer has been left out: the
+// session bus is kept when there is one; under the ibus input method the copy of the daemon's
+// address file is made and named to the toolkit, and its watch starts, unless the input method
+// is reached through a portal (over the session bus).
 void Prepare();
 // Once the toolkit runs: the watch hears of each key and of the user's thread.
 void Start();
-// The watch ends and its copy of the address file is removed.
+// The event loop has returned: the user's thread is watched while the program ends.
+void Ending();
+// Once the toolkit has gone: the watch ends and its copy of the address file is removed.
 void Stop();
 
 }  // namespace vyn::InputMethodWatch

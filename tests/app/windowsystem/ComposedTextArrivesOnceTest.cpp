@@ -41,22 +41,14 @@ protected:
     {
         extraEnv_["QT_IM_MODULE"] = context;
         if (context != "ibus") return true;
-        const std::string dbus = InPath("dbus-daemon");
-        if (dbus.empty() || InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
-            ADD_FAILURE() << "dbus-daemon and ibus are needed (scripts/install-deps.sh)";
+        if (InPath("ibus-daemon").empty() || InPath("ibus").empty()) {
+            ADD_FAILURE() << "ibus is needed (scripts/install-deps.sh)";
             return false;
         }
-        // The bus forks away and names its address and its process.
-        std::stringstream said(Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"}));
-        std::string address, pid;
-        std::getline(said, address);
-        std::getline(said, pid);
-        if (address.empty() || pid.empty()) {
-            ADD_FAILURE() << "no session bus";
-            return false;
-        }
-        bus_ = static_cast<pid_t>(std::stol(pid));
-        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = address;
+        const SessionBus bus = StartSessionBus();
+        if (bus.address.empty()) return false;
+        bus_ = bus.pid;
+        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = bus.address;
         return StartIbus();
     }
 
@@ -122,178 +114,31 @@ protected:
         return loop;
     }
 
-    // A line of the test's own between the program and the ibus daemon, standing in for a daemon
-    // that answers late or not at all: each piece read on either side is passed on `delayMs`
-    // after it was read, and while the delay is kStuck nothing passes (what was held passes once
-    // the delay is changed). The program finds it through an address file of its own
-    // (IBUS_ADDRESS_FILE), and so does the daemon's command line. Through the portal the line
-    // stands before the session bus instead, which the program finds by its address and which
-    // carries the input method. A process of its own that sleeps while it holds the pieces: to
-    // the program, which looks at the process at the other end of its line, it is a daemon
-    // waiting on something, not one at work. Ended with the input context.
-    static constexpr int kStuck = -1;
+    // A line of the test's own (LineBefore) between the program and the ibus daemon, standing in
+    // for a daemon that answers late or not at all. The program finds it through an address file
+    // of its own (IBUS_ADDRESS_FILE), and so does the daemon's command line. Through the portal the
+    // line stands before the session bus instead, which the program finds by its address and which
+    // carries the input method. Ended with the input context.
     enum class Before { Daemon, Portal };
     bool LineBeforeIbus(int delayMs, Before before = Before::Daemon)
     {
         const std::string address =
             before == Before::Daemon ? Run({InPath("ibus"), "address"}) : extraEnv_["DBUS_SESSION_BUS_ADDRESS"];
-        sockaddr_un daemon{};
-        daemon.sun_family = AF_UNIX;
-        socklen_t daemonLength = 0;
-        for (const std::string key : {"path=", "abstract="}) {
-            const auto at = address.find(key);
-            if (address.rfind("unix:", 0) != 0 || at == std::string::npos) continue;
-            std::string name = address.substr(at + key.size());
-            name = name.substr(0, name.find(','));
-            const std::size_t from = key[0] == 'a' ? 1 : 0;  // an abstract name after a zero
-            if (name.empty() || from + name.size() >= sizeof daemon.sun_path) break;
-            std::memcpy(daemon.sun_path + from, name.data(), name.size());
-            daemonLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + from + name.size() + (from ? 0 : 1));
-        }
-        char folder[] = "/tmp/vyn-ibus-line.XXXXXX";
-        if (daemonLength == 0 || !::mkdtemp(folder)) {
-            ADD_FAILURE() << "no address of the ibus daemon to stand before: \"" << address << "\"";
-            return false;
-        }
-        lineFolder_ = folder;
-        sockaddr_un own{};
-        own.sun_family = AF_UNIX;
-        std::snprintf(own.sun_path, sizeof own.sun_path, "%s/line", folder);
-        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int control[2], ready[2];
-        if (listening < 0 || ::bind(listening, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
-            ::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "no line before the ibus daemon: " << std::strerror(errno);
-            if (listening >= 0) ::close(listening);
-            return false;
-        }
-        line_ = ::fork();
-        if (line_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::close(control[1]);
-            ::close(ready[0]);
-            // Listened on here: the system names the process that listens as the other end of
-            // each connection, and the program looks at that process to tell slow from hung.
-            const char yes = ::listen(listening, 16) == 0;
-            if (::write(ready[1], &yes, 1) != 1 || !yes) ::_exit(1);
-            ::close(ready[1]);
-            PassOn(listening, control[0], daemon, daemonLength, delayMs);
-        }
-        ::close(listening);
-        ::close(control[0]);
-        ::close(ready[1]);
-        lineControl_ = control[1];
-        char listens = 0;
-        const bool told = ::read(ready[0], &listens, 1) == 1;
-        ::close(ready[0]);
-        if (!told || !listens) {
-            ADD_FAILURE() << "the line before the ibus daemon does not listen";
-            return false;
-        }
+        if (!LineBefore(address, delayMs)) return false;
         if (before == Before::Portal) {
-            extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = std::string("unix:path=") + own.sun_path;
+            extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = LineAddress();
             extraEnv_["IBUS_USE_PORTAL"] = "1";
             return true;
         }
-        std::ofstream(lineFolder_ + "/address") << "IBUS_ADDRESS=unix:path=" << own.sun_path << "\nIBUS_DAEMON_PID=" << ibus_ << "\n";
+        std::ofstream(lineFolder_ + "/address") << "IBUS_ADDRESS=" << LineAddress() << "\nIBUS_DAEMON_PID=" << ibus_ << "\n";
         extraEnv_["IBUS_ADDRESS_FILE"] = lineFolder_ + "/address";
         return true;
     }
-    // The line's delay from now on: the pieces it holds pass that long after they were read.
-    void LineBeforeIbusDelays(int delayMs) const
-    {
-        EXPECT_EQ(::write(lineControl_, &delayMs, sizeof delayMs), static_cast<ssize_t>(sizeof delayMs));
-    }
     void EndLineBeforeIbus()
     {
-        if (lineControl_ >= 0) ::close(lineControl_);
-        lineControl_ = -1;
-        Stop(line_);
+        EndLine();
         extraEnv_.erase("IBUS_ADDRESS_FILE");
         extraEnv_.erase("IBUS_USE_PORTAL");
-        std::error_code ec;
-        if (!lineFolder_.empty()) std::filesystem::remove_all(lineFolder_, ec);
-        lineFolder_.clear();
-    }
-
-    // The line's process: accepts on `listening`, connects each connection to the daemon, and
-    // passes what either side sends to the other as the delay says; a new delay comes on
-    // `control`. It sleeps until a piece is due or something arrives.
-    [[noreturn]] static void PassOn(int listening, int control, const sockaddr_un& daemon, socklen_t daemonLength, int delayMs)
-    {
-        struct Piece {
-            Clock::time_point read;
-            std::string bytes;  // none: the side it was read from has ended
-        };
-        struct Way {
-            int from, to;
-            std::deque<Piece> held;
-            bool ended = false;  // nothing more comes from `from`
-        };
-        std::deque<Way> ways;
-        for (;;) {
-            // What is due passes; a side that takes no more for now is waited for.
-            auto wake = Clock::time_point::max();
-            for (Way& w : ways) {
-                while (delayMs != kStuck && !w.held.empty()) {
-                    Piece& p = w.held.front();
-                    const auto due = p.read + std::chrono::milliseconds(delayMs);
-                    if (Clock::now() < due) {
-                        wake = std::min(wake, due);
-                        break;
-                    }
-                    if (p.bytes.empty()) {
-                        ::shutdown(w.to, SHUT_WR);
-                        w.held.pop_front();
-                        continue;
-                    }
-                    const ssize_t n = ::send(w.to, p.bytes.data(), p.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-                    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                        wake = std::min(wake, Clock::now() + std::chrono::milliseconds(10));
-                        break;
-                    }
-                    if (n < 0) {
-                        w.held.clear();  // the other side has gone
-                        break;
-                    }
-                    p.bytes.erase(0, static_cast<std::size_t>(n));
-                    if (p.bytes.empty()) w.held.pop_front();
-                }
-            }
-            std::vector<pollfd> looks{{listening, POLLIN, 0}, {control, POLLIN, 0}};
-            for (const Way& w : ways) looks.push_back({w.ended ? -1 : w.from, POLLIN, 0});
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
-            ::poll(looks.data(), looks.size(), wake == Clock::time_point::max() ? -1 : static_cast<int>(std::max<long long>(left, 0)));
-            if (looks[1].revents) {
-                int next = 0;
-                if (::read(control, &next, sizeof next) != sizeof next) ::_exit(0);  // the test has gone
-                delayMs = next;
-            }
-            for (std::size_t i = 0; i < ways.size(); ++i) {
-                Way& w = ways[i];
-                if (w.ended || looks[i + 2].revents == 0) continue;
-                char buf[65536];
-                const ssize_t n = ::recv(w.from, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0) {
-                    w.held.push_back({Clock::now(), std::string(buf, static_cast<std::size_t>(n))});
-                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                    w.ended = true;
-                    w.held.push_back({Clock::now(), {}});
-                }
-            }
-            if (looks[0].revents & POLLIN) {
-                const int program = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-                const int toDaemon = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                if (program >= 0 && toDaemon >= 0 &&
-                    ::connect(toDaemon, reinterpret_cast<const sockaddr*>(&daemon), daemonLength) == 0) {
-                    ways.push_back({program, toDaemon, {}});
-                    ways.push_back({toDaemon, program, {}});
-                } else {
-                    if (program >= 0) ::close(program);
-                    if (toDaemon >= 0) ::close(toDaemon);
-                }
-            }
-        }
     }
 
     // Whether the program and the ibus daemon have dealt with everything between them, a few
@@ -463,10 +308,6 @@ protected:
 
 private:
     pid_t ibus_ = -1, bus_ = -1;
-    // The line before the daemon: its process, the end its delays are written to, its folder.
-    pid_t line_ = -1;
-    int lineControl_ = -1;
-    std::string lineFolder_;
 };
 
 // Without an input context a dead key types nothing: the Space and the letter after it come as
@@ -657,7 +498,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
             const State& state = row.states[i];
             SCOPED_TRACE("state " + std::to_string(i) + ", " + std::to_string(state.delayMs) + " ms");
             if (i > 0) {
-                LineBeforeIbusDelays(state.delayMs);
+                LineDelays(state.delayMs);
                 // Answering in time again after it was gone on without: the program connects anew.
                 if (state.delayMs == 0 && row.states[i - 1].comes == Comes::AsTyped && row.before == Before::Daemon) {
                     ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(lines));

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -26,7 +29,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -1176,6 +1182,32 @@ protected:
         return pid;
     }
 
+    // A session bus of the test's own, as a desktop starts one: the daemon forks away and names
+    // its address and its process, which the caller ends. No address (and the test failed) when
+    // none came up.
+    struct SessionBus {
+        std::string address;
+        pid_t pid = -1;
+    };
+    SessionBus StartSessionBus() const
+    {
+        const std::string dbus = InPath("dbus-daemon");
+        if (dbus.empty()) {
+            ADD_FAILURE() << "dbus-daemon is needed (scripts/install-deps.sh)";
+            return {};
+        }
+        const std::string said = Run({dbus, "--session", "--fork", "--print-address=1", "--print-pid=1"});
+        std::stringstream lines(said);
+        std::string address, pid;
+        std::getline(lines, address);
+        std::getline(lines, pid);
+        if (address.empty() || pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+            ADD_FAILURE() << "no session bus: \"" << said << "\"";
+            return {};
+        }
+        return {address, static_cast<pid_t>(std::stol(pid))};
+    }
+
     // A second workstation: the program with settings of its own on the same data folder, on an
     // X server of its own (under a window manager of its own in that variant); its main window,
     // or empty. OnOther runs steps on that server with the helpers above.
@@ -1477,6 +1509,345 @@ protected:
         if (HasFatalFailure()) return;
         ClickAt(names, 0.53, 0.92);
         ASSERT_TRUE(Gone(names)) << "OK did not end the dialog; shown:" << ShownTitles();
+    }
+
+    // What the program has written on its output and error so far.
+    std::string ProgramSaid() const
+    {
+        std::ifstream in(dir_ + "/vyn.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // ---- a line of the test's own before a bus or a daemon
+
+    // The unix socket a D-Bus address names first ("unix:path=..." or "unix:abstract=..."); false
+    // when it names none.
+    static bool SocketOfAddress(const std::string& address, sockaddr_un& at, socklen_t& length)
+    {
+        at = {};
+        at.sun_family = AF_UNIX;
+        length = 0;
+        for (const std::string key : {"path=", "abstract="}) {
+            const auto k = address.find(key);
+            if (address.rfind("unix:", 0) != 0 || k == std::string::npos) continue;
+            std::string name = address.substr(k + key.size());
+            name = name.substr(0, name.find_first_of(",;"));
+            const std::size_t from = key[0] == 'a' ? 1 : 0;  // an abstract name after a zero
+            if (name.empty() || from + name.size() >= sizeof at.sun_path) return false;
+            std::memcpy(at.sun_path + from, name.data(), name.size());
+            length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + from + name.size() + (from ? 0 : 1));
+            return true;
+        }
+        return false;
+    }
+
+    // A line of the test's own before the bus or daemon at the address, standing in for one that
+    // answers late or not at all: each piece read on either side is passed on `delayMs` after it
+    // was read, and while the delay is kStuck nothing passes (what was held passes once the delay
+    // is changed). The program is pointed at LineAddress() instead. A process of its own that
+    // sleeps while it holds the pieces: to the program, which looks at the process at the other
+    // end of its line, it is a daemon waiting on something, not one at work. Ended with EndLine.
+    static constexpr int kStuck = -1;
+    bool LineBefore(const std::string& address, int delayMs)
+    {
+        sockaddr_un daemon{};
+        socklen_t daemonLength = 0;
+        char folder[] = "/tmp/vyn-line.XXXXXX";
+        if (!SocketOfAddress(address, daemon, daemonLength) || !::mkdtemp(folder)) {
+            ADD_FAILURE() << "no address to stand before: \"" << address << "\"";
+            return false;
+        }
+        lineFolder_ = folder;
+        sockaddr_un own{};
+        own.sun_family = AF_UNIX;
+        std::snprintf(own.sun_path, sizeof own.sun_path, "%s/line", folder);
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int control[2], ready[2];
+        if (listening < 0 || ::bind(listening, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+            ::pipe2(control, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no line before " << address << ": " << std::strerror(errno);
+            if (listening >= 0) ::close(listening);
+            return false;
+        }
+        line_ = ::fork();
+        if (line_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(control[1]);
+            ::close(ready[0]);
+            // Listened on here: the system names the process that listens as the other end of
+            // each connection, and the program looks at that process to tell slow from hung.
+            const char yes = ::listen(listening, 16) == 0;
+            if (::write(ready[1], &yes, 1) != 1 || !yes) ::_exit(1);
+            ::close(ready[1]);
+            PassOn(listening, control[0], daemon, daemonLength, delayMs);
+        }
+        ::close(listening);
+        ::close(control[0]);
+        ::close(ready[1]);
+        lineControl_ = control[1];
+        char listens = 0;
+        const bool told = ::read(ready[0], &listens, 1) == 1;
+        ::close(ready[0]);
+        if (!told || !listens) {
+            ADD_FAILURE() << "the line before " << address << " does not listen";
+            return false;
+        }
+        return true;
+    }
+    std::string LineAddress() const { return "unix:path=" + lineFolder_ + "/line"; }
+    // The line's delay from now on: the pieces it holds pass that long after they were read.
+    void LineDelays(int delayMs) const
+    {
+        EXPECT_EQ(::write(lineControl_, &delayMs, sizeof delayMs), static_cast<ssize_t>(sizeof delayMs));
+    }
+    void EndLine()
+    {
+        if (lineControl_ >= 0) ::close(lineControl_);
+        lineControl_ = -1;
+        Stop(line_);
+        std::error_code ec;
+        if (!lineFolder_.empty()) std::filesystem::remove_all(lineFolder_, ec);
+        lineFolder_.clear();
+    }
+
+    // The line's process: accepts on `listening`, connects each connection to the daemon, and
+    // passes what either side sends to the other as the delay says; a new delay comes on
+    // `control`. It sleeps until a piece is due or something arrives.
+    [[noreturn]] static void PassOn(int listening, int control, const sockaddr_un& daemon, socklen_t daemonLength, int delayMs)
+    {
+        struct Piece {
+            Clock::time_point read;
+            std::string bytes;  // none: the side it was read from has ended
+        };
+        struct Way {
+            int from, to;
+            std::deque<Piece> held;
+            bool ended = false;  // nothing more comes from `from`
+        };
+        std::deque<Way> ways;
+        for (;;) {
+            // What is due passes; a side that takes no more for now is waited for.
+            auto wake = Clock::time_point::max();
+            for (Way& w : ways) {
+                while (delayMs != kStuck && !w.held.empty()) {
+                    Piece& p = w.held.front();
+                    const auto due = p.read + std::chrono::milliseconds(delayMs);
+                    if (Clock::now() < due) {
+                        wake = std::min(wake, due);
+                        break;
+                    }
+                    if (p.bytes.empty()) {
+                        ::shutdown(w.to, SHUT_WR);
+                        w.held.pop_front();
+                        continue;
+                    }
+                    const ssize_t n = ::send(w.to, p.bytes.data(), p.bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                        wake = std::min(wake, Clock::now() + std::chrono::milliseconds(10));
+                        break;
+                    }
+                    if (n < 0) {
+                        w.held.clear();  // the other side has gone
+                        break;
+                    }
+                    p.bytes.erase(0, static_cast<std::size_t>(n));
+                    if (p.bytes.empty()) w.held.pop_front();
+                }
+            }
+            std::vector<pollfd> looks{{listening, POLLIN, 0}, {control, POLLIN, 0}};
+            for (const Way& w : ways) looks.push_back({w.ended ? -1 : w.from, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+            ::poll(looks.data(), looks.size(), wake == Clock::time_point::max() ? -1 : static_cast<int>(std::max<long long>(left, 0)));
+            if (looks[1].revents) {
+                int next = 0;
+                if (::read(control, &next, sizeof next) != sizeof next) ::_exit(0);  // the test has gone
+                delayMs = next;
+            }
+            for (std::size_t i = 0; i < ways.size(); ++i) {
+                Way& w = ways[i];
+                if (w.ended || looks[i + 2].revents == 0) continue;
+                char buf[65536];
+                const ssize_t n = ::recv(w.from, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) {
+                    w.held.push_back({Clock::now(), std::string(buf, static_cast<std::size_t>(n))});
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    w.ended = true;
+                    w.held.push_back({Clock::now(), {}});
+                }
+            }
+            if (looks[0].revents & POLLIN) {
+                const int program = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+                const int toDaemon = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (program >= 0 && toDaemon >= 0 &&
+                    ::connect(toDaemon, reinterpret_cast<const sockaddr*>(&daemon), daemonLength) == 0) {
+                    ways.push_back({program, toDaemon, {}});
+                    ways.push_back({toDaemon, program, {}});
+                } else {
+                    if (program >= 0) ::close(program);
+                    if (toDaemon >= 0) ::close(toDaemon);
+                }
+            }
+        }
+    }
+
+    // The line: its process, the end its delays are written to, its folder.
+    pid_t line_ = -1;
+    int lineControl_ = -1;
+    std::string lineFolder_;
+
+    // ---- the desktop's global-menu registrar
+
+    // The registrar's line to the bus: messages written and read, little-endian.
+    struct RegistrarLine {
+        int fd = -1;
+        std::uint32_t serial = 0;
+        std::string in;
+
+        static void Pad(std::string& m, std::size_t to)
+        {
+            while (m.size() % to) m.push_back('\0');
+        }
+        static void U32(std::string& m, std::uint32_t v)
+        {
+            Pad(m, 4);
+            m.append(reinterpret_cast<const char*>(&v), 4);  // little-endian, as the header says
+        }
+        static void Field(std::string& m, char code, char type, const std::string& value)
+        {
+            Pad(m, 8);
+            m += {code, 1, type, '\0'};
+            if (type == 'g') {
+                m.push_back(static_cast<char>(value.size()));
+            } else {
+                U32(m, static_cast<std::uint32_t>(value.size()));
+            }
+            m += value;
+            m.push_back('\0');
+        }
+        // A message of the type: a call when member is given, else a reply to replyTo for `to`.
+        std::string Message(char type, const std::string& member, std::uint32_t replyTo, const std::string& to,
+                            const std::string& signature = {}, const std::string& body = {})
+        {
+            std::string m{'l', type, 0, 1};
+            U32(m, static_cast<std::uint32_t>(body.size()));
+            U32(m, ++serial);
+            U32(m, 0);
+            if (!member.empty()) {
+                Field(m, 1, 'o', "/org/freedesktop/DBus");
+                Field(m, 2, 's', "org.freedesktop.DBus");
+                Field(m, 3, 's', member);
+                Field(m, 6, 's', "org.freedesktop.DBus");
+            } else {
+                Pad(m, 8);
+                m += {5, 1, 'u', '\0'};
+                U32(m, replyTo);
+                if (!to.empty()) Field(m, 6, 's', to);
+            }
+            if (!signature.empty()) Field(m, 8, 'g', signature);
+            const auto fields = static_cast<std::uint32_t>(m.size() - 16);
+            std::memcpy(&m[12], &fields, 4);
+            Pad(m, 8);
+            return m + body;
+        }
+        bool Send(const std::string& bytes) const
+        {
+            return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        }
+        // The next whole message: its type, flags, serial, sender and member; false when the line ended.
+        bool Next(char& type, char& flags, std::uint32_t& at, std::string& sender, std::string& member)
+        {
+            for (;;) {
+                if (in.size() >= 16 && in[0] == 'l') {
+                    std::uint32_t body = 0, fields = 0;
+                    std::memcpy(&body, &in[4], 4);
+                    std::memcpy(&at, &in[8], 4);
+                    std::memcpy(&fields, &in[12], 4);
+                    const std::size_t size = 16 + ((fields + 7) & ~std::size_t{7}) + body;
+                    if (in.size() >= size) {
+                        type = in[1];
+                        flags = in[2];
+                        sender.clear();
+                        member.clear();
+                        for (std::size_t f = 16; f + 4 <= 16 + fields;) {
+                            f = (f + 7) & ~std::size_t{7};
+                            if (f + 4 > 16 + fields) break;
+                            const char code = in[f], kind = in[f + 2];
+                            f += 4;
+                            if (kind == 's' || kind == 'o') {
+                                f = (f + 3) & ~std::size_t{3};
+                                std::uint32_t n = 0;
+                                std::memcpy(&n, &in[f], 4);
+                                if (code == 7) sender = in.substr(f + 4, n);
+                                if (code == 3) member = in.substr(f + 4, n);
+                                f += 4 + n + 1;
+                            } else if (kind == 'u') {
+                                f = ((f + 3) & ~std::size_t{3}) + 4;
+                            } else if (kind == 'g') {
+                                f += 1 + static_cast<unsigned char>(in[f]) + 1;
+                            } else {
+                                break;
+                            }
+                        }
+                        in.erase(0, size);
+                        return true;
+                    }
+                }
+                char buf[4096];
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) return false;
+                in.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    };
+
+    // A stand-in for the desktop's global-menu registrar, in a process of its own: it owns the
+    // registrar's name on the session bus at the address and answers every call made to it at
+    // once, with nothing. The log gets "(owned)" once the name is its, then each call's member,
+    // one a line, as it comes. It ends when the bus closes the line, or with the test.
+    [[noreturn]] static void ServeAsMenuRegistrar(const std::string& address, const std::string& log)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        RegistrarLine line;
+        line.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un at{};
+        socklen_t length = 0;
+        if (line.fd < 0 || !SocketOfAddress(address, at, length) ||
+            ::connect(line.fd, reinterpret_cast<const sockaddr*>(&at), length) != 0)
+            ::_exit(1);
+        std::string uid;
+        for (const char c : std::to_string(::getuid())) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+            uid += hex;
+        }
+        if (!line.Send(std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n")) ::_exit(1);
+        std::string said;
+        while (said.find("\r\n") == std::string::npos) {
+            char c = 0;
+            if (::recv(line.fd, &c, 1, 0) != 1) ::_exit(1);
+            said += c;
+        }
+        if (said.rfind("OK ", 0) != 0) ::_exit(1);
+        // Hello, then the registrar's name, taken from no one and given to no one.
+        std::string name = "com.canonical.AppMenu.Registrar", body;
+        RegistrarLine::U32(body, static_cast<std::uint32_t>(name.size()));
+        body += name;
+        body.push_back('\0');
+        RegistrarLine::U32(body, 4);
+        if (!line.Send("BEGIN\r\n" + line.Message(1, "Hello", 0, {}) + line.Message(1, "RequestName", 0, {}, "su", body))) ::_exit(1);
+        std::ofstream out(log, std::ios::app);
+        // The bus answers in the order asked: Hello first, then the name.
+        int returns = 0;
+        for (;;) {
+            char type = 0, flags = 0;
+            std::uint32_t serial = 0;
+            std::string sender, member;
+            if (!line.Next(type, flags, serial, sender, member)) ::_exit(0);
+            if (type == 2 && ++returns == 2) out << "(owned)" << std::endl;
+            if (type != 1) continue;
+            out << member << std::endl;
+            if ((flags & 1) == 0) line.Send(line.Message(2, {}, serial, sender));
+        }
     }
 };
 
