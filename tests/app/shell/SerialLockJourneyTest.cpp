@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildWithId.h"
 #include "MeasureFromTheMenu.h"
 #include "ReaderEmulator.h"
 #include "ShellTestFixture.h"
@@ -100,22 +101,24 @@ TEST(SerialLockJourney, ARunningProgramsShortLockKeepsThePortAndAnEndedOnesLockT
     // Start in the measure dialog; what its line shows when it stays open.
     auto measure = [&] { return test::MeasureFromTheMenu(hook, s.Main(), false); };
 
-    // A running program with an id of at most three digits: the first process runs always.
-    pid_t running = 1;
-    for (pid_t p = 999; p >= 100; --p)
-        if (::kill(p, 0) == 0) {
-            running = p;
-            break;
+    // A running program with an id of three digits, the test's own so that it runs as long as
+    // the lock is looked at.
+    {
+        const test::ChildWithId running(100, 999);
+        if (running.Pid() == 0) {
+            std::printf("the running program's short lock is not tried: %s\n", running.Why().c_str());
+        } else {
+            char shortLock[16];
+            std::snprintf(shortLock, sizeof shortLock, "%3d\n", static_cast<int>(running.Pid()));
+            ASSERT_EQ(std::string(shortLock).size(), 4u);
+            slj::Write(lock, shortLock);
+            EXPECT_EQ(measure(), "Serial port in use.");
+            EXPECT_EQ(slj::Bytes(lock), shortLock) << "the running program's lock is kept";
+            EXPECT_TRUE(hook.Messages().empty());
+            EXPECT_TRUE(reader.Commands().empty()) << "the port was not used";
+            ::unlink(lock.c_str());
         }
-    char shortLock[16];
-    std::snprintf(shortLock, sizeof shortLock, "%3d\n", static_cast<int>(running));
-    ASSERT_EQ(std::string(shortLock).size(), 4u);
-    slj::Write(lock, shortLock);
-    EXPECT_EQ(measure(), "Serial port in use.");
-    EXPECT_EQ(slj::Bytes(lock), shortLock) << "the running program's lock is kept";
-    EXPECT_TRUE(hook.Messages().empty());
-    EXPECT_TRUE(reader.Commands().empty()) << "the port was not used";
-    ::unlink(lock.c_str());
+    }
 
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
