@@ -1,6 +1,7 @@
 #include "PrintServer.h"
 
 #include "CommandOutput.h"
+#include "HeldStill.h"
 #include "platform/core/Environment.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,8 @@ bool PrintServer::Start()
         // The server ends with the test program, even one that crashed: no server of a test
         // outlives it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Frozen by tests (Freeze).
+        vyn::test::GroupOfItsOwn();
         const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (log >= 0) {
             ::dup2(log, 1);
@@ -235,10 +238,7 @@ void PrintServer::Stop()
     pid_ = 0;
 }
 
-void PrintServer::Freeze() const
-{
-    if (Running()) ::kill(pid_, SIGSTOP);
-}
+bool PrintServer::Freeze() const { return Running() && vyn::test::HoldStill(pid_); }
 
 void PrintServer::Continue() const
 {

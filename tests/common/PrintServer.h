@@ -38,8 +38,8 @@ public:
     void Stop();
     bool Running() const { return pid_ > 0; }
     // Stops the scheduler where it stands (SIGSTOP): connections are taken and never answered
-    // until Continue().
-    void Freeze() const;
+    // until Continue(). True when it was stopped.
+    [[nodiscard]] bool Freeze() const;
     void Continue() const;
     // Stops it and removes its folder.
     void Remove();

@@ -68,7 +68,7 @@ protected:
     void StopIbus() { Stop(ibus_); }
 
     // The ibus daemon stops answering, as a hung one does (stopped, not gone), and goes on again.
-    void IbusHangs() const { ::kill(ibus_, SIGSTOP); }
+    [[nodiscard]] bool IbusHangs() const { return vyn::test::HoldStill(ibus_); }
     void IbusGoesOn() const { ::kill(ibus_, SIGCONT); }
 
     // The ibus daemon is held back for `ms`: each of its threads runs only on the last processor
@@ -200,7 +200,7 @@ protected:
         Clock::time_point from;
         TypedIntoSampleNames([&] {
             Keys({"Tab", "End"});
-            IbusHangs();
+            ASSERT_TRUE(IbusHangs());
             from = Clock::now();
             Keys(keys);
         });
@@ -343,7 +343,7 @@ TEST_P(ComposedText, NoKeyIsLostWhileTheIbusDaemonIsAwayOrBack)
         ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
             Keys({"Tab", "End", "dead_circumflex", "e", "Home", "x", "End", "a", "b"});
             if (held) {
-                ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+                ASSERT_TRUE(vyn::test::HoldStill(Program()));
             }
             StopIbus();
             Keys({"c", "d", "e", "f", "g", "h"});
@@ -427,8 +427,11 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
         ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
             Keys({"Tab", "End", "y", "dead_circumflex"});
             ASSERT_TRUE(AtRestWithIbus()) << "the daemon did not answer the dead key";
-            if (hangs) IbusHangs();
-            else StopIbus();
+            if (hangs) {
+                ASSERT_TRUE(IbusHangs());
+            } else {
+                StopIbus();
+            }
             Keys({"o", "Return"});
         }));
         if (hangs) IbusGoesOn();
@@ -562,7 +565,7 @@ TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
         ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate(context));
         ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
         const auto held = [&](const std::vector<std::string>& keys) {
-            ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+            ASSERT_TRUE(vyn::test::HoldStill(Program()));
             Keys(keys);
             ASSERT_EQ(::kill(Program(), SIGCONT), 0);
         };

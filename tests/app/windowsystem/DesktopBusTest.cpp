@@ -102,7 +102,7 @@ TEST_P(KeyboardComesBack, WithNoSessionBusNamedAStoppedOneOnTheDisplayHoldsNothi
     ASSERT_NE(at, std::string::npos) << "no bus started for the display: " << said;
     const pid_t bus = static_cast<pid_t>(std::stol(said.substr(at + 21)));
     ASSERT_GT(bus, 0);
-    ::kill(bus, SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(bus));
     removedEnv_.insert("DBUS_SESSION_BUS_ADDRESS");
     StartsAndTakesATypedValue("0.5");
 }
@@ -158,7 +158,7 @@ TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
         }
         return a11y > 0;
     })) << "the launcher started no bus";
-    ::kill(a11y, SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(a11y));
     StartsAndTakesATypedValue("0.75");
 }
 
@@ -312,7 +312,7 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
             EXPECT_LT(longest, vyn::test::OwnBoundLimitMs(kGivesUpMs, 3000, 2 * kLateMs))
                 << "the window took a key after " << longest << " ms";
         } else {
-            ASSERT_EQ(::kill(session, SIGSTOP), 0);
+            ASSERT_TRUE(vyn::test::HoldStill(session));
         }
 
         // The session asks the program to end: nothing was changed, so it ends without a question.

@@ -761,7 +761,7 @@ TEST_P(KeyboardComesBack, KeysTypedAheadOfAClosingMenuActWhereTheKeyboardIsThen)
         Keys({menuKey});
         const std::string menu = NewWindowSince(before);
         ASSERT_FALSE(menu.empty()) << menuKey << " opened no menu";
-        ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+        ASSERT_TRUE(vyn::test::HoldStill(Program()));
         Keys(keys);
         ASSERT_EQ(::kill(Program(), SIGCONT), 0);
         ASSERT_TRUE(Gone(menu, 10000)) << "the menu stayed open";
@@ -1053,7 +1053,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
             const std::size_t reads = HolderReads();
             // Typed while the program stands still, as on a busy machine: Alt+F is typed before
             // the paste's wait can end, however late the test's own tools run.
-            ::kill(Program(), SIGSTOP);
+            ASSERT_TRUE(vyn::test::HoldStill(Program()));
             Keys(row.keys);
             const auto pressed = Clock::now();
             ::kill(Program(), SIGCONT);
@@ -1094,7 +1094,7 @@ TEST_P(KeyboardComesBack, AClipboardHolderThatAnswersLateOrNeverIsToldWithinASec
     ASSERT_TRUE(HasKeyboard(open));
     const std::set<std::string> before = Shown();
     const std::size_t reads = HolderReads();
-    ::kill(Program(), SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(Program()));
     Keys({"ctrl+v", "D", "e", "m", "o", "period", "p", "l", "t"});
     ::kill(Program(), SIGCONT);
     const std::string box = NewWindowSince(before);
@@ -1417,7 +1417,7 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
     const std::string info = WaitForWindow("^Method Name and Description$", 20000);
     ASSERT_FALSE(info.empty()) << "Definition > Info showed no dialog; shown:" << ShownTitles();
     ASSERT_TRUE(HasKeyboard(info));
-    ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+    ASSERT_TRUE(vyn::test::HoldStill(Program()));
     Keys({"Escape"});
     turnTo(other.window);
     const bool turned = Within(10000, [&] { return Focus().empty(); });

@@ -60,7 +60,7 @@ TEST_P(KeyboardComesBack, KeysTypedBeforeARequestFromOutsideActFirst)
         // 0.5 into the first well, then "7 x" typed into the next, the last of it while the
         // program stands still.
         ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped("7"));
-        ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+        ASSERT_TRUE(vyn::test::HoldStill(Program()));
         X({"type", "--delay", "20", " x"});
         switch (row.request) {
         case Request::Term: ASSERT_EQ(::kill(Program(), SIGTERM), 0); break;

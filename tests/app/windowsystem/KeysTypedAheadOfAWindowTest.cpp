@@ -61,7 +61,7 @@ TEST_P(KeyboardComesBack, KeysTypedAheadOfAnOpeningWindowActThereInOrderOnce)
         }
         const std::set<std::string> before = plates();
         const std::string demo = Contents(Data("Demo.plt"));
-        ASSERT_EQ(::kill(Program(), SIGSTOP), 0);
+        ASSERT_TRUE(vyn::test::HoldStill(Program()));
         for (const Step& step : row.held) {
             if (step.text) X({"type", "--delay", "20", step.what});
             else Keys({step.what});

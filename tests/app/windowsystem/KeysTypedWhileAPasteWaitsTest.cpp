@@ -29,7 +29,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileAPasteWaitsActWhereTheyWereTyped)
                                       const std::vector<std::string>& after) -> std::string {
         const std::set<std::string> shown = Shown();
         const std::size_t reads = HolderReads();
-        ::kill(Program(), SIGSTOP);
+        EXPECT_TRUE(vyn::test::HoldStill(Program()));
         if (!before.empty()) Keys(before);
         Keys({paste});
         Keys(after);
@@ -147,7 +147,7 @@ TEST_P(KeyboardComesBack, KeysTypedWhileTheProgramStoodActAfterThePastesMessage)
         ASSERT_TRUE(HolderAnswers("stall", row.type, Data(row.file)));
         HandledSoFar();
         const std::set<std::string> before = Shown();
-        ::kill(Program(), SIGSTOP);
+        ASSERT_TRUE(vyn::test::HoldStill(Program()));
         Keys({"ctrl+v", "alt+f"});
         ::kill(Program(), SIGCONT);
         const std::string box = NewWindowSince(before, "", Kind::Dialog);
@@ -179,7 +179,7 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     const std::vector<PasteTarget> rows = InEachPasteTarget([&](const PasteTarget& row) {
         ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("words.txt")));
         HandledSoFar();
-        ::kill(Program(), SIGSTOP);
+        ASSERT_TRUE(vyn::test::HoldStill(Program()));
         const bool offered = HolderAnswers("told:200", row.type, Data(row.file));
         Keys({"ctrl+v", "ctrl+s"});
         ::kill(Program(), SIGCONT);
@@ -194,7 +194,7 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
     OpenPlate(plate.document);
     ASSERT_TRUE(HolderAnswers("stall", "image/x-wmf", Data("green.wmf")));
     HandledSoFar();
-    OwnerHangs();
+    ASSERT_TRUE(OwnerHangs());
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the paste from a hung holder said nothing";
     pid_t& earlier = SetOwnerAside();
     // The new holder tells what it offers only after 1.5 s, beyond the paste's bound; the holder
@@ -206,7 +206,7 @@ TEST_P(KeyboardComesBack, APasteKeyTypedJustAfterAnotherProgramCopiedPastesWhatI
         std::ifstream in(asked);
         return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
     };
-    ::kill(Program(), SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(Program()));
     const bool offered = HolderAnswers("told:1500", plate.type, Data(plate.file), "CLIPBOARD", asked);
     const int before = questions();
     const std::set<std::string> shown = Shown();
@@ -258,7 +258,7 @@ TEST_P(KeyboardComesBack, AWindowManagerThatNeverSettlesHoldsAPastesKeysNoLonger
 
     ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("words.txt")));
     const std::set<std::string> shown = Shown();
-    ::kill(Program(), SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(Program()));
     Keys({"W", "shift+Insert", "Q"});
     ::kill(Program(), SIGCONT);
     const std::string box = NewWindowSince(shown, "", Kind::Dialog);

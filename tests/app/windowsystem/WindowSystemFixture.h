@@ -46,6 +46,7 @@
 #include "reports/RPReport.h"
 #include "reports/RPSection.h"
 #include "reports/RPShapes.h"
+#include "HeldStill.h"
 #include "Patience.h"
 #include "PrintServer.h"
 #include "ReaderEmulator.h"
@@ -247,6 +248,8 @@ protected:
         }
         vyn_ = ::fork();
         if (vyn_ == 0) {
+            // Journeys hold it still.
+            vyn::test::GroupOfItsOwn();
             const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out >= 0) {
                 ::dup2(out, 1);
@@ -1074,8 +1077,9 @@ protected:
     // How long a paste waits for each answer of the clipboard's holder.
     static constexpr long long kPasteAnswerMs = 1000;
 
-    // The other program holding the clipboard stops answering, as a hung program does.
-    void OwnerHangs() const { ::kill(owner_, SIGSTOP); }
+    // The other program holding the clipboard stops answering, as a hung program does; true once
+    // it was stopped.
+    [[nodiscard]] bool OwnerHangs() const { return vyn::test::HoldStill(owner_); }
 
     // Another program holds the clipboard as OtherProgramOffers has it, and hangs. xclip ends on
     // the error its late answer brings back when the asker of a question has given up and gone
@@ -1085,8 +1089,7 @@ protected:
     bool OtherProgramOffersAndHangs(const std::string& type, const std::string& file)
     {
         for (int tries = 0; tries < 3; ++tries) {
-            if (!OtherProgramOffers(type, file)) return false;
-            OwnerHangs();
+            if (!OtherProgramOffers(type, file) || !OwnerHangs()) return false;
             char state = 0;
             Within(5000, [&] {
                 state = ProcessState(owner_);
@@ -1098,14 +1101,7 @@ protected:
     }
 
     // The state letter of a process of the test's (T stopped, Z ended), 0 when there is none.
-    static char ProcessState(pid_t pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return 0;
-        const std::size_t close = line.rfind(')');
-        return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
-    }
+    static char ProcessState(pid_t pid) { return vyn::test::ProcessState(pid); }
 
     // The clipboard's holder as it stands, set aside: the next holder takes the clipboard from
     // it, as another program's copy does, instead of ending it first. The caller may go on with
@@ -1176,6 +1172,8 @@ protected:
         std::vector<std::string> env = Environment();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // As a desktop starts a program; and held still by some journeys.
+            vyn::test::GroupOfItsOwn();
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
@@ -1228,6 +1226,7 @@ protected:
             std::vector<std::string> argv{VYN_PROGRAM};
             vyn2_ = ::fork();
             if (vyn2_ == 0) {
+                vyn::test::GroupOfItsOwn();  // as the first program
                 const int out = ::open((dir_ + "/vyn2.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 if (out >= 0) {
                     ::dup2(out, 1);
@@ -1336,6 +1335,8 @@ private:
         std::vector<std::string> env = Environment();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // The clipboard's holder started so is held still by some journeys.
+            vyn::test::GroupOfItsOwn();
             const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
                 ::dup2(null, 0);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldStill.h"
 #include "Patience.h"
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
@@ -161,6 +162,7 @@ public:
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            vyn::test::GroupOfItsOwn();  // stopped by a test
             ::dup2(out[1], 1);
             ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
             ::_exit(127);
@@ -232,6 +234,8 @@ public:
         const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         pid_ = ::fork();
         if (pid_ == 0) {
+            // It, or the bus it starts, is stopped by a test.
+            vyn::test::GroupOfItsOwn();
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(null, 2);
@@ -348,9 +352,10 @@ TEST(MessageBus, ARealBusStoppedAndContinuedAndGone)
     RealBus bus;
     if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon is needed (scripts/install-deps.sh)";
     EXPECT_EQ(Name(AskMessageBus(bus.Address(), 1000)), std::string("answers")) << "up";
-    ::kill(bus.Pid(), SIGSTOP);
+    ASSERT_TRUE(vyn::test::HoldStill(bus.Pid()));
     const auto start = Clock::now();
     EXPECT_EQ(Name(AskMessageBus(bus.Address(), 1000)), std::string("silent")) << "stopped";
+    EXPECT_TRUE(vyn::test::IsHeldStill(bus.Pid())) << "the stopped bus was continued from outside the test";
     EXPECT_LT(MsSince(start), vyn::test::OwnBoundLimitMs(1000, 500, vyn::test::kNeverAnswers));
     ::kill(bus.Pid(), SIGCONT);
     EXPECT_EQ(Name(AskMessageBus(bus.Address(), 1000)), std::string("answers")) << "continued";
@@ -440,14 +445,15 @@ TEST(MessageBus, EveryWayTheToolkitFindsTheAccessibilityBusIsAskedWithinTheBound
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::optional<Launcher> launcher;
+        pid_t stopped = -1;  // the launcher or its bus, held still for the row
         if (row.launcher != State::None) {
             launcher.emplace(session.Address(), row.on, runDir);
             ASSERT_FALSE(launcher->Address().empty()) << "the launcher did not start";
-            if (row.launcher == State::BusStopped) {
-                ASSERT_GT(launcher->BusPid(), 0);
-                ::kill(launcher->BusPid(), SIGSTOP);
+            if (row.launcher == State::BusStopped || row.launcher == State::LauncherStopped) {
+                stopped = row.launcher == State::BusStopped ? launcher->BusPid() : launcher->Pid();
+                ASSERT_GT(stopped, 0);
+                ASSERT_TRUE(vyn::test::HoldStill(stopped));
             }
-            if (row.launcher == State::LauncherStopped) ::kill(launcher->Pid(), SIGSTOP);
         }
         SetEnvironment("DBUS_SESSION_BUS_ADDRESS", session.Address());
         SetEnvironment("AT_SPI_BUS_ADDRESS", row.env.empty() ? nullptr : row.env.c_str());
@@ -455,6 +461,10 @@ TEST(MessageBus, EveryWayTheToolkitFindsTheAccessibilityBusIsAskedWithinTheBound
         const auto start = Clock::now();
         const std::vector<std::string> replaced = KeepSilentBusesAway(kBound, row.display);
         const long long took = MsSince(start);
+        // What the row asks of a stopped party holds only while it stands.
+        if (stopped > 0) {
+            EXPECT_TRUE(vyn::test::IsHeldStill(stopped)) << "the stopped party was continued from outside the test";
+        }
         if (row.leftOut) {
             EXPECT_EQ(replaced, std::vector<std::string>{"AT_SPI_BUS_ADDRESS"});
             EXPECT_STREQ(std::getenv("AT_SPI_BUS_ADDRESS"), kNoBus);

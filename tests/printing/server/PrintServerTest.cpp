@@ -761,7 +761,9 @@ protected:
         line->SetDelayMs(state.delayMs);
         line->SetSilent(state.silent);
         line->PointAt();
-        if (state.frozen) server.Freeze();
+        if (state.frozen) {
+            ASSERT_TRUE(server.Freeze());
+        }
     }
     void Leave()
     {
@@ -806,7 +808,7 @@ TEST_F(ThroughALine, TheStartAndEachReturnNeverWaitForTheServer)
         SCOPED_TRACE(state.name);
         server.ResetPrinters();
         ASSERT_TRUE(TPrinter::AskServer(nullptr));
-        Enter(state);
+        ASSERT_NO_FATAL_FAILURE(Enter(state));
         const std::uint64_t before = TPrintServer::Shared().Answers();
         // Measured as the time the user's thread is held, not as its whole time: at 0.3 s each way
         // a wait on the server holds it 0.6 s, about as long as the start itself takes under the
@@ -844,7 +846,7 @@ TEST_F(ThroughALine, EveryPrintStepWaitsABoundedTimeAndCanBeGivenUp)
         server.ResetPrinters();
         ASSERT_TRUE(TPrinter::AskServer(nullptr));
         const std::size_t jobs = server.Jobs().size();
-        Enter(state);
+        ASSERT_NO_FATAL_FAILURE(Enter(state));
         TPrinter printer;
 
         // The dialog opens after the answer, or after the bound as for a server out of reach.
