@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 
 namespace vyn::test {
@@ -36,17 +37,6 @@ inline std::string WhyNotHeldStill(pid_t pid)
     return "process " + std::to_string(pid) +
            " is in the test's own process group: the system would continue it when the group that started "
            "the suite loses its parent; start it in a group of its own (vyn::test::GroupOfItsOwn)";
-}
-
-// Stops the process (SIGSTOP); true when it was sent. A process in the test's own group is not
-// stopped, and the test fails.
-[[nodiscard]] inline bool HoldStill(pid_t pid)
-{
-    if (const std::string why = WhyNotHeldStill(pid); !why.empty()) {
-        ADD_FAILURE() << why;
-        return false;
-    }
-    return ::kill(pid, SIGSTOP) == 0;
 }
 
 // The state letter of the process as the system shows it (T stopped, Z ended, R or S running),
@@ -74,5 +64,28 @@ inline char ProcessState(pid_t pid) noexcept
 
 // Whether the process stands stopped.
 inline bool IsHeldStill(pid_t pid) noexcept { return ProcessState(pid) == 'T'; }
+
+// Stops the process (SIGSTOP); true once it stands stopped, so that whatever the test does next
+// meets it stopped; false when it ended first. A process in the test's own group is not stopped,
+// and the test fails; so it does when the process neither stops nor ends within seconds.
+[[nodiscard]] inline bool HoldStill(pid_t pid)
+{
+    if (const std::string why = WhyNotHeldStill(pid); !why.empty()) {
+        ADD_FAILURE() << why;
+        return false;
+    }
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    // The signal takes hold once the process runs next: on a busy machine, a while later.
+    constexpr int kStopsWithinMs = 5000;
+    for (int waited = 0; waited < kStopsWithinMs; ++waited) {
+        const char state = ProcessState(pid);
+        if (state == 'T') return true;
+        if (state == 'Z' || state == 0) return false;
+        const timespec step{0, 1'000'000};
+        ::nanosleep(&step, nullptr);
+    }
+    ADD_FAILURE() << "process " << pid << " did not stop within " << kStopsWithinMs << " ms of SIGSTOP";
+    return false;
+}
 
 }  // namespace vyn::test

@@ -1078,7 +1078,7 @@ protected:
     static constexpr long long kPasteAnswerMs = 1000;
 
     // The other program holding the clipboard stops answering, as a hung program does; true once
-    // it was stopped.
+    // it stands stopped, false when it had ended.
     [[nodiscard]] bool OwnerHangs() const { return vyn::test::HoldStill(owner_); }
 
     // Another program holds the clipboard as OtherProgramOffers has it, and hangs. xclip ends on
@@ -1089,13 +1089,8 @@ protected:
     bool OtherProgramOffersAndHangs(const std::string& type, const std::string& file)
     {
         for (int tries = 0; tries < 3; ++tries) {
-            if (!OtherProgramOffers(type, file) || !OwnerHangs()) return false;
-            char state = 0;
-            Within(5000, [&] {
-                state = ProcessState(owner_);
-                return state == 'T' || state == 'Z' || state == 0;
-            });
-            if (state == 'T') return true;
+            if (!OtherProgramOffers(type, file)) return false;
+            if (OwnerHangs()) return true;
         }
         return false;
     }
