@@ -3,7 +3,10 @@
 // Common rules: nothing runs in parse-only mode; operands are resolved before use; inside a
 // branch that short-circuiting or the conditional skips (inactive), a binary action drops its
 // right operand and keeps the left one as a placeholder, unary and list actions do nothing,
-// no name is looked up and no error is raised. Results replace their operands.
+// no name is looked up and no error is raised. Results replace their operands. Beside each
+// result goes what it rests on (TEvaluatorRests.cpp); an operand skipped only because a missing
+// value settled the chain or chose the branch is tried, its errors dropped, to learn whether
+// it settles the value for good.
 #include <cmath>
 #include <cstddef>
 #include <string>
