@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestPool.h"
 #include "evaluator/EvalErrors.h"
@@ -473,6 +475,53 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
             EXPECT_EQ(named, r.names) << text;
         }
     }
+}
+
+// Every pair of a few operands, resting on a missing value or not, under every operator that
+// has a mirror: both orders give the same value and rest on the same names.
+TEST(EvaluatorMissingTruths, NoOperandOrderChangesTheAnswer)
+{
+    TestPool pool;
+    pool.vars["flag"] = TStackVal(1.0);
+    pool.vars["flag"].SetRestsOnMissing(true);
+    pool.qualified["S1.miss"] = TStackVal(NoValue);
+    const char* const operands[] = {"miss", "x", "zero", "1", "nv(miss)", "miss * 0", "miss > 3", "!miss",
+                                    "miss > 3 | 0", "x > 1 ? miss : 1", "flag", "S1.miss > 0", "twice(miss)",
+                                    "(miss > 3) * 0", "!nv(miss) & miss"};
+    const std::pair<const char*, const char*> mirrors[] = {{"|", "|"}, {"&", "&"}, {"+", "+"},  {"*", "*"},
+                                                           {"=", "="}, {"!=", "!="}, {"<", ">"}, {"<=", ">="}};
+    auto eval = [&pool](const std::string& text, double& value, std::vector<std::string>& names) {
+        TEvaluator ev;
+        ev.AddVarPool(&pool);
+        ev.AddFuncPool(&pool);
+        if (ev.Evaluate(text) != 0) return false;
+        value = ev.Result().Number();
+        names.clear();
+        for (const TEvaluator::MissingTruth& t : ev.MissingTruths()) names.push_back(t.name);
+        std::sort(names.begin(), names.end());
+        return true;
+    };
+    int compared = 0;
+    for (const char* a : operands) {
+        for (const char* b : operands) {
+            std::vector<std::pair<std::string, std::string>> forms;
+            for (auto [op, mirror] : mirrors)
+                forms.emplace_back("(" + std::string(a) + ") " + op + " (" + b + ")",
+                                   "(" + std::string(b) + ") " + mirror + " (" + a + ")");
+            forms.emplace_back("(" + std::string(a) + ") ? (" + b + ") : 5", "!(" + std::string(a) + ") ? 5 : (" + b + ")");
+            for (const auto& [one, other] : forms) {
+                double v1 = 0, v2 = 0;
+                std::vector<std::string> n1, n2;
+                const bool ok1 = eval(one, v1, n1), ok2 = eval(other, v2, n2);
+                ASSERT_EQ(ok1, ok2) << one << " / " << other;
+                if (!ok1) continue;
+                ++compared;
+                EXPECT_EQ(v1, v2) << one << " / " << other;
+                EXPECT_EQ(n1, n2) << one << " / " << other;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1500);
 }
 
 // An operand the language skips is tried only to learn whether it settles the value: an error
