@@ -155,6 +155,14 @@ void WriteDocumentSeeds(const fs::path& out, const fs::path& source)
         }
         Put(wizard / ("answers-" + std::to_string(set++) + ".txt"), lines);
     }
+    // Validations over a missing value (the target's m) in each position of each operator,
+    // where the evaluation tries the operands the language skips.
+    const char* const missingForms[] = {
+        "m >= 15 | nv(m)", "nv(m) | m >= 15", "m > 3 | 1", "(m > 3) * 0 = 0", "m * 0 = 0",
+        "!m & x > 1 | t", "m ? 5 : h(1)", "!(m > 0) ? f(m) : v[9]", "m > 0 | (m < 0 & z) | S.f(1)",
+        "(m > 3) / z > 0", "m > 0 ? (m < 1 ? 1 : 1) : {1,2}",
+    };
+    for (const char* form : missingForms) Put(expressions / ("missing-" + std::to_string(expression++) + ".txt"), form);
 }
 
 }  // namespace vyn::seeds

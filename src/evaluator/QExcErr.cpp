@@ -44,4 +44,10 @@ int PendingEvalErrorId() { return tPendingId; }
 
 const std::string& PendingEvalErrorContext() { return tPendingContext; }
 
+void RestorePendingEvalError(int id, std::string_view context)
+{
+    tPendingId = id;
+    tPendingContext = std::string(context);
+}
+
 }  // namespace vyn

@@ -48,5 +48,7 @@ void SetEvalErrorContext(std::string_view text);
 // The pending record: the last error raised on this thread.
 int PendingEvalErrorId();
 const std::string& PendingEvalErrorContext();
+// Puts back a pending record read before an error that was caught and is not the caller's.
+void RestorePendingEvalError(int id, std::string_view context);
 
 }  // namespace vyn

@@ -92,7 +92,12 @@ int TEvaluator::Evaluate(std::string_view text, bool evaluate)
     fDepth = 0;
     try {
         ParseInput();
-        if (!fParseOnly && fTop >= 0) Resolve(fStack[0]);
+        if (!fParseOnly && fTop >= 0) {
+            Resolve(fStack[0]);
+            // A missing result is itself missing: no truth was taken from what it lacks.
+            const TStackVal& v = fStack[0];
+            if (!(v.IsNumber() && IsNoValue(v.Number()))) fMissingTruths = fRests[0].on;
+        }
     } catch (const QExcErr& err) {
         Reset();
         fText = {};
@@ -126,6 +131,7 @@ void TEvaluator::Push(TStackVal value)
     ++fTop;
     fStack[static_cast<std::size_t>(fTop)].MoveFrom(std::move(value));
     fMissingFrom[static_cast<std::size_t>(fTop)].clear();
+    fRests[static_cast<std::size_t>(fTop)] = Rests{};
 }
 
 TStackVal TEvaluator::Pop()

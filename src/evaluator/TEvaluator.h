@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ public:
         mkCondTested = 2,  // this conditional's condition was evaluated
         mkFirstItem = 4,   // first item of a list
         mkListItem = 8,    // item of a list
+        mkChainTried = 16,  // the chain holds a value that rests on a missing value: the rest is tried
+        mkCondRests = 32,   // this conditional's condition rests on a missing value
+        mkBranchUnknown = 64,  // the branch not taken could not be tried (it raised an error)
     };
 
     TEvaluator();
@@ -69,10 +73,13 @@ public:
     // Where the lexer stopped in the last text (the error position after a failure).
     std::size_t CursorOffset() const { return fCursor; }
 
-    // A truth the last evaluation took from a missing value: a comparison, an operand of & or |,
-    // a condition or a ! met NoValue (the language takes it as true, or "!" as false), or a
-    // result that itself rests on one (svRestsOnMissing) was read. The value stays what the
-    // language makes of it; a caller that must not vouch for such a value asks here.
+    // What the result of the last evaluation rests on: the missing values (and the results read
+    // that themselves rest on one, svRestsOnMissing) without which it could have been another
+    // value. The language's value stays (a comparison with a missing value holds, a missing
+    // value counts as true); a caller that must not vouch for such a value asks here. A value
+    // that would be the same whatever the missing values were rests on none of them: "1 | x",
+    // "x & 0", "(x > 3) * 0", a conditional whose branches agree. A missing result itself is
+    // missing, not a truth resting on one: it names nothing here.
     struct MissingTruth {
         std::string name;  // the missing value as the text reaches it: A1, CTRL1.conc, catox(A1)
         bool behind = false;  // name is a result that rests on a missing value, not missing itself
@@ -96,6 +103,23 @@ public:
     bool CallFunc(TStackVal* args, int count) override;
 
 private:
+    // What a value on the stack rests on, beside its slot: the names, and the values it could
+    // have had were those values there (alts, when known), so that an operator can tell
+    // whether its result depends on them at all.
+    struct Rests {
+        std::vector<MissingTruth> on;  // empty: the value stands, whatever is missing
+        bool known = false;            // alts holds every value it could have had (finite numbers)
+        bool finite = false;           // not known: still some finite number (a missing value's)
+        std::vector<double> alts;
+    };
+    // Whether a truth taken from a value could be true, or false, were the missing values there.
+    struct Truth {
+        bool value = false;
+        bool canTrue = false;
+        bool canFalse = false;
+        std::vector<MissingTruth> on;  // empty when the truth stands
+    };
+
     // lexer
     int NextToken();
     void SkipBlanks();
@@ -117,6 +141,13 @@ private:
     void ParseList();
     void ParseCallArgs(bool qualified);
     void CheckOperandFollow();
+    void ParseBranch(int condSlot, bool tryIt);
+    void ParseChainOperand(void (TEvaluator::*parse)(), bool settlesOn);
+    // Runs step (an operand and the action that takes it) on an operand that the language
+    // skips, as if it counted, to learn whether it settles what the value before it rests on.
+    // An error there is not the expression's: the step runs again with the operand skipped,
+    // and the answer is false.
+    bool TryOperand(const std::function<void()>& step);
     void Nest(int states);
     void Unnest(int states) { fDepth -= states; }
 
@@ -137,7 +168,7 @@ private:
     void OnUnaryPlus();
     void OnNegate();
     void OnNot();
-    void OnUnaryMap(double (*op)(double));
+    void OnUnaryMap(double (*op)(double), bool truthResult = false);
     void OnCall(bool qualified, bool hasArgs);
     void OnIndex();
     void OnQualifiedVar();
@@ -151,6 +182,7 @@ private:
     void Resolve(TStackVal& v);
     void ReplaceTop(int operands, TStackVal result);
     void ReplaceTop(int operands, TStackVal result, std::string missingFrom);
+    void ReplaceTop(int operands, TStackVal result, std::string missingFrom, Rests rests);
     // Where a missing value on the stack came from: set when a name resolves to NoValue, carried
     // to the result of every action whose result is NoValue.
     std::string& MissingFrom(const TStackVal& v);
@@ -158,9 +190,20 @@ private:
     // The expression text from the start of the value in slot to the cursor (for a construct
     // that has just ended: a call's ")" or an index's "]").
     std::string TextFrom(int slot) const;
-    // A truth was taken from v, which is missing (or rests on a missing value).
-    void NoteMissingTruth(const TStackVal& v);
-    void NoteMissingTruth(std::string name, bool behind);
+    // A missing number rests on itself (named as the text reaches it) and could be any number;
+    // other values rest on what was stored beside them.
+    Rests RestsOf(int slot) const;
+    Truth TruthOf(int slot) const;
+    std::string MissingName(int slot) const;
+    // The result of a binary operation on numbers in slots l and r, given what each could have been.
+    Rests CombineRests(int l, int r, double result, int op) const;
+    Rests UnaryRests(int slot, double result, double (*op)(double), bool truthResult) const;
+    // Only what was stored: the parts of a vector or the arguments of a call.
+    Rests StoredRests(int from, int to, bool skipMissing) const;
+    Rests CondRests(int condSlot, int chosenSlot, int otherSlot, bool otherKnown) const;
+    static void AddNames(std::vector<MissingTruth>& into, const std::vector<MissingTruth>& more);
+    void ChainStep(bool settlesOn, int operandSlot, int chainSlot);
+    void SetSlot(int slot, TStackVal value, Rests rests);
     void DropTop(int count);
     int CountListItems();
 
@@ -174,6 +217,7 @@ private:
     std::array<std::uint32_t, kStackSize> fMarks{};
     std::array<std::string, kStackSize> fMissingFrom;  // beside each slot, empty when not known
     std::array<std::size_t, kStackSize> fStarts{};     // text offset where each slot's value began
+    std::array<Rests, kStackSize> fRests;              // beside each slot
     std::vector<MissingTruth> fMissingTruths;
 
     std::string_view fText;

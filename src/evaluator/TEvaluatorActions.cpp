@@ -3,7 +3,10 @@
 // Common rules: nothing runs in parse-only mode; operands are resolved before use; inside a
 // branch that short-circuiting or the conditional skips (inactive), a binary action drops its
 // right operand and keeps the left one as a placeholder, unary and list actions do nothing,
-// no name is looked up and no error is raised. Results replace their operands.
+// no name is looked up and no error is raised. Results replace their operands. Beside each
+// result goes what it rests on (TEvaluatorRests.cpp); an operand skipped only because a missing
+// value settled the chain or chose the branch is tried, its errors dropped, to learn whether
+// it settles the value for good.
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -56,9 +59,24 @@ void TEvaluator::Resolve(TStackVal& v)
 {
     if (!v.IsUnresolved()) return;
     ResolveValue(v, fVarHead);
-    if (v.IsNumber() && IsNoValue(v.Number())) MissingFrom(v) = v.Name();
-    // Read in a branch that counts: whatever is made of it rests on the missing value too.
-    if (v.RestsOnMissing()) NoteMissingTruth(v.Name(), true);
+    // Something stored here already is what a conditional's chosen name rests on.
+    Rests& rests = fRests[static_cast<std::size_t>(&v - fStack.data())];
+    if (v.IsNumber() && IsNoValue(v.Number())) {
+        MissingFrom(v) = v.Name();
+        if (!rests.on.empty()) {
+            AddNames(rests.on, {{v.Name(), false}});
+            rests.known = false;
+            rests.finite = true;
+        }
+    }
+    // A result that rests on a missing value: whatever is made of it rests on it too, and it
+    // could have been anything.
+    if (v.RestsOnMissing()) {
+        AddNames(rests.on, {{v.Name(), true}});
+        rests.known = false;
+        rests.finite = false;
+        rests.alts.clear();
+    }
 }
 
 std::string& TEvaluator::MissingFrom(const TStackVal& v)
@@ -87,20 +105,6 @@ std::string TEvaluator::TextFrom(int slot) const
     return text;
 }
 
-void TEvaluator::NoteMissingTruth(const TStackVal& v)
-{
-    const std::string& from = MissingFrom(v);
-    NoteMissingTruth(from.empty() ? TextFrom(static_cast<int>(&v - fStack.data())) : from, false);
-}
-
-void TEvaluator::NoteMissingTruth(std::string name, bool behind)
-{
-    MissingTruth truth{std::move(name), behind};
-    for (const MissingTruth& t : fMissingTruths)
-        if (t == truth) return;
-    fMissingTruths.push_back(std::move(truth));
-}
-
 void TEvaluator::DropTop(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -122,6 +126,12 @@ void TEvaluator::ReplaceTop(int operands, TStackVal result, std::string missingF
     DropTop(operands);
     Push(std::move(result));
     fMissingFrom[static_cast<std::size_t>(fTop)] = std::move(missingFrom);
+}
+
+void TEvaluator::ReplaceTop(int operands, TStackVal result, std::string missingFrom, Rests rests)
+{
+    ReplaceTop(operands, std::move(result), std::move(missingFrom));
+    fRests[static_cast<std::size_t>(fTop)] = std::move(rests);
 }
 
 int TEvaluator::CountListItems()
@@ -160,7 +170,7 @@ void TEvaluator::OnCondTest()
     TStackVal& c = Peek(0);
     Resolve(c);
     RequireNumber(c);
-    if (IsNoValue(c.Number())) NoteMissingTruth(c);
+    if (!TruthOf(fTop).on.empty()) PeekMark(0) |= mkCondRests;
     fActive = IsTrue(c.Number());
 }
 
@@ -181,9 +191,12 @@ void TEvaluator::OnCondEnd()
     // Still active means the condition was false and the else-branch ran. The chosen value
     // keeps its name: it is resolved by whatever uses it.
     const int chosen = fActive ? 0 : -1;
-    std::string from = fMissingFrom[static_cast<std::size_t>(fTop + chosen)];
-    ReplaceTop(3, std::move(Peek(chosen)), std::move(from));
-    mark &= ~std::uint32_t(mkCondTested);
+    const int chosenSlot = fTop + chosen, otherSlot = fTop - 1 - chosen, condSlot = fTop - 2;
+    std::string from = fMissingFrom[static_cast<std::size_t>(chosenSlot)];
+    Rests rests = (mark & mkCondRests) ? CondRests(condSlot, chosenSlot, otherSlot, !(mark & mkBranchUnknown))
+                                       : fRests[static_cast<std::size_t>(chosenSlot)];
+    ReplaceTop(3, std::move(Peek(chosen)), std::move(from), std::move(rests));
+    mark &= ~std::uint32_t(mkCondTested | mkCondRests | mkBranchUnknown);
     fActive = true;
 }
 
@@ -202,11 +215,7 @@ void TEvaluator::OnChainLeft(bool settlesOn)
     TStackVal& left = Peek(0);
     Resolve(left);
     RequireNumber(left);
-    if (IsNoValue(left.Number())) NoteMissingTruth(left);
-    if (IsTrue(left.Number()) == settlesOn) {
-        ReplaceTop(1, TStackVal(settlesOn ? 1.0 : 0.0));
-        fActive = false;
-    }
+    ChainStep(settlesOn, fTop, fTop);
 }
 
 void TEvaluator::OnChainRight(bool settlesOn)
@@ -215,13 +224,8 @@ void TEvaluator::OnChainRight(bool settlesOn)
     TStackVal& right = Peek(0);
     Resolve(right);
     RequireNumber(right);
-    if (IsNoValue(right.Number())) NoteMissingTruth(right);
-    bool on = IsTrue(right.Number());
+    ChainStep(settlesOn, fTop, fTop - 1);
     DropTop(1);
-    if (on == settlesOn) {
-        ReplaceTop(1, TStackVal(settlesOn ? 1.0 : 0.0));
-        fActive = false;
-    }
 }
 
 void TEvaluator::OnChainEnd(bool settlesOn)
@@ -229,9 +233,20 @@ void TEvaluator::OnChainEnd(bool settlesOn)
     if (fParseOnly) return;
     std::uint32_t& mark = PeekMark(0);
     if (!(mark & mkOrAndChain)) return;
-    if (fActive) ReplaceTop(1, TStackVal(settlesOn ? 0.0 : 1.0));
+    if (fActive) {
+        // Not settled for good: settled by a value that rests on a missing one, or by none.
+        // Either way it is true or false, and it could have been the other where it rests.
+        Rests rests;
+        rests.on = fRests[static_cast<std::size_t>(fTop)].on;
+        if (!rests.on.empty()) {
+            rests.known = true;
+            rests.alts = {0.0, 1.0};
+        }
+        const bool settled = (mark & mkChainTried) != 0;
+        ReplaceTop(1, TStackVal(settled == settlesOn ? 1.0 : 0.0), {}, std::move(rests));
+    }
     fActive = true;
-    mark &= ~std::uint32_t(mkOrAndChain);
+    mark &= ~std::uint32_t(mkOrAndChain | mkChainTried);
 }
 
 // ---------------------------------------------------------------- comparisons
@@ -247,6 +262,7 @@ void TEvaluator::OnCompare(int token)
     RequireSimple(r);
     RequireCompatible(l, r);
     bool result;
+    Rests rests;
     if (l.HasTexts() || r.HasTexts()) {
         RequireText(l);
         RequireText(r);
@@ -259,14 +275,17 @@ void TEvaluator::OnCompare(int token)
         case tkLe: result = c <= 0; break;
         default: result = c >= 0; break;
         }
+        rests = StoredRests(fTop - 1, fTop, false);
+        if (!rests.on.empty()) {
+            rests.known = true;
+            rests.alts = {0.0, 1.0};
+        }
     } else {
         RequireNumber(l);
         RequireNumber(r);
         double a = l.Number(), b = r.Number();
         if (IsNoValue(a) || IsNoValue(b)) {
             result = true;  // a comparison with a missing value holds, "!=" included
-            if (IsNoValue(a)) NoteMissingTruth(l);
-            if (IsNoValue(b)) NoteMissingTruth(r);
         } else {
             switch (token) {
             case tkEq: result = a == b; break;
@@ -277,8 +296,9 @@ void TEvaluator::OnCompare(int token)
             default: result = a >= b; break;
             }
         }
+        rests = CombineRests(fTop - 1, fTop, result ? 1.0 : 0.0, token);
     }
-    ReplaceTop(2, TStackVal(result ? 1.0 : 0.0));
+    ReplaceTop(2, TStackVal(result ? 1.0 : 0.0), {}, std::move(rests));
 }
 
 // ---------------------------------------------------------------- arithmetic
@@ -291,12 +311,14 @@ void TEvaluator::OnAdd()
     Resolve(l);
     Resolve(r);
     TStackVal res;
+    Rests rests = StoredRests(fTop - 1, fTop, true);
     if (l.IsSimple() && r.IsSimple()) {
         if (l.IsText() && r.IsText()) {
             res = l;
             res.ConcatText(r);
         } else if (l.IsNumber() && r.IsNumber()) {
             res.SetNumber(Apply('+', l.Number(), r.Number()));
+            rests = CombineRests(fTop - 1, fTop, res.Number(), '+');
         } else if ((l.IsText() && r.IsNumber()) || (l.IsNumber() && r.IsText())) {
             ThrowEvalError(kErrTextWithNumbers);
         } else {
@@ -319,7 +341,9 @@ void TEvaluator::OnAdd()
         RequireNumeric(r);
         res = l.IsVector() ? ApplyToItems('+', l, r.Number(), true) : ApplyToItems('+', r, l.Number(), false);
     }
-    ReplaceTop(2, std::move(res));
+    std::string from;
+    if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(2);
+    ReplaceTop(2, std::move(res), std::move(from), std::move(rests));
 }
 
 void TEvaluator::OnArith(int op)
@@ -336,7 +360,10 @@ void TEvaluator::OnArith(int op)
     if (l.IsVector()) res = ApplyToItems(op, l, r.Number(), true);
     else if (r.IsVector()) res = ApplyToItems(op, r, l.Number(), false);
     else res.SetNumber(Apply(op, l.Number(), r.Number()));
-    ReplaceTop(2, std::move(res));
+    Rests rests = res.IsNumber() ? CombineRests(fTop - 1, fTop, res.Number(), op) : StoredRests(fTop - 1, fTop, true);
+    std::string from;
+    if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(2);
+    ReplaceTop(2, std::move(res), std::move(from), std::move(rests));
 }
 
 // ---------------------------------------------------------------- unary operators
@@ -350,22 +377,26 @@ void TEvaluator::OnUnaryPlus()
 }
 
 // A unary operator works on a number or item by item on a number vector.
-void TEvaluator::OnUnaryMap(double (*op)(double))
+void TEvaluator::OnUnaryMap(double (*op)(double), bool truthResult)
 {
     if (fParseOnly || !fActive) return;
     TStackVal& v = Peek(0);
     Resolve(v);
     RequireNumeric(v);
     TStackVal res;
+    Rests rests = StoredRests(fTop, fTop, true);
     if (!v.IsVector()) {
         res.SetNumber(op(v.Number()));
+        rests = UnaryRests(fTop, res.Number(), op, truthResult);
     } else if (v.Count() == 0) {
         res = v;
     } else {
         res.MakeNumberVector(v.Count());
         for (double x : v.Numbers()) res.AppendNumber(op(x));
     }
-    ReplaceTop(1, std::move(res));
+    std::string from;
+    if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(1);
+    ReplaceTop(1, std::move(res), std::move(from), std::move(rests));
 }
 
 void TEvaluator::OnNegate()
@@ -375,12 +406,7 @@ void TEvaluator::OnNegate()
 
 void TEvaluator::OnNot()
 {
-    if (!fParseOnly && fActive) {
-        TStackVal& v = Peek(0);
-        Resolve(v);
-        if (v.IsNumber() && IsNoValue(v.Number())) NoteMissingTruth(v);
-    }
-    OnUnaryMap([](double x) { return x == 0.0 ? 1.0 : 0.0; });
+    OnUnaryMap([](double x) { return x == 0.0 ? 1.0 : 0.0; }, true);
 }
 
 void TEvaluator::OnParens()
@@ -421,7 +447,8 @@ void TEvaluator::OnVectorLiteral()
         if (texts) res.AppendText(item.Text());
         else res.AppendNumber(item.Number());
     }
-    ReplaceTop(n, std::move(res));
+    Rests rests = StoredRests(fTop - n + 1, fTop, true);
+    ReplaceTop(n, std::move(res), {}, std::move(rests));
 }
 
 void TEvaluator::OnIndex()
@@ -441,7 +468,8 @@ void TEvaluator::OnIndex()
     // A missing item is named by the text that picks it (A1A3[2]).
     std::string from;
     if (res.IsNumber() && IsNoValue(res.Number())) from = TextFrom(fTop - 1);
-    ReplaceTop(2, std::move(res), std::move(from));
+    Rests rests = StoredRests(fTop - 1, fTop, true);
+    ReplaceTop(2, std::move(res), std::move(from), std::move(rests));
 }
 
 // ---------------------------------------------------------------- names
@@ -467,10 +495,16 @@ void TEvaluator::OnCall(bool qualified, bool hasArgs)
         from = OperandsMissingFrom(n);
         if (from.empty()) from = TextFrom(base);
     }
-    if (result.RestsOnMissing()) NoteMissingTruth(TextFrom(base), true);
+    // What the arguments rest on, the result rests on too: a function is not looked into.
+    Rests rests = StoredRests(fTop - n + 1, fTop, true);
+    if (result.RestsOnMissing()) AddNames(rests.on, {{TextFrom(base), true}});
     DropTop(n);
-    if (qualified) ReplaceTop(2, std::move(Peek(0)), std::move(from));
-    else fMissingFrom[static_cast<std::size_t>(fTop)] = std::move(from);
+    if (qualified) {
+        ReplaceTop(2, std::move(Peek(0)), std::move(from), std::move(rests));
+    } else {
+        fMissingFrom[static_cast<std::size_t>(fTop)] = std::move(from);
+        fRests[static_cast<std::size_t>(fTop)] = std::move(rests);
+    }
 }
 
 void TEvaluator::OnQualifiedVar()
@@ -480,9 +514,10 @@ void TEvaluator::OnQualifiedVar()
     TStackVal& member = Peek(0);
     if (!fVarHead || !fVarHead->GetQualifiedVar(qualifier, member)) ThrowEvalError(kErrVarNotFound, member.Name());
     std::string name = qualifier.Name() + "." + member.Name();
-    if (member.RestsOnMissing()) NoteMissingTruth(name, true);
+    Rests rests;
+    if (member.RestsOnMissing()) rests.on.push_back({name, true});
     if (!member.IsNumber() || !IsNoValue(member.Number())) name.clear();
-    ReplaceTop(2, std::move(member), std::move(name));
+    ReplaceTop(2, std::move(member), std::move(name), std::move(rests));
 }
 
 }  // namespace vyn

@@ -184,16 +184,45 @@ void TEvaluator::ParseCond()
     ParseOr();
     if (Lookahead() != '?') return;
     OnCondTest();
+    // A condition that rests on a missing value could have chosen the other branch: that one
+    // is tried too, to see whether the two agree.
+    const int condSlot = fTop;
+    const bool tryOther = !fParseOnly && condSlot >= 0 && (fMarks[static_cast<std::size_t>(condSlot)] & mkCondRests);
     Shift();
     Nest(3);  // or Mq '?'
-    ParseCond();
+    ParseBranch(condSlot, tryOther);
     if (Lookahead() != ':') SyntaxError();
     OnCondElse();
     Shift();
     Nest(3);  // cond Mc ':'
-    ParseCond();
+    ParseBranch(condSlot, tryOther);
     Unnest(6);
     OnCondEnd();
+}
+
+void TEvaluator::ParseBranch(int condSlot, bool tryIt)
+{
+    if (!tryIt || fActive) {
+        ParseCond();
+        return;
+    }
+    fActive = true;
+    if (!TryOperand([this] { ParseCond(); })) fMarks[static_cast<std::size_t>(condSlot)] |= mkBranchUnknown;
+    fActive = false;
+}
+
+// The right operand of a chain and its action; tried when the chain holds a value that rests
+// on a missing value.
+void TEvaluator::ParseChainOperand(void (TEvaluator::*parse)(), bool settlesOn)
+{
+    auto step = [this, parse, settlesOn] {
+        (this->*parse)();
+        Unnest(3);
+        OnChainRight(settlesOn);
+    };
+    const bool tryIt = !fParseOnly && fActive && fTop >= 0 && (fMarks[static_cast<std::size_t>(fTop)] & mkChainTried);
+    if (tryIt) TryOperand(step);
+    else step();
 }
 
 void TEvaluator::ParseOr()
@@ -203,9 +232,7 @@ void TEvaluator::ParseOr()
         OnChainLeft(kOrSettlesOn);
         Shift();
         Nest(3);  // orlist Mo '|'
-        ParseAnd();
-        Unnest(3);
-        OnChainRight(kOrSettlesOn);
+        ParseChainOperand(&TEvaluator::ParseAnd, kOrSettlesOn);
     }
     OnChainEnd(kOrSettlesOn);
 }
@@ -217,9 +244,7 @@ void TEvaluator::ParseAnd()
         OnChainLeft(kAndSettlesOn);
         Shift();
         Nest(3);  // andlist Ma '&'
-        ParseEq();
-        Unnest(3);
-        OnChainRight(kAndSettlesOn);
+        ParseChainOperand(&TEvaluator::ParseEq, kAndSettlesOn);
     }
     OnChainEnd(kAndSettlesOn);
 }

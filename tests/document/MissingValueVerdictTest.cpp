@@ -5,6 +5,7 @@
 // their values; a condition that reads one of them is told that it rests on a missing value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -138,6 +139,15 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
          "s;'CTRL2.conc > 100 | CTRL1.conc > 15'", pvValid, {"validation  : valid test", "s | Yes"}, ""},
         {"a missing value the method accepts in so many words", belowCurve, "",
          "g;'nv(CTRL1.conc) | CTRL1.conc >= 15'", pvValid, {"validation  : valid test", "g | Yes"}, ""},
+        // A check that accepts the missing control, whichever side the acceptance stands on.
+        {"a missing control accepted after the check", belowCurve, "", "g;'CTRL1.conc >= 15 | nv(CTRL1.conc)'",
+         pvValid, {"validation  : valid test", "g | Yes"}, ""},
+        {"a check that holds whatever the control reads", belowCurve, "", "g;'CTRL1.conc > 3 | 1'", pvValid,
+         {"validation  : valid test", "g | Yes"}, ""},
+        {"a check multiplied away", belowCurve, "", "g;'(CTRL1.conc > 3) * 0 = 0'", pvValid,
+         {"validation  : valid test", "g | Yes"}, ""},
+        {"a check with nothing sound beside it", belowCurve, "", "g;'CTRL1.conc >= 15 | CTRL2.conc < 100'",
+         pvInvalid, {"validation  : invalid test", "g | CTRL1.conc is missing"}, "CTRL1.conc is missing (g)"},
         {"a control out of range and another missing", {{C1, 0.06}, {C2, 0.06}, {C3, 0.3}, {C4, 0.3}}, "", inRange,
          pvInvalid, {"validation  : invalid test", "c1 | CTRL1.conc is missing", "c2 | No"},
          "CTRL1.conc is missing (c1)"},
@@ -155,6 +165,131 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
         EXPECT_EQ(verdict.reason, "");
         EXPECT_EQ(verdict.missing, r.missing);
         EXPECT_EQ(ValidationLines(doc), r.shown);
+    }
+}
+
+// Whether the verdict rests on the missing control, worked out by hand for each form: a truth
+// rests on a missing value only where it would differ were the value there with some other
+// value. The plate is the one above with CTRL1 below the curve (CTRL1.conc is missing), CTRL2 at
+// 120 and E1 empty; every row is met in two operand orders, and both give the same verdict.
+TEST(MissingValueVerdict, AVerdictRestsOnAMissingValueOnlyWhereItsTruthDoes)
+{
+    enum Expect { kValid, kNo, kMissing };
+    struct Row {
+        const char* form;
+        const char* swapped;
+        Expect expect;
+        std::vector<std::string> names;  // what Show status names, in either order, for kMissing
+    };
+    const std::vector<std::string> m = {"CTRL1.conc"};
+    const std::vector<std::string> mAndE1 = {"CTRL1.conc", "E1"};
+    const Row rows[] = {
+        // | : a sound true operand vouches wherever it stands.
+        {"CTRL1.conc >= 15 | nv(CTRL1.conc)", "nv(CTRL1.conc) | CTRL1.conc >= 15", kValid, {}},
+        {"CTRL1.conc > 3 | 1", "1 | CTRL1.conc > 3", kValid, {}},
+        {"CTRL1.conc >= 15 | CTRL2.conc >= 100", "CTRL2.conc >= 100 | CTRL1.conc >= 15", kValid, {}},
+        {"CTRL1.conc | CTRL2.conc", "CTRL2.conc | CTRL1.conc", kValid, {}},
+        {"CTRL1.conc >= 15 | E1 < 0.5 | CTRL2.conc >= 100", "CTRL2.conc >= 100 | E1 < 0.5 | CTRL1.conc >= 15",
+         kValid, {}},
+        {"!(CTRL1.conc >= 15) | CTRL2.conc >= 100", "CTRL2.conc >= 100 | !(CTRL1.conc >= 15)", kValid, {}},
+        {"CTRL1.conc * 0 | 1", "1 | 0 * CTRL1.conc", kValid, {}},
+        {"CTRL1.conc >= 15 | CTRL2.conc < 100", "CTRL2.conc < 100 | CTRL1.conc >= 15", kMissing, m},
+        {"CTRL1.conc | 0", "0 | CTRL1.conc", kMissing, m},
+        {"!(CTRL1.conc >= 15) | CTRL2.conc < 100", "CTRL2.conc < 100 | !(CTRL1.conc >= 15)", kMissing, m},
+        {"E1 < 0.5 | CTRL1.conc >= 15", "CTRL1.conc >= 15 | E1 < 0.5", kMissing, mAndE1},
+        {"CTRL1.conc * 0 | 0", "0 | 0 * CTRL1.conc", kMissing, m},
+        // & : a sound false operand settles it wherever it stands.
+        {"CTRL1.conc >= 15 & CTRL2.conc < 100", "CTRL2.conc < 100 & CTRL1.conc >= 15", kNo, {}},
+        {"CTRL1.conc & 0", "0 & CTRL1.conc", kNo, {}},
+        {"!CTRL1.conc & CTRL2.conc < 100", "CTRL2.conc < 100 & !CTRL1.conc", kNo, {}},
+        {"!nv(CTRL1.conc) & CTRL1.conc >= 15", "CTRL1.conc >= 15 & !nv(CTRL1.conc)", kNo, {}},
+        {"CTRL1.conc >= 15 & CTRL2.conc >= 100", "CTRL2.conc >= 100 & CTRL1.conc >= 15", kMissing, m},
+        {"CTRL1.conc & 1", "1 & CTRL1.conc", kMissing, m},
+        {"!CTRL1.conc & CTRL2.conc >= 100", "CTRL2.conc >= 100 & !CTRL1.conc", kMissing, m},
+        {"CTRL1.conc >= 15 & E1 < 0.5", "E1 < 0.5 & CTRL1.conc >= 15", kMissing, mAndE1},
+        // Nested chains.
+        {"(CTRL1.conc >= 15 | nv(CTRL1.conc)) & CTRL2.conc >= 100",
+         "CTRL2.conc >= 100 & (nv(CTRL1.conc) | CTRL1.conc >= 15)", kValid, {}},
+        {"CTRL1.conc >= 15 & CTRL1.conc <= 25 | nv(CTRL1.conc)",
+         "nv(CTRL1.conc) | CTRL1.conc <= 25 & CTRL1.conc >= 15", kValid, {}},
+        {"(CTRL1.conc >= 15 | E1 < 0.5) & CTRL2.conc < 100", "CTRL2.conc < 100 & (E1 < 0.5 | CTRL1.conc >= 15)",
+         kNo, {}},
+        // ?: rests on its condition only through the branch taken; the other order is the
+        // condition negated with its branches exchanged.
+        {"CTRL1.conc >= 15 ? 1 : 0", "!(CTRL1.conc >= 15) ? 0 : 1", kMissing, m},
+        {"CTRL1.conc ? 1 : 0", "!CTRL1.conc ? 0 : 1", kMissing, m},
+        {"CTRL1.conc >= 15 ? 1 : 1", "!(CTRL1.conc >= 15) ? 1 : 1", kValid, {}},
+        {"CTRL1.conc >= 15 ? CTRL2.conc >= 100 : 1", "!(CTRL1.conc >= 15) ? 1 : CTRL2.conc >= 100", kValid, {}},
+        {"CTRL1.conc >= 15 ? 1 : CTRL2.conc < 100", "!(CTRL1.conc >= 15) ? CTRL2.conc < 100 : 1", kMissing, m},
+        {"CTRL2.conc >= 100 ? 1 : CTRL1.conc >= 15", "CTRL2.conc < 100 ? CTRL1.conc >= 15 : 1", kValid, {}},
+        {"CTRL2.conc >= 100 ? CTRL1.conc >= 15 : 1", "CTRL2.conc < 100 ? 1 : CTRL1.conc >= 15", kMissing, m},
+        {"nv(CTRL1.conc) ? 1 : CTRL1.conc >= 15", "!nv(CTRL1.conc) ? CTRL1.conc >= 15 : 1", kValid, {}},
+        // ! of a missing value is a truth taken from it; ! of nv() is not.
+        {"!CTRL1.conc", "!(CTRL1.conc)", kMissing, m},
+        {"!!CTRL1.conc", "!(!CTRL1.conc)", kMissing, m},
+        {"!nv(CTRL1.conc)", "!(nv(CTRL1.conc))", kNo, {}},
+        {"!!nv(CTRL1.conc)", "!(!nv(CTRL1.conc))", kValid, {}},
+        // Comparisons: with the missing value itself, and with a truth that rests on it.
+        {"CTRL1.conc >= 15", "15 <= CTRL1.conc", kMissing, m},
+        {"CTRL1.conc != 3", "3 != CTRL1.conc", kMissing, m},
+        {"(CTRL1.conc > 3) = 1", "1 = (CTRL1.conc > 3)", kMissing, m},
+        {"(CTRL1.conc > 3) < 5", "5 > (CTRL1.conc > 3)", kValid, {}},
+        {"(CTRL1.conc > 3) >= 0", "0 <= (CTRL1.conc > 3)", kValid, {}},
+        // Arithmetic: only what cannot depend on the missing value vouches.
+        {"(CTRL1.conc > 3) * 0 = 0", "0 = 0 * (CTRL1.conc > 3)", kValid, {}},
+        {"CTRL1.conc * 0 = 0", "0 = 0 * CTRL1.conc", kValid, {}},
+        {"(CTRL1.conc > 3) + 1 > 0", "0 < 1 + (CTRL1.conc > 3)", kValid, {}},
+        {"(CTRL1.conc > 3) / 2 < 1", "1 > (CTRL1.conc > 3) / 2", kValid, {}},
+        {"CTRL1.conc * 0 > 5", "5 < 0 * CTRL1.conc", kMissing, m},
+        {"CTRL1.conc + 1 > 0", "0 < 1 + CTRL1.conc", kMissing, m},
+        {"CTRL1.conc - CTRL2.conc < 1", "-CTRL2.conc + CTRL1.conc < 1", kMissing, m},
+        {"CTRL1.conc / CTRL2.conc < 1", "1 > CTRL1.conc / CTRL2.conc", kMissing, m},
+        {"2 / (CTRL1.conc > 3) > 0", "0 < 2 / (CTRL1.conc > 3)", kMissing, m},
+        {"(CTRL1.conc > 3) - 1 = 0", "0 = -1 + (CTRL1.conc > 3)", kMissing, m},
+        {"-CTRL1.conc < 0", "0 > -CTRL1.conc", kMissing, m},
+    };
+    for (const Row& r : rows) {
+        for (const char* form : {r.form, r.swapped}) {
+            SCOPED_TRACE(form);
+            QDoc doc;
+            ASSERT_TRUE(Open(doc, ControlPlate({{24, 0.06}, {25, 0.06}, {48, NoValue}}, "",
+                                               std::string("g;'") + form + "'")));
+            ASSERT_EQ(doc.GetPlate().calibr.state, csValid);
+            const QPlateVerdict verdict = doc.GetPlate().Verdict();
+            const Lines shown = ValidationLines(doc);
+            ASSERT_EQ(shown.size(), 2u);
+            switch (r.expect) {
+            case kValid:
+                EXPECT_EQ(verdict.validity, pvValid);
+                EXPECT_EQ(shown[1], "g | Yes");
+                break;
+            case kNo:
+                EXPECT_EQ(verdict.validity, pvInvalid);
+                EXPECT_EQ(verdict.missing, "");
+                EXPECT_EQ(shown[1], "g | No");
+                break;
+            case kMissing: {
+                EXPECT_EQ(verdict.validity, pvInvalid);
+                // The names in the order the evaluation met them: compared as a set.
+                std::vector<std::string> named;
+                std::string text = shown[1].substr(std::min<std::size_t>(4, shown[1].size()));
+                for (std::size_t at = 0; at <= text.size();) {
+                    std::size_t end = text.find(", ", at);
+                    if (end == std::string::npos) end = text.size();
+                    std::string item = text.substr(at, end - at);
+                    const std::string tail = " is missing";
+                    if (item.size() > tail.size() && item.compare(item.size() - tail.size(), tail.size(), tail) == 0)
+                        item.resize(item.size() - tail.size());
+                    named.push_back(item);
+                    at = end + 2;
+                }
+                std::sort(named.begin(), named.end());
+                EXPECT_EQ(named, r.names) << shown[1];
+                EXPECT_NE(verdict.missing, "");
+                break;
+            }
+            }
+        }
     }
 }
 

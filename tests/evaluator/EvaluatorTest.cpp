@@ -2,10 +2,13 @@
 // mode, reuse after errors, and numbers independent of the process locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestPool.h"
 #include "evaluator/EvalErrors.h"
@@ -348,7 +351,6 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"miss & 1", 1, {{"miss", false}}},
         {"0 | miss", 1, {{"miss", false}}},
         {"!miss", 0, {{"miss", false}}},
-        {"miss > 0 & x > 5 & S1.miss > 0", 0, {{"miss", false}}},
         {"miss > 0 & S1.miss > 0", 1, {{"miss", false}, {"S1.miss", false}}},
         {"flag", 1, {{"flag", true}}},
         {"flag & x > 1", 1, {{"flag", true}}},
@@ -356,6 +358,8 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"1 | miss > 0", 1, {}},
         {"x > 1 ? 1 : miss > 0", 1, {}},
         {"nv(miss) | miss > 0", 1, {}},
+        // Settled by a value that stands whatever is missing: x > 5 is false, so is the chain.
+        {"miss > 0 & x > 5 & S1.miss > 0", 0, {}},
         {"0 & flag", 0, {}},
         {"miss + 1", NoValue, {}},
         {"cntn(vm) > 0", 1, {}},
@@ -374,6 +378,202 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
     ASSERT_EQ(ev.Evaluate("miss > 0"), 0);
     ASSERT_EQ(ev.Evaluate("x > 0"), 0);
     EXPECT_TRUE(ev.MissingTruths().empty());
+}
+
+// A value rests on a missing one only where it would differ were that value there with some
+// other value; the order of the operands never changes the answer. Each row is evaluated in
+// two operand orders: the same value and the same names (in either order).
+TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
+{
+    TestPool pool;  // miss is NoValue, x = 3, zero = 0
+    pool.vars["flag"] = TStackVal(1.0);
+    pool.vars["flag"].SetRestsOnMissing(true);
+    pool.qualified["S1.miss"] = TStackVal(NoValue);
+    using Names = std::vector<std::string>;
+    const Names none, miss = {"miss"}, both = {"S1.miss", "miss"}, flag = {"flag"};
+    const struct {
+        const char* form;
+        const char* swapped;
+        double value;
+        Names names;
+    } rows[] = {
+        // |
+        {"miss > 0 | 1", "1 | miss > 0", 1, none},
+        {"miss | x > 1", "x > 1 | miss", 1, none},
+        {"miss > 0 | nv(miss)", "nv(miss) | miss > 0", 1, none},
+        {"miss > 0 | 0", "0 | miss > 0", 1, miss},
+        {"miss | zero", "zero | miss", 1, miss},
+        {"miss > 0 | S1.miss > 0", "S1.miss > 0 | miss > 0", 1, both},
+        {"!miss | 0", "0 | !miss", 0, miss},
+        {"!miss | x", "x | !miss", 1, none},
+        {"miss > 0 | 0 | x", "x | 0 | miss > 0", 1, none},
+        {"flag | 0", "0 | flag", 1, flag},
+        {"flag | 1", "1 | flag", 1, none},
+        // &
+        {"miss > 0 & 0", "0 & miss > 0", 0, none},
+        {"miss & zero", "zero & miss", 0, none},
+        {"miss > 0 & 1", "1 & miss > 0", 1, miss},
+        {"!miss & 1", "1 & !miss", 0, miss},
+        {"!miss & 0", "0 & !miss", 0, none},
+        {"miss > 0 & S1.miss > 0", "S1.miss > 0 & miss > 0", 1, both},
+        {"flag & 0", "0 & flag", 0, none},
+        // nested chains
+        {"(miss > 0 | 1) & (S1.miss > 0 | x)", "(x | S1.miss > 0) & (1 | miss > 0)", 1, none},
+        {"(miss > 0 | 0) & x", "x & (0 | miss > 0)", 1, miss},
+        {"(miss > 0 & S1.miss > 0) | x > 1", "x > 1 | (S1.miss > 0 & miss > 0)", 1, none},
+        {"miss > 0 & S1.miss > 0 | 0", "0 | S1.miss > 0 & miss > 0", 1, both},
+        // ?: the other order is the condition negated and the branches exchanged
+        {"miss ? 5 : 6", "!miss ? 6 : 5", 5, miss},
+        {"miss > 0 ? 7 : 7", "!(miss > 0) ? 7 : 7", 7, none},
+        {"miss > 0 ? x > 1 : 1", "!(miss > 0) ? 1 : x > 1", 1, none},
+        {"miss > 0 ? x > 5 : 1", "!(miss > 0) ? 1 : x > 5", 0, miss},
+        {"x > 1 ? 1 : miss > 0", "x < 1 ? miss > 0 : 1", 1, none},
+        {"x > 1 ? miss > 0 : 1", "x < 1 ? 1 : miss > 0", 1, miss},
+        {"nv(miss) ? 1 : miss > 0", "!nv(miss) ? miss > 0 : 1", 1, none},
+        {"(miss > 0 ? 1 : 0) | 1", "1 | (miss > 0 ? 1 : 0)", 1, none},
+        // !
+        {"!miss", "!(miss)", 0, miss},
+        {"!!miss", "!(!miss)", 1, miss},
+        {"!nv(miss)", "!(nv(miss))", 0, none},
+        {"!(miss * 0)", "!(0 * miss)", 0, miss},
+        // comparisons
+        {"miss > 1", "1 < miss", 1, miss},
+        {"miss != 3", "3 != miss", 1, miss},
+        {"(miss > 3) < 5", "5 > (miss > 3)", 1, none},
+        {"(miss > 3) = 1", "1 = (miss > 3)", 1, miss},
+        {"(miss > 3) >= 0", "0 <= (miss > 3)", 1, none},
+        {"(miss > 3) = (S1.miss > 3)", "(S1.miss > 3) = (miss > 3)", 1, both},
+        // arithmetic
+        {"(miss > 3) * 0 = 0", "0 = 0 * (miss > 3)", 1, none},
+        {"miss * 0 = 0", "0 = 0 * miss", 1, none},
+        {"miss * zero = 0", "0 = zero * miss", 1, none},
+        {"miss * 0 + 1 > 0", "0 < 1 + 0 * miss", 1, none},
+        {"miss * 0 > 5", "5 < 0 * miss", 1, miss},
+        {"(miss > 3) + 1 > 0", "0 < 1 + (miss > 3)", 1, none},
+        {"(miss > 3) - 1 = 0", "0 = -1 + (miss > 3)", 1, miss},
+        {"(miss > 3) / 2 < 1", "1 > (miss > 3) / 2", 1, none},
+        {"2 / (miss > 3) > 0", "0 < 2 / (miss > 3)", 1, miss},
+        {"miss + 1 > 0", "0 < 1 + miss", 1, miss},
+        {"-miss < 0", "0 > -miss", 1, miss},
+        {"(miss > 3) * x > 0", "0 < x * (miss > 3)", 1, miss},
+        {"flag * 0 = 0", "0 = 0 * flag", 1, flag},
+        // functions are not looked into: what an argument rests on, the result rests on
+        {"twice(miss > 3) > 1", "1 < twice(miss > 3)", 1, miss},
+        {"nv(miss)", "nv(miss) & 1", 1, none},
+        {"cntn(vm) > 0", "0 < cntn(vm)", 1, none},
+    };
+    for (const auto& r : rows) {
+        for (const char* text : {r.form, r.swapped}) {
+            TEvaluator ev;
+            ev.AddVarPool(&pool);
+            ev.AddFuncPool(&pool);
+            ASSERT_EQ(ev.Evaluate(text), 0) << text << ": " << QExcErr().GetText();
+            EXPECT_EQ(ev.Result().Number(), r.value) << text;
+            Names named;
+            for (const TEvaluator::MissingTruth& t : ev.MissingTruths()) named.push_back(t.name);
+            std::sort(named.begin(), named.end());
+            EXPECT_EQ(named, r.names) << text;
+        }
+    }
+}
+
+// Every pair of a few operands, resting on a missing value or not, under every operator that
+// has a mirror: both orders give the same value and rest on the same names.
+TEST(EvaluatorMissingTruths, NoOperandOrderChangesTheAnswer)
+{
+    TestPool pool;
+    pool.vars["flag"] = TStackVal(1.0);
+    pool.vars["flag"].SetRestsOnMissing(true);
+    pool.qualified["S1.miss"] = TStackVal(NoValue);
+    const char* const operands[] = {"miss", "x", "zero", "1", "nv(miss)", "miss * 0", "miss > 3", "!miss",
+                                    "miss > 3 | 0", "x > 1 ? miss : 1", "flag", "S1.miss > 0", "twice(miss)",
+                                    "(miss > 3) * 0", "!nv(miss) & miss"};
+    const std::pair<const char*, const char*> mirrors[] = {{"|", "|"}, {"&", "&"}, {"+", "+"},  {"*", "*"},
+                                                           {"=", "="}, {"!=", "!="}, {"<", ">"}, {"<=", ">="}};
+    auto eval = [&pool](const std::string& text, double& value, std::vector<std::string>& names) {
+        TEvaluator ev;
+        ev.AddVarPool(&pool);
+        ev.AddFuncPool(&pool);
+        if (ev.Evaluate(text) != 0) return false;
+        value = ev.Result().Number();
+        names.clear();
+        for (const TEvaluator::MissingTruth& t : ev.MissingTruths()) names.push_back(t.name);
+        std::sort(names.begin(), names.end());
+        return true;
+    };
+    int compared = 0;
+    for (const char* a : operands) {
+        for (const char* b : operands) {
+            std::vector<std::pair<std::string, std::string>> forms;
+            for (auto [op, mirror] : mirrors)
+                forms.emplace_back("(" + std::string(a) + ") " + op + " (" + b + ")",
+                                   "(" + std::string(b) + ") " + mirror + " (" + a + ")");
+            forms.emplace_back("(" + std::string(a) + ") ? (" + b + ") : 5", "!(" + std::string(a) + ") ? 5 : (" + b + ")");
+            for (const auto& [one, other] : forms) {
+                double v1 = 0, v2 = 0;
+                std::vector<std::string> n1, n2;
+                const bool ok1 = eval(one, v1, n1), ok2 = eval(other, v2, n2);
+                ASSERT_EQ(ok1, ok2) << one << " / " << other;
+                if (!ok1) continue;
+                ++compared;
+                EXPECT_EQ(v1, v2) << one << " / " << other;
+                EXPECT_EQ(n1, n2) << one << " / " << other;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1500);
+}
+
+// An operand the language skips is tried only to learn whether it settles the value: an error
+// there is not the expression's (the value stays, resting on the missing one), a syntax error
+// still is, and nothing of the tried operand's error is left pending.
+TEST(EvaluatorMissingTruths, ATriedOperandRaisesNothing)
+{
+    TestPool pool;
+    const struct {
+        const char* text;
+        double value;
+    } quiet[] = {
+        {"miss > 0 | unknown", 1},
+        {"miss > 0 | 1 / zero", 1},
+        {"miss > 0 | t", 1},
+        {"!miss & unknown(1)", 0},
+        {"miss ? 5 : unknown", 5},
+        {"!miss ? unknown : 6", 6},
+        {"miss > 0 | (unknown | 1)", 1},
+        {"(miss > 0 | unknown) | S1.nothing", 1},
+    };
+    for (const auto& r : quiet) {
+        TEvaluator ev;
+        ev.AddVarPool(&pool);
+        ev.AddFuncPool(&pool);
+        SetEvalErrorContext("before");
+        ASSERT_EQ(ev.Evaluate("x + y"), 0);
+        const int pending = PendingEvalErrorId();
+        ASSERT_EQ(ev.Evaluate(r.text), 0) << r.text << ": " << QExcErr().GetText();
+        EXPECT_EQ(ev.Result().Number(), r.value) << r.text;
+        EXPECT_EQ(ev.MissingTruths(), (std::vector<TEvaluator::MissingTruth>{{"miss", false}})) << r.text;
+        EXPECT_EQ(PendingEvalErrorId(), pending) << r.text;
+        EXPECT_EQ(PendingEvalErrorContext(), "before") << r.text;
+    }
+    const struct {
+        const char* text;
+        int error;
+    } errors[] = {
+        {"miss > 0 | (1", kErrSyntax},
+        {"miss ? 5 : 6 +", kErrSyntax},
+        {"!miss ? (1 : 6", kErrSyntax},
+        {"unknown | miss > 0", kErrVarNotFound},
+        {"(miss > 0 | unknown) & S1.nothing", kErrVarNotFound},  // the & operand counts
+    };
+    for (const auto& r : errors) {
+        TEvaluator ev;
+        ev.AddVarPool(&pool);
+        ev.AddFuncPool(&pool);
+        EXPECT_EQ(ev.Evaluate(r.text), -1) << r.text;
+        EXPECT_EQ(PendingEvalErrorId(), r.error) << r.text;
+        EXPECT_EQ(ev.Top(), -1) << r.text;
+    }
 }
 
 }  // namespace
