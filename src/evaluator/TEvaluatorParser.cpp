@@ -316,14 +316,26 @@ void TEvaluator::ParseUnary()
 
 void TEvaluator::ParseList()
 {
-    ParseCond();
-    OnListItem(true);
+    // Each item's text runs from its first token to the token after it (',' or the closer), so
+    // that a missing item of an argument can be named by the argument as written.
+    auto item = [this](bool first) {
+        Lookahead();
+        const std::size_t begin = fTokenStart;
+        ParseCond();
+        Lookahead();
+        const std::size_t end = fTokenStart;
+        OnListItem(first);
+        if (!fParseOnly && fTop >= 0) {
+            fStarts[static_cast<std::size_t>(fTop)] = begin;
+            fEnds[static_cast<std::size_t>(fTop)] = end;
+        }
+    };
+    item(true);
     while (Lookahead() == ',') {
         Shift();
         Nest(2);  // list ','
-        ParseCond();
+        item(false);
         Unnest(2);
-        OnListItem(false);
     }
 }
 
@@ -367,7 +379,8 @@ void TEvaluator::ParsePostfix()
     case tkEmptyVector:
         Shift();
         break;
-    case '{':
+    case '{': {
+        const std::size_t open = fTokenStart;
         Shift();
         Nest(1);
         ParseList();
@@ -375,7 +388,10 @@ void TEvaluator::ParsePostfix()
         Shift();
         Unnest(1);
         OnVectorLiteral();
+        // The vector begins at its "{", so that an item picked from it is named whole.
+        if (!fParseOnly && fTop >= 0) fStarts[static_cast<std::size_t>(fTop)] = open;
         break;
+    }
     case '(': {
         const std::size_t open = fTokenStart;
         Shift();
