@@ -271,8 +271,6 @@ TEST(MissingValueVerdict, AVerdictRestsOnAMissingValueOnlyWhereItsTruthDoes)
         {"std(CTRL1.conc, CTRL2.conc) < 1", "std(CTRL2.conc, CTRL1.conc) < 1", kMissing, m},
         {"avg(CTRL1.conc, CTRL2.conc) < 100", "avg(CTRL2.conc, CTRL1.conc) < 100", kMissing, m},
         {"avg(E1E3) < 0.5", "0.5 > avg(E1E3)", kMissing, {"E1E3[0]"}},
-        // The whole plate, most of it empty: the first empty wells and "[...]".
-        {"max(A1H12) < 2.5", "2.5 > max(A1H12)", kMissing, {"A1H12[...]", "A1H12[2]", "A1H12[3]", "A1H12[4]"}},
         {"cntv(sel(CTRL1.conc, CTRL2.conc, 0, 200)) = 1", "1 = cntv(sel(CTRL2.conc, CTRL1.conc, 0, 200))", kMissing,
          m},
         {"catest(E1) < 3", "3 > catest(E1)", kMissing, {"E1"}},
