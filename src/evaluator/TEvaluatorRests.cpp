@@ -26,8 +26,6 @@ namespace vyn {
 namespace {
 // Alternatives are kept while they are few; more count as any finite number.
 constexpr std::size_t kMaxAlternatives = 4;
-// Missing items of one vector argument named one by one.
-constexpr int kMaxItemsNamed = 3;
 
 bool IsTrue(double v) { return v != 0.0 && !std::isnan(v); }
 
@@ -258,18 +256,10 @@ std::vector<TEvaluator::MissingTruth> TEvaluator::MissingArguments(int from, int
         }
         if (!v.IsNumberVector()) continue;
         // An item is named as the language picks it; an argument other than a name (or a
-        // name picked from) is put in parentheses first, so that the index reads as meant. A
-        // range with many empty wells names a few and then "[...]", so that what is shown
-        // stays short.
+        // name picked from) is put in parentheses first, so that the index reads as meant.
         std::string vector;
-        int named = 0;
         for (int k = 0; k < v.Count(); ++k) {
             if (!IsNoValue(v.NumberAt(k))) continue;
-            if (named == kMaxItemsNamed) {
-                AddNames(out, {{vector + "[...]", false}});
-                break;
-            }
-            ++named;
             if (vector.empty()) {
                 vector = ItemText(i);
                 const bool plain = std::all_of(vector.begin(), vector.end(), [](char c) {

@@ -329,7 +329,6 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
     pool.vars["flag"] = TStackVal(1.0);
     pool.vars["flag"].SetRestsOnMissing(true);
     pool.qualified["S1.miss"] = TStackVal(NoValue);
-    pool.vars["gaps"] = Numbers({1.0, NoValue, NoValue, 1.0, NoValue, NoValue, NoValue});  // a range, mostly empty
     using Truths = std::vector<TEvaluator::MissingTruth>;
     const struct {
         const char* text;
@@ -369,7 +368,6 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"avg(miss, x) < 5", 1, {{"miss", false}}},
         {"avg(vm) < 2", 1, {{"vm[1]", false}}},
         {"max(vm * 2, x) < 5", 1, {{"(vm * 2)[1]", false}}},
-        {"avg(gaps) < 2", 1, {{"gaps[1]", false}, {"gaps[2]", false}, {"gaps[4]", false}, {"gaps[...]", false}}},
         {"{5, miss}[1] < 0", 1, {{"{5, miss}[1]", false}}},
     };
     for (const auto& r : rows) {
