@@ -200,11 +200,8 @@ private:
     Rests UnaryRests(int slot, double result, double (*op)(double), bool truthResult) const;
     // Only what was stored: the parts of a vector or the arguments of a call.
     Rests StoredRests(int from, int to, bool skipMissing) const;
-    // The missing values among the arguments in slots from..to: a missing number (as RestsOf
-    // names it) and each missing item of a number vector (its argument's text indexed: OD[1]).
+    // The missing numbers among the arguments in slots from..to, as RestsOf names them.
     std::vector<MissingTruth> MissingArguments(int from, int to) const;
-    // The text of the list item in slot, as written between its commas.
-    std::string ItemText(int slot) const;
     Rests CondRests(int condSlot, int chosenSlot, int otherSlot, bool otherKnown) const;
     static void AddNames(std::vector<MissingTruth>& into, const std::vector<MissingTruth>& more);
     void ChainStep(bool settlesOn, int operandSlot, int chainSlot);
@@ -222,7 +219,6 @@ private:
     std::array<std::uint32_t, kStackSize> fMarks{};
     std::array<std::string, kStackSize> fMissingFrom;  // beside each slot, empty when not known
     std::array<std::size_t, kStackSize> fStarts{};     // text offset where each slot's value began
-    std::array<std::size_t, kStackSize> fEnds{};       // where a list item's text ended
     std::array<Rests, kStackSize> fRests;              // beside each slot
     std::vector<MissingTruth> fMissingTruths;
     // Set by the built-in that answered the call under way when its result tells of presence

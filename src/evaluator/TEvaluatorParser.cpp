@@ -316,26 +316,14 @@ void TEvaluator::ParseUnary()
 
 void TEvaluator::ParseList()
 {
-    // Each item's text runs from its first token to the token after it (',' or the closer), so
-    // that a missing item of an argument can be named by the argument as written.
-    auto item = [this](bool first) {
-        Lookahead();
-        const std::size_t begin = fTokenStart;
-        ParseCond();
-        Lookahead();
-        const std::size_t end = fTokenStart;
-        OnListItem(first);
-        if (!fParseOnly && fTop >= 0) {
-            fStarts[static_cast<std::size_t>(fTop)] = begin;
-            fEnds[static_cast<std::size_t>(fTop)] = end;
-        }
-    };
-    item(true);
+    ParseCond();
+    OnListItem(true);
     while (Lookahead() == ',') {
         Shift();
         Nest(2);  // list ','
-        item(false);
+        ParseCond();
         Unnest(2);
+        OnListItem(false);
     }
 }
 

@@ -235,40 +235,15 @@ TEvaluator::Rests TEvaluator::StoredRests(int from, int to, bool skipMissing) co
     return out;
 }
 
-std::string TEvaluator::ItemText(int slot) const
-{
-    const std::size_t s = static_cast<std::size_t>(slot);
-    const std::size_t start = fStarts[s], end = fEnds[s];
-    if (start >= end || end > fText.size()) return TextFrom(slot);
-    std::string text(fText.substr(start, end - start));
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
-    return text;
-}
-
 std::vector<TEvaluator::MissingTruth> TEvaluator::MissingArguments(int from, int to) const
 {
     std::vector<MissingTruth> out;
     for (int i = std::max(from, 0); i <= to && i <= fTop; ++i) {
+        // Only an argument that is itself missing: the missing items of a vector (a well
+        // range, a sample's replicates) are left out as the language always has, as a
+        // control's concentration is taken from the replicates it has.
         const TStackVal& v = fStack[static_cast<std::size_t>(i)];
-        if (v.IsNumber()) {
-            if (IsNoValue(v.Number())) AddNames(out, RestsOf(i).on);
-            continue;
-        }
-        if (!v.IsNumberVector()) continue;
-        // An item is named as the language picks it; an argument other than a name (or a
-        // name picked from) is put in parentheses first, so that the index reads as meant.
-        std::string vector;
-        for (int k = 0; k < v.Count(); ++k) {
-            if (!IsNoValue(v.NumberAt(k))) continue;
-            if (vector.empty()) {
-                vector = ItemText(i);
-                const bool plain = std::all_of(vector.begin(), vector.end(), [](char c) {
-                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '[' || c == ']';
-                });
-                if (!plain) vector = "(" + vector + ")";
-            }
-            AddNames(out, {{vector + "[" + std::to_string(k) + "]", false}});
-        }
+        if (v.IsNumber() && IsNoValue(v.Number())) AddNames(out, RestsOf(i).on);
     }
     return out;
 }

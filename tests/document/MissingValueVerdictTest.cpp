@@ -154,14 +154,13 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
         {"a control without any measured value fails as before", {{C1, NoValue}, {C2, NoValue}}, "", inRange, pvError,
          {"validation  : calculation error", "c1 | *ERROR*", "c2 | Yes"}, ""},
         // A replicate well left empty: the control's concentration comes from the wells it has,
-        // as before; a condition that averages the replicates itself rests on the empty one.
+        // as before, and so does a condition or a calculation that averages the replicates itself.
         {"a control with one replicate well empty", {{C2, NoValue}}, "", inRange, pvValid,
          {"validation  : valid test", "c1 | Yes", "c2 | Yes"}, ""},
-        {"replicates averaged with one well empty", {{C2, NoValue}}, "", "o;'avg(CTRL1.OD) < 0.5'", pvInvalid,
-         {"validation  : invalid test", "o | CTRL1.OD[1] is missing"}, "CTRL1.OD[1] is missing (o)"},
+        {"replicates averaged with one well empty", {{C2, NoValue}}, "", "o;'avg(CTRL1.OD) < 0.5'", pvValid,
+         {"validation  : valid test", "o | Yes"}, ""},
         {"a calculation averaging replicates with one well empty", {{C2, NoValue}}, "m;'avg(CTRL1.OD)'",
-         "o;'m < 0.5'", pvInvalid, {"validation  : invalid test", "o | m rests on a missing value"},
-         "m rests on a missing value (o)"},
+         "o;'m < 0.5'", pvValid, {"validation  : valid test", "o | Yes"}, ""},
         {"an average that leaves the missing control out", belowCurve, "", "a;'avg(CTRL1.conc, CTRL2.conc) > 100'",
          pvInvalid, {"validation  : invalid test", "a | CTRL1.conc is missing"}, "CTRL1.conc is missing (a)"},
     };
@@ -270,7 +269,7 @@ TEST(MissingValueVerdict, AVerdictRestsOnAMissingValueOnlyWhereItsTruthDoes)
          kValid, {}},
         {"std(CTRL1.conc, CTRL2.conc) < 1", "std(CTRL2.conc, CTRL1.conc) < 1", kMissing, m},
         {"avg(CTRL1.conc, CTRL2.conc) < 100", "avg(CTRL2.conc, CTRL1.conc) < 100", kMissing, m},
-        {"avg(E1E3) < 0.5", "0.5 > avg(E1E3)", kMissing, {"E1E3[0]"}},
+        {"avg(E1E3) < 0.5", "0.5 > avg(E1E3)", kValid, {}},
         {"cntv(sel(CTRL1.conc, CTRL2.conc, 0, 200)) = 1", "1 = cntv(sel(CTRL2.conc, CTRL1.conc, 0, 200))", kMissing,
          m},
         {"catest(E1) < 3", "3 > catest(E1)", kMissing, {"E1"}},

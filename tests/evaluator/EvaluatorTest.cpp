@@ -363,11 +363,11 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"0 & flag", 0, {}},
         {"miss + 1", NoValue, {}},
         {"cntn(vm) > 0", 1, {}},
-        // A function that leaves a missing value out rests on it: a missing argument by its own
-        // name, a missing item of a vector by the argument as written, indexed.
+        // A function that leaves a missing argument out rests on it, named as itself; the missing
+        // items of a vector argument are left out as they always were.
         {"avg(miss, x) < 5", 1, {{"miss", false}}},
-        {"avg(vm) < 2", 1, {{"vm[1]", false}}},
-        {"max(vm * 2, x) < 5", 1, {{"(vm * 2)[1]", false}}},
+        {"avg(vm) < 2", 1, {}},
+        {"max(vm * 2, x) < 5", 1, {}},
         {"{5, miss}[1] < 0", 1, {{"{5, miss}[1]", false}}},
     };
     for (const auto& r : rows) {
@@ -482,10 +482,10 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
         {"avg(miss, x) < 5 | nv(miss)", "nv(miss) | avg(x, miss) < 5", 1, none},
         {"avg(miss, x) < 5 | 0", "0 | avg(x, miss) < 5", 1, miss},
         {"avg(miss, x) > 100 & 0", "0 & avg(x, miss) > 100", 0, none},
-        {"avg(vm, x) = 2", "avg(x, vm) = 2", 1, {"vm[1]"}},
-        {"grb(vm)[0] = 1", "1 = grb(vm)[0]", 1, {"vm[1]"}},
+        {"avg(vm, x) = 2", "avg(x, vm) = 2", 1, none},
+        {"grb(vm)[0] = 1", "1 = grb(vm)[0]", 1, none},
         {"cntv(sel(v, miss, 10)) = 0", "0 = cntv(sel(v, miss, 10))", 1, miss},
-        {"cntv(xsel(vm, 0, 10)) = 0", "0 = cntv(xsel(vm, 0, 10))", 1, {"vm[1]"}},
+        {"cntv(xsel(vm, 0, 10)) = 0", "0 = cntv(xsel(vm, 0, 10))", 1, none},
         {"category(\"lo\", 10, \"hi\", miss, \"none\") = \"none\"",
          "\"none\" = category(\"lo\", 10, \"hi\", miss, \"none\")", 1, miss},
         {"tmstr(miss, \"yyyy\") = \"\"", "\"\" = tmstr(miss, \"yyyy\")", 1, miss},
