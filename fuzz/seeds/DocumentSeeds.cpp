@@ -161,6 +161,9 @@ void WriteDocumentSeeds(const fs::path& out, const fs::path& source)
         "m >= 15 | nv(m)", "nv(m) | m >= 15", "m > 3 | 1", "(m > 3) * 0 = 0", "m * 0 = 0",
         "!m & x > 1 | t", "m ? 5 : h(1)", "!(m > 0) ? f(m) : v[9]", "m > 0 | (m < 0 & z) | S.f(1)",
         "(m > 3) / z > 0", "m > 0 ? (m < 1 ? 1 : 1) : {1,2}",
+        // Calls that leave a missing argument or item out, stand in for it or ask about it.
+        "min(m, 50) >= 15", "avg(x, m) > 100 | nv(m)", "cntv(sel(v, m, 10)) = 0", "max(v * 2, m) < 5",
+        "category(\"a\", 1, \"b\", m, \"c\") = \"c\"", "avg({x, m}, S.f(m)) < 5", "grb(v)[0] = cntn(v, m)",
     };
     for (const char* form : missingForms) Put(expressions / ("missing-" + std::to_string(expression++) + ".txt"), form);
 }

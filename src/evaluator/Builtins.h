@@ -16,6 +16,17 @@ using BuiltinFunc = void (*)(TStackVal* args, int count);
 // The built-in of that name, compared without regard to case; nullptr when there is none.
 BuiltinFunc FindBuiltin(std::string_view name);
 
+// What a built-in makes of a missing argument (NoValue, alone or as an item of a vector), so
+// that the evaluator can tell whether its result rests on it: whether the result would differ
+// were the value there.
+enum class MissingArgs {
+    Asks,       // the result tells of presence (nv, cntv, cntn, card): a missing argument is its answer
+    LeavesOut,  // left out or stood in for (statistics, selection, category, tmstr, str): it rests on it
+    PassesOn,   // the result is missing too (mathematics), or the call fails (ctlt, ctle)
+};
+// The class of the built-in of that name; LeavesOut for a name that is none (not known to ask).
+MissingArgs BuiltinMissingArgs(std::string_view name);
+
 // "now" (milliseconds since 1601, UTC), "today" and "time" (the locale's short date and
 // 24-hour time); fills value and answers true, false for any other name.
 bool GetBuiltinVar(TStackVal& value);

@@ -200,6 +200,8 @@ private:
     Rests UnaryRests(int slot, double result, double (*op)(double), bool truthResult) const;
     // Only what was stored: the parts of a vector or the arguments of a call.
     Rests StoredRests(int from, int to, bool skipMissing) const;
+    // The missing numbers among the arguments in slots from..to, as RestsOf names them.
+    std::vector<MissingTruth> MissingArguments(int from, int to) const;
     Rests CondRests(int condSlot, int chosenSlot, int otherSlot, bool otherKnown) const;
     static void AddNames(std::vector<MissingTruth>& into, const std::vector<MissingTruth>& more);
     void ChainStep(bool settlesOn, int operandSlot, int chainSlot);
@@ -219,6 +221,9 @@ private:
     std::array<std::size_t, kStackSize> fStarts{};     // text offset where each slot's value began
     std::array<Rests, kStackSize> fRests;              // beside each slot
     std::vector<MissingTruth> fMissingTruths;
+    // Set by the built-in that answered the call under way when its result tells of presence
+    // (nv, cntv, ...): then a missing argument is its answer, not something the result rests on.
+    bool fCallAsks = false;
 
     std::string_view fText;
     std::size_t fCursor = 0;

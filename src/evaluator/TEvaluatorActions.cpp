@@ -486,7 +486,10 @@ void TEvaluator::OnCall(bool qualified, bool hasArgs)
     }
     TStackVal* args = &fStack[static_cast<std::size_t>(base)];
     bool known = false;
+    fCallAsks = false;
     if (fFuncHead) known = qualified ? fFuncHead->CallQualifiedFunc(args, n) : fFuncHead->CallFunc(args, n);
+    const bool asks = fCallAsks;
+    fCallAsks = false;
     if (!known) ThrowEvalError(kErrFunctionNotFound, args[qualified ? 1 : 0].Name());
     // A missing result is named by its first missing argument, else by the call's own text.
     const TStackVal& result = args[qualified ? 1 : 0];
@@ -495,9 +498,15 @@ void TEvaluator::OnCall(bool qualified, bool hasArgs)
         from = OperandsMissingFrom(n);
         if (from.empty()) from = TextFrom(base);
     }
-    // What the arguments rest on, the result rests on too: a function is not looked into.
+    // What the arguments rest on, the result rests on too. A missing argument is the answer of
+    // a function that asks about presence (nv, cntv, ...); any other function leaves it out,
+    // stands in for it or passes it on, and its result could have been another were the value
+    // there: it rests on it. A function of a pool is not known to ask.
     Rests rests = StoredRests(fTop - n + 1, fTop, true);
+    if (!asks) AddNames(rests.on, MissingArguments(fTop - n + 1, fTop));
     if (result.RestsOnMissing()) AddNames(rests.on, {{TextFrom(base), true}});
+    // A missing result could have been some number, as any missing value.
+    if (result.IsNumber() && IsNoValue(result.Number()) && !rests.on.empty()) rests.finite = true;
     DropTop(n);
     if (qualified) {
         ReplaceTop(2, std::move(Peek(0)), std::move(from), std::move(rests));

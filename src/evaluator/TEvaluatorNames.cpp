@@ -14,6 +14,7 @@ bool TEvaluator::GetVar(TStackVal& value)
 bool TEvaluator::CallFunc(TStackVal* args, int count)
 {
     if (BuiltinFunc func = FindBuiltin(args[0].Name())) {
+        fCallAsks = BuiltinMissingArgs(args[0].Name()) == MissingArgs::Asks;
         func(args, count);
         return true;
     }

@@ -367,7 +367,8 @@ void TEvaluator::ParsePostfix()
     case tkEmptyVector:
         Shift();
         break;
-    case '{':
+    case '{': {
+        const std::size_t open = fTokenStart;
         Shift();
         Nest(1);
         ParseList();
@@ -375,7 +376,10 @@ void TEvaluator::ParsePostfix()
         Shift();
         Unnest(1);
         OnVectorLiteral();
+        // The vector begins at its "{", so that an item picked from it is named whole.
+        if (!fParseOnly && fTop >= 0) fStarts[static_cast<std::size_t>(fTop)] = open;
         break;
+    }
     case '(': {
         const std::size_t open = fTokenStart;
         Shift();

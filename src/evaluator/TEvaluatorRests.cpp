@@ -2,10 +2,13 @@
 // another value. A missing number rests on itself and could be any number; an operator's
 // result rests on what its operands rest on, unless it would be the same whatever they were:
 // a sound true operand settles an or chain, a sound false one an and chain, wherever it
-// stands; "(x > 3) * 0" is 0 and "x * 0 = 0" holds for every x. A truth has two values, so an
-// operator on one can be tried with both; a value whose alternatives are not known counts as
-// able to be anything. Nothing here changes a value: the language's values stay.
+// stands; "(x > 3) * 0" is 0 and "x * 0 = 0" holds for every x. A function that asks about
+// presence (nv, cntv) answers a missing argument; any other rests on it: "min(x, 50)" is 50
+// only while x is missing, and an average of replicates leaves an empty one out. A truth has
+// two values, so an operator on one can be tried with both; a value whose alternatives are not
+// known counts as able to be anything. Nothing here changes a value: the language's values stay.
 #include <algorithm>
+#include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <string>
@@ -224,10 +227,23 @@ TEvaluator::Rests TEvaluator::StoredRests(int from, int to, bool skipMissing) co
     Rests out;
     for (int i = std::max(from, 0); i <= to && i <= fTop; ++i) {
         const TStackVal& v = fStack[static_cast<std::size_t>(i)];
-        // A function asks about, leaves out or passes on a missing argument as it was made to;
-        // a vector holds it as a missing item. Neither takes a truth from it.
+        // A vector holds a missing value as a missing item, and a call weighs its missing
+        // arguments itself (MissingArguments): neither takes a truth from it here.
         if (skipMissing && v.IsNumber() && IsNoValue(v.Number())) continue;
         AddNames(out.on, fRests[static_cast<std::size_t>(i)].on);
+    }
+    return out;
+}
+
+std::vector<TEvaluator::MissingTruth> TEvaluator::MissingArguments(int from, int to) const
+{
+    std::vector<MissingTruth> out;
+    for (int i = std::max(from, 0); i <= to && i <= fTop; ++i) {
+        // Only an argument that is itself missing: the missing items of a vector (a well
+        // range, a sample's replicates) are left out as the language always has, as a
+        // control's concentration is taken from the replicates it has.
+        const TStackVal& v = fStack[static_cast<std::size_t>(i)];
+        if (v.IsNumber() && IsNoValue(v.Number())) AddNames(out, RestsOf(i).on);
     }
     return out;
 }

@@ -153,6 +153,16 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
          "CTRL1.conc is missing (c1)"},
         {"a control without any measured value fails as before", {{C1, NoValue}, {C2, NoValue}}, "", inRange, pvError,
          {"validation  : calculation error", "c1 | *ERROR*", "c2 | Yes"}, ""},
+        // A replicate well left empty: the control's concentration comes from the wells it has,
+        // as before, and so does a condition or a calculation that averages the replicates itself.
+        {"a control with one replicate well empty", {{C2, NoValue}}, "", inRange, pvValid,
+         {"validation  : valid test", "c1 | Yes", "c2 | Yes"}, ""},
+        {"replicates averaged with one well empty", {{C2, NoValue}}, "", "o;'avg(CTRL1.OD) < 0.5'", pvValid,
+         {"validation  : valid test", "o | Yes"}, ""},
+        {"a calculation averaging replicates with one well empty", {{C2, NoValue}}, "m;'avg(CTRL1.OD)'",
+         "o;'m < 0.5'", pvValid, {"validation  : valid test", "o | Yes"}, ""},
+        {"an average that leaves the missing control out", belowCurve, "", "a;'avg(CTRL1.conc, CTRL2.conc) > 100'",
+         pvInvalid, {"validation  : invalid test", "a | CTRL1.conc is missing"}, "CTRL1.conc is missing (a)"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -247,6 +257,24 @@ TEST(MissingValueVerdict, AVerdictRestsOnAMissingValueOnlyWhereItsTruthDoes)
         {"2 / (CTRL1.conc > 3) > 0", "0 < 2 / (CTRL1.conc > 3)", kMissing, m},
         {"(CTRL1.conc > 3) - 1 = 0", "0 = -1 + (CTRL1.conc > 3)", kMissing, m},
         {"-CTRL1.conc < 0", "0 > -CTRL1.conc", kMissing, m},
+        // Functions: one that asks about presence vouches; one that leaves the missing value out
+        // or stands in for it rests on it, whichever place the argument takes.
+        {"cntv(CTRL1.conc, CTRL2.conc) = 1", "cntv(CTRL2.conc, CTRL1.conc) = 1", kValid, {}},
+        {"cntn(CTRL1.conc, E1) = 0", "cntn(E1, CTRL1.conc) = 0", kNo, {}},
+        {"CTRL2.conc >= 100 & cntv(E1E3) >= 2", "cntv(E1E3) >= 2 & CTRL2.conc >= 100", kValid, {}},
+        {"min(CTRL1.conc, 50) >= 15", "min(50, CTRL1.conc) >= 15", kMissing, m},
+        {"max(CTRL1.conc, 5) < 10", "max(5, CTRL1.conc) < 10", kMissing, m},
+        {"avg(CTRL1.conc, CTRL2.conc) > 100", "avg(CTRL2.conc, CTRL1.conc) > 100", kMissing, m},
+        {"avg(CTRL1.conc, CTRL2.conc) > 100 | nv(CTRL1.conc)", "nv(CTRL1.conc) | avg(CTRL2.conc, CTRL1.conc) > 100",
+         kValid, {}},
+        {"std(CTRL1.conc, CTRL2.conc) < 1", "std(CTRL2.conc, CTRL1.conc) < 1", kMissing, m},
+        {"avg(CTRL1.conc, CTRL2.conc) < 100", "avg(CTRL2.conc, CTRL1.conc) < 100", kMissing, m},
+        {"avg(E1E3) < 0.5", "0.5 > avg(E1E3)", kValid, {}},
+        {"cntv(sel(CTRL1.conc, CTRL2.conc, 0, 200)) = 1", "1 = cntv(sel(CTRL2.conc, CTRL1.conc, 0, 200))", kMissing,
+         m},
+        {"catest(E1) < 3", "3 > catest(E1)", kMissing, {"E1"}},
+        {"category(\"low\", 15, \"ok\", 25, \"high\", CTRL1.conc, \"none\") != \"high\"",
+         "\"high\" != category(\"low\", 15, \"ok\", 25, \"high\", CTRL1.conc, \"none\")", kMissing, m},
     };
     for (const Row& r : rows) {
         for (const char* form : {r.form, r.swapped}) {

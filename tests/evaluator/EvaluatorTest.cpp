@@ -363,6 +363,12 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"0 & flag", 0, {}},
         {"miss + 1", NoValue, {}},
         {"cntn(vm) > 0", 1, {}},
+        // A function that leaves a missing argument out rests on it, named as itself; the missing
+        // items of a vector argument are left out as they always were.
+        {"avg(miss, x) < 5", 1, {{"miss", false}}},
+        {"avg(vm) < 2", 1, {}},
+        {"max(vm * 2, x) < 5", 1, {}},
+        {"{5, miss}[1] < 0", 1, {{"{5, miss}[1]", false}}},
     };
     for (const auto& r : rows) {
         TEvaluator ev;
@@ -457,10 +463,34 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
         {"-miss < 0", "0 > -miss", 1, miss},
         {"(miss > 3) * x > 0", "0 < x * (miss > 3)", 1, miss},
         {"flag * 0 = 0", "0 = 0 * flag", 1, flag},
-        // functions are not looked into: what an argument rests on, the result rests on
+        // functions: what an argument rests on, the result rests on; a missing argument is the
+        // answer of a function that asks about presence, and rests every other one on it: the
+        // statistics and selections leave it out, category, tmstr and str stand in for it, the
+        // mathematics pass it on, and a function of a pool is not known to ask
         {"twice(miss > 3) > 1", "1 < twice(miss > 3)", 1, miss},
         {"nv(miss)", "nv(miss) & 1", 1, none},
         {"cntn(vm) > 0", "0 < cntn(vm)", 1, none},
+        {"cntv(miss, x) = 1", "cntv(x, miss) = 1", 1, none},
+        {"cntn(vm, miss) = 2", "cntn(miss, vm) = 2", 1, none},
+        {"card(miss, vm) = 3", "card(vm, miss) = 3", 1, none},
+        {"min(miss, 50) >= 15", "min(50, miss) >= 15", 1, miss},
+        {"max(miss, 5) < 10", "max(5, miss) < 10", 1, miss},
+        {"avg(miss, x) > 100", "avg(x, miss) > 100", 0, miss},
+        {"std(miss, x) = 0", "std(x, miss) = 0", 1, miss},
+        {"var(miss, x) = 0", "var(x, miss) = 0", 1, miss},
+        {"avg(miss, S1.miss) > 0", "avg(S1.miss, miss) > 0", 1, both},
+        {"avg(miss, x) < 5 | nv(miss)", "nv(miss) | avg(x, miss) < 5", 1, none},
+        {"avg(miss, x) < 5 | 0", "0 | avg(x, miss) < 5", 1, miss},
+        {"avg(miss, x) > 100 & 0", "0 & avg(x, miss) > 100", 0, none},
+        {"avg(vm, x) = 2", "avg(x, vm) = 2", 1, none},
+        {"grb(vm)[0] = 1", "1 = grb(vm)[0]", 1, none},
+        {"cntv(sel(v, miss, 10)) = 0", "0 = cntv(sel(v, miss, 10))", 1, miss},
+        {"cntv(xsel(vm, 0, 10)) = 0", "0 = cntv(xsel(vm, 0, 10))", 1, none},
+        {"category(\"lo\", 10, \"hi\", miss, \"none\") = \"none\"",
+         "\"none\" = category(\"lo\", 10, \"hi\", miss, \"none\")", 1, miss},
+        {"tmstr(miss, \"yyyy\") = \"\"", "\"\" = tmstr(miss, \"yyyy\")", 1, miss},
+        {"pow(miss, S1.miss) > 0", "pow(S1.miss, miss) > 0", 1, both},
+        {"mean(miss, x) = 3", "mean(x, miss) = 3", 1, miss},
     };
     for (const auto& r : rows) {
         for (const char* text : {r.form, r.swapped}) {
@@ -487,7 +517,8 @@ TEST(EvaluatorMissingTruths, NoOperandOrderChangesTheAnswer)
     pool.qualified["S1.miss"] = TStackVal(NoValue);
     const char* const operands[] = {"miss", "x", "zero", "1", "nv(miss)", "miss * 0", "miss > 3", "!miss",
                                     "miss > 3 | 0", "x > 1 ? miss : 1", "flag", "S1.miss > 0", "twice(miss)",
-                                    "(miss > 3) * 0", "!nv(miss) & miss"};
+                                    "(miss > 3) * 0", "!nv(miss) & miss", "avg(miss, x)", "min(vm)",
+                                    "cntv(miss, vm)", "pow(miss, S1.miss)"};
     const std::pair<const char*, const char*> mirrors[] = {{"|", "|"}, {"&", "&"}, {"+", "+"},  {"*", "*"},
                                                            {"=", "="}, {"!=", "!="}, {"<", ">"}, {"<=", ">="}};
     auto eval = [&pool](const std::string& text, double& value, std::vector<std::string>& names) {
