@@ -285,6 +285,12 @@ void TPrinter::ReportError(TWindow* parent, int error)
     case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
     case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
     case pePasswordRefused: text = FormatWithArg(GetResString(23862), printerName_.c_str()); break;
+    case peOutcomeNotKnown:
+        text = FillPrintText(GetResStringStd(23865), {lastTitle_, printerName_, TPrintServer::UserName()});
+        break;
+    case peStoppedAtServer: text = FillPrintText(GetResStringStd(23866), {lastTitle_, printerName_}); break;
+    case pePrintedBeforeStop: text = FillPrintText(GetResStringStd(23867), {lastTitle_, printerName_}); break;
+    case peMayStillPrint: text = FillPrintText(GetResStringStd(23868), {lastTitle_, printerName_}); break;
     case peNoPage:
         text = data_.printToFile ? FormatWithArg(GetResString(23857), data_.fileName.c_str()) : GetResString(23856);
         break;
@@ -450,11 +456,18 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
                        : TJobHandOver::Cancelled;
     }
     bool passwordRefused = false;
+    // What the user hears of a job whose document went out: never "nothing was printed" unless
+    // the server said so.
+    int wentOut = peNone;
     switch (handOver) {
     case TJobHandOver::Taken: break;
     case TJobHandOver::Cancelled: aborted_ = true; break;
     case TJobHandOver::PasswordRefused: passwordRefused = true; break;
-    default: notTaken = true; break;  // refused, or lost with the server: no printout
+    case TJobHandOver::NotKnown: wentOut = peOutcomeNotKnown; break;
+    case TJobHandOver::Stopped: wentOut = peStoppedAtServer; break;
+    case TJobHandOver::AlreadyPrinted: wentOut = pePrintedBeforeStop; break;
+    case TJobHandOver::MayStillPrint: wentOut = peMayStillPrint; break;
+    default: notTaken = true; break;  // refused, or the document did not go out whole: no printout
     }
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
@@ -463,12 +476,16 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
                   file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();
     }
-    if (aborted_) lastJobError_ = peAborted;
+    if (wentOut != peNone) lastJobError_ = wentOut;
+    else if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;
     else if (passwordRefused) lastJobError_ = pePasswordRefused;
     else if (notTaken) lastJobError_ = peNotTaken;
     else if (!written) lastJobError_ = peWrite;
+    lastTitle_ = printout.GetTitle();
     ReportError(parent, lastJobError_);
+    // What became of a job the server has not told is told once it answers again.
+    if (wentOut == peOutcomeNotKnown || wentOut == peMayStillPrint) TPrintServer::Shared().LookUpLater(TPrintServer::Shared().LastJob());
     return lastJobError_ == peNone;
 }
 

@@ -83,6 +83,14 @@ enum TPrinterError : int {
     peNoPage = 5,      // the printout had no page in the range: nothing was printed or written
     peNotTaken = 6,    // the print server did not take the job whole: nothing was printed
     pePasswordRefused = 7,  // the printer did not take the password given for the job
+    // The document went out whole and the server did not answer: the job may print. The program
+    // looks it up once the server answers and tells what became of it.
+    peOutcomeNotKnown = 8,
+    // Given up by the user after the document went out whole: stopped at the server, printed
+    // before it could be stopped, or not to be stopped now (looked up and stopped later).
+    peStoppedAtServer = 9,
+    pePrintedBeforeStop = 10,
+    peMayStillPrint = 11,
 };
 
 class TPrinter {
@@ -197,6 +205,7 @@ private:
     bool aborted_ = false;
     int printDialogHelpId_ = 0;
     int lastJobError_ = peNone;
+    std::string lastTitle_;  // the title of the last job, as its messages name it
 };
 
 }  // namespace vyn
