@@ -74,6 +74,7 @@ struct ServerLine {
     std::vector<std::string> notes;            // the user's files passed over at the last look
     struct UserOptions* options = nullptr;
     long long clockOffset = 0;                 // the server's clock less ours, seconds
+    int jobFloor = -1;                         // no job the server held at the last look is above it; -1: not known
     void Drop()
     {
         if (http) httpClose(http);
@@ -435,6 +436,31 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
     return answer;
 }
 
+// The highest number of the jobs the server holds now, of every printer and user: a job handed
+// over after it has a higher one. Kept from the last look when the server does not answer.
+void LearnJobFloor(ServerLine& line)
+{
+    static const char* const wanted[] = {"job-id"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(line.http, request, "/");
+    if (!response) {
+        // A server without jobs answers "not found".
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) line.jobFloor = std::max(line.jobFloor, 0);
+        else line.Drop();
+        return;
+    }
+    int top = 0;
+    for (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER); a;
+         a = ippFindNextAttribute(response, "job-id", IPP_TAG_INTEGER))
+        top = std::max(top, ippGetInteger(a, 0));
+    line.jobFloor = std::max(line.jobFloor, top);
+    ippDelete(response);
+}
+
 // The window shown while the user waits for the server: its Cancel gives up the wait.
 class TServerWaitDlg : public TDialog {
 public:
@@ -511,7 +537,7 @@ JobFate CancelJob(ServerLine& line, Task& t, const std::string& printer, int job
 JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
 {
     if (!Connect(line, t)) return JobFate::NotAnswered;
-    static const char* const wanted[] = {"job-id", "job-name", "job-state", "time-at-creation", "job-originating-user-name"};
+    static const char* const wanted[] = {"all"};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(job.printer).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, job.user.c_str());
@@ -527,6 +553,7 @@ JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
         return answered ? JobFate::NotFound : JobFate::NotAnswered;
     }
     int foundId = 0;
+    bool unsure = false;
     ipp_jstate_t foundState = IPP_JSTATE_PENDING;
     ipp_attribute_t* attr = ippFirstAttribute(response);
     while (attr) {
@@ -545,15 +572,22 @@ JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
             else if (!std::strcmp(n, "time-at-creation")) created = ippGetInteger(attr, 0);
             else if (!std::strcmp(n, "job-originating-user-name")) user = ippGetString(attr, 0, nullptr);
         }
+        // A job the server has ended may be told by its number and owner alone: one of the user's
+        // made after every job the server held before the hand-over is this one; without that
+        // floor, it is looked at again later.
+        const bool mine = user.empty() || user == job.user;
+        const bool nameless = created == 0 && name.empty();
+        if (job.jobId == 0 && nameless && mine && job.floor < 0) unsure = true;
         const bool same = job.jobId > 0 ? id == job.jobId
-                                        : name == job.title && created >= job.since && (user.empty() || user == job.user);
+                          : nameless    ? mine && job.floor >= 0 && id > job.floor
+                                        : name == job.title && created >= job.since && mine;
         if (same && id > foundId) {
             foundId = id;
             foundState = state;
         }
     }
     ippDelete(response);
-    if (foundId == 0) return JobFate::NotFound;
+    if (foundId == 0) return unsure ? JobFate::NotAnswered : JobFate::NotFound;
     if (foundState == IPP_JSTATE_COMPLETED) return JobFate::Printed;
     if (foundState >= IPP_JSTATE_CANCELED) return JobFate::NotPrinted;
     if (!job.cancel) return JobFate::Printing;
@@ -831,8 +865,14 @@ void TPrintServer::AskInBackground(std::function<void(const TServerAnswer&)> don
 bool TPrintServer::Ask(TWindow* parent)
 {
     auto answer = std::make_shared<TServerAnswer>();
-    std::shared_ptr<Task> task =
-        worker_->Post([answer](ServerLine& line, Task& t) { *answer = AskPrinters(line, t); }, kAnswerWaitMs);
+    // A step on the way to a job also notes the server's last job: a job whose answer is lost is
+    // found by it even where the server tells no more of a finished job than its number.
+    std::shared_ptr<Task> task = worker_->Post(
+        [answer](ServerLine& line, Task& t) {
+            *answer = AskPrinters(line, t);
+            if (answer->reachable && line.http) LearnJobFloor(line);
+        },
+        kAnswerWaitMs);
     const WaitEnd end = WaitFor(parent, *task, {}, true, kAnswerWaitMs + 1000);
     if (end == WaitEnd::Cancelled) return false;
     // No answer within the bound is a server that cannot be reached.
@@ -859,6 +899,7 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
                 return;
             }
             job->user = line.user;
+            job->floor = line.jobFloor;
             // Made since now, by the server's clock (which counts whole seconds).
             job->since = static_cast<long long>(std::time(nullptr)) + line.clockOffset - 1;
             const std::string resource = "/printers/" + printer;

@@ -66,6 +66,7 @@ enum class TJobHandOver {
 struct TJobLookUp {
     std::string printer, title, user;
     long long since = 0;  // seconds, the server's clock
+    int floor = -1;       // no job the server held before the hand-over has a higher number; -1: not known
     int jobId = 0;
     bool cancel = false;  // the user gave the job up: it is stopped when found unfinished
 };
