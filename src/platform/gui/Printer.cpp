@@ -1,6 +1,7 @@
 #include "platform/gui/Printer.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -90,8 +91,14 @@ struct TPrinter::Page {
     QPageLayout layout;
     int dpi = kFileDpi;
     bool printerKnown = true;  // false: the printer is not offered, the file's page stands in
+    bool paperAssumed = false; // the printer names no paper: the page setup's (or the locale's) stands in
     std::string media;         // the printer's paper, as the job names it to the server
-    TPaper Paper() const { return PaperOfLayout(layout, dpi, printerKnown); }
+    TPaper Paper() const
+    {
+        TPaper p = PaperOfLayout(layout, dpi, printerKnown);
+        p.assumed = paperAssumed;
+        return p;
+    }
 };
 
 struct TPrinter::Device {
@@ -182,8 +189,22 @@ TPrinter::Page TPrinter::PageOf(const TPageChoice& choice) const
     if (choice.toFile) return page;
     const TServerAnswer known = TPrintServer::Shared().Known();
     const TServerPrinter* p = known.reachable ? known.Find(choice.printer) : nullptr;
-    if (!p || p->width <= 0 || p->height <= 0) {
+    if (!p) {
         page.printerKnown = false;
+        return page;
+    }
+    if (p->width <= 0 || p->height <= 0) {
+        // A queue that names no paper (a raw queue, a printer that takes the document as it is)
+        // prints on the paper the page setup gives, or the one usual where the user lives; the
+        // server is left to its own choice of tray, and the dialog says which paper was assumed.
+        if (!paperSet_) {
+            const QPageSize usual(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                                    : QPageSize::A4);
+            const QSizeF mm = usual.size(QPageSize::Millimeter);
+            page.layout = PaperLayout(mm.width(), mm.height(), choice.landscape);
+        }
+        page.paperAssumed = true;
+        if (resolution_ <= 0 && p->dpi > 0) page.dpi = p->dpi;
         return page;
     }
     page.layout = PrinterLayout(*p, choice.landscape);
@@ -199,6 +220,7 @@ void TPrinter::SetPaperSize(double widthMm, double heightMm)
     if (widthMm > 0 && heightMm > 0) {
         paperW_ = widthMm;
         paperH_ = heightMm;
+        paperSet_ = true;
     }
 }
 

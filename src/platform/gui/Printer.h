@@ -64,6 +64,8 @@ struct TPaper {
     bool landscape = false;
     double left = 0, top = 0, right = 0, bottom = 0;  // the border, points
     int dpi = 0;
+    // The printer names no paper: the page setup's paper (or the locale's usual one) is assumed.
+    bool assumed = false;
     bool operator==(const TPaper&) const = default;
 };
 
@@ -202,6 +204,7 @@ private:
     TPrintDialogData data_;
     int resolution_ = 0;
     double paperW_ = 210.0, paperH_ = 297.0;
+    bool paperSet_ = false;  // SetPaperSize was called: a printer that names no paper takes it too
     bool aborted_ = false;
     int printDialogHelpId_ = 0;
     int lastJobError_ = peNone;

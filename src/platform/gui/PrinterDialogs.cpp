@@ -66,8 +66,12 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     OnNotify(kToFile, BN_CLICKED, [this] {
         UpdateFileState();
         FollowPage();
+        UpdateNote();
     });
-    OnNotify(kPrinter, CBN_SELCHANGE, [this] { FollowPage(); });
+    OnNotify(kPrinter, CBN_SELCHANGE, [this] {
+        FollowPage();
+        UpdateNote();
+    });
     OnNotify(kPortrait, BN_CLICKED, [this] { FollowPage(); });
     OnNotify(kLandscape, BN_CLICKED, [this] { FollowPage(); });
 }
@@ -93,9 +97,7 @@ void TPrintDialog::SetupWindow()
                                                                                  : TCheckBox::BF_UNCHECKED);
     // What the server's thread passed over (a settings file that is not a plain file, or that
     // did not answer in time) is said where the server's state is.
-    std::string notes;
-    for (const std::string& n : TPrintServer::Shared().Known().notes) notes += (notes.empty() ? "" : " ") + n;
-    serverNote_->SetText(server.reachable ? notes : GetResStringStd(23860));
+    reachable_ = server.reachable;
     fileName_->SetWindowText(data_.fileName);
     (data_.pageRange ? pages_ : all_)->Check();
     from_->SetWindowText(std::to_string(data_.fromPage));
@@ -107,6 +109,26 @@ void TPrintDialog::SetupWindow()
     UpdateFileState();
     // The printer counted on may be gone, or there may be none: the dialog shows another page.
     FollowPage();
+    UpdateNote();
+}
+
+void TPrintDialog::UpdateNote()
+{
+    if (!reachable_) {
+        serverNote_->SetText(GetResStringStd(23860));
+        return;
+    }
+    // What the server's thread passed over (a settings file that is not a plain file, or that did
+    // not answer in time), and the paper assumed for a printer that names none.
+    std::string note;
+    for (const std::string& n : TPrintServer::Shared().Known().notes) note += (note.empty() ? "" : " ") + n;
+    const TPageChoice shown = ShownChoice();
+    if (paperOf_ && !shown.toFile && !shown.printer.empty()) {
+        const TPaper paper = paperOf_(shown);
+        if (paper.assumed)
+            note += (note.empty() ? "" : " ") + FillPrintText(GetResStringStd(23873), {shown.printer, paper.name});
+    }
+    serverNote_->SetText(note);
 }
 
 TPageChoice TPrintDialog::ShownChoice() const

@@ -57,6 +57,9 @@ private:
     // on, they are counted again, and a last page that was the old end becomes the new end.
     // True when it was the server that changed the printer's paper, not the user's choice.
     bool FollowPage();
+    // The note under the choices: the server out of reach, files passed over, paper assumed.
+    void UpdateNote();
+    bool reachable_ = true;
 
     TPrintDialogData& data_;
     std::string& printer_;

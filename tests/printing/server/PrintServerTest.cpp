@@ -1212,5 +1212,36 @@ TEST_F(ThroughALine, TheEnvironmentChangesAtOnceWhileTheServerTakesItsTime)
     SetEnvironment("VYN_CHANGED_WHILE_ASKED", nullptr);
 }
 
+// A queue that names no paper (a raw queue, as a network printer that prints the document itself
+// is often set up) prints on the paper assumed for it, the locale's usual one here, and the print
+// dialog says which paper it assumed.
+TEST_F(PrintingToTheServer, AQueueThatNamesNoPaperPrintsOnThePaperAssumedAndSaysSo)
+{
+    const std::string raw = "VynRaw";
+    server.Command("lpadmin -p " + raw + " -E -v file:///dev/null -m raw");
+    TPrinter printer;
+    NumberedLines printout(5);
+    std::string note;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        ChoosePrinter(d, raw);
+        note = Shown(d, TPrintDialog::kServerNote);
+    });
+    EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+    EXPECT_EQ(Unspaced(note), Unspaced(Filled(23873, {raw, "A4"})));
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    // A raw queue passes the document on untouched: the server keeps it as it was received.
+    const std::vector<std::string> jobs = server.Jobs();
+    std::smatch number;
+    ASSERT_FALSE(jobs.empty());
+    ASSERT_TRUE(std::regex_search(jobs.back(), number, std::regex(raw + R"(-(\d+))"))) << jobs.back();
+    char spooled[32];
+    std::snprintf(spooled, sizeof spooled, "/spool/d%05d-001", std::stoi(number[1]));
+    const PdfPages pages = ReadPdf(server.Folder() + spooled);
+    EXPECT_EQ(pages.count, 1);
+    EXPECT_NEAR(pages.width, 595.3, 1);
+    EXPECT_NEAR(pages.height, 841.9, 1);
+    server.Command("lpadmin -x " + raw);
+}
+
 }  // namespace
 }  // namespace vyn
