@@ -501,7 +501,7 @@ std::vector<std::string> TServerAnswer::Names() const
 namespace {
 
 // What became of a job looked up on the server.
-enum class JobFate { NotAnswered, NotFound, Printed, Printing, Stopped, NotPrinted };
+enum class JobFate { NotAnswered, Unsure, NotFound, Printed, Printing, Stopped, NotPrinted };
 
 std::string PrinterUri(const std::string& printer)
 {
@@ -587,7 +587,7 @@ JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
         }
     }
     ippDelete(response);
-    if (foundId == 0) return unsure ? JobFate::NotAnswered : JobFate::NotFound;
+    if (foundId == 0) return unsure ? JobFate::Unsure : JobFate::NotFound;
     if (foundState == IPP_JSTATE_COMPLETED) return JobFate::Printed;
     if (foundState >= IPP_JSTATE_CANCELED) return JobFate::NotPrinted;
     if (!job.cancel) return JobFate::Printing;
@@ -627,6 +627,7 @@ struct TPrintServer::Worker {
     struct LookUp {
         TJobLookUp job;
         int notFound = 0;
+        int unsure = 0;
     };
     std::deque<LookUp> lookUps;
     QPointer<QTimer> lookUpTimer;
@@ -865,16 +866,28 @@ void TPrintServer::AskInBackground(std::function<void(const TServerAnswer&)> don
 bool TPrintServer::Ask(TWindow* parent)
 {
     auto answer = std::make_shared<TServerAnswer>();
+    auto floorLater = std::make_shared<bool>(false);
     // A step on the way to a job also notes the server's last job: a job whose answer is lost is
-    // found by it even where the server tells no more of a finished job than its number.
+    // found by it even where the server tells no more of a finished job than its number. A server
+    // at hand is asked at once; one far away in the background, where it gives way to the job's
+    // hand-over (the last number noted stays a floor).
     std::shared_ptr<Task> task = worker_->Post(
-        [answer](ServerLine& line, Task& t) {
+        [answer, floorLater](ServerLine& line, Task& t) {
+            const auto asked = Clock::now();
             *answer = AskPrinters(line, t);
-            if (answer->reachable && line.http) LearnJobFloor(line);
+            if (!answer->reachable || !line.http) return;
+            if (Clock::now() - asked < std::chrono::milliseconds(kAnswerWaitMs / 4)) LearnJobFloor(line);
+            else *floorLater = true;
         },
         kAnswerWaitMs);
     const WaitEnd end = WaitFor(parent, *task, {}, true, kAnswerWaitMs + 1000);
     if (end == WaitEnd::Cancelled) return false;
+    if (end == WaitEnd::Done && *floorLater)
+        worker_->Post(
+            [](ServerLine& line, Task& t) {
+                if (Connect(line, t)) LearnJobFloor(line);
+            },
+            kAnswerWaitMs, true);
     // No answer within the bound is a server that cannot be reached.
     worker_->Keep(end == WaitEnd::Done ? *answer : TServerAnswer{});
     return true;
@@ -1045,6 +1058,10 @@ void TPrintServer::LookUpLater(const TJobLookUp& job)
             if (w.lookUps.empty()) return;
             Worker::LookUp& l = w.lookUps.front();
             if (*fate == JobFate::NotAnswered) return;
+            // Jobs the server tells by number alone may hide this one for a while; past a few
+            // looks they are taken for older ones.
+            if (*fate == JobFate::Unsure && ++l.unsure < 5) return;
+            if (*fate == JobFate::Unsure) *fate = JobFate::NotFound;
             // A server just continued may not have read yet a job that stood in its line: a job
             // not found is looked for once more before it is told as not received.
             if (*fate == JobFate::NotFound && ++l.notFound < 2) return;

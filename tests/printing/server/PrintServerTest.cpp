@@ -1243,5 +1243,25 @@ TEST_F(PrintingToTheServer, AQueueThatNamesNoPaperPrintsOnThePaperAssumedAndSays
     server.Command("lpadmin -x " + raw);
 }
 
+// A server 1.5 s away each way answers every question within the bound, each costing one round
+// trip on the line kept open: the print dialog offers its printers and the job is taken.
+TEST_F(ThroughALine, AServerASecondAndAHalfAwayIsReachedAndTakesTheJob)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+    line->SetDelayMs(1500);
+    const std::size_t jobs = server.Jobs().size();
+    NumberedLines printout(5);
+    TPrinter printer;
+    std::string shown;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { shown = ShownPrinter(d); });
+    const std::size_t before = hook.MessageTexts().size();
+    EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+    EXPECT_EQ(shown, PrintServer::kA4);
+    EXPECT_EQ(hook.MessageTexts().size(), before);
+    Leave();
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    EXPECT_EQ(server.Jobs().size(), jobs + 1);
+}
+
 }  // namespace
 }  // namespace vyn
