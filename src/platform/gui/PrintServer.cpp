@@ -902,8 +902,9 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
     job->printer = printer;
     job->title = title;
     auto bytes = std::make_shared<std::string>(pdf);
-    // A larger document may take longer to go over the line.
-    const int sendMs = kAnswerWaitMs + static_cast<int>(bytes->size() / 4096);
+    // A larger document may take longer to go over the line, and libcups waits up to a second
+    // for the server's leave to send it before it sends it anyway.
+    const int sendMs = kAnswerWaitMs + 1000 + static_cast<int>(bytes->size() / 4096);
     std::shared_ptr<Task> task = worker_->Post(
         [=](ServerLine& line, Task& t) {
             t.password = password;
