@@ -32,6 +32,7 @@
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/Printer.h"
 #include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/PrintSettingsText.h"
 
 namespace vyn {
 
@@ -72,7 +73,7 @@ struct ServerLine {
     const std::atomic<int>* queued = nullptr;  // questions waiting behind the one under way
     std::string user;
     std::vector<std::string> notes;            // the user's files passed over at the last look
-    struct UserOptions* options = nullptr;
+    TUserPrintOptions* options = nullptr;
     long long clockOffset = 0;                 // the server's clock less ours, seconds
     int jobFloor = -1;                         // no job the server held at the last look is above it; -1: not known
     void Drop()
@@ -137,35 +138,6 @@ MediaCol ReadMediaCol(ipp_t* col)
 }
 
 bool SameSize(int a, int b) { return std::abs(a - b) <= 100; }  // within a millimetre
-
-// The user's own printer settings (lpoptions): the printer chosen as default and the options
-// kept for each printer, the user's file over the system's.
-struct UserOptions {
-    std::string defaultName;
-    std::vector<std::pair<std::string, std::string>> media;  // printer, paper
-};
-
-void ReadOptions(const std::string& text, UserOptions& u)
-{
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string kind, dest;
-        words >> kind >> dest;
-        const bool isDefault = strcasecmp(kind.c_str(), "Default") == 0;
-        if ((!isDefault && strcasecmp(kind.c_str(), "Dest") != 0) || dest.empty() || dest.find('/') != std::string::npos)
-            continue;
-        if (isDefault) u.defaultName = dest;
-        std::string rest;
-        std::getline(words, rest);
-        cups_option_t* options = nullptr;
-        const int n = cupsParseOptions(rest.c_str(), 0, &options);
-        const char* media = cupsGetOption("media", n, options);
-        if (!media) media = cupsGetOption("PageSize", n, options);
-        if (media) u.media.emplace_back(dest, media);
-        cupsFreeOptions(n, options);
-    }
-}
 
 // A file of the user's the server's thread reads (the client configuration, the printer
 // options): through the platform's one reader of files others can place, which opens nothing
@@ -239,21 +211,6 @@ Environment ReadEnvironment()
             get("CUPS_SERVERROOT"), get("PRINTER"), get("LPDEST"), get("IPP_PORT")};
 }
 
-// The client configuration's settings the program uses ("ServerName", "User", "Encryption").
-void ReadClientConf(const std::string& text, std::string& server, std::string& user, std::string& encryption)
-{
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string key, value;
-        words >> key >> value;
-        if (value.empty()) continue;
-        if (!strcasecmp(key.c_str(), "ServerName")) server = value;
-        else if (!strcasecmp(key.c_str(), "User")) user = value;
-        else if (!strcasecmp(key.c_str(), "Encryption")) encryption = value;
-    }
-}
-
 // Where the server is, who the user is, and the user's printer options, found the way libcups
 // finds them, the files read by the program itself: libcups opens them with a plain open, which a
 // FIFO or a stalled folder holds for ever. libcups is then told all three, so it reads no file.
@@ -261,14 +218,15 @@ bool gCupsTold = false;
 std::mutex gPlaceM;
 std::string gUser, gServer;
 
-void FindPlace(ServerLine& line, UserOptions& options)
+void FindPlace(ServerLine& line, TUserPrintOptions& options)
 {
     const Environment env = ReadEnvironment();
     std::vector<std::string> notes;
     const std::string root = env.root.empty() ? "/etc/cups" : env.root;
-    std::string server, user, encryption;
-    ReadClientConf(ReadUserFile(root + "/client.conf", notes), server, user, encryption);
-    if (!env.home.empty()) ReadClientConf(ReadUserFile(env.home + "/.cups/client.conf", notes), server, user, encryption);
+    TClientSettings client;
+    ReadClientSettings(ReadUserFile(root + "/client.conf", notes), client);
+    if (!env.home.empty()) ReadClientSettings(ReadUserFile(env.home + "/.cups/client.conf", notes), client);
+    std::string server = client.server, user = client.user, encryption = client.encryption;
     if (!env.server.empty()) server = env.server;
     if (!env.user.empty()) user = env.user;
     if (!env.encryption.empty()) encryption = env.encryption;
@@ -284,9 +242,9 @@ void FindPlace(ServerLine& line, UserOptions& options)
     else if (!strcasecmp(encryption.c_str(), "required")) how = HTTP_ENCRYPTION_REQUIRED;
     else if (!strcasecmp(encryption.c_str(), "always")) how = HTTP_ENCRYPTION_ALWAYS;
 
-    options = UserOptions{};
-    ReadOptions(ReadUserFile(root + "/lpoptions", notes), options);
-    if (!env.home.empty()) ReadOptions(ReadUserFile(env.home + "/.cups/lpoptions", notes), options);
+    options = TUserPrintOptions{};
+    ReadPrinterOptions(ReadUserFile(root + "/lpoptions", notes), options);
+    if (!env.home.empty()) ReadPrinterOptions(ReadUserFile(env.home + "/.cups/lpoptions", notes), options);
     for (const std::string& v : {env.printer, env.lpdest})
         if (!v.empty() && v != "lp") options.defaultName = v;
     {
@@ -317,7 +275,7 @@ bool ResolvedAtHand(const std::string& host)
 // connection of the last question is kept while it is to the same server and stands open.
 bool Connect(ServerLine& line, Task& task)
 {
-    static thread_local UserOptions options;
+    static thread_local TUserPrintOptions options;
     FindPlace(line, options);
     line.options = &options;
     const std::string host = cupsServer();
@@ -371,7 +329,7 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
     }
     answer.reachable = true;
     NoteServerClock(line);
-    const UserOptions user = line.options ? *line.options : UserOptions{};
+    const TUserPrintOptions user = line.options ? *line.options : TUserPrintOptions{};
     std::string serverDefault;
     ipp_attribute_t* attr = ippFirstAttribute(response);
     while (attr) {
