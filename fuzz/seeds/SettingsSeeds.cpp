@@ -83,6 +83,12 @@ void WriteSettingsSeeds(const fs::path& out, const fs::path& source, const fs::p
         Put(ports / ("port-" + std::to_string(n++) + ".txt"), comm.GetSettingsText());
     }
 
+    // The user's print settings as the print tools write them: lpoptions with a default and a
+    // printer's paper, and a client configuration naming a server, a user and the encryption.
+    const fs::path print = TargetFolder(out, "fuzz_print_settings");
+    Put(print / "lpoptions-0.txt", "Default VynA4 media=A4\nDest VynLetter PageSize=Letter sides=one-sided\nDest VynA4/draft media=Letter\n");
+    Put(print / "client-0.txt", "ServerName /run/cups/cups.sock\nUser someone\nEncryption IfRequested\n");
+
     // Serial lock files as the serial programs write them: this program's, a short one, one
     // without a line end, one with the program's name after the id, four binary bytes.
     const fs::path locks = TargetFolder(out, "fuzz_lock_file");

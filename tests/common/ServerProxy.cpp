@@ -1,6 +1,9 @@
 #include "ServerProxy.h"
+
 #include "platform/core/Environment.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -43,6 +46,38 @@ struct DelayLine {
     std::condition_variable cv;
     std::deque<std::pair<Clock::time_point, std::string>> pieces;
     bool closed = false;
+};
+
+// Where the program's requests on one connection stand: in the headers, or so many body bytes
+// short of whole.
+struct RequestEnds {
+    std::string head;
+    long long bodyLeft = -1;
+    // The pieces read: true for each request now whole.
+    int Feed(const char* p, std::size_t n)
+    {
+        int whole = 0;
+        for (std::size_t i = 0; i < n;) {
+            if (bodyLeft < 0) {
+                head.push_back(p[i++]);
+                if (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) continue;
+                std::string lower = head;
+                for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const std::size_t at = lower.find("\ncontent-length:");
+                bodyLeft = at == std::string::npos ? 0 : std::atoll(lower.c_str() + at + 16);
+                head.clear();
+            } else {
+                const std::size_t take = std::min<std::size_t>(n - i, static_cast<std::size_t>(bodyLeft));
+                i += take;
+                bodyLeft -= static_cast<long long>(take);
+            }
+            if (bodyLeft == 0) {
+                ++whole;
+                bodyLeft = -1;
+            }
+        }
+        return whole;
+    }
 };
 
 }  // namespace
@@ -99,6 +134,7 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
                 std::lock_guard lock(im.m);
                 im.threads.emplace_back([this, from, line, speaker, lastSpeaker] {
                     char buf[16384];
+                    RequestEnds ends;
                     for (;;) {
                         pollfd p{from, POLLIN, 0};
                         if (impl_->stop) break;
@@ -111,6 +147,7 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
                             break;
                         }
                         if (lastSpeaker->exchange(speaker) != speaker && speaker == 1) ++exchanges_;
+                        if (speaker == 1) wholeRequests_ += ends.Feed(buf, static_cast<std::size_t>(n));
                         line->pieces.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_.load()), std::string(buf, n));
                         line->cv.notify_all();
                     }

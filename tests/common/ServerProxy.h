@@ -29,6 +29,9 @@ public:
     // and each request it sends after the server's answer. Each costs a round trip of twice the
     // delay, however fast or busy the machine is.
     int Exchanges() const { return exchanges_; }
+    // How many requests of the program have reached the line whole (their headers and as many
+    // bytes as they announced): what went out, whether or not the line passed it on yet.
+    int WholeRequests() const { return wholeRequests_; }
 
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -46,6 +49,7 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<bool> held_{false};
     std::atomic<int> exchanges_{0};
+    std::atomic<int> wholeRequests_{0};
 };
 
 }  // namespace vyn::test

@@ -12,19 +12,27 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
-#include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Environment.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/ModalLoop.h"
+#include "platform/gui/MsgBox.h"
+#include "platform/gui/Printer.h"
+#include "platform/gui/PrinterDialogs.h"
+#include "platform/gui/PrintSettingsText.h"
 
 namespace vyn {
 
@@ -44,17 +52,30 @@ struct Task {
     std::function<void(struct ServerLine&, Task&)> run;
     std::atomic<bool> done{false};
     std::atomic<bool> cancel{false};
+    // A job's hand-over: the user gave the job up (it still ends its hand-over, to stop at the
+    // server what went out), and whether its document went out whole.
+    std::atomic<bool> giveUp{false};
+    std::atomic<bool> sent{false};
+    // A question of the program's own in the background gives way to any the user waits for.
+    bool yields = false;
     Clock::time_point deadline;
     // A job's password, handed over once.
     std::string password;
     int passwordAsks = 0;
 };
 
-// The connection of the server's thread, kept between questions.
+// The connection of the server's thread, kept between questions while the server answers, and
+// what the thread found out where the server is.
 struct ServerLine {
     http_t* http = nullptr;
     std::string to;
     Task* task = nullptr;
+    const std::atomic<int>* queued = nullptr;  // questions waiting behind the one under way
+    std::string user;
+    std::vector<std::string> notes;            // the user's files passed over at the last look
+    TUserPrintOptions* options = nullptr;
+    long long clockOffset = 0;                 // the server's clock less ours, seconds
+    int jobFloor = -1;                         // no job the server held at the last look is above it; -1: not known
     void Drop()
     {
         if (http) httpClose(http);
@@ -67,7 +88,11 @@ int KeepWaiting(http_t*, void* data)
 {
     auto* line = static_cast<ServerLine*>(data);
     const Task* t = line->task;
-    return t && !t->cancel && Clock::now() < t->deadline ? 1 : 0;
+    if (!t || t->cancel || Clock::now() >= t->deadline) return 0;
+    // A job given up before its document went out whole: the server gets no job of a part.
+    if (t->giveUp && !t->sent) return 0;
+    if (t->yields && line->queued && *line->queued > 0) return 0;
+    return 1;
 }
 
 const char* PasswordAsked(const char*, http_t*, const char*, const char*, void* data)
@@ -77,25 +102,6 @@ const char* PasswordAsked(const char*, http_t*, const char*, const char*, void* 
     // A password goes once: asked again, the server has refused it.
     if (!t || ++t->passwordAsks > 1 || t->password.empty()) return nullptr;
     return t->password.c_str();
-}
-
-// The server named now (CUPS_SERVER, the client configuration), connected within the bound.
-bool Connect(ServerLine& line, Task& task)
-{
-    cupsSetServer(nullptr);  // read again: the server named may have changed since
-    const std::string host = cupsServer();
-    const int port = ippPort();
-    const std::string to = host + ":" + std::to_string(port);
-    if (line.http && line.to == to && httpGetFd(line.http) >= 0) return true;
-    line.Drop();
-    int cancel = 0;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(task.deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    line.http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, static_cast<int>(left), &cancel);
-    if (!line.http) return false;
-    line.to = to;
-    httpSetTimeout(line.http, kPollSeconds, KeepWaiting, &line);
-    return true;
 }
 
 // The paper a name given to the server stands for ("iso_a4_210x297mm", "A4", "Letter").
@@ -133,46 +139,172 @@ MediaCol ReadMediaCol(ipp_t* col)
 
 bool SameSize(int a, int b) { return std::abs(a - b) <= 100; }  // within a millimetre
 
-// The user's own printer settings (lpoptions): the printer chosen as default and the options
-// kept for each printer, the user's file over the system's.
-struct UserOptions {
-    std::string defaultName;
-    std::vector<std::pair<std::string, std::string>> media;  // printer, paper
+// A file of the user's the server's thread reads (the client configuration, the printer
+// options): through the platform's one reader of files others can place, which opens nothing
+// but a plain file and never waits on one, on a thread of its own, so that a folder that stalls
+// (a home folder on a network server that hangs) holds that thread alone, and only the first
+// time: while it stands there the file is passed over at once.
+struct FileRead {
+    bool done = false;
+    bool ok = false;
+    bool exists = false;
+    int error = 0;
+    std::string content;
 };
 
-void ReadOptionsFile(const std::string& path, UserOptions& u)
+std::mutex gReadsM;
+std::condition_variable gReadsCv;
+std::map<std::string, std::shared_ptr<FileRead>> gReadsOut;  // reads still standing in a file
+
+// The content of the file, or empty with a sentence for the user when it was passed over.
+std::string ReadUserFile(const std::string& path, std::vector<std::string>& notes)
 {
-    std::ifstream f(path);
-    for (std::string line; std::getline(f, line);) {
-        std::istringstream words(line);
-        std::string kind, dest;
-        words >> kind >> dest;
-        const bool isDefault = strcasecmp(kind.c_str(), "Default") == 0;
-        if ((!isDefault && strcasecmp(kind.c_str(), "Dest") != 0) || dest.empty() || dest.find('/') != std::string::npos)
-            continue;
-        if (isDefault) u.defaultName = dest;
-        std::string rest;
-        std::getline(words, rest);
-        cups_option_t* options = nullptr;
-        const int n = cupsParseOptions(rest.c_str(), 0, &options);
-        const char* media = cupsGetOption("media", n, options);
-        if (!media) media = cupsGetOption("PageSize", n, options);
-        if (media) u.media.emplace_back(dest, media);
-        cupsFreeOptions(n, options);
+    std::shared_ptr<FileRead> read;
+    {
+        std::lock_guard lock(gReadsM);
+        if (gReadsOut.count(path)) {
+            notes.push_back(FormatWithArg(GetResString(23864), path.c_str()));
+            return {};
+        }
+        read = std::make_shared<FileRead>();
+        gReadsOut[path] = read;
     }
+    std::thread([read, path] {
+        std::string content;
+        bool exists = false;
+        const bool ok = ReadWholeFile(path, content, &exists);
+        const int error = errno;
+        std::lock_guard lock(gReadsM);
+        read->ok = ok;
+        read->exists = exists;
+        read->error = ok ? 0 : error;
+        read->content = std::move(content);
+        read->done = true;
+        gReadsOut.erase(path);
+        gReadsCv.notify_all();
+    }).detach();
+    std::unique_lock lock(gReadsM);
+    if (!gReadsCv.wait_for(lock, std::chrono::milliseconds(TPrintServer::kFileWaitMs), [&] { return read->done; })) {
+        notes.push_back(FormatWithArg(GetResString(23864), path.c_str()));
+        return {};
+    }
+    if (!read->ok) {
+        if (read->exists) notes.push_back(FillPrintText(GetResStringStd(23863), {path, ReadFaultText(read->error)}));
+        return {};
+    }
+    return read->content;
 }
 
-UserOptions ReadUserOptions()
+// The environment libcups would read, taken at once under the lock that every change of it takes.
+struct Environment {
+    std::string server, user, encryption, home, root, printer, lpdest, ippPort;
+};
+
+Environment ReadEnvironment()
 {
-    UserOptions u;
-    const char* root = std::getenv("CUPS_SERVERROOT");
-    ReadOptionsFile(std::string(root ? root : "/etc/cups") + "/lpoptions", u);
-    if (const char* home = std::getenv("HOME")) ReadOptionsFile(std::string(home) + "/.cups/lpoptions", u);
-    for (const char* env : {"PRINTER", "LPDEST"}) {
-        const char* v = std::getenv(env);
-        if (v && *v && std::strcmp(v, "lp") != 0) u.defaultName = v;
+    std::lock_guard env(EnvironmentLock());
+    auto get = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    return {get("CUPS_SERVER"), get("CUPS_USER"), get("CUPS_ENCRYPTION"), get("HOME"),
+            get("CUPS_SERVERROOT"), get("PRINTER"), get("LPDEST"), get("IPP_PORT")};
+}
+
+// Where the server is, who the user is, and the user's printer options, found the way libcups
+// finds them, the files read by the program itself: libcups opens them with a plain open, which a
+// FIFO or a stalled folder holds for ever. libcups is then told all three, so it reads no file.
+bool gCupsTold = false;
+std::mutex gPlaceM;
+std::string gUser, gServer;
+
+void FindPlace(ServerLine& line, TUserPrintOptions& options)
+{
+    const Environment env = ReadEnvironment();
+    std::vector<std::string> notes;
+    const std::string root = env.root.empty() ? "/etc/cups" : env.root;
+    TClientSettings client;
+    ReadClientSettings(ReadUserFile(root + "/client.conf", notes), client);
+    if (!env.home.empty()) ReadClientSettings(ReadUserFile(env.home + "/.cups/client.conf", notes), client);
+    std::string server = client.server, user = client.user, encryption = client.encryption;
+    if (!env.server.empty()) server = env.server;
+    if (!env.user.empty()) user = env.user;
+    if (!env.encryption.empty()) encryption = env.encryption;
+    if (server.empty()) server = ::access("/run/cups/cups.sock", F_OK) == 0 ? "/run/cups/cups.sock" : "localhost";
+    if (user.empty()) {
+        char buf[4096];
+        passwd pw{}, *found = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found) user = found->pw_name;
     }
-    return u;
+    if (user.empty()) user = "anonymous";
+    http_encryption_t how = HTTP_ENCRYPTION_IF_REQUESTED;
+    if (!strcasecmp(encryption.c_str(), "never")) how = HTTP_ENCRYPTION_NEVER;
+    else if (!strcasecmp(encryption.c_str(), "required")) how = HTTP_ENCRYPTION_REQUIRED;
+    else if (!strcasecmp(encryption.c_str(), "always")) how = HTTP_ENCRYPTION_ALWAYS;
+
+    options = TUserPrintOptions{};
+    ReadPrinterOptions(ReadUserFile(root + "/lpoptions", notes), options);
+    if (!env.home.empty()) ReadPrinterOptions(ReadUserFile(env.home + "/.cups/lpoptions", notes), options);
+    for (const std::string& v : {env.printer, env.lpdest})
+        if (!v.empty() && v != "lp") options.defaultName = v;
+    {
+        // libcups takes the port from the environment when the name gives none.
+        std::lock_guard lock(EnvironmentLock());
+        cupsSetServer(server.c_str());
+        cupsSetUser(user.c_str());
+        cupsSetEncryption(how);
+        gCupsTold = true;
+    }
+    line.user = user;
+    line.notes = std::move(notes);
+    std::lock_guard lock(gPlaceM);
+    gUser = user;
+    gServer = server;
+}
+
+// A name the system resolves without asking anyone (a socket's path, a numeric address), so
+// that connecting to it reads nothing another thread may be changing.
+bool ResolvedAtHand(const std::string& host)
+{
+    if (host.empty() || host[0] == '/') return true;
+    unsigned char addr[16];
+    return ::inet_pton(AF_INET, host.c_str(), addr) == 1 || ::inet_pton(AF_INET6, host.c_str(), addr) == 1;
+}
+
+// The server named now (CUPS_SERVER, the client configuration), connected within the bound; the
+// connection of the last question is kept while it is to the same server and stands open.
+bool Connect(ServerLine& line, Task& task)
+{
+    static thread_local TUserPrintOptions options;
+    FindPlace(line, options);
+    line.options = &options;
+    const std::string host = cupsServer();
+    const int port = ippPort();
+    const std::string to = host + ":" + std::to_string(port);
+    if (line.http && line.to == to && httpGetFd(line.http) >= 0) return true;
+    line.Drop();
+    int cancel = 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(task.deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    {
+        // A name to look up reads the environment in the resolver: that alone takes the lock.
+        std::unique_lock env(EnvironmentLock(), std::defer_lock);
+        if (!ResolvedAtHand(host)) env.lock();
+        line.http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, static_cast<int>(left), &cancel);
+    }
+    if (!line.http) return false;
+    line.to = to;
+    httpSetTimeout(line.http, kPollSeconds, KeepWaiting, &line);
+    return true;
+}
+
+// The server's clock, from the date of its last answer.
+void NoteServerClock(ServerLine& line)
+{
+    const char* date = line.http ? httpGetField(line.http, HTTP_FIELD_DATE) : nullptr;
+    if (!date || !*date) return;
+    const time_t at = httpGetDateTime(date);
+    if (at > 0) line.clockOffset = static_cast<long long>(at) - static_cast<long long>(std::time(nullptr));
 }
 
 // The printers of the server with their paper, in one request.
@@ -188,6 +320,7 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ipp_t* response = cupsDoRequest(line.http, request, "/");
     const ipp_status_t status = cupsLastError();
+    answer.notes = line.notes;
     if (!response) {
         // A server without printers answers "not found"; one that did not answer says nothing.
         if (status == IPP_STATUS_ERROR_NOT_FOUND) answer.reachable = true;
@@ -195,7 +328,8 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
         return answer;
     }
     answer.reachable = true;
-    const UserOptions user = ReadUserOptions();
+    NoteServerClock(line);
+    const TUserPrintOptions user = line.options ? *line.options : TUserPrintOptions{};
     std::string serverDefault;
     ipp_attribute_t* attr = ippFirstAttribute(response);
     while (attr) {
@@ -260,6 +394,31 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
     return answer;
 }
 
+// The highest number of the jobs the server holds now, of every printer and user: a job handed
+// over after it has a higher one. Kept from the last look when the server does not answer.
+void LearnJobFloor(ServerLine& line)
+{
+    static const char* const wanted[] = {"job-id"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(line.http, request, "/");
+    if (!response) {
+        // A server without jobs answers "not found".
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) line.jobFloor = std::max(line.jobFloor, 0);
+        else line.Drop();
+        return;
+    }
+    int top = 0;
+    for (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER); a;
+         a = ippFindNextAttribute(response, "job-id", IPP_TAG_INTEGER))
+        top = std::max(top, ippGetInteger(a, 0));
+    line.jobFloor = std::max(line.jobFloor, top);
+    ippDelete(response);
+}
+
 // The window shown while the user waits for the server: its Cancel gives up the wait.
 class TServerWaitDlg : public TDialog {
 public:
@@ -272,7 +431,7 @@ protected:
         TDialog::SetupWindow();
         std::string text = GetDlgItemText(101);
         const std::size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, cupsServer());
+        if (at != std::string::npos) text.replace(at, 2, TPrintServer::ServerName());
         SetDlgItemText(101, text);
     }
     void CmCancel() override { cancelled_ = true; }
@@ -297,12 +456,119 @@ std::vector<std::string> TServerAnswer::Names() const
     return names;
 }
 
+namespace {
+
+// What became of a job looked up on the server.
+enum class JobFate { NotAnswered, Unsure, NotFound, Printed, Printing, Stopped, NotPrinted };
+
+std::string PrinterUri(const std::string& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer.c_str());
+    return uri;
+}
+
+// Asks the server to cancel the job: Stopped, NotPrinted when it had ended already (printed or
+// not), NotAnswered when no answer came within the bound.
+JobFate CancelJob(ServerLine& line, Task& t, const std::string& printer, int jobId)
+{
+    t.deadline = Clock::now() + std::chrono::milliseconds(TPrintServer::kAnswerWaitMs);
+    if (!Connect(line, t)) return JobFate::NotAnswered;
+    ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
+    ipp_t* response = cupsDoRequest(line.http, request, ("/printers/" + printer).c_str());
+    if (!response) {
+        line.Drop();
+        return JobFate::NotAnswered;
+    }
+    const ipp_status_t status = ippGetStatusCode(response);
+    ippDelete(response);
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE ? JobFate::Stopped : JobFate::NotPrinted;
+}
+
+// Looks the job up: by its number, else the newest job of its user and title made since the
+// hand-over; one the user gave up is cancelled when it has not ended. state tells how a job
+// found had ended (printed or not).
+JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
+{
+    if (!Connect(line, t)) return JobFate::NotAnswered;
+    static const char* const wanted[] = {"all"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(job.printer).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, job.user.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
+    ipp_t* response = cupsDoRequest(line.http, request, "/");
+    if (!response) {
+        // A printer without jobs answers "not found".
+        const bool answered = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+        if (!answered) line.Drop();
+        return answered ? JobFate::NotFound : JobFate::NotAnswered;
+    }
+    int foundId = 0;
+    bool unsure = false;
+    ipp_jstate_t foundState = IPP_JSTATE_PENDING;
+    ipp_attribute_t* attr = ippFirstAttribute(response);
+    while (attr) {
+        while (attr && ippGetGroupTag(attr) != IPP_TAG_JOB) attr = ippNextAttribute(response);
+        if (!attr) break;
+        int id = 0;
+        long long created = 0;
+        std::string name, user;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        for (; attr && ippGetGroupTag(attr) == IPP_TAG_JOB; attr = ippNextAttribute(response)) {
+            const char* n = ippGetName(attr);
+            if (!n) continue;
+            if (!std::strcmp(n, "job-id")) id = ippGetInteger(attr, 0);
+            else if (!std::strcmp(n, "job-name")) name = ippGetString(attr, 0, nullptr);
+            else if (!std::strcmp(n, "job-state")) state = static_cast<ipp_jstate_t>(ippGetInteger(attr, 0));
+            else if (!std::strcmp(n, "time-at-creation")) created = ippGetInteger(attr, 0);
+            else if (!std::strcmp(n, "job-originating-user-name")) user = ippGetString(attr, 0, nullptr);
+        }
+        // A job the server has ended may be told by its number and owner alone: one of the user's
+        // made after every job the server held before the hand-over is this one; without that
+        // floor, it is looked at again later.
+        const bool mine = user.empty() || user == job.user;
+        const bool nameless = created == 0 && name.empty();
+        if (job.jobId == 0 && nameless && mine && job.floor < 0) unsure = true;
+        const bool same = job.jobId > 0 ? id == job.jobId
+                          : nameless    ? mine && job.floor >= 0 && id > job.floor
+                                        : name == job.title && created >= job.since && mine;
+        if (same && id > foundId) {
+            foundId = id;
+            foundState = state;
+        }
+    }
+    ippDelete(response);
+    if (foundId == 0) return unsure ? JobFate::Unsure : JobFate::NotFound;
+    if (foundState == IPP_JSTATE_COMPLETED) return JobFate::Printed;
+    if (foundState >= IPP_JSTATE_CANCELED) return JobFate::NotPrinted;
+    if (!job.cancel) return JobFate::Printing;
+    const JobFate cancelled = CancelJob(line, t, job.printer, foundId);
+    // Ended between the look and the cancel: looked at again next time.
+    return cancelled == JobFate::NotPrinted ? JobFate::NotAnswered : cancelled;
+}
+
+}  // namespace
+
 struct TPrintServer::Worker {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::shared_ptr<Task>> queue;
-    std::shared_ptr<Task> running;
-    bool stop = false;
+    // What the server's thread shares with the user's: owned by both, so that a thread the end
+    // no longer waits for (it stands in a file on a folder that stalls) has it still.
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<std::shared_ptr<Task>> queue;
+        std::shared_ptr<Task> running;
+        std::atomic<int> queued{0};
+        bool stop = false;
+        bool ended = false;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     std::thread thread;
 
     mutable std::mutex answerM;
@@ -315,62 +581,88 @@ struct TPrintServer::Worker {
     std::vector<std::function<void(const TServerAnswer&)>> waiting;      // for the question under way
     std::vector<std::function<void(const TServerAnswer&)>> waitingNext;  // for the one after it
 
-    Worker() { thread = std::thread([this] { Run(); }); }
+    // Jobs whose outcome is to be told, the look-up under way, and the last hand-over's job.
+    struct LookUp {
+        TJobLookUp job;
+        int notFound = 0;
+        int unsure = 0;
+    };
+    std::deque<LookUp> lookUps;
+    QPointer<QTimer> lookUpTimer;
+    bool lookingUp = false;
+    TJobLookUp lastJob;
+
+    Worker()
+    {
+        thread = std::thread([s = shared] { Run(*s); });
+    }
     ~Worker()
     {
-        {
-            std::lock_guard lock(m);
-            stop = true;
-            for (auto& t : queue) t->cancel = true;
-            if (running) running->cancel = true;
-        }
-        cv.notify_all();
-        thread.join();
+        if (lookUpTimer) delete lookUpTimer.data();
+        std::unique_lock lock(shared->m);
+        shared->stop = true;
+        for (auto& t : shared->queue) t->cancel = true;
+        if (shared->running) shared->running->cancel = true;
+        shared->cv.notify_all();
+        // The thread ends within a look of its line once told; a thread that does not is held in
+        // something it cannot be called back from, and is not waited for.
+        const bool ended = shared->cv.wait_for(lock, std::chrono::milliseconds(kEndWaitMs), [this] { return shared->ended; });
+        lock.unlock();
+        if (ended) thread.join();
+        else thread.detach();
     }
 
-    void Run()
+    static void Run(Shared& s)
     {
         ServerLine line;
+        line.queued = &s.queued;
         {
-            // libcups reads the environment as it starts on this thread and at each question.
             std::lock_guard env(EnvironmentLock());
             cupsSetPasswordCB2(PasswordAsked, &line);
         }
         for (;;) {
             std::shared_ptr<Task> task;
             {
-                std::unique_lock lock(m);
-                cv.wait(lock, [this] { return stop || !queue.empty(); });
-                if (stop) break;
-                task = queue.front();
-                queue.pop_front();
-                running = task;
+                std::unique_lock lock(s.m);
+                s.cv.wait(lock, [&s] { return s.stop || !s.queue.empty(); });
+                if (s.stop) break;
+                task = s.queue.front();
+                s.queue.pop_front();
+                --s.queued;
+                s.running = task;
             }
+            // No lock is held across a question: libcups reads the environment only where the
+            // thread takes the environment's lock itself (Connect), and the user's thread may
+            // change it while the server takes its time.
             if (!task->cancel) {
-                std::lock_guard env(EnvironmentLock());
                 line.task = task.get();
                 task->run(line, *task);
                 line.task = nullptr;
             }
             {
-                std::lock_guard lock(m);
-                running.reset();
+                std::lock_guard lock(s.m);
+                s.running.reset();
             }
             task->done = true;
         }
         line.Drop();
+        std::lock_guard lock(s.m);
+        s.ended = true;
+        s.cv.notify_all();
     }
 
-    std::shared_ptr<Task> Post(std::function<void(ServerLine&, Task&)> run, int boundMs)
+    std::shared_ptr<Task> Post(std::function<void(ServerLine&, Task&)> run, int boundMs, bool yields = false)
     {
         auto task = std::make_shared<Task>();
         task->run = std::move(run);
         task->deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        task->yields = yields;
         {
-            std::lock_guard lock(m);
-            queue.push_back(task);
+            std::lock_guard lock(shared->m);
+            shared->queue.push_back(task);
+            ++shared->queued;
         }
-        cv.notify_one();
+        shared->cv.notify_all();
         return task;
     }
 
@@ -406,7 +698,28 @@ std::uint64_t TPrintServer::Answers() const { return worker_->answers; }
 
 bool TPrintServer::AskingInBackground() const { return worker_->asking; }
 
-std::string TPrintServer::UserName() { return cupsUser(); }
+std::string TPrintServer::UserName()
+{
+    {
+        std::lock_guard lock(gPlaceM);
+        if (!gUser.empty()) return gUser;
+    }
+    char buf[4096];
+    passwd pw{}, *found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
+    return "anonymous";
+}
+
+std::string TPrintServer::ServerName()
+{
+    {
+        std::lock_guard lock(gPlaceM);
+        if (!gServer.empty()) return gServer;
+    }
+    std::lock_guard env(EnvironmentLock());
+    const char* v = std::getenv("CUPS_SERVER");
+    return v ? v : "";
+}
 
 namespace {
 
@@ -414,8 +727,10 @@ enum class WaitEnd { Done, Cancelled, PastBound };
 
 // Runs events on the user's thread until the task is done, the user gives up, or the bound (when
 // given) has passed; the wait shows in a window of its own once it lasts, unless the caller
-// shows one (ownWindow false).
-WaitEnd WaitFor(TWindow* parent, Task& task, const std::function<bool()>& cancelled, bool ownWindow, int boundMs)
+// shows one (ownWindow false). A task that must end its step even when given up (a job whose
+// document went out) is told so (giveUp) and waited for to the bound.
+WaitEnd WaitFor(TWindow* parent, Task& task, const std::function<bool()>& cancelled, bool ownWindow, int boundMs,
+                bool cancelEndsWait = true)
 {
     const auto start = Clock::now();
     // A server at hand (or none at all, refused at once) answers within a moment the user does
@@ -433,7 +748,9 @@ WaitEnd WaitFor(TWindow* parent, Task& task, const std::function<bool()>& cancel
     poll.setInterval(15);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        if (task.done || userCancelled || (cancelled && cancelled()) || (boundMs > 0 && waited > boundMs)) {
+        const bool givenUp = userCancelled || (cancelled && cancelled());
+        if (givenUp && !cancelEndsWait) task.giveUp = true;
+        if (task.done || (givenUp && cancelEndsWait) || (boundMs > 0 && waited > boundMs)) {
             loop.quit();
             return;
         }
@@ -454,6 +771,7 @@ WaitEnd WaitFor(TWindow* parent, Task& task, const std::function<bool()>& cancel
     if (window) window->Destroy();
     if (task.done) return WaitEnd::Done;
     task.cancel = true;
+    if (!cancelEndsWait) return WaitEnd::PastBound;
     return userCancelled || (cancelled && cancelled()) ? WaitEnd::Cancelled : WaitEnd::PastBound;
 }
 
@@ -506,10 +824,28 @@ void TPrintServer::AskInBackground(std::function<void(const TServerAnswer&)> don
 bool TPrintServer::Ask(TWindow* parent)
 {
     auto answer = std::make_shared<TServerAnswer>();
-    std::shared_ptr<Task> task =
-        worker_->Post([answer](ServerLine& line, Task& t) { *answer = AskPrinters(line, t); }, kAnswerWaitMs);
+    auto floorLater = std::make_shared<bool>(false);
+    // A step on the way to a job also notes the server's last job: a job whose answer is lost is
+    // found by it even where the server tells no more of a finished job than its number. A server
+    // at hand is asked at once; one far away in the background, where it gives way to the job's
+    // hand-over (the last number noted stays a floor).
+    std::shared_ptr<Task> task = worker_->Post(
+        [answer, floorLater](ServerLine& line, Task& t) {
+            const auto asked = Clock::now();
+            *answer = AskPrinters(line, t);
+            if (!answer->reachable || !line.http) return;
+            if (Clock::now() - asked < std::chrono::milliseconds(kAnswerWaitMs / 4)) LearnJobFloor(line);
+            else *floorLater = true;
+        },
+        kAnswerWaitMs);
     const WaitEnd end = WaitFor(parent, *task, {}, true, kAnswerWaitMs + 1000);
     if (end == WaitEnd::Cancelled) return false;
+    if (end == WaitEnd::Done && *floorLater)
+        worker_->Post(
+            [](ServerLine& line, Task& t) {
+                if (Connect(line, t)) LearnJobFloor(line);
+            },
+            kAnswerWaitMs, true);
     // No answer within the bound is a server that cannot be reached.
     worker_->Keep(end == WaitEnd::Done ? *answer : TServerAnswer{});
     return true;
@@ -520,18 +856,28 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
                                    const std::function<bool()>& cancelled)
 {
     auto result = std::make_shared<TJobHandOver>(TJobHandOver::Unreachable);
+    auto job = std::make_shared<TJobLookUp>();
+    job->printer = printer;
+    job->title = title;
     auto bytes = std::make_shared<std::string>(pdf);
+    // A larger document may take longer to go over the line, and libcups waits up to a second
+    // for the server's leave to send it before it sends it anyway.
+    const int sendMs = kAnswerWaitMs + 1000 + static_cast<int>(bytes->size() / 4096);
     std::shared_ptr<Task> task = worker_->Post(
         [=](ServerLine& line, Task& t) {
             t.password = password;
-            if (!Connect(line, t)) return;
-            char uri[HTTP_MAX_URI];
-            httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                             printer.c_str());
+            if (!Connect(line, t)) {
+                if (t.giveUp) *result = TJobHandOver::Cancelled;
+                return;
+            }
+            job->user = line.user;
+            job->floor = line.jobFloor;
+            // Made since now, by the server's clock (which counts whole seconds).
+            job->since = static_cast<long long>(std::time(nullptr)) + line.clockOffset - 1;
             const std::string resource = "/printers/" + printer;
             ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).c_str());
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
             cups_option_t* options = nullptr;
@@ -540,44 +886,151 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
             if (copies > 1) n = cupsAddOption("copies", std::to_string(copies).c_str(), n, &options);
             cupsEncodeOptions2(request, n, options, IPP_TAG_JOB);
             cupsFreeOptions(n, options);
-            // The document goes from a file of the job's own, which CUPS reads piece by piece;
-            // every wait on the line keeps the bound.
-            char path[] = "/tmp/vyn-job-XXXXXX";
-            const int fd = ::mkstemp(path);
-            bool kept = fd >= 0;
-            for (std::size_t at = 0; kept && at < bytes->size();) {
-                const ssize_t n = ::write(fd, bytes->data() + at, bytes->size() - at);
-                kept = n > 0;
-                at += kept ? static_cast<std::size_t>(n) : 0;
-            }
-            if (fd >= 0) ::close(fd);
+            t.deadline = Clock::now() + std::chrono::milliseconds(sendMs);
+            // The request as libcups sends one with a file, the document written from memory, so
+            // that the program knows whether it went out whole: a server takes no job of a part,
+            // and once the whole went out only the server can say what became of it.
+            const std::size_t length = ippLength(request) + bytes->size();
             ipp_t* response = nullptr;
-            if (kept) {
-                // A larger document may take longer to go over the line.
-                t.deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs + static_cast<int>(bytes->size() / 4096));
-                response = cupsDoFileRequest(line.http, request, resource.c_str(), path);
-            } else {
-                ippDelete(request);
+            http_status_t status = HTTP_STATUS_ERROR;
+            for (int attempt = 0; attempt < 3 && !response; ++attempt) {
+                status = cupsSendRequest(line.http, request, resource.c_str(), length);
+                if (status == HTTP_STATUS_CONTINUE && ippGetState(request) == IPP_STATE_DATA) {
+                    constexpr std::size_t kPiece = 32768;
+                    for (std::size_t at = 0; at < bytes->size() && status == HTTP_STATUS_CONTINUE; at += kPiece)
+                        status = cupsWriteRequestData(line.http, bytes->data() + at, std::min(kPiece, bytes->size() - at));
+                    if (status == HTTP_STATUS_CONTINUE && httpFlushWrite(line.http) >= 0) t.sent = true;
+                }
+                if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_OK) {
+                    response = cupsGetResponse(line.http, resource.c_str());
+                    status = httpGetStatus(line.http);
+                } else {
+                    httpFlush(line.http);
+                }
+                if (status == HTTP_STATUS_ERROR ||
+                    (status >= HTTP_STATUS_BAD_REQUEST && status != HTTP_STATUS_UNAUTHORIZED && status != HTTP_STATUS_UPGRADE_REQUIRED))
+                    break;
+                if (!response && t.sent) break;  // the whole went out: it is not sent again
             }
-            if (fd >= 0) ::unlink(path);
+            ippDelete(request);
             const ipp_status_t ipp = response ? ippGetStatusCode(response) : cupsLastError();
-            const http_status_t http = httpGetStatus(line.http);
-            ippDelete(response);
-            if (response && ipp <= IPP_STATUS_OK_EVENTS_COMPLETE) *result = TJobHandOver::Taken;
-            else if (t.passwordAsks > 0 || http == HTTP_STATUS_UNAUTHORIZED || ipp == IPP_STATUS_ERROR_NOT_AUTHORIZED)
+            if (response && ipp <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+                *result = TJobHandOver::Taken;
+                if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job->jobId = ippGetInteger(id, 0);
+            } else if (t.passwordAsks > 0 || status == HTTP_STATUS_UNAUTHORIZED || ipp == IPP_STATUS_ERROR_NOT_AUTHORIZED) {
                 // The printer asked for a password: none was there to give, or the one given was not taken.
                 *result = password.empty() ? TJobHandOver::PasswordNeeded : TJobHandOver::PasswordRefused;
-            else if (response || (ipp >= IPP_STATUS_ERROR_BAD_REQUEST && ipp < IPP_STATUS_ERROR_INTERNAL))
+            } else if (response || (status >= HTTP_STATUS_BAD_REQUEST && status < HTTP_STATUS_SERVER_ERROR)) {
                 *result = TJobHandOver::Refused;
-            // Whatever the end, the line may stand in the middle of a request: the next one starts anew.
-            line.Drop();
+            } else if (t.sent) {
+                *result = TJobHandOver::NotKnown;
+            } else if (t.giveUp) {
+                *result = TJobHandOver::Cancelled;
+            }
+            ippDelete(response);
+            // A line that stands in the middle of a request starts anew; one the server answered
+            // on is kept for the next question.
+            if (!response) line.Drop();
+            if (!t.giveUp || !t.sent) return;
+            // Given up after the document went out: stopped at the server, when it answers.
+            job->cancel = true;
+            if (*result == TJobHandOver::NotKnown) {
+                *result = TJobHandOver::MayStillPrint;
+            } else if (*result == TJobHandOver::Taken && job->jobId > 0) {
+                switch (CancelJob(line, t, printer, job->jobId)) {
+                case JobFate::Stopped: *result = TJobHandOver::Stopped; break;
+                case JobFate::NotPrinted: *result = TJobHandOver::AlreadyPrinted; break;
+                default: *result = TJobHandOver::MayStillPrint; break;
+                }
+            }
         },
         kAnswerWaitMs);
-    switch (WaitFor(parent, *task, cancelled, !cancelled, 0)) {
-    case WaitEnd::Done: return *result;
-    case WaitEnd::Cancelled: return TJobHandOver::Cancelled;
-    default: return TJobHandOver::Unreachable;
+    // The user's thread waits for the hand-over to its end: a Cancel meanwhile gives the job up,
+    // which stops at the server what went out; bounded by the sending, the answer and a cancel.
+    const int boundMs = sendMs + 2 * kAnswerWaitMs + 1000;
+    const WaitEnd end = WaitFor(parent, *task, cancelled, !cancelled, boundMs, false);
+    TJobHandOver how = *result;
+    if (end != WaitEnd::Done) {
+        how = task->sent ? (task->giveUp ? TJobHandOver::MayStillPrint : TJobHandOver::NotKnown)
+                         : (task->giveUp ? TJobHandOver::Cancelled : TJobHandOver::Unreachable);
+        if (task->giveUp) job->cancel = true;
     }
+    worker_->lastJob = *job;
+    return how;
+}
+
+TJobLookUp TPrintServer::LastJob() const { return worker_->lastJob; }
+
+std::size_t TPrintServer::LookUpsPending() const { return worker_->lookUps.size(); }
+
+namespace {
+
+// What the user is told of a job once the server has answered.
+std::string FateText(JobFate fate, const TJobLookUp& job)
+{
+    int id = 0;
+    switch (fate) {
+    case JobFate::Printed: id = job.cancel ? 23867 : 23869; break;
+    case JobFate::Printing: id = 23870; break;
+    case JobFate::NotFound: id = 23871; break;
+    case JobFate::Stopped:
+    case JobFate::NotPrinted: id = 23872; break;
+    default: return {};
+    }
+    return FillPrintText(GetResStringStd(id), {job.title, job.printer});
+}
+
+}  // namespace
+
+void TPrintServer::LookUpLater(const TJobLookUp& job)
+{
+    Worker& w = *worker_;
+    w.lookUps.push_back({job, 0});
+    if (w.lookUpTimer || !qApp) return;
+    auto* timer = new QTimer(qApp);
+    w.lookUpTimer = timer;
+    timer->setInterval(kLookUpEveryMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+        Worker& w = *worker_;
+        if (w.lookingUp) return;
+        if (w.lookUps.empty()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        w.lookingUp = true;
+        const TJobLookUp job = w.lookUps.front().job;
+        auto fate = std::make_shared<JobFate>(JobFate::NotAnswered);
+        // In the background, with a longer bound than a step the user waits for: a server that
+        // answers late answers here, and a question the user asks meanwhile goes first.
+        std::shared_ptr<Task> task = w.Post([fate, job](ServerLine& line, Task& t) { *fate = LookUpJob(line, t, job); },
+                                            3 * kAnswerWaitMs, true);
+        auto* poll = new QTimer(timer);
+        poll->setInterval(50);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, task, fate] {
+            Worker& w = *worker_;
+            // A job running shows its own windows: what became of an earlier one waits for its end.
+            if (!task->done || TPrinter::JobRunning()) return;
+            poll->stop();
+            poll->deleteLater();
+            w.lookingUp = false;
+            if (w.lookUps.empty()) return;
+            Worker::LookUp& l = w.lookUps.front();
+            if (*fate == JobFate::NotAnswered) return;
+            // Jobs the server tells by number alone may hide this one for a while; past a few
+            // looks they are taken for older ones.
+            if (*fate == JobFate::Unsure && ++l.unsure < 5) return;
+            if (*fate == JobFate::Unsure) *fate = JobFate::NotFound;
+            // A server just continued may not have read yet a job that stood in its line: a job
+            // not found is looked for once more before it is told as not received.
+            if (*fate == JobFate::NotFound && ++l.notFound < 2) return;
+            const TJobLookUp job = l.job;
+            w.lookUps.pop_front();
+            MessageBox(nullptr, FateText(*fate, job), GetResString(23850), MB_OK | MB_ICONINFORMATION);
+        });
+        poll->start();
+    });
+    timer->start();
 }
 
 }  // namespace vyn

@@ -38,18 +38,37 @@ struct TServerAnswer {
     bool reachable = false;
     std::string defaultName;
     std::vector<TServerPrinter> printers;
+    // The user's print settings files that were passed over, each said in one sentence (one that
+    // is not a plain file, or that did not answer in time, as on a folder that stalls).
+    std::vector<std::string> notes;
     const TServerPrinter* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 };
 
-// How a job's hand-over ended.
+// How a job's hand-over ended. Only the first kinds are certain that nothing was printed: the
+// document never went out whole (a server takes no job of a part), or the server said so.
 enum class TJobHandOver {
     Taken,           // the server took the job whole
     Refused,         // the server answered and did not take it (a queue rejecting jobs, ...)
-    Unreachable,     // no answer within the bound: nothing was printed
+    Unreachable,     // the document did not go out whole: nothing was printed
     PasswordNeeded,  // the printer asks for a password and none was given
     PasswordRefused, // the password given was not taken
-    Cancelled,       // the user gave up waiting
+    Cancelled,       // the user gave up before the document went out whole: nothing was printed
+    NotKnown,        // the document went out and no answer came: the server may print it
+    Stopped,         // given up after the document went out, and cancelled at the server
+    AlreadyPrinted,  // given up after the document went out, but the server had printed it
+    MayStillPrint,   // given up after the document went out, and the server could not be told
+};
+
+// A job whose outcome is not known at the end of its hand-over: looked up on the server once it
+// answers again, by its number when the server gave one, else as the user's job of this title
+// made since the hand-over (the server's clock).
+struct TJobLookUp {
+    std::string printer, title, user;
+    long long since = 0;  // seconds, the server's clock
+    int floor = -1;       // no job the server held before the hand-over has a higher number; -1: not known
+    int jobId = 0;
+    bool cancel = false;  // the user gave the job up: it is stopped when found unfinished
 };
 
 class TPrintServer {
@@ -58,6 +77,13 @@ public:
     static constexpr int kAnswerWaitMs = 4000;
     // A wait shorter than this shows no window of its own.
     static constexpr int kQuietWaitMs = 400;
+    // The longest the program's end waits for the server's thread; past it, the thread is left
+    // to end with the process (it may stand in a file on a folder that stalls).
+    static constexpr int kEndWaitMs = 1500;
+    // The longest a settings file of the user's is waited for before it is passed over.
+    static constexpr int kFileWaitMs = 1000;
+    // How often a job whose outcome is not known is looked up while the server does not answer.
+    static constexpr int kLookUpEveryMs = 2000;
 
     static TPrintServer& Shared();
     ~TPrintServer();
@@ -85,8 +111,19 @@ public:
                          int copies, const std::string& media, const std::string& password,
                          const std::function<bool()>& cancelled);
 
-    // The user the server knows the program's jobs by.
+    // Looks the job up in the background until the server answers, then tells the user what
+    // became of it over parent's main window (a message of the string table), stopping it first
+    // when the user gave it up.
+    void LookUpLater(const TJobLookUp& job);
+    // Jobs whose outcome is not told yet.
+    std::size_t LookUpsPending() const;
+    // The job the last hand-over left: what it is known by, for LookUpLater.
+    TJobLookUp LastJob() const;
+
+    // The user the server knows the program's jobs by, and the server's name, as the server's
+    // thread found them at its last question: neither reads a file on the user's thread.
     static std::string UserName();
+    static std::string ServerName();
 
 private:
     TPrintServer();

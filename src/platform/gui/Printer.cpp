@@ -1,6 +1,7 @@
 #include "platform/gui/Printer.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -90,8 +91,14 @@ struct TPrinter::Page {
     QPageLayout layout;
     int dpi = kFileDpi;
     bool printerKnown = true;  // false: the printer is not offered, the file's page stands in
+    bool paperAssumed = false; // the printer names no paper: the page setup's (or the locale's) stands in
     std::string media;         // the printer's paper, as the job names it to the server
-    TPaper Paper() const { return PaperOfLayout(layout, dpi, printerKnown); }
+    TPaper Paper() const
+    {
+        TPaper p = PaperOfLayout(layout, dpi, printerKnown);
+        p.assumed = paperAssumed;
+        return p;
+    }
 };
 
 struct TPrinter::Device {
@@ -182,8 +189,22 @@ TPrinter::Page TPrinter::PageOf(const TPageChoice& choice) const
     if (choice.toFile) return page;
     const TServerAnswer known = TPrintServer::Shared().Known();
     const TServerPrinter* p = known.reachable ? known.Find(choice.printer) : nullptr;
-    if (!p || p->width <= 0 || p->height <= 0) {
+    if (!p) {
         page.printerKnown = false;
+        return page;
+    }
+    if (p->width <= 0 || p->height <= 0) {
+        // A queue that names no paper (a raw queue, a printer that takes the document as it is)
+        // prints on the paper the page setup gives, or the one usual where the user lives; the
+        // server is left to its own choice of tray, and the dialog says which paper was assumed.
+        if (!paperSet_) {
+            const QPageSize usual(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                                    : QPageSize::A4);
+            const QSizeF mm = usual.size(QPageSize::Millimeter);
+            page.layout = PaperLayout(mm.width(), mm.height(), choice.landscape);
+        }
+        page.paperAssumed = true;
+        if (resolution_ <= 0 && p->dpi > 0) page.dpi = p->dpi;
         return page;
     }
     page.layout = PrinterLayout(*p, choice.landscape);
@@ -199,6 +220,7 @@ void TPrinter::SetPaperSize(double widthMm, double heightMm)
     if (widthMm > 0 && heightMm > 0) {
         paperW_ = widthMm;
         paperH_ = heightMm;
+        paperSet_ = true;
     }
 }
 
@@ -285,6 +307,12 @@ void TPrinter::ReportError(TWindow* parent, int error)
     case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
     case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
     case pePasswordRefused: text = FormatWithArg(GetResString(23862), printerName_.c_str()); break;
+    case peOutcomeNotKnown:
+        text = FillPrintText(GetResStringStd(23865), {lastTitle_, printerName_, TPrintServer::UserName()});
+        break;
+    case peStoppedAtServer: text = FillPrintText(GetResStringStd(23866), {lastTitle_, printerName_}); break;
+    case pePrintedBeforeStop: text = FillPrintText(GetResStringStd(23867), {lastTitle_, printerName_}); break;
+    case peMayStillPrint: text = FillPrintText(GetResStringStd(23868), {lastTitle_, printerName_}); break;
     case peNoPage:
         text = data_.printToFile ? FormatWithArg(GetResString(23857), data_.fileName.c_str()) : GetResString(23856);
         break;
@@ -450,11 +478,18 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
                        : TJobHandOver::Cancelled;
     }
     bool passwordRefused = false;
+    // What the user hears of a job whose document went out: never "nothing was printed" unless
+    // the server said so.
+    int wentOut = peNone;
     switch (handOver) {
     case TJobHandOver::Taken: break;
     case TJobHandOver::Cancelled: aborted_ = true; break;
     case TJobHandOver::PasswordRefused: passwordRefused = true; break;
-    default: notTaken = true; break;  // refused, or lost with the server: no printout
+    case TJobHandOver::NotKnown: wentOut = peOutcomeNotKnown; break;
+    case TJobHandOver::Stopped: wentOut = peStoppedAtServer; break;
+    case TJobHandOver::AlreadyPrinted: wentOut = pePrintedBeforeStop; break;
+    case TJobHandOver::MayStillPrint: wentOut = peMayStillPrint; break;
+    default: notTaken = true; break;  // refused, or the document did not go out whole: no printout
     }
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
@@ -463,12 +498,16 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
                   file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();
     }
-    if (aborted_) lastJobError_ = peAborted;
+    if (wentOut != peNone) lastJobError_ = wentOut;
+    else if (aborted_) lastJobError_ = peAborted;
     else if (empty) lastJobError_ = peNoPage;
     else if (passwordRefused) lastJobError_ = pePasswordRefused;
     else if (notTaken) lastJobError_ = peNotTaken;
     else if (!written) lastJobError_ = peWrite;
+    lastTitle_ = printout.GetTitle();
     ReportError(parent, lastJobError_);
+    // What became of a job the server has not told is told once it answers again.
+    if (wentOut == peOutcomeNotKnown || wentOut == peMayStillPrint) TPrintServer::Shared().LookUpLater(TPrintServer::Shared().LastJob());
     return lastJobError_ == peNone;
 }
 

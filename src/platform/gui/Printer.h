@@ -64,6 +64,8 @@ struct TPaper {
     bool landscape = false;
     double left = 0, top = 0, right = 0, bottom = 0;  // the border, points
     int dpi = 0;
+    // The printer names no paper: the page setup's paper (or the locale's usual one) is assumed.
+    bool assumed = false;
     bool operator==(const TPaper&) const = default;
 };
 
@@ -83,6 +85,14 @@ enum TPrinterError : int {
     peNoPage = 5,      // the printout had no page in the range: nothing was printed or written
     peNotTaken = 6,    // the print server did not take the job whole: nothing was printed
     pePasswordRefused = 7,  // the printer did not take the password given for the job
+    // The document went out whole and the server did not answer: the job may print. The program
+    // looks it up once the server answers and tells what became of it.
+    peOutcomeNotKnown = 8,
+    // Given up by the user after the document went out whole: stopped at the server, printed
+    // before it could be stopped, or not to be stopped now (looked up and stopped later).
+    peStoppedAtServer = 9,
+    pePrintedBeforeStop = 10,
+    peMayStillPrint = 11,
 };
 
 class TPrinter {
@@ -194,9 +204,11 @@ private:
     TPrintDialogData data_;
     int resolution_ = 0;
     double paperW_ = 210.0, paperH_ = 297.0;
+    bool paperSet_ = false;  // SetPaperSize was called: a printer that names no paper takes it too
     bool aborted_ = false;
     int printDialogHelpId_ = 0;
     int lastJobError_ = peNone;
+    std::string lastTitle_;  // the title of the last job, as its messages name it
 };
 
 }  // namespace vyn

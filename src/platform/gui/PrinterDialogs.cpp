@@ -15,10 +15,7 @@
 
 namespace vyn {
 
-namespace {
-
-// Puts each argument in place of the next "%s" or "%d" of a template text.
-std::string FillFormat(std::string format, std::initializer_list<std::string> args)
+std::string FillPrintText(std::string format, std::initializer_list<std::string> args)
 {
     std::size_t from = 0;
     for (const std::string& a : args) {
@@ -30,6 +27,8 @@ std::string FillFormat(std::string format, std::initializer_list<std::string> ar
     }
     return format;
 }
+
+namespace {
 
 constexpr int kCaption = 23850;
 
@@ -67,8 +66,12 @@ TPrintDialog::TPrintDialog(TWindow* parent, TPrintDialogData& data, std::string&
     OnNotify(kToFile, BN_CLICKED, [this] {
         UpdateFileState();
         FollowPage();
+        UpdateNote();
     });
-    OnNotify(kPrinter, CBN_SELCHANGE, [this] { FollowPage(); });
+    OnNotify(kPrinter, CBN_SELCHANGE, [this] {
+        FollowPage();
+        UpdateNote();
+    });
     OnNotify(kPortrait, BN_CLICKED, [this] { FollowPage(); });
     OnNotify(kLandscape, BN_CLICKED, [this] { FollowPage(); });
 }
@@ -92,7 +95,9 @@ void TPrintDialog::SetupWindow()
     // not kept once one is offered.
     toFile_->SetCheck(names.empty() || (data_.printToFile && !data_.fileForced) ? TCheckBox::BF_CHECKED
                                                                                  : TCheckBox::BF_UNCHECKED);
-    serverNote_->SetText(server.reachable ? std::string() : GetResStringStd(23860));
+    // What the server's thread passed over (a settings file that is not a plain file, or that
+    // did not answer in time) is said where the server's state is.
+    reachable_ = server.reachable;
     fileName_->SetWindowText(data_.fileName);
     (data_.pageRange ? pages_ : all_)->Check();
     from_->SetWindowText(std::to_string(data_.fromPage));
@@ -104,6 +109,26 @@ void TPrintDialog::SetupWindow()
     UpdateFileState();
     // The printer counted on may be gone, or there may be none: the dialog shows another page.
     FollowPage();
+    UpdateNote();
+}
+
+void TPrintDialog::UpdateNote()
+{
+    if (!reachable_) {
+        serverNote_->SetText(GetResStringStd(23860));
+        return;
+    }
+    // What the server's thread passed over (a settings file that is not a plain file, or that did
+    // not answer in time), and the paper assumed for a printer that names none.
+    std::string note;
+    for (const std::string& n : TPrintServer::Shared().Known().notes) note += (note.empty() ? "" : " ") + n;
+    const TPageChoice shown = ShownChoice();
+    if (paperOf_ && !shown.toFile && !shown.printer.empty()) {
+        const TPaper paper = paperOf_(shown);
+        if (paper.assumed)
+            note += (note.empty() ? "" : " ") + FillPrintText(GetResStringStd(23873), {shown.printer, paper.name});
+    }
+    serverNote_->SetText(note);
 }
 
 TPageChoice TPrintDialog::ShownChoice() const
@@ -170,7 +195,7 @@ void TPrintDialog::CmOk()
     // server while the dialog stood: the pages shown are counted again on the page the job will
     // have, and a range typed for the old layout is not printed from the new one without a word.
     if (FollowPage()) {
-        MessageBox(this, FillFormat(GetResStringStd(23861), {counted_.printer, countedPaper_.name, std::to_string(maxPage_)}),
+        MessageBox(this, FillPrintText(GetResStringStd(23861), {counted_.printer, countedPaper_.name, std::to_string(maxPage_)}),
                    GetResString(kCaption), MB_OK | MB_ICONEXCLAMATION);
         if (pages_->GetCheck() == TCheckBox::BF_CHECKED) from_->SetFocus();
         return;
@@ -229,7 +254,7 @@ protected:
     void SetupWindow() override
     {
         TDialog::SetupWindow();
-        SetDlgItemText(kText, FillFormat(GetDlgItemText(kText), {printer_, TPrintServer::UserName()}));
+        SetDlgItemText(kText, FillPrintText(GetDlgItemText(kText), {printer_, TPrintServer::UserName()}));
     }
     void CmOk() override
     {
@@ -261,15 +286,15 @@ TPrinterAbortDlg::TPrinterAbortDlg(TWindow* parent, int resId, TPrinter& printer
 void TPrinterAbortDlg::SetupWindow()
 {
     TDialog::SetupWindow();
-    SetDlgItemText(kTitle, FillFormat(GetDlgItemText(kTitle), {title_}));
-    SetDlgItemText(kDevice, FillFormat(GetDlgItemText(kDevice), {printer_.GetDevice(), printer_.GetPort()}));
+    SetDlgItemText(kTitle, FillPrintText(GetDlgItemText(kTitle), {title_}));
+    SetDlgItemText(kDevice, FillPrintText(GetDlgItemText(kDevice), {printer_.GetDevice(), printer_.GetPort()}));
     pageFormat_ = page_->GetText();
     page_->SetText({});
 }
 
 void TPrinterAbortDlg::SetPage(int page, int count)
 {
-    std::string text = FillFormat(pageFormat_, {std::to_string(page)});
+    std::string text = FillPrintText(pageFormat_, {std::to_string(page)});
     if (count > 0) text += " " + std::to_string(count);
     page_->SetText(text);
 }

@@ -2,12 +2,16 @@
 // The two dialogs of the printer object: the modal print dialog (printer, print to file, page
 // range, copies, orientation) and the modeless abort dialog that stands while a job runs.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Printer.h"
 
 namespace vyn {
+
+// Puts each argument in place of the next "%s" or "%d" of a text of the string table.
+std::string FillPrintText(std::string format, std::initializer_list<std::string> args);
 
 class TCheckBox;
 class TComboBox;
@@ -53,6 +57,9 @@ private:
     // on, they are counted again, and a last page that was the old end becomes the new end.
     // True when it was the server that changed the printer's paper, not the user's choice.
     bool FollowPage();
+    // The note under the choices: the server out of reach, files passed over, paper assumed.
+    void UpdateNote();
+    bool reachable_ = true;
 
     TPrintDialogData& data_;
     std::string& printer_;

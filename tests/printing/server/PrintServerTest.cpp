@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1008,6 +1010,257 @@ TEST_F(PrintingToTheServer, QuestionsAndChangesOfTheEnvironmentTakeTurns)
     for (int k = 0; k < 400; ++k) SetEnvironment("VYN_CHURN_" + std::to_string(k), nullptr);
     EXPECT_GT(asked, 1);
     EXPECT_TRUE(WaitUntil([&] { return !asker.AskingInBackground(); }, 3 * TPrintServer::kAnswerWaitMs));
+}
+
+// A text with its spaces left out, as a note wrapped over lines shows it.
+std::string Unspaced(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// The title every printout of the program gives its jobs.
+constexpr const char* kJobTitle = "Vyn32 Print";
+
+// The job's document went out whole and the server's answer did not come within the bound: the
+// line slowed to 2.5 s each way once the dialog had opened, or the server stopped and continued
+// only after the program had given up waiting. The user is never told "nothing was printed":
+// the outcome is not known, and how to find it; once the server answers again the program looks
+// the job up and tells what the server holds.
+TEST_F(ThroughALine, AJobWhoseAnswerDidNotComeIsLookedUpNotToldAsNotPrinted)
+{
+    struct Case {
+        const char* name;
+        bool slowed;  // else stopped
+    } const cases[] = {{"the line slowed to 2.5 s each way after the dialog opened", true},
+                       {"the server stopped after the dialog opened and continued after the wait", false}};
+    NumberedLines printout(5);
+    const std::string a4 = PrintServer::kA4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        const std::string out = server.OutputFile(a4);
+        std::filesystem::remove(out);
+        const std::size_t jobs = server.Jobs().size();
+        ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+        hook.AtJobPage(1, [&](TWindow*) {
+            if (c.slowed) line->SetDelayMs(2500);
+            else EXPECT_TRUE(server.Freeze());
+        });
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerMessageBox(IDOK);
+        const std::size_t before = hook.MessageTexts().size();
+        TPrinter printer;
+        EXPECT_FALSE(printer.Print(nullptr, printout, true));
+        EXPECT_EQ(printer.GetLastJobError(), peOutcomeNotKnown);
+        ASSERT_EQ(hook.MessageTexts().size(), before + 1);
+        EXPECT_EQ(hook.MessageTexts().back(), Filled(23865, {kJobTitle, a4, TPrintServer::UserName()}));
+        EXPECT_EQ(TPrintServer::Shared().LookUpsPending(), 1u);
+
+        // The server answers again.
+        if (c.slowed) {
+            ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+            line->SetDelayMs(0);
+        } else {
+            server.Continue();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return hook.MessageTexts().size() == before + 2; }, 40000)) << "what became of the job is told";
+        EXPECT_EQ(TPrintServer::Shared().LookUpsPending(), 0u);
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        const std::string told = hook.MessageTexts().back();
+        const bool received = server.Jobs().size() == jobs + 1;
+        if (received) {
+            EXPECT_TRUE(told == Filled(23869, {kJobTitle, a4}) || told == Filled(23870, {kJobTitle, a4})) << told;
+            EXPECT_EQ(ReadPdf(out).count, 1) << "the server printed it";
+        } else {
+            EXPECT_EQ(told, Filled(23871, {kJobTitle, a4}));
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        if (c.slowed) {
+            EXPECT_TRUE(received) << "a line that was only slow passed the whole document on";
+            EXPECT_EQ(told, Filled(23869, {kJobTitle, a4}));
+        }
+        Leave();
+    }
+}
+
+// The user gives up a job with the job window's Cancel once its document went out whole: the
+// job is cancelled at the server, and the user is told it was stopped; with the server stopped
+// at that moment, that it may still print, and once the server continues, that it was stopped
+// there. Either way the printer never prints it. The queue holds its jobs (disabled), so that
+// one not cancelled would print when it is enabled again.
+TEST_F(ThroughALine, AJobGivenUpAfterItWentOutIsStoppedAtTheServerAndToldSo)
+{
+    struct Case {
+        const char* name;
+        bool stopped;  // the server stopped (else only the line held) while the user gives up
+        int error;
+        int told;
+        int toldLater;  // 0: nothing more
+    } const cases[] = {{"the server answering", false, peStoppedAtServer, 23866, 0},
+                       {"the server stopped, continued after the give-up", true, peMayStillPrint, 23868, 23872}};
+    NumberedLines printout(5);
+    const std::string a4 = PrintServer::kA4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        server.Command("cupsdisable " + a4);
+        const std::string out = server.OutputFile(a4);
+        std::filesystem::remove(out);
+        ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+        line->SetDelayMs(0);
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+        TDialog* jobWindow = nullptr;
+        int whole = -1;
+        hook.AtJobPage(1, [&](TWindow* w) {
+            jobWindow = dynamic_cast<TDialog*>(w);
+            whole = line->WholeRequests();
+            if (c.stopped) EXPECT_TRUE(server.Freeze());
+            else line->SetHeld(true);
+        });
+        // The user presses Cancel once the document went out whole; a line only held then lets go.
+        bool pressed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pressed || !jobWindow || line->WholeRequests() <= whole) return;
+            pressed = true;
+            ClickAt(ScreenPoint(*jobWindow->GetDlgItem(IDCANCEL)));
+            line->SetHeld(false);
+        });
+        poll.start(10);
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerMessageBox(IDOK);
+        const std::size_t before = hook.MessageTexts().size();
+        TPrinter printer;
+        EXPECT_FALSE(printer.Print(nullptr, printout, true));
+        poll.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(printer.GetLastJobError(), c.error);
+        ASSERT_EQ(hook.MessageTexts().size(), before + 1);
+        EXPECT_EQ(hook.MessageTexts().back(), Filled(c.told, {kJobTitle, a4}));
+        if (c.toldLater) {
+            server.Continue();
+            ASSERT_TRUE(WaitUntil([&] { return hook.MessageTexts().size() == before + 2; }, 40000));
+            EXPECT_EQ(hook.MessageTexts().back(), Filled(c.toldLater, {kJobTitle, a4}));
+        }
+        EXPECT_EQ(TPrintServer::Shared().LookUpsPending(), 0u);
+        Leave();
+        server.ResetPrinters();
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        EXPECT_FALSE(std::filesystem::exists(out)) << "the job given up never prints";
+    }
+}
+
+// The user's own print settings files as the server's thread meets them: one that is not a plain
+// file (a FIFO, as a home folder on a network server that hangs holds a reader) is passed over
+// and said where the print dialog tells of the server, and the server is asked as ever.
+TEST_F(PrintingToTheServer, ASettingsFileThatIsNotAPlainFileIsPassedOverAndSaid)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    for (const char* name : {"lpoptions", "client.conf"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(home) + "/.cups/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        const std::string note = Filled(23863, {path, GetResStringStd(21142)});
+        ASSERT_TRUE(TPrinter::AskServer(nullptr));
+        const TServerAnswer known = TPrintServer::Shared().Known();
+        EXPECT_TRUE(known.reachable) << "the server answers";
+        EXPECT_EQ(known.notes, std::vector<std::string>{note});
+        TPrinter printer;
+        NumberedLines printout(5);
+        std::string shownNote, shownPrinter;
+        hook.AnswerDialog(TPrintDialog::kResId, IDCANCEL, [&](TDialog& d) {
+            shownNote = Shown(d, TPrintDialog::kServerNote);
+            shownPrinter = ShownPrinter(d);
+        });
+        EXPECT_FALSE(printer.Print(nullptr, printout, true));
+        EXPECT_EQ(Unspaced(shownNote), Unspaced(note)) << "the note wraps at its spaces";
+        EXPECT_EQ(shownPrinter, PrintServer::kA4);
+        // Whoever stands in the FIFO is let go before it goes.
+        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::filesystem::remove(path);
+    }
+    ASSERT_TRUE(TPrinter::AskServer(nullptr));
+    EXPECT_TRUE(TPrintServer::Shared().Known().notes.empty());
+}
+
+// The user's thread changes the environment (the input method's and the session's settings)
+// while a question to the server is under way and the server takes its time: the change is made
+// at once, the server's thread holding no lock across its question.
+TEST_F(ThroughALine, TheEnvironmentChangesAtOnceWhileTheServerTakesItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+    line->SetDelayMs(0);
+    ASSERT_TRUE(TPrinter::AskServer(nullptr));
+    line->SetHeld(true);
+    const int whole = line->WholeRequests();
+    TPrintServer::Shared().AskInBackground();
+    ASSERT_TRUE(WaitUntil([&] { return line->WholeRequests() > whole; }, 5000)) << "the question is out";
+    QElapsedTimer t;
+    t.start();
+    SetEnvironment("VYN_CHANGED_WHILE_ASKED", "1");
+    EXPECT_LT(t.elapsed(), vyn::test::OwnBoundLimitMs(0, 500, TPrintServer::kAnswerWaitMs)) << "the change waited for the server";
+    line->SetHeld(false);
+    EXPECT_TRUE(WaitUntil([] { return !TPrintServer::Shared().AskingInBackground(); }, 3 * TPrintServer::kAnswerWaitMs));
+    SetEnvironment("VYN_CHANGED_WHILE_ASKED", nullptr);
+}
+
+// A queue that names no paper (a raw queue, as a network printer that prints the document itself
+// is often set up) prints on the paper assumed for it, the locale's usual one here, and the print
+// dialog says which paper it assumed.
+TEST_F(PrintingToTheServer, AQueueThatNamesNoPaperPrintsOnThePaperAssumedAndSaysSo)
+{
+    const std::string raw = "VynRaw";
+    server.Command("lpadmin -p " + raw + " -E -v file:///dev/null -m raw");
+    TPrinter printer;
+    NumberedLines printout(5);
+    std::string note;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) {
+        ChoosePrinter(d, raw);
+        note = Shown(d, TPrintDialog::kServerNote);
+    });
+    EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+    EXPECT_EQ(Unspaced(note), Unspaced(Filled(23873, {raw, "A4"})));
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    // A raw queue passes the document on untouched: the server keeps it as it was received.
+    const std::vector<std::string> jobs = server.Jobs();
+    std::smatch number;
+    ASSERT_FALSE(jobs.empty());
+    ASSERT_TRUE(std::regex_search(jobs.back(), number, std::regex(raw + R"(-(\d+))"))) << jobs.back();
+    char spooled[32];
+    std::snprintf(spooled, sizeof spooled, "/spool/d%05d-001", std::stoi(number[1]));
+    const PdfPages pages = ReadPdf(server.Folder() + spooled);
+    EXPECT_EQ(pages.count, 1);
+    EXPECT_NEAR(pages.width, 595.3, 1);
+    EXPECT_NEAR(pages.height, 841.9, 1);
+    server.Command("lpadmin -x " + raw);
+}
+
+// A server 1.5 s away each way answers every question within the bound, each costing one round
+// trip on the line kept open: the print dialog offers its printers and the job is taken.
+TEST_F(ThroughALine, AServerASecondAndAHalfAwayIsReachedAndTakesTheJob)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+    line->SetDelayMs(1500);
+    const std::size_t jobs = server.Jobs().size();
+    NumberedLines printout(5);
+    TPrinter printer;
+    std::string shown;
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { shown = ShownPrinter(d); });
+    const std::size_t before = hook.MessageTexts().size();
+    EXPECT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+    EXPECT_EQ(shown, PrintServer::kA4);
+    EXPECT_EQ(hook.MessageTexts().size(), before);
+    Leave();
+    ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+    EXPECT_EQ(server.Jobs().size(), jobs + 1);
 }
 
 }  // namespace
