@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QObject>
+#include <QWindow>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -34,6 +36,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace vyn::InputMethodWatch {
 
@@ -419,12 +423,158 @@ private:
     std::string in_;
 };
 
+// The keyboard's own composing, for the keys that reach the program while the input method's
+// daemon is not there to compose them (it does not answer and was gone on without, it ended,
+// or the program runs before it has started): a dead key and the key after it, and the user's
+// compose sequences, give the character they give under the daemon, from the user's compose
+// table (found as the keyboard's library finds it: the locale's, ~/.XCompose, XCOMPOSEFILE).
+// The table is read on a thread of its own, so that a table file that stalls (a FIFO, a home
+// folder on a server that hangs) holds nothing up: until it has been read there is no composing.
+class TComposer {
+public:
+    TComposer() : table_(std::make_shared<TTable>())
+    {
+        std::thread([table = table_] { table->Load(); }).detach();
+    }
+    ~TComposer()
+    {
+        if (state_) xkb_compose_state_unref(state_);
+    }
+    TComposer(const TComposer&) = delete;
+    TComposer& operator=(const TComposer&) = delete;
+
+    // What a key pressed does to the sequence: passes (not part of one: the key goes on as it
+    // came), Taken (the sequence goes on; the key makes no character of its own), Composed (text
+    // holds the character the sequence made), or GivenBack (the key ends no sequence: text holds
+    // what the sequence had shown, which goes before the key, and the key goes on).
+    enum class Result { Passes, Taken, Composed, GivenBack };
+    Result Feed(xkb_keysym_t key, std::string& text)
+    {
+        if (!Ready()) return Result::Passes;
+        const bool before = xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING;
+        if (xkb_compose_state_feed(state_, key) == XKB_COMPOSE_FEED_IGNORED) return Result::Passes;  // a modifier
+        switch (xkb_compose_state_get_status(state_)) {
+        case XKB_COMPOSE_COMPOSING:
+            shown_ += Accent(key);
+            return Result::Taken;
+        case XKB_COMPOSE_COMPOSED: {
+            char utf8[64] = {};
+            xkb_compose_state_get_utf8(state_, utf8, sizeof utf8);
+            text = utf8;
+            if (text.empty()) text = Utf8Of(xkb_compose_state_get_one_sym(state_));
+            Reset();
+            return text.empty() ? Result::Passes : Result::Composed;
+        }
+        case XKB_COMPOSE_CANCELLED:
+            text = shown_;
+            Reset();
+            return before ? Result::GivenBack : Result::Passes;
+        case XKB_COMPOSE_NOTHING:
+            break;
+        }
+        Reset();
+        return Result::Passes;
+    }
+
+    // A sequence the input method's daemon had begun (the accent it showed, waiting for the next
+    // key) goes on here. False when the accent is not one of a dead key.
+    bool Continue(const QString& shown)
+    {
+        const xkb_keysym_t key = DeadKeyShowing(shown);
+        if (!Ready() || key == XKB_KEY_NoSymbol) return false;
+        Reset();
+        std::string ignored;
+        return Feed(key, ignored) == Result::Taken;
+    }
+
+    // What the sequence under way shows (the accents of its dead keys); empty when none is.
+    const std::string& Shown() const { return shown_; }
+    bool Composing() const { return state_ && xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING; }
+
+    void Reset()
+    {
+        if (state_) xkb_compose_state_reset(state_);
+        shown_.clear();
+    }
+
+private:
+    // The table, read once on a thread of its own; published when read.
+    struct TTable {
+        std::atomic<xkb_compose_table*> table{nullptr};
+        void Load()
+        {
+            xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            if (!context) return;
+            std::string locale;
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+                if (const char* value = std::getenv(name); value && *value && locale.empty()) locale = value;
+            xkb_compose_table* loaded = nullptr;
+            if (!locale.empty() && locale != "C" && locale != "POSIX")
+                loaded = xkb_compose_table_new_from_locale(context, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+            // The plain locale names no table of its own: the one of UTF-8 text is the one meant.
+            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+            xkb_context_unref(context);
+            table.store(loaded);  // kept for the run
+        }
+    };
+
+    bool Ready()
+    {
+        if (state_) return true;
+        xkb_compose_table* table = table_->table.load();
+        if (table) state_ = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+        return state_ != nullptr;
+    }
+
+    static std::string Utf8Of(xkb_keysym_t key)
+    {
+        char utf8[16] = {};
+        return xkb_keysym_to_utf8(key, utf8, sizeof utf8) > 1 ? std::string(utf8) : std::string();
+    }
+
+    // The dead keys, with the accent each shows while it waits for the next key (as the input
+    // method's daemon shows it, or as the ASCII character typed with the dead key and Space).
+    struct TDeadKey {
+        xkb_keysym_t key;
+        char32_t shown[3];
+    };
+    static constexpr TDeadKey kDeadKeys[] = {
+        {XKB_KEY_dead_circumflex, {U'^', 0x02C6, 0}}, {XKB_KEY_dead_grave, {U'`', 0x02CB, 0}},
+        {XKB_KEY_dead_acute, {0x00B4, U'\'', 0x02CA}},  {XKB_KEY_dead_diaeresis, {0x00A8, U'"', 0}},
+        {XKB_KEY_dead_tilde, {U'~', 0x02DC, 0}},        {XKB_KEY_dead_cedilla, {0x00B8, 0, 0}},
+        {XKB_KEY_dead_abovering, {0x02DA, 0x00B0, 0}},  {XKB_KEY_dead_caron, {0x02C7, 0, 0}},
+        {XKB_KEY_dead_breve, {0x02D8, 0, 0}},           {XKB_KEY_dead_macron, {0x00AF, 0x02C9, 0}},
+        {XKB_KEY_dead_doubleacute, {0x02DD, 0, 0}},     {XKB_KEY_dead_ogonek, {0x02DB, 0, 0}},
+        {XKB_KEY_dead_abovedot, {0x02D9, 0, 0}},
+    };
+    static xkb_keysym_t DeadKeyShowing(const QString& shown)
+    {
+        const QList<uint> chars = shown.toUcs4();
+        if (chars.size() != 1) return XKB_KEY_NoSymbol;
+        for (const TDeadKey& dead : kDeadKeys)
+            for (const char32_t c : dead.shown)
+                if (c && c == chars.front()) return dead.key;
+        return XKB_KEY_NoSymbol;
+    }
+    static std::string Accent(xkb_keysym_t key)
+    {
+        for (const TDeadKey& dead : kDeadKeys)
+            if (dead.key == key) return QString::fromUcs4(&dead.shown[0], 1).toStdString();
+        return {};
+    }
+
+    std::shared_ptr<TTable> table_;
+    xkb_compose_state* state_ = nullptr;
+    std::string shown_;
+};
+
 class TWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     // The daemon found through its address file, which a copy in copyFolder follows.
     TWatch(std::string daemonFile, std::string copyFolder)
         : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address"),
-          bus_(false), input_(true)
+          bus_(false), input_(true), composer_(std::make_unique<TComposer>())
     {
         seen_ = Contents(daemonFile_);
         WriteCopy();
@@ -436,7 +586,8 @@ public:
     // the input method when it carries it through its portal), so it is asked whenever the
     // user's thread is held, not only after a key.
     TWatch(const std::string& busAddress, bool carriesInputMethod)
-        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"), line_(true)
+        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"),
+          composer_(carriesInputMethod ? std::make_unique<TComposer>() : nullptr), line_(true)
     {
         Begin();
     }
@@ -502,11 +653,14 @@ public:
 
     // What the daemon composes, as the field is shown it: a composition begins with the first
     // text shown as being composed and ends with none.
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* target, QEvent* e) override
     {
         Awake();
-        if (!input_ || e->type() != QEvent::InputMethod) return false;
-        if (static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
+        if (input_ && e->type() == QEvent::KeyPress && e->spontaneous() && qobject_cast<QWindow*>(target))
+            return ComposedHere(static_cast<QKeyEvent*>(e));
+        if (!input_ || e->type() != QEvent::InputMethod || showingOwn_) return false;
+        shown_ = static_cast<QInputMethodEvent*>(e)->preeditString();
+        if (shown_.isEmpty()) {
             composing_ = false;
         } else if (!composing_) {
             composing_ = true;
@@ -602,11 +756,76 @@ private:
         }
         if (!ended) return;
         composing_ = false;
+        const QString shown = std::exchange(shown_, QString());
         if (QInputMethod* method = QGuiApplication::inputMethod()) method->reset();
         if (QObject* focus = QGuiApplication::focusObject()) {
             QInputMethodEvent nothing;
             QCoreApplication::sendEvent(focus, &nothing);
         }
+        shown_.clear();
+        // The accent goes on waiting for the next key, composed here now; one that is not a dead
+        // key's is given back as it was shown.
+        if (composer_ && composer_->Continue(shown)) ShowOwn();
+        else if (!shown.isEmpty()) Commit(shown.toStdString());
+    }
+
+    // Whether the toolkit has a line to the daemon that has not ended: then the daemon composes.
+    bool DaemonComposes() const
+    {
+        for (const TToolkitLine& line : LinesNow())
+            if (!line.ended) return true;
+        return false;
+    }
+
+    // The user's thread, a key from the window system as it reaches a window: with no line to
+    // the daemon, the toolkit would hand it on as it is, and a dead key would make nothing. It is
+    // composed here instead. Whether the key is done with (taken into a sequence, or composed).
+    bool ComposedHere(QKeyEvent* key)
+    {
+        if (!composer_ || key->nativeVirtualKey() == 0) return false;
+        DropCompositionOfAnEndedLine();
+        // A sequence begun here goes on here when the daemon is back and hands the next key on.
+        if (!composer_->Composing() && DaemonComposes()) return false;
+        std::string text;
+        switch (composer_->Feed(static_cast<xkb_keysym_t>(key->nativeVirtualKey()), text)) {
+        case TComposer::Result::Passes:
+            return false;
+        case TComposer::Result::Taken:
+            ShowOwn();
+            return true;
+        case TComposer::Result::Composed:
+            return Commit(text);
+        case TComposer::Result::GivenBack:
+            Commit(text);
+            return false;
+        }
+        return false;
+    }
+
+    // The sequence under way is shown in the field, as the daemon shows it.
+    void ShowOwn()
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        if (!focus || !composer_) return;
+        const QString shown = QString::fromStdString(composer_->Shown());
+        QInputMethodEvent event(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, static_cast<int>(shown.size()), 1)});
+        showingOwn_ = true;
+        QCoreApplication::sendEvent(focus, &event);
+        showingOwn_ = false;
+    }
+
+    // Text goes to the field with the keyboard, as the input method gives it; false when no
+    // object has the keyboard.
+    bool Commit(const std::string& text)
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        if (!focus || text.empty()) return false;
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromStdString(text));
+        showingOwn_ = true;
+        QCoreApplication::sendEvent(focus, &event);
+        showingOwn_ = false;
+        return true;
     }
 
     // The watch's thread: the toolkit's lines are cut, and the user's thread looks at what it was
@@ -753,6 +972,8 @@ private:
     // speaks through what is kept (its compositions are looked after).
     const bool bus_, input_;
     std::string seen_;  // the daemon's file as last read (watch thread, and before it starts)
+    // The keys the user's thread composes itself while the daemon is not there.
+    std::unique_ptr<TComposer> composer_;
     sockaddr_un daemon_{};
     socklen_t daemonLength_ = 0;
     TDaemonLine line_;
@@ -764,6 +985,10 @@ private:
     // The user's thread: whether the daemon composes, and the toolkit's lines it began on.
     bool composing_ = false;
     std::vector<ino_t> composedOn_;
+    // What the daemon shows as being composed; the keys composed here while it is not there, and
+    // whether the field is being shown what they compose.
+    QString shown_;
+    bool showingOwn_ = false;
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
     std::atomic<bool> started_{false}, ending_{false};
