@@ -227,42 +227,64 @@ public:
     explicit TDaemonLine(bool asksItsProcess = false) : asksItsProcess_(asksItsProcess) {}
     ~TDaemonLine() { Close(); }
     bool Open() const { return fd_ >= 0; }
-    // The daemon's process, as the system names the other end of the line; 0 when unknown (a
-    // daemon in another process namespace).
-    pid_t Peer() const { return peer_; }
+    // The daemon's process, as the system named the other end of the line when it was last open;
+    // 0 when unknown (never reached, or a daemon in another process namespace).
+    pid_t Peer() const { return peer_ > 0 ? peer_ : lastPeer_; }
 
     void Close()
     {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        if (peer_ > 0) lastPeer_ = peer_;
         peer_ = 0;
         in_.clear();
     }
 
-    // Whether the daemon answers a question before the deadline; the line is opened first when needed.
-    bool Answers(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    // How the daemon met a question: it answered before the deadline, it refused the line (no one
+    // listens there, or the line ended: it has gone), or it was late.
+    enum class Reply { Answered, Refused, Late };
+    // The line is opened first when needed.
+    Reply Answers(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
     {
-        if (fd_ < 0 && !Open(at, length, deadline)) {
-            Close();
-            return false;
+        if (fd_ < 0) {
+            const Reply opened = Opened(at, length, deadline);
+            if (opened != Reply::Answered) {
+                Close();
+                return opened;
+            }
         }
         const std::uint32_t asked = ++serial_;
         if (!Send(Call(asked, "ListNames"), deadline)) {
             Close();
-            return false;
+            return Clock::now() < deadline ? Reply::Refused : Reply::Late;
         }
-        return ReplyTo(asked, deadline);
+        if (ReplyTo(asked, deadline)) return Reply::Answered;
+        return fd_ < 0 ? Reply::Refused : Reply::Late;  // closed when the line ended before the deadline
     }
 
 private:
-    bool Open(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    // The line opened and greeted; Late when the daemon has not taken it or greeted in time (a
+    // daemon that takes no more lines for now, its queue of them full, is slow, not gone).
+    Reply Opened(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         // A name of its own (one the system makes up), so that it is not taken for the toolkit's.
         sockaddr_un self{};
         self.sun_family = AF_UNIX;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self.sun_family) != 0) return false;
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) return false;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self.sun_family) != 0) return Reply::Refused;
+        while (::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return Reply::Refused;
+            if (Clock::now() >= deadline) return Reply::Late;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (Open(deadline)) return Reply::Answered;
+        // Refused, or ended with the daemon, before the deadline: it has gone.
+        return Clock::now() < deadline ? Reply::Refused : Reply::Late;
+    }
+
+    bool Open(Clock::time_point deadline)
+    {
         ucred cred{};
         socklen_t credLength = sizeof cred;
         if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &cred, &credLength) == 0) peer_ = cred.pid;
@@ -418,7 +440,7 @@ private:
 
     const bool asksItsProcess_;
     int fd_ = -1;
-    pid_t peer_ = 0;
+    pid_t peer_ = 0, lastPeer_ = 0;
     std::uint32_t serial_ = 0;
     std::string in_;
 };
@@ -866,6 +888,8 @@ private:
         auto askedAt = Clock::time_point{}, openedAt = Clock::time_point{};
         auto watchUntil = Clock::now() + kConnecting;
         bool ended = false, rest = false;
+        // The bus refused the watch's line when last asked: there is none to keep.
+        bool gone = false;
         for (;;) {
             // With nothing to look after while the user's thread sleeps, the watch sleeps too.
             if (rest) wake_.wait(lock, [&] { return quit_ || ending_ || !asleep_; });
@@ -890,7 +914,7 @@ private:
             // The watch's own line is opened ahead, so that asking is one round trip when it counts.
             if (known && !cut && !line_.Open() && answered_ == posted_ && now - openedAt >= 1s) {
                 openedAt = now;
-                line_.Answers(daemon_, daemonLength_, now + kAnswer);
+                gone = line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Refused;
             }
             if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
             if (ending_ && !ended) {
@@ -917,7 +941,7 @@ private:
                 if (held) Cut();
                 if (now - askedAt >= kAnswer) {
                     askedAt = now;
-                    if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
+                    if (line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Answered) {
                         // It answers again: the toolkit connects anew, as to a restarted daemon.
                         cut = false;
                         WriteCopy();
@@ -929,15 +953,29 @@ private:
                 // the user's thread is busy with something else, and is looked at again later.
                 // So does a daemon still at work on a machine too busy to give it the processor
                 // in time, for a while: cut, it would lose the accent of a dead key typed then.
-                // The daemon's process is the other end of the watch's line; a daemon too starved
-                // to have taken that line is looked at where its address file names it.
-                const auto daemonProcess = [this] { return line_.Open() ? line_.Peer() : DaemonProcessOf(seen_); };
+                // The daemon's process is the other end of the watch's line (as it was when last
+                // open); a daemon too starved to have taken that line is looked at where its
+                // address file names it.
+                const auto daemonProcess = [this] { return line_.Peer() > 0 ? line_.Peer() : DaemonProcessOf(seen_); };
                 const TWork before = WorkOf(daemonProcess());
-                if (line_.Answers(daemon_, daemonLength_, now + kAnswer) || answered_ == posted_) {
+                const TDaemonLine::Reply reply = line_.Answers(daemon_, daemonLength_, now + kAnswer);
+                const TWork after = WorkOf(daemonProcess());
+                const bool atWork = before.known && after.known && (after.running || after.ticks > before.ticks);
+                // A bus whose process cannot be looked at (never reached, or in another process
+                // namespace) is given the same while as one at work: only a bus that does not
+                // answer for that long, or does not answer while doing nothing, is stuck. Cut,
+                // the program would go without the desktop's menu and accessibility for the run.
+                const bool maySlow = atWork || (bus_ && (!before.known || !after.known));
+                if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
-                } else if (const TWork after = WorkOf(daemonProcess());
-                           before.known && after.known && (after.running || after.ticks > before.ticks) &&
-                           Clock::now() - postedAt_ < kAtWork) {
+                    gone = gone && reply == TDaemonLine::Reply::Refused;
+                } else if (bus_ && reply == TDaemonLine::Reply::Refused) {
+                    // No bus listens there (it has gone, or there never was one): the toolkit's
+                    // lines to it have ended with it, and a new one fails at once. Nothing of it
+                    // holds the user's thread, and there is nothing to cut.
+                    postedAt_ = Clock::now();
+                    gone = true;
+                } else if (maySlow && Clock::now() - postedAt_ < kAtWork) {
                     // asked again at the next look
                 } else {
                     // Said once a cut, so that a user (and a failed test) can tell why a dead key
@@ -962,7 +1000,7 @@ private:
                 }
             }
             lock.lock();
-            rest = bus_ && started_ && asleep_ && !ending_ && !cut && line_.Open() && answered_ == posted_ &&
+            rest = bus_ && started_ && asleep_ && !ending_ && !cut && (line_.Open() || gone) && answered_ == posted_ &&
                    Clock::now() >= watchUntil;
         }
     }
