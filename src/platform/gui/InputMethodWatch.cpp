@@ -850,6 +850,14 @@ private:
         return true;
     }
 
+    // Whether the toolkit has a line open to the daemon at that address.
+    static bool ToolkitSpeaksTo(const sockaddr_un& at, socklen_t length)
+    {
+        for (const TToolkitLine& line : ToolkitLines(at, length))
+            if (!line.ended) return true;
+        return false;
+    }
+
     // The watch's thread: the toolkit's lines are cut, and the user's thread looks at what it was
     // composing on them even when no event from the window system comes.
     void Cut()
@@ -965,14 +973,16 @@ private:
                 // namespace) is given the same while as one at work: only a bus that does not
                 // answer for that long, or does not answer while doing nothing, is stuck. Cut,
                 // the program would go without the desktop's menu and accessibility for the run.
-                const bool maySlow = atWork || (bus_ && (!before.known || !after.known));
+                const bool maySlow = atWork || (bus_ && line_.Peer() == 0 && (!before.known || !after.known));
                 if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
                     gone = gone && reply == TDaemonLine::Reply::Refused;
-                } else if (bus_ && reply == TDaemonLine::Reply::Refused) {
+                } else if (bus_ && reply == TDaemonLine::Reply::Refused && !ToolkitSpeaksTo(daemon_, daemonLength_)) {
                     // No bus listens there (it has gone, or there never was one): the toolkit's
                     // lines to it have ended with it, and a new one fails at once. Nothing of it
-                    // holds the user's thread, and there is nothing to cut.
+                    // holds the user's thread, and there is nothing to cut. (A refusal while the
+                    // toolkit still has a line open is no bus gone: what stands before it, a
+                    // proxy, may refuse new lines and keep the old.)
                     postedAt_ = Clock::now();
                     gone = true;
                 } else if (maySlow && Clock::now() - postedAt_ < kAtWork) {
