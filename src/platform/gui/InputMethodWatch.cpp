@@ -523,6 +523,10 @@ private:
     // The table, read once on a thread of its own; published when read.
     struct TTable {
         std::atomic<xkb_compose_table*> table{nullptr};
+        ~TTable()
+        {
+            if (xkb_compose_table* read = table.load()) xkb_compose_table_unref(read);
+        }
         void Load()
         {
             xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -537,7 +541,7 @@ private:
             if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
             if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
             xkb_context_unref(context);
-            table.store(loaded);  // kept for the run
+            table.store(loaded);
         }
     };
 
