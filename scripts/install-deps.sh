@@ -9,6 +9,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox wmctrl poppler-utils xclip libxcb1-dev
   libsm-dev libice-dev
+  # dead keys and compose sequences typed while the input method's daemon does not answer
+  libxkbcommon-dev
   ibus dbus dbus-x11 at-spi2-core iproute2
   cups-daemon cups-client cups-filters
   imagemagick

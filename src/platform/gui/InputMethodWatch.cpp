@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QObject>
+#include <QWindow>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -34,6 +36,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace vyn::InputMethodWatch {
 
@@ -223,42 +227,64 @@ public:
     explicit TDaemonLine(bool asksItsProcess = false) : asksItsProcess_(asksItsProcess) {}
     ~TDaemonLine() { Close(); }
     bool Open() const { return fd_ >= 0; }
-    // The daemon's process, as the system names the other end of the line; 0 when unknown (a
-    // daemon in another process namespace).
-    pid_t Peer() const { return peer_; }
+    // The daemon's process, as the system named the other end of the line when it was last open;
+    // 0 when unknown (never reached, or a daemon in another process namespace).
+    pid_t Peer() const { return peer_ > 0 ? peer_ : lastPeer_; }
 
     void Close()
     {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        if (peer_ > 0) lastPeer_ = peer_;
         peer_ = 0;
         in_.clear();
     }
 
-    // Whether the daemon answers a question before the deadline; the line is opened first when needed.
-    bool Answers(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    // How the daemon met a question: it answered before the deadline, it refused the line (no one
+    // listens there, or the line ended: it has gone), or it was late.
+    enum class Reply { Answered, Refused, Late };
+    // The line is opened first when needed.
+    Reply Answers(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
     {
-        if (fd_ < 0 && !Open(at, length, deadline)) {
-            Close();
-            return false;
+        if (fd_ < 0) {
+            const Reply opened = Opened(at, length, deadline);
+            if (opened != Reply::Answered) {
+                Close();
+                return opened;
+            }
         }
         const std::uint32_t asked = ++serial_;
         if (!Send(Call(asked, "ListNames"), deadline)) {
             Close();
-            return false;
+            return Clock::now() < deadline ? Reply::Refused : Reply::Late;
         }
-        return ReplyTo(asked, deadline);
+        if (ReplyTo(asked, deadline)) return Reply::Answered;
+        return fd_ < 0 ? Reply::Refused : Reply::Late;  // closed when the line ended before the deadline
     }
 
 private:
-    bool Open(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
+    // The line opened and greeted; Late when the daemon has not taken it or greeted in time (a
+    // daemon that takes no more lines for now, its queue of them full, is slow, not gone).
+    Reply Opened(const sockaddr_un& at, socklen_t length, Clock::time_point deadline)
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         // A name of its own (one the system makes up), so that it is not taken for the toolkit's.
         sockaddr_un self{};
         self.sun_family = AF_UNIX;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self.sun_family) != 0) return false;
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) return false;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&self), sizeof self.sun_family) != 0) return Reply::Refused;
+        while (::connect(fd_, reinterpret_cast<const sockaddr*>(&at), length) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) return Reply::Refused;
+            if (Clock::now() >= deadline) return Reply::Late;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (Open(deadline)) return Reply::Answered;
+        // Refused, or ended with the daemon, before the deadline: it has gone.
+        return Clock::now() < deadline ? Reply::Refused : Reply::Late;
+    }
+
+    bool Open(Clock::time_point deadline)
+    {
         ucred cred{};
         socklen_t credLength = sizeof cred;
         if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &cred, &credLength) == 0) peer_ = cred.pid;
@@ -414,9 +440,159 @@ private:
 
     const bool asksItsProcess_;
     int fd_ = -1;
-    pid_t peer_ = 0;
+    pid_t peer_ = 0, lastPeer_ = 0;
     std::uint32_t serial_ = 0;
     std::string in_;
+};
+
+// The keyboard's own composing, for the keys that reach the program while the input method's
+// daemon is not there to compose them (it does not answer and was gone on without, it ended,
+// or the program runs before it has started): a dead key and the key after it, and the user's
+// compose sequences, give the character they give under the daemon, from the user's compose
+// table (found as the keyboard's library finds it: the locale's, ~/.XCompose, XCOMPOSEFILE).
+// The table is read on a thread of its own, so that a table file that stalls (a FIFO, a home
+// folder on a server that hangs) holds nothing up: until it has been read there is no composing.
+class TComposer {
+public:
+    TComposer() : table_(std::make_shared<TTable>())
+    {
+        std::thread([table = table_] { table->Load(); }).detach();
+    }
+    ~TComposer()
+    {
+        if (state_) xkb_compose_state_unref(state_);
+    }
+    TComposer(const TComposer&) = delete;
+    TComposer& operator=(const TComposer&) = delete;
+
+    // What a key pressed does to the sequence: passes (not part of one: the key goes on as it
+    // came), Taken (the sequence goes on; the key makes no character of its own), Composed (text
+    // holds the character the sequence made), or GivenBack (the key ends no sequence: text holds
+    // what the sequence had shown, which goes before the key, and the key goes on).
+    enum class Result { Passes, Taken, Composed, GivenBack };
+    Result Feed(xkb_keysym_t key, std::string& text)
+    {
+        if (!Ready()) return Result::Passes;
+        const bool before = xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING;
+        if (xkb_compose_state_feed(state_, key) == XKB_COMPOSE_FEED_IGNORED) return Result::Passes;  // a modifier
+        switch (xkb_compose_state_get_status(state_)) {
+        case XKB_COMPOSE_COMPOSING:
+            shown_ += Accent(key);
+            return Result::Taken;
+        case XKB_COMPOSE_COMPOSED: {
+            char utf8[64] = {};
+            xkb_compose_state_get_utf8(state_, utf8, sizeof utf8);
+            text = utf8;
+            if (text.empty()) text = Utf8Of(xkb_compose_state_get_one_sym(state_));
+            Reset();
+            return text.empty() ? Result::Passes : Result::Composed;
+        }
+        case XKB_COMPOSE_CANCELLED:
+            text = shown_;
+            Reset();
+            return before ? Result::GivenBack : Result::Passes;
+        case XKB_COMPOSE_NOTHING:
+            break;
+        }
+        Reset();
+        return Result::Passes;
+    }
+
+    // A sequence the input method's daemon had begun (the accent it showed, waiting for the next
+    // key) goes on here. False when the accent is not one of a dead key.
+    bool Continue(const QString& shown)
+    {
+        const xkb_keysym_t key = DeadKeyShowing(shown);
+        if (!Ready() || key == XKB_KEY_NoSymbol) return false;
+        Reset();
+        std::string ignored;
+        return Feed(key, ignored) == Result::Taken;
+    }
+
+    // What the sequence under way shows (the accents of its dead keys); empty when none is.
+    const std::string& Shown() const { return shown_; }
+    bool Composing() const { return state_ && xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING; }
+
+    void Reset()
+    {
+        if (state_) xkb_compose_state_reset(state_);
+        shown_.clear();
+    }
+
+private:
+    // The table, read once on a thread of its own; published when read.
+    struct TTable {
+        std::atomic<xkb_compose_table*> table{nullptr};
+        ~TTable()
+        {
+            if (xkb_compose_table* read = table.load()) xkb_compose_table_unref(read);
+        }
+        void Load()
+        {
+            xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            if (!context) return;
+            std::string locale;
+            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+                if (const char* value = std::getenv(name); value && *value && locale.empty()) locale = value;
+            xkb_compose_table* loaded = nullptr;
+            if (!locale.empty() && locale != "C" && locale != "POSIX")
+                loaded = xkb_compose_table_new_from_locale(context, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+            // The plain locale names no table of its own: the one of UTF-8 text is the one meant.
+            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+            xkb_context_unref(context);
+            table.store(loaded);
+        }
+    };
+
+    bool Ready()
+    {
+        if (state_) return true;
+        xkb_compose_table* table = table_->table.load();
+        if (table) state_ = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+        return state_ != nullptr;
+    }
+
+    static std::string Utf8Of(xkb_keysym_t key)
+    {
+        char utf8[16] = {};
+        return xkb_keysym_to_utf8(key, utf8, sizeof utf8) > 1 ? std::string(utf8) : std::string();
+    }
+
+    // The dead keys, with the accent each shows while it waits for the next key (as the input
+    // method's daemon shows it, or as the ASCII character typed with the dead key and Space).
+    struct TDeadKey {
+        xkb_keysym_t key;
+        char32_t shown[3];
+    };
+    static constexpr TDeadKey kDeadKeys[] = {
+        {XKB_KEY_dead_circumflex, {U'^', 0x02C6, 0}}, {XKB_KEY_dead_grave, {U'`', 0x02CB, 0}},
+        {XKB_KEY_dead_acute, {0x00B4, U'\'', 0x02CA}},  {XKB_KEY_dead_diaeresis, {0x00A8, U'"', 0}},
+        {XKB_KEY_dead_tilde, {U'~', 0x02DC, 0}},        {XKB_KEY_dead_cedilla, {0x00B8, 0, 0}},
+        {XKB_KEY_dead_abovering, {0x02DA, 0x00B0, 0}},  {XKB_KEY_dead_caron, {0x02C7, 0, 0}},
+        {XKB_KEY_dead_breve, {0x02D8, 0, 0}},           {XKB_KEY_dead_macron, {0x00AF, 0x02C9, 0}},
+        {XKB_KEY_dead_doubleacute, {0x02DD, 0, 0}},     {XKB_KEY_dead_ogonek, {0x02DB, 0, 0}},
+        {XKB_KEY_dead_abovedot, {0x02D9, 0, 0}},
+    };
+    static xkb_keysym_t DeadKeyShowing(const QString& shown)
+    {
+        const QList<uint> chars = shown.toUcs4();
+        if (chars.size() != 1) return XKB_KEY_NoSymbol;
+        for (const TDeadKey& dead : kDeadKeys)
+            for (const char32_t c : dead.shown)
+                if (c && c == chars.front()) return dead.key;
+        return XKB_KEY_NoSymbol;
+    }
+    static std::string Accent(xkb_keysym_t key)
+    {
+        for (const TDeadKey& dead : kDeadKeys)
+            if (dead.key == key) return QString::fromUcs4(&dead.shown[0], 1).toStdString();
+        return {};
+    }
+
+    std::shared_ptr<TTable> table_;
+    xkb_compose_state* state_ = nullptr;
+    std::string shown_;
 };
 
 class TWatch : public QObject, public QAbstractNativeEventFilter {
@@ -424,7 +600,7 @@ public:
     // The daemon found through its address file, which a copy in copyFolder follows.
     TWatch(std::string daemonFile, std::string copyFolder)
         : daemonFile_(std::move(daemonFile)), copyFolder_(std::move(copyFolder)), copyFile_(copyFolder_ + "/address"),
-          bus_(false), input_(true)
+          bus_(false), input_(true), composer_(std::make_unique<TComposer>())
     {
         seen_ = Contents(daemonFile_);
         WriteCopy();
@@ -436,7 +612,8 @@ public:
     // the input method when it carries it through its portal), so it is asked whenever the
     // user's thread is held, not only after a key.
     TWatch(const std::string& busAddress, bool carriesInputMethod)
-        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"), line_(true)
+        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"),
+          composer_(carriesInputMethod ? std::make_unique<TComposer>() : nullptr), line_(true)
     {
         Begin();
     }
@@ -502,11 +679,14 @@ public:
 
     // What the daemon composes, as the field is shown it: a composition begins with the first
     // text shown as being composed and ends with none.
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* target, QEvent* e) override
     {
         Awake();
-        if (!input_ || e->type() != QEvent::InputMethod) return false;
-        if (static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
+        if (input_ && e->type() == QEvent::KeyPress && e->spontaneous() && qobject_cast<QWindow*>(target))
+            return ComposedHere(static_cast<QKeyEvent*>(e));
+        if (!input_ || e->type() != QEvent::InputMethod || showingOwn_) return false;
+        shown_ = static_cast<QInputMethodEvent*>(e)->preeditString();
+        if (shown_.isEmpty()) {
             composing_ = false;
         } else if (!composing_) {
             composing_ = true;
@@ -602,11 +782,84 @@ private:
         }
         if (!ended) return;
         composing_ = false;
+        const QString shown = std::exchange(shown_, QString());
         if (QInputMethod* method = QGuiApplication::inputMethod()) method->reset();
         if (QObject* focus = QGuiApplication::focusObject()) {
             QInputMethodEvent nothing;
             QCoreApplication::sendEvent(focus, &nothing);
         }
+        shown_.clear();
+        // The accent goes on waiting for the next key, composed here now; one that is not a dead
+        // key's is given back as it was shown.
+        if (composer_ && composer_->Continue(shown)) ShowOwn();
+        else if (!shown.isEmpty()) Commit(shown.toStdString());
+    }
+
+    // Whether the toolkit has a line to the daemon that has not ended: then the daemon composes.
+    bool DaemonComposes() const
+    {
+        for (const TToolkitLine& line : LinesNow())
+            if (!line.ended) return true;
+        return false;
+    }
+
+    // The user's thread, a key from the window system as it reaches a window: with no line to
+    // the daemon, the toolkit would hand it on as it is, and a dead key would make nothing. It is
+    // composed here instead. Whether the key is done with (taken into a sequence, or composed).
+    bool ComposedHere(QKeyEvent* key)
+    {
+        if (!composer_ || key->nativeVirtualKey() == 0) return false;
+        DropCompositionOfAnEndedLine();
+        // A sequence begun here goes on here when the daemon is back and hands the next key on.
+        if (!composer_->Composing() && DaemonComposes()) return false;
+        std::string text;
+        switch (composer_->Feed(static_cast<xkb_keysym_t>(key->nativeVirtualKey()), text)) {
+        case TComposer::Result::Passes:
+            return false;
+        case TComposer::Result::Taken:
+            ShowOwn();
+            return true;
+        case TComposer::Result::Composed:
+            return Commit(text);
+        case TComposer::Result::GivenBack:
+            Commit(text);
+            return false;
+        }
+        return false;
+    }
+
+    // The sequence under way is shown in the field, as the daemon shows it.
+    void ShowOwn()
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        if (!focus || !composer_) return;
+        const QString shown = QString::fromStdString(composer_->Shown());
+        QInputMethodEvent event(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, static_cast<int>(shown.size()), 1)});
+        showingOwn_ = true;
+        QCoreApplication::sendEvent(focus, &event);
+        showingOwn_ = false;
+    }
+
+    // Text goes to the field with the keyboard, as the input method gives it; false when no
+    // object has the keyboard.
+    bool Commit(const std::string& text)
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        if (!focus || text.empty()) return false;
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromStdString(text));
+        showingOwn_ = true;
+        QCoreApplication::sendEvent(focus, &event);
+        showingOwn_ = false;
+        return true;
+    }
+
+    // Whether the toolkit has a line open to the daemon at that address.
+    static bool ToolkitSpeaksTo(const sockaddr_un& at, socklen_t length)
+    {
+        for (const TToolkitLine& line : ToolkitLines(at, length))
+            if (!line.ended) return true;
+        return false;
     }
 
     // The watch's thread: the toolkit's lines are cut, and the user's thread looks at what it was
@@ -647,6 +900,8 @@ private:
         auto askedAt = Clock::time_point{}, openedAt = Clock::time_point{};
         auto watchUntil = Clock::now() + kConnecting;
         bool ended = false, rest = false;
+        // The bus refused the watch's line when last asked: there is none to keep.
+        bool gone = false;
         for (;;) {
             // With nothing to look after while the user's thread sleeps, the watch sleeps too.
             if (rest) wake_.wait(lock, [&] { return quit_ || ending_ || !asleep_; });
@@ -671,7 +926,7 @@ private:
             // The watch's own line is opened ahead, so that asking is one round trip when it counts.
             if (known && !cut && !line_.Open() && answered_ == posted_ && now - openedAt >= 1s) {
                 openedAt = now;
-                line_.Answers(daemon_, daemonLength_, now + kAnswer);
+                gone = line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Refused;
             }
             if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
             if (ending_ && !ended) {
@@ -698,7 +953,7 @@ private:
                 if (held) Cut();
                 if (now - askedAt >= kAnswer) {
                     askedAt = now;
-                    if (line_.Answers(daemon_, daemonLength_, now + kAnswer)) {
+                    if (line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Answered) {
                         // It answers again: the toolkit connects anew, as to a restarted daemon.
                         cut = false;
                         WriteCopy();
@@ -710,15 +965,31 @@ private:
                 // the user's thread is busy with something else, and is looked at again later.
                 // So does a daemon still at work on a machine too busy to give it the processor
                 // in time, for a while: cut, it would lose the accent of a dead key typed then.
-                // The daemon's process is the other end of the watch's line; a daemon too starved
-                // to have taken that line is looked at where its address file names it.
-                const auto daemonProcess = [this] { return line_.Open() ? line_.Peer() : DaemonProcessOf(seen_); };
+                // The daemon's process is the other end of the watch's line (as it was when last
+                // open); a daemon too starved to have taken that line is looked at where its
+                // address file names it.
+                const auto daemonProcess = [this] { return line_.Peer() > 0 ? line_.Peer() : DaemonProcessOf(seen_); };
                 const TWork before = WorkOf(daemonProcess());
-                if (line_.Answers(daemon_, daemonLength_, now + kAnswer) || answered_ == posted_) {
+                const TDaemonLine::Reply reply = line_.Answers(daemon_, daemonLength_, now + kAnswer);
+                const TWork after = WorkOf(daemonProcess());
+                const bool atWork = before.known && after.known && (after.running || after.ticks > before.ticks);
+                // A bus whose process cannot be looked at (never reached, or in another process
+                // namespace) is given the same while as one at work: only a bus that does not
+                // answer for that long, or does not answer while doing nothing, is stuck. Cut,
+                // the program would go without the desktop's menu and accessibility for the run.
+                const bool maySlow = atWork || (bus_ && line_.Peer() == 0 && (!before.known || !after.known));
+                if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
-                } else if (const TWork after = WorkOf(daemonProcess());
-                           before.known && after.known && (after.running || after.ticks > before.ticks) &&
-                           Clock::now() - postedAt_ < kAtWork) {
+                    gone = gone && reply == TDaemonLine::Reply::Refused;
+                } else if (bus_ && reply == TDaemonLine::Reply::Refused && !ToolkitSpeaksTo(daemon_, daemonLength_)) {
+                    // No bus listens there (it has gone, or there never was one): the toolkit's
+                    // lines to it have ended with it, and a new one fails at once. Nothing of it
+                    // holds the user's thread, and there is nothing to cut. (A refusal while the
+                    // toolkit still has a line open is no bus gone: what stands before it, a
+                    // proxy, may refuse new lines and keep the old.)
+                    postedAt_ = Clock::now();
+                    gone = true;
+                } else if (maySlow && Clock::now() - postedAt_ < kAtWork) {
                     // asked again at the next look
                 } else {
                     // Said once a cut, so that a user (and a failed test) can tell why a dead key
@@ -743,7 +1014,7 @@ private:
                 }
             }
             lock.lock();
-            rest = bus_ && started_ && asleep_ && !ending_ && !cut && line_.Open() && answered_ == posted_ &&
+            rest = bus_ && started_ && asleep_ && !ending_ && !cut && (line_.Open() || gone) && answered_ == posted_ &&
                    Clock::now() >= watchUntil;
         }
     }
@@ -753,6 +1024,8 @@ private:
     // speaks through what is kept (its compositions are looked after).
     const bool bus_, input_;
     std::string seen_;  // the daemon's file as last read (watch thread, and before it starts)
+    // The keys the user's thread composes itself while the daemon is not there.
+    std::unique_ptr<TComposer> composer_;
     sockaddr_un daemon_{};
     socklen_t daemonLength_ = 0;
     TDaemonLine line_;
@@ -764,6 +1037,10 @@ private:
     // The user's thread: whether the daemon composes, and the toolkit's lines it began on.
     bool composing_ = false;
     std::vector<ino_t> composedOn_;
+    // What the daemon shows as being composed; the keys composed here while it is not there, and
+    // whether the field is being shown what they compose.
+    QString shown_;
+    bool showingOwn_ = false;
     std::atomic<std::uint64_t> posted_{0}, answered_{0};
     Clock::time_point postedAt_;
     std::atomic<bool> started_{false}, ending_{false};

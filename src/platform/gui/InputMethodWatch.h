@@ -8,8 +8,10 @@
 // thread of its own watches: when the user's thread has been held since a key for a moment and
 // the daemon does not answer a question of the watch's own within a short bound either, the
 // toolkit's line to the daemon is cut. The key waiting on it, and every key after it, go to the
-// program as typed, without the input method, in the order typed. Once the daemon answers again,
-// the toolkit is made to connect anew, as when the daemon restarts, and composes again.
+// program in the order typed, composed by the program itself from the user's compose table (a
+// dead key and the key after it, compose sequences; an accent the daemon showed as it went away
+// goes on waiting for the next key). Once the daemon answers again, the toolkit is made to
+// connect anew, as when the daemon restarts, and the daemon composes again.
 //
 // The toolkit finds the daemon through its address file; it is pointed at a copy the program
 // keeps, which follows the daemon's own file and which the watch rewrites to make it connect anew.
@@ -18,7 +20,11 @@
 // global menu as a menu bar comes and goes (at the program's end too), for accessibility as its
 // launcher registers, for the input method through a portal. The same watch keeps the bus,
 // whenever the user's thread is held, whatever holds it: a bus that does not answer within the
-// bound has the toolkit's lines to it cut, and the program goes on without it for the run.
+// bound while it does nothing (stopped, hung), or that has not answered for a few seconds at
+// work, has the toolkit's lines to it cut, and the program goes on without it for the run (the
+// toolkit does not connect to a session bus anew). A bus that is only slow, its daemon waiting
+// for a processor on a busy machine, is waited for and kept; one that is not there at all is no
+// bus that does not answer, and nothing of it is cut.
 namespace vyn::InputMethodWatch {
 
 // Before the toolkit starts, once a session bus that does not answer has been left out: the

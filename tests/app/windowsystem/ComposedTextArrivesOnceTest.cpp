@@ -208,14 +208,14 @@ protected:
     }
 
     // The program with the demo plate, with the keyboard, under the context; the keyboard laid
-    // out as in Switzerland. Under ibus, the program speaks to the daemon through a line of the
-    // test's own with that delay, when one is given.
+    // out as in Switzerland (or as the layout given). Under ibus, the program speaks to the daemon
+    // through a line of the test's own with that delay, when one is given.
     void StartWithTheDemoPlate(const std::string& context, std::optional<int> lineDelayMs = std::nullopt,
-                               Before lineBefore = Before::Daemon)
+                               Before lineBefore = Before::Daemon, const std::string& layout = "ch")
     {
         const std::string setxkbmap = InPath("setxkbmap");
         ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is needed (scripts/install-deps.sh)";
-        Run({setxkbmap, "ch"});
+        Run({setxkbmap, layout});
         ASSERT_TRUE(UnderInputContext(context));
         if (lineDelayMs) {
             ASSERT_TRUE(LineBeforeIbus(*lineDelayMs, lineBefore));
@@ -412,10 +412,11 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonHangs)
 }
 
 // The daemon hangs (stopped, not gone) or ends while it shows the accent of a dead key, waiting
-// for the letter after it. The program goes on without it, and without the accent: the letter
-// arrives as typed, and nothing of the accent comes later, when the keyboard leaves the field or
-// once the daemon answers again (or a new one has started) and the program composes again.
-TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
+// for the letter after it. The program goes on without it and composes the accent with the
+// letter itself, as the daemon would have: the character arrives once, and nothing of the accent
+// comes later, when the keyboard leaves the field or once the daemon answers again (or a new one
+// has started) and composes again.
+TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayIsComposedWithTheNextKey)
 {
     std::string demo;
     for (const bool hangs : {true, false}) {
@@ -439,11 +440,40 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
         ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(before));
         ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "z", "dead_circumflex", "e", "Return"}); }));
         Keys({"ctrl+s"});
-        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;yo;")) << Saved();
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
         EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;z\xC3\xAA;")) << Saved();
         EXPECT_TRUE(Lives()) << endedHow_;
         EndRow(demo);
     }
+}
+
+// The ibus daemon hangs (stopped) while the user types into the edit of the Calculations list
+// (F2), the keyboard laid out as in Germany: each dead key typed meanwhile is composed with the
+// letter after it, by the layout's dead keys and the user's own compose table (a sequence of the
+// user's ~/.XCompose), in the order typed; a dead key the next key does not compose with gives
+// its accent back before that key. Once the daemon answers again, it composes again.
+TEST_P(ComposedText, DeadKeysTypedWhileTheIbusDaemonHangsAreComposed)
+{
+    // The user's table: the locale's, and one sequence of the user's own.
+    std::ofstream(Home(".XCompose")) << "include \"%L\"\n<dead_circumflex> <x> : \"\xE1\xBA\x8B\"\n";
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus", std::nullopt, Before::Daemon, "de"));
+    const std::set<std::string> before = LinesToIbus();
+    ASSERT_FALSE(before.empty()) << "the program has no line to the ibus daemon";
+    ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({}, [&] {
+        Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "F2"});
+        ASSERT_TRUE(AtRestWithIbus());
+        ASSERT_TRUE(IbusHangs());
+        // Between double quotes, a text the calculation takes as it is.
+        Keys({"quotedbl", "a", "dead_circumflex", "e", "b", "1", "dead_circumflex", "e", "2", "dead_circumflex", "x",
+              "dead_circumflex", "q", "quotedbl", "Return", "Return"});
+    }));
+    IbusGoesOn();
+    ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(before));
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] { Keys({"Tab", "End", "y", "dead_circumflex", "o", "Return"}); }));
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'\"a\xC3\xAA" "b1\xC3\xAA" "2\xE1\xBA\x8B^q\"';")) << Saved();
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4;")) << Saved();
+    EXPECT_TRUE(Lives()) << endedHow_;
 }
 
 // The ibus daemon answers late (0.3 s or 3 s each way) or not at all, as the program sees it
@@ -451,12 +481,13 @@ TEST_P(ComposedText, TheAccentShownWhenTheIbusDaemonGoesAwayGoesWithIt)
 // keys typed into Sample Names in each state. The window takes its first key at once whatever
 // the daemon does, and the plate holds every name as typed, each key once and in order, with
 // no accent left over. A daemon that holds the user's thread past the program's bound is gone
-// on without: from the start, the toolkit composes by itself; while the program runs, the keys
-// come as typed (a dead key types nothing) until the daemon answers in time again, and then it
+// on without: from the start, the toolkit composes by itself; while the program runs, the
+// program composes the keys itself until the daemon answers in time again, and then the daemon
 // composes again. At 0.3 s each way a key is answered just within the program's bound, so the
-// program may wait for the daemon or go on without it, at any key. Through the portal the line
-// stands before the session bus, and so it goes: but once gone on without while the program
-// runs, the portal is not connected to anew, and the keys come as typed for the rest of the run.
+// program may wait for the daemon or go on without it, at any key: composed either way. Through
+// the portal the line stands before the session bus, and so it goes: but once gone on without
+// while the program runs, the portal is not connected to anew, and the program composes the keys
+// for the rest of the run.
 TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
 {
     enum class Comes { Composed, AsTyped, EitherWay };
@@ -475,11 +506,11 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
         {"stuck", Before::Daemon, {{kStuck, Comes::Composed}}},
         {"up, 0.3 s, 3 s, stuck, up",
          Before::Daemon,
-         {{0, Comes::Composed}, {300, Comes::EitherWay}, {3000, Comes::AsTyped}, {kStuck, Comes::AsTyped}, {0, Comes::Composed}}},
+         {{0, Comes::Composed}, {300, Comes::Composed}, {3000, Comes::Composed}, {kStuck, Comes::Composed}, {0, Comes::Composed}}},
         {"through the portal: stuck", Before::Portal, {{kStuck, Comes::Composed}}},
         {"through the portal: up, 0.3 s, 3 s, stuck, up",
          Before::Portal,
-         {{0, Comes::Composed}, {300, Comes::EitherWay}, {3000, Comes::AsTyped}, {kStuck, Comes::AsTyped}, {0, Comes::AsTyped}}},
+         {{0, Comes::Composed}, {300, Comes::Composed}, {3000, Comes::Composed}, {kStuck, Comes::Composed}, {0, Comes::Composed}}},
     };
     // The program gives up on the daemon after its own bound; a key it waited for would hold the
     // window a round trip through the line, or D-Bus's 25 s when nothing comes back. A round trip
@@ -503,7 +534,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
             if (i > 0) {
                 LineDelays(state.delayMs);
                 // Answering in time again after it was gone on without: the program connects anew.
-                if (state.delayMs == 0 && row.states[i - 1].comes == Comes::AsTyped && row.before == Before::Daemon) {
+                if (state.delayMs == 0 && row.states[i - 1].delayMs == kStuck && row.before == Before::Daemon) {
                     ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(lines));
                 }
             }

@@ -5,6 +5,9 @@
 // window has it too. Which window the window system gives the keyboard to is what the in-process
 // tests cannot see: they post their keys to the widgets themselves. The message a real box shows
 // at the program's end, after the main window has gone, is answered the same way.
+#include <atomic>
+#include <thread>
+
 #include "ServerProxy.h"
 #include "WindowSystemFixture.h"
 
@@ -1358,33 +1361,65 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
     const auto turnTo = [&](const std::string& window) {
         X({UnderWindowManager() ? "windowactivate" : "windowfocus", window});
     };
+    // The user has turned once the keyboard is with the other program's window itself. Away from
+    // the program's windows is not enough: while the window manager hands the keyboard over it
+    // holds it for no one for a moment, and a window of the program that goes then may give it
+    // back to the program (as it does after its own windows), before the hand-over is done.
+    const auto withTheOther = [&] { return X({"getwindowfocus"}) == other.window; };
 
     // File > Print, OK: every byte reaches the server late, and once the dialog has gone the line
-    // holds the job until the user has turned away, so that the abort window stands however
-    // slowly the test's own tools run, well short of the program's bound on the hand-over.
-    Keys({"alt+f", "p"});
-    const std::string dialog = WaitForWindow("^Print$", 20000);
-    ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(dialog));
-    const std::size_t jobsBefore = printing.server.Jobs().size();
-    line->SetDelayMs(500);
-    // The dialog asks the server once more as it closes, showing the wait in a window of that
-    // title too; the abort window follows the dialog.
-    Keys({"Return"});
-    ASSERT_TRUE(Gone(dialog)) << "the print dialog stayed; shown:" << ShownTitles();
-    line->SetHeld(true);
-    const std::string abort = WaitForWindow("^Printing$", 10000);
-    ASSERT_FALSE(abort.empty()) << "no abort window while the job went to the server; shown:" << ShownTitles();
-
-    // The user turns to the other program while it stands; it goes with the job handed over.
-    turnTo(other.window);
-    const bool turnedAway = Within(10000, [&] { return Focus().empty(); });
-    const bool stood = Shown().count(abort) > 0;
-    line->SetHeld(false);
-    ASSERT_TRUE(turnedAway) << "the other program did not get the keyboard";
-    ASSERT_TRUE(stood) << "the job was handed over before the user had turned away";
-    ASSERT_TRUE(Gone(abort)) << "the abort window stayed";
-    ASSERT_TRUE(Within(30000, [&] { return printing.server.Jobs().size() > jobsBefore; })) << "no job reached the server";
+    // holds the job until the user has turned away, so that the abort window stands while the
+    // user turns. The line is held well short of the program's bound on the hand-over, however
+    // slowly the test's own tools run: a job held past it is given up and the program says so in
+    // a window of its own, which the window manager gives the keyboard, the user in the other
+    // program or not (on a busy machine the turn alone took that long). When the tools were too
+    // slow for the abort window to stand until the user had turned, the user comes back and
+    // prints again.
+    // The program gives up on a hand-over the server has not answered within 4 s; with the line's
+    // delay after the hold, the answer comes within it.
+    constexpr long long holdMs = 1500;
+    std::string abort;
+    std::size_t jobsBefore = 0;
+    bool stood = false;
+    for (int attempt = 0; attempt < 3 && !stood; ++attempt) {
+        if (attempt > 0) {
+            turnTo(main_);
+            ASSERT_TRUE(HasKeyboard(main_)) << "the program did not get the keyboard back";
+            line->SetDelayMs(0);
+        }
+        Keys({"alt+f", "p"});
+        const std::string dialog = WaitForWindow("^Print$", 20000);
+        ASSERT_FALSE(dialog.empty()) << "File > Print showed no print dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(dialog));
+        jobsBefore = printing.server.Jobs().size();
+        line->SetDelayMs(500);
+        // The dialog asks the server once more as it closes, showing the wait in a window of that
+        // title too; the abort window follows the dialog.
+        Keys({"Return"});
+        ASSERT_TRUE(Gone(dialog)) << "the print dialog stayed; shown:" << ShownTitles();
+        line->SetHeld(true);
+        std::atomic<bool> turned{false};
+        std::thread letGo([&] {
+            for (const auto until = Clock::now() + std::chrono::milliseconds(holdMs); !turned && Clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            line->SetHeld(false);
+        });
+        abort = WaitForWindow("^Printing$", 10000);
+        // The user turns to the other program while it stands; it goes with the job handed over.
+        bool turnedAway = false;
+        if (!abort.empty()) {
+            turnTo(other.window);
+            turnedAway = Within(10000, withTheOther);
+            stood = Shown().count(abort) > 0;
+        }
+        turned = true;
+        letGo.join();
+        ASSERT_FALSE(abort.empty()) << "no abort window while the job went to the server; shown:" << ShownTitles();
+        ASSERT_TRUE(turnedAway) << "the other program did not get the keyboard";
+        ASSERT_TRUE(Gone(abort)) << "the abort window stayed";
+        ASSERT_TRUE(Within(30000, [&] { return printing.server.Jobs().size() > jobsBefore; })) << "no job reached the server";
+    }
+    ASSERT_TRUE(stood) << "the job was handed over before the user had turned away, each time it was printed";
     line->SetDelayMs(0);
     // A moment for anything the program does as the window goes, watched throughout; then back
     // in the program: the keyboard is with the plate window again, and the program shows itself
@@ -1420,7 +1455,7 @@ TEST_P(KeyboardComesBack, AWindowThatGoesWhileTheUserIsElsewhereLeavesTheProgram
     ASSERT_TRUE(vyn::test::HoldStill(Program()));
     Keys({"Escape"});
     turnTo(other.window);
-    const bool turned = Within(10000, [&] { return Focus().empty(); });
+    const bool turned = Within(10000, withTheOther);
     ASSERT_EQ(::kill(Program(), SIGCONT), 0);
     ASSERT_TRUE(turned) << "the other program did not get the keyboard";
     ASSERT_TRUE(Gone(info)) << "Escape left the dialog; shown:" << ShownTitles();

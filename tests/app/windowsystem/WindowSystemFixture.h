@@ -216,6 +216,8 @@ protected:
     }
 
     std::string Data(const std::string& name) const { return dir_ + "/data/" + name; }
+    // A file in the home folder the program is given.
+    std::string Home(const std::string& name) const { return dir_ + "/home/" + name; }
     std::string Config(const std::string& name) const { return dir_ + "/config/" + name; }
 
     // Who starts the program: the test's own user, or one without privileges, for whom file
