@@ -2,6 +2,7 @@
 // names to the running instance and ends; the first sets up its folders and runs.
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
@@ -9,6 +10,8 @@
 #include "app/StartupChecks.h"
 #include "app/vynwApp.h"
 #include "evaluator/FpeHandler.h"
+#include "platform/core/ConfigDir.h"
+#include "platform/core/EndWatch.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/core/StringTable.h"
@@ -61,8 +64,15 @@ int main(int argc, char** argv)
         for (const std::string& text : StartupProblems(demo, settingsUsable, handOver))
             MessageBox(nullptr, text, GetResStringStd(21090), MB_OK | MB_ICONEXCLAMATION);
         code = app.Run();
+        // The windows are gone: the last writes may take no longer than their bound, whatever
+        // their folder does.
+        StartEndWatch(kEndWritesBoundMs,
+                      FormatWithArgs(GetResString(kMsgEndWritesCut),
+                                     {std::to_string(kEndWritesBoundMs / 1000).c_str(), ConfigDir().c_str()}),
+                      code);
         SaveIniDataDir();
     }
+    StopEndWatch();
     RemoveFpeHandler();
     return code;
 }

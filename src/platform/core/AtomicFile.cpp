@@ -519,31 +519,147 @@ bool SameFile(const std::string& a, const std::string& b)
     return FilePathIdentity(a) == FilePathIdentity(b);
 }
 
-FileLock::FileLock(const std::string& path)
+LockWait LockWithin(int fd, int waitMs, int& error)
+{
+    error = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    for (;;) {
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            // The fcntl lock of the open file, not of the process: it goes with this descriptor
+            // as the flock does, and another thread's descriptor is another holder.
+            struct flock range {};
+            range.l_type = F_WRLCK;
+            range.l_whence = SEEK_SET;
+            do {
+                rc = ::fcntl(fd, F_OFD_SETLK, &range);
+            } while (rc != 0 && errno == EINTR);
+            if (rc == 0) return LockWait::Held;
+            const int e = errno;
+            ::flock(fd, LOCK_UN);
+            // A file system that keeps no fcntl locks has only the flock to honour.
+            if (e == EINVAL || e == ENOLCK || e == EOPNOTSUPP) {
+                do {
+                    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+                } while (rc != 0 && errno == EINTR);
+                if (rc == 0) return LockWait::Held;
+            } else if (e != EAGAIN && e != EACCES) {
+                error = e;
+                return LockWait::Failed;
+            }
+        } else if (errno != EWOULDBLOCK) {
+            error = errno;
+            return LockWait::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = EWOULDBLOCK;
+            return LockWait::Busy;
+        }
+        // Holders keep the lock only for the moment of a change.
+        ::usleep(10000);
+    }
+}
+
+namespace {
+constexpr int kMsgLockKeptElsewhere = 21149, kMsgLockNotUsable = 21150;
+// Lock files whose lock another program kept past the wait, and when.
+std::mutex gGivenUpMutex;
+std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> gGivenUp;
+constexpr auto kGivenUpFor = std::chrono::minutes(1);
+
+bool GivenUpLately(const std::string& lockPath)
+{
+    std::lock_guard<std::mutex> guard(gGivenUpMutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [path, when] : gGivenUp)
+        if (path == lockPath && now - when < kGivenUpFor) return true;
+    return false;
+}
+
+void NoteGivenUp(const std::string& lockPath, bool givenUp)
+{
+    std::lock_guard<std::mutex> guard(gGivenUpMutex);
+    std::erase_if(gGivenUp, [&](const auto& e) { return e.first == lockPath; });
+    if (givenUp) gGivenUp.emplace_back(lockPath, std::chrono::steady_clock::now());
+}
+}  // namespace
+
+FileLock::FileLock(const std::string& path) : FileLock(path, FileHold::ChangeWaitMs()) {}
+
+FileLock::FileLock(const std::string& path, int waitMs)
 {
     // Writers reaching one file through different links share one lock.
-    const std::string lockPath = ResolveWriteTarget(path) + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    lockPath_ = ResolveWriteTarget(path) + ".lock";
+    // Asked by name first, so that a pipe or a device under the name is never opened.
+    struct stat named {};
+    if (::lstat(lockPath_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        fault_ = S_ISDIR(named.st_mode) ? LockNameFault::Folder
+                 : S_ISLNK(named.st_mode) ? LockNameFault::Link
+                                          : LockNameFault::NotPlainFile;
         return;
     }
-    int rc;
+    int fd;
     do {
-        rc = ::flock(fd_, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd_);
-        fd_ = -1;
+        fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error_ = errno;
+        fault_ = error_ == ELOOP ? LockNameFault::Link : error_ == EISDIR ? LockNameFault::Folder : LockNameFault::CannotOpen;
+        return;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fault_ = LockNameFault::NotPlainFile;
+        return;
+    }
+    switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {
+    case LockWait::Held:
+        fd_ = fd;
+        NoteGivenUp(lockPath_, false);
+        return;
+    case LockWait::Busy:
+        busy_ = true;
+        NoteGivenUp(lockPath_, true);
+        break;
+    case LockWait::Failed: fault_ = LockNameFault::CannotOpen; break;
+    }
+    ::close(fd);
 }
 
 FileLock::~FileLock()
 {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+std::string FileLock::FaultText() const
+{
+    if (fd_ >= 0) return {};
+    if (busy_) return FormatWithArg(GetResString(kMsgLockKeptElsewhere), lockPath_.c_str());
+    return FormatWithArg(GetResString(kMsgLockNotUsable), lockPath_.c_str()) + " " + LockNameFaultText(fault_, error_);
+}
+
+namespace {
+std::mutex gLeftOutMutex;
+std::vector<std::pair<std::string, std::string>> gLeftOut;
+}  // namespace
+
+void NoteLeftOut(const std::string& path, const std::string& why)
+{
+    std::lock_guard<std::mutex> guard(gLeftOutMutex);
+    std::erase_if(gLeftOut, [&](const auto& e) { return e.first == path; });
+    if (!why.empty()) gLeftOut.emplace_back(path, why);
+}
+
+std::string LeftOutWhy(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(gLeftOutMutex);
+    for (const auto& [p, why] : gLeftOut)
+        if (p == path) return why;
+    return {};
 }
 
 int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error)
@@ -650,11 +766,9 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
             error_ = EINVAL;
             return Failed;
         }
-        int rc;
-        do {
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc == 0) {
+        int e = 0;
+        const LockWait got = LockWithin(fd, 0, e);
+        if (got == LockWait::Held) {
             // The file may have been replaced between the open and the lock: then the name now
             // leads to another file, which is the one to hold.
             if (SameInode(fd, path)) {
@@ -664,9 +778,8 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
             ::close(fd);
             continue;
         }
-        const int e = errno;
         ::close(fd);
-        if (e != EWOULDBLOCK) {
+        if (got == LockWait::Failed) {
             error_ = e;
             return Failed;
         }
@@ -729,7 +842,8 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
     // The new file is locked before it takes the name, so the hold passes to it without a gap.
     const int next = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) return {FileStep::Open, errno};
-    if (::flock(next, LOCK_EX | LOCK_NB) != 0 || !file.Commit()) {
+    int lockError = 0;
+    if (LockWithin(next, 0, lockError) != LockWait::Held || !file.Commit()) {
         const FileResult r = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
         ::close(next);
         return r;

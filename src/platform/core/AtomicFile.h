@@ -230,19 +230,48 @@ std::string WriteFaultText(int error);
 // the reason this way, so the user learns whether the disk is full or the file is not theirs.
 std::string WithWriteFault(const std::string& message, int error);
 
+// The one way the program asks for a lock on a file that other programs share: an exclusive
+// flock and an exclusive fcntl lock of the open file (other programs take either kind), both
+// asked for again every 10 ms until waitMs has passed, never waited for in the kernel. Held when
+// both were granted; Busy when another holder kept one past the wait (nothing held then);
+// Failed with error otherwise.
+enum class LockWait { Held, Busy, Failed };
+LockWait LockWithin(int fd, int waitMs, int& error);
+
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
-// destruction. The kernel drops it when the process dies, so no stale lock survives.
+// destruction. The kernel drops it when the process dies, so no stale lock survives. It is
+// waited for at most FileHold::ChangeWaitMs: a lock another program keeps past that is given up
+// on (Locked false, Busy true) and the write left out. A lock given up on is not waited for again
+// for a minute, so that a run of writes (the settings at the end) waits once, not once a key.
+// A lock name that is not a plain file of its own (a pipe, a folder, a link) is never opened
+// for waiting: the lock fails at once with the reason.
 class FileLock {
 public:
     explicit FileLock(const std::string& path);
+    FileLock(const std::string& path, int waitMs);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool Locked() const { return fd_ >= 0; }
+    // Another program kept the lock past the wait.
+    bool Busy() const { return busy_; }
+    // Why the lock was not had, in the user's words (the lock file named); empty when held.
+    std::string FaultText() const;
+    const std::string& LockPath() const { return lockPath_; }
 
 private:
+    std::string lockPath_;
     int fd_ = -1;
+    bool busy_ = false;
+    LockNameFault fault_ = LockNameFault::None;
+    int error_ = 0;
 };
+
+// Why the last change of a file the program keeps for itself (the settings, the registry store)
+// was left out, for the message that says so later; empty when it was made. Noted by the file's
+// writer, read by whoever tells the user.
+void NoteLeftOut(const std::string& path, const std::string& why);
+std::string LeftOutWhy(const std::string& path);
 
 // The lock for files that are changed by putting a new file in their place (the method and
 // report libraries, which several workstations may share): an exclusive lock on the file that
