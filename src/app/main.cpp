@@ -2,7 +2,6 @@
 // names to the running instance and ends; the first sets up its folders and runs.
 #include <cstdio>
 #include <optional>
-#include <string>
 
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
@@ -10,7 +9,6 @@
 #include "app/StartupChecks.h"
 #include "app/vynwApp.h"
 #include "evaluator/FpeHandler.h"
-#include "platform/core/ConfigDir.h"
 #include "platform/core/EndWatch.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProcessStart.h"
@@ -66,10 +64,7 @@ int main(int argc, char** argv)
         code = app.Run();
         // The windows are gone: the last writes may take no longer than their bound, whatever
         // their folder does.
-        StartEndWatch(kEndWritesBoundMs,
-                      FormatWithArgs(GetResString(kMsgEndWritesCut),
-                                     {std::to_string(kEndWritesBoundMs / 1000).c_str(), ConfigDir().c_str()}),
-                      code);
+        WatchTheEndWrites(code);
         SaveIniDataDir();
     }
     StopEndWatch();

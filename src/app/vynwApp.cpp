@@ -34,6 +34,7 @@
 #include "document/QMetod.h"
 #include "plate/Profile.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ConfigDir.h"
 #include "platform/core/EndWatch.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
@@ -378,6 +379,14 @@ void vynwApp::AskForSession()
     SessionAnswered(!kept);
 }
 
+void WatchTheEndWrites(int code)
+{
+    StartEndWatch(kEndWritesBoundMs,
+                  FormatWithArgs(GetResString(kMsgEndWritesCut),
+                                 {std::to_string(kEndWritesBoundMs / 1000).c_str(), ConfigDir().c_str()}),
+                  code);
+}
+
 vynwApp::~vynwApp()
 {
     OnTerminationRequest(nullptr);
@@ -644,6 +653,8 @@ vynwApp::EndResult vynwApp::EndProgram()
         if (server_) server_->Refuse(false);
         return EndResult::Stayed;
     }
+    // From here on the program only lets go and writes, in folders that may stop answering.
+    WatchTheEndWrites(0);
     if (server_) server_->Close();
     if (frame_) frame_->Destroy();
     Quit(0);

@@ -32,6 +32,11 @@ inline constexpr int kMsgMethodCompanionTarget = 21124, kMsgReportCompanionTarge
 inline constexpr int kMsgInstanceLockTarget = 21127, kMsgHandOverTarget = 21128, kMsgRegistryTarget = 21129;
 inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 21131;
 inline constexpr int kMsgDataDirNotKept = 21151, kMsgEndWritesCut = 21152;
+
+// Bounds what the program still writes once its end is decided (the settings, the registry
+// store, the hand-over channel let go): past the bound the process ends with code, saying on
+// the terminal what was left out.
+void WatchTheEndWrites(int code);
 // A handed-over or dropped name that was not opened: the document's reason follows; and one that
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;

@@ -1,12 +1,18 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
-#include <filesystem>
+#include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,15 +134,80 @@ bool FileFault::Fired() const
     return gPlan.fired;
 }
 
+namespace {
+// A look under way in a folder that did not answer in time, by folder.
+struct Look {
+    std::mutex m;
+    std::condition_variable done;
+    bool ended = false;
+    int error = 0;
+};
+std::mutex gStalledMutex;
+std::vector<std::string> gStalledFolders;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool Stalled(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    return std::find(gStalledFolders.begin(), gStalledFolders.end(), folder) != gStalledFolders.end();
+}
+}  // namespace
+
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
+{
+    const std::string folder = FolderOf(path);
+    if (Stalled(folder)) return ETIMEDOUT;
+    auto state = std::make_shared<Look>();
+    std::thread([state, folder, look = std::move(look)] {
+        const int error = look();
+        {
+            std::lock_guard<std::mutex> guard(state->m);
+            state->ended = true;
+            state->error = error;
+        }
+        state->done.notify_all();
+        // The folder answered again: it is looked at again.
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        std::erase(gStalledFolders, folder);
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->m);
+    if (!state->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->ended; })) {
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        gStalledFolders.push_back(folder);
+        return ETIMEDOUT;
+    }
+    return state->error;
+}
+
+int StatWithin(const std::string& path, struct stat& st, int waitMs)
+{
+    auto seen = std::make_shared<struct stat>();
+    const int error = LookWithin(path, [path, seen] { return ::stat(path.c_str(), seen.get()) == 0 ? 0 : errno; }, waitMs);
+    if (error == 0) st = *seen;
+    return error;
+}
+
 std::string ResolveWriteTarget(const std::string& path)
 {
     std::string target = path;
     // A loop of links ends after as many hops as the system itself follows.
     for (int hops = 0; hops < 40; ++hops) {
-        char buf[4096];
-        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) break;
-        std::string next(buf, static_cast<std::size_t>(n));
+        // A folder that does not answer is taken as holding no link.
+        auto read = std::make_shared<std::string>();
+        const int error = LookWithin(target, [target, read] {
+            char buf[4096];
+            const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+            if (n <= 0) return n < 0 ? errno : EINVAL;
+            read->assign(buf, static_cast<std::size_t>(n));
+            return 0;
+        });
+        if (error != 0) break;
+        std::string next = *read;
         if (next.front() != '/') {
             const std::size_t slash = target.rfind('/');
             if (slash != std::string::npos) next = target.substr(0, slash + 1) + next;
@@ -515,7 +586,17 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty()) return false;
     struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const int ea = StatWithin(a, sa), eb = StatWithin(b, sb);
+    if (ea == 0 && eb == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea == ETIMEDOUT || eb == ETIMEDOUT) {
+        auto spelled = [](const std::string& p) {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            fs::path whole = fs::path(p).is_relative() ? fs::current_path(ec) / p : fs::path(p);
+            return whole.lexically_normal().string();
+        };
+        return spelled(a) == spelled(b);
+    }
     return FilePathIdentity(a) == FilePathIdentity(b);
 }
 

@@ -16,10 +16,12 @@
 //   its owner made read-only.
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vyn {
@@ -202,9 +204,20 @@ int ReadRefusal(const std::string& path);
 // be made has its one spelling too.
 std::string FilePathIdentity(const std::string& path);
 
+// Looks at a name (stat: links followed) for at most waitMs: a folder that stops answering (a
+// network home that hangs, a file system whose daemon stalls) holds only a helper thread, never
+// the caller. 0 with st filled, the errno of the look, or ETIMEDOUT when it did not answer in
+// time; a folder that did not answer is not waited for again until its look has ended.
+inline constexpr int kLookWaitMs = 2000;
+int StatWithin(const std::string& path, struct stat& st, int waitMs = kLookWaitMs);
+// The same for any one look at path: look runs on the helper thread and owns all it touches;
+// its result (0 or an errno) is answered, or ETIMEDOUT.
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kLookWaitMs);
+
 // Whether two names reach one file: the same device and inode when both exist, else the same
 // spelling as FilePathIdentity gives it. Names are compared case-sensitively, as the file system
-// compares them; a folder that ignores case is still caught by the inode.
+// compares them; a folder that ignores case is still caught by the inode. A name in a folder that
+// does not answer (StatWithin) is compared by its spelling alone.
 bool SameFile(const std::string& a, const std::string& b);
 
 // What stands at the name of a lock the program keeps beside others' files (the instance lock,

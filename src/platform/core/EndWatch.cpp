@@ -36,12 +36,13 @@ void Watch()
 void StartEndWatch(int boundMs, const std::string& told, int code)
 {
     std::lock_guard<std::mutex> lock(gMutex);
+    if (gThread.joinable() && !gStop) return;
     gDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     gTold = told;
     gCode = code;
     gStop = false;
-    if (!gThread.joinable()) gThread = std::thread(Watch);
-    gWake.notify_all();
+    if (gThread.joinable()) gThread.join();  // a watch stopped earlier, ended already
+    gThread = std::thread(Watch);
 }
 
 void StopEndWatch()

@@ -12,8 +12,8 @@ namespace vyn {
 // How long the last writes may take: both shared files' lock waits and some time to spare.
 inline constexpr int kEndWritesBoundMs = 15000;
 
-// Starts the watch (a second start moves its bound); told: what the terminal is told when the
-// bound passes.
+// Starts the watch; told: what the terminal is told when the bound passes. A watch that runs
+// already keeps its bound.
 void StartEndWatch(int boundMs, const std::string& told, int code);
 // The writes are over (or what follows waits for the user at the screen): the watch ends.
 void StopEndWatch();
