@@ -9,6 +9,7 @@
 #include "app/StartupChecks.h"
 #include "app/vynwApp.h"
 #include "evaluator/FpeHandler.h"
+#include "platform/core/EndWatch.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/core/StringTable.h"
@@ -61,8 +62,12 @@ int main(int argc, char** argv)
         for (const std::string& text : StartupProblems(demo, settingsUsable, handOver))
             MessageBox(nullptr, text, GetResStringStd(21090), MB_OK | MB_ICONEXCLAMATION);
         code = app.Run();
+        // The windows are gone: the last writes may take no longer than their bound, whatever
+        // their folder does.
+        WatchTheEndWrites(code);
         SaveIniDataDir();
     }
+    StopEndWatch();
     RemoveFpeHandler();
     return code;
 }

@@ -1,6 +1,7 @@
 #include "app/vynwApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 #include <utility>
@@ -33,6 +34,8 @@
 #include "document/QMetod.h"
 #include "plate/Profile.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ConfigDir.h"
+#include "platform/core/EndWatch.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Registry.h"
@@ -316,6 +319,10 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
 void vynwApp::EndAsAsked()
 {
     if (gApp != this) return;
+    // Nobody may be at the screen: what the end cannot write is said on the terminal, and a
+    // reader operation that does not end is aborted as its Abort does, not waited out.
+    endFromOutside_ = true;
+    AbortReaderOperationForEnd();
     if (frame_ && frame_->IsWindow()) frame_->SendMessage(WM_CLOSE);
     else if (!frame_) Quit(0);
 }
@@ -349,6 +356,8 @@ void vynwApp::AskForSession()
     // A dialog or message box the user has open is answered first: the logout closes nothing
     // under the user, and its question comes after.
     if (ModalRunActive()) {
+        // A reader operation is no question of the user's: the logout aborts it and asks.
+        AbortReaderOperationForEnd();
         WhenModalRunsEnd([this] { AskForSession(); });
         return;
     }
@@ -368,6 +377,14 @@ void vynwApp::AskForSession()
     askingForSession_ = false;
     if (!kept) sessionDiscarded_.clear();
     SessionAnswered(!kept);
+}
+
+void WatchTheEndWrites(int code)
+{
+    StartEndWatch(kEndWritesBoundMs,
+                  FormatWithArgs(GetResString(kMsgEndWritesCut),
+                                 {std::to_string(kEndWritesBoundMs / 1000).c_str(), ConfigDir().c_str()}),
+                  code);
 }
 
 vynwApp::~vynwApp()
@@ -400,8 +417,19 @@ vynwApp::~vynwApp()
     GetAppSettings().port = gCommSettings.GetSettingsText();
     const bool appKept = SaveAppSettings(GetAppSettings(), showState);
     const bool printKept = SavePrintSettings(kProfileName);
+    // The writes are over: what follows may wait for the user.
+    StopEndWatch();
     // The filter table lives in the settings file as well: one message names the file.
-    if (FilterTableSaveFailed() || !appKept || !printKept) TellSettingsNotKept(nullptr);
+    std::vector<std::string> notKept;
+    if (FilterTableSaveFailed() || !appKept || !printKept) notKept.push_back(SettingsNotKeptText());
+    const std::string registry = RegistryFilePath(HKEY_LOCAL_MACHINE);
+    if (const std::string why = LeftOutWhy(registry); !why.empty())
+        notKept.push_back(FormatWithArg(GetResString(kMsgDataDirNotKept), registry.c_str()) + " " + why);
+    for (const std::string& text : notKept) {
+        // An end asked from outside may have nobody at the screen: a box would hold the end.
+        if (endFromOutside_) std::fprintf(stderr, "%s\n", text.c_str());
+        else MessageBox(nullptr, text, GetResStringStd(kMsgSettingsCaption), MB_OK | MB_ICONEXCLAMATION);
+    }
     GetDocShell() = DocShell{};
     GetViewShell() = ViewShell{};
     QPView::Shell() = QPViewShell{};
@@ -621,9 +649,12 @@ vynwApp::EndResult vynwApp::EndProgram()
     if (end && server_) server_->SettleInFlight();
     if (!end || !pending_.empty()) {
         ending_ = false;
+        endFromOutside_ = false;
         if (server_) server_->Refuse(false);
         return EndResult::Stayed;
     }
+    // From here on the program only lets go and writes, in folders that may stop answering.
+    WatchTheEndWrites(0);
     if (server_) server_->Close();
     if (frame_) frame_->Destroy();
     Quit(0);

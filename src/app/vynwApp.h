@@ -31,6 +31,12 @@ inline constexpr int kMsgMethodLibraryTarget = 21121, kMsgReportLibraryTarget = 
 inline constexpr int kMsgMethodCompanionTarget = 21124, kMsgReportCompanionTarget = 21125, kMsgSettingsLockTarget = 21126;
 inline constexpr int kMsgInstanceLockTarget = 21127, kMsgHandOverTarget = 21128, kMsgRegistryTarget = 21129;
 inline constexpr int kMsgRegistryLockTarget = 21130, kMsgOwnDocumentTarget = 21131;
+inline constexpr int kMsgDataDirNotKept = 21151, kMsgEndWritesCut = 21152;
+
+// Bounds what the program still writes once its end is decided (the settings, the registry
+// store, the hand-over channel let go): past the bound the process ends with code, saying on
+// the terminal what was left out.
+void WatchTheEndWrites(int code);
 // A handed-over or dropped name that was not opened: the document's reason follows; and one that
 // is neither a plate nor a report.
 inline constexpr int kMsgHandedNotOpened = 21100;
@@ -164,6 +170,8 @@ private:
     std::string handOverName_;
     std::unique_ptr<THandOverServer> server_;
     bool ending_ = false;
+    // The end under way was asked from outside (a signal, the session's end), not by the user.
+    bool endFromOutside_ = false;
     // The logout's question: documents whose changes the user gave up, until the session ends
     // the program, the logout is cancelled or a document closes.
     std::vector<const TDocument*> sessionDiscarded_;

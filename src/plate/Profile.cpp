@@ -8,6 +8,7 @@
 
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/ProfileFile.h"
 
 namespace vyn {
@@ -115,7 +116,10 @@ int ProfileScanFormat(const char* section, const char* key, const char* format, 
 std::string SettingsNotKeptText()
 {
     const ProfileFile file(kProfileName);
-    return FormatWithArg(GetResString(file.ReadOnly() ? kMsgSettingsReadOnly : kMsgSettingsNotWritten), file.Path().c_str());
+    const std::string text =
+        FormatWithArg(GetResString(file.ReadOnly() ? kMsgSettingsReadOnly : kMsgSettingsNotWritten), file.Path().c_str());
+    const std::string why = LeftOutWhy(file.Path());
+    return why.empty() ? text : text + " " + why;
 }
 
 int RegReadValue(RegRoot root, const char* subKey, const char* name, char* buffer, int size)

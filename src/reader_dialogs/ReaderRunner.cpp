@@ -79,6 +79,9 @@ struct RunnerState {
     std::shared_ptr<ReaderJob> job;
     std::thread worker;
     TParam2 generation = 0;
+    // The progress dialog while it runs, and whether a request to end the program aborted it.
+    QRunnerDlg* dialog = nullptr;
+    bool endAsked = false;
 };
 RunnerState gRun;
 
@@ -345,6 +348,8 @@ TResult QRunnerDlg::EvRunnerStatus(TParam1 p1, TParam2 p2)
     }
 }
 
+void QRunnerDlg::Abort() { CmCancel(); }
+
 void QRunnerDlg::CmCancel()
 {
     if (!errorShown_) cancelled_ = true;
@@ -411,9 +416,12 @@ int RunReaderJob(QFoto& driver, TWindow* parent, ReaderOperation op, std::functi
     gRunStatus = 0;
     ++gRun.generation;
     int shownResult = -1;
+    gRun.endAsked = false;
     {
         QRunnerDlg dlg(parent, driver);
+        gRun.dialog = &dlg;
         shownResult = dlg.Execute();
+        gRun.dialog = nullptr;
     }
     const int status = gRunStatus;
     // The note of a lock taken over belongs to its run.
@@ -428,7 +436,20 @@ int RunReaderJob(QFoto& driver, TWindow* parent, ReaderOperation op, std::functi
     gRun.prepare = nullptr;
     gRun.running = false;
     if (shownResult < 0 && status == 0 && QFoto::GetErrorText().empty()) QFoto::SetErrorId(idsError);
-    return QFoto::ConcludeOperation(status);
+    const int result = QFoto::ConcludeOperation(status);
+    // The program is ending: the dialog the operation ran from goes too, as its Cancel does,
+    // so that the end can ask about the changed plates. What it measured was given up.
+    if (std::exchange(gRun.endAsked, false))
+        if (auto* dialog = dynamic_cast<TDialog*>(parent); dialog && dialog->IsWindow()) dialog->CloseWindow(IDCANCEL);
+    return result;
+}
+
+bool AbortReaderOperationForEnd()
+{
+    if (!gRun.running || !gRun.dialog || !gRun.dialog->IsWindow()) return false;
+    gRun.endAsked = true;
+    gRun.dialog->Abort();
+    return true;
 }
 
 int RunMeasure(QFoto& driver, TWindow* parent, double* values, int rows, int cols, int wavelength, int refWavelength,

@@ -39,6 +39,12 @@ int RunWriteFilters(QFoto& driver, TWindow* parent);
 // out: eject the plate carrier; else insert it.
 int RunMovePlate(QFoto& driver, TWindow* parent, bool out, bool keepOpen);
 
+// A request to end the program (a signal, the session's end or logout) while a reader operation
+// runs: the operation is aborted as its Abort button does, and the dialog it was started from
+// closes as its Cancel does, so that the end goes on to ask about the changed plates rather than
+// wait for a user at the screen. False when no operation runs.
+bool AbortReaderOperationForEnd();
+
 // The progress dialog (resource 4). Made by RunReaderOperation; tests meet it through the
 // modal test hook.
 class QRunnerDlg : public TDialog {
@@ -50,6 +56,8 @@ public:
     bool ErrorShown() const { return errorShown_; }
     // The open attempts still left.
     int AttemptsLeft() const { return attempts_; }
+    // What its Abort button does.
+    void Abort();
 
 protected:
     void SetupWindow() override;

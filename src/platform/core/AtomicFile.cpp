@@ -1,12 +1,18 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
-#include <filesystem>
+#include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,15 +134,80 @@ bool FileFault::Fired() const
     return gPlan.fired;
 }
 
+namespace {
+// A look under way in a folder that did not answer in time, by folder.
+struct Look {
+    std::mutex m;
+    std::condition_variable done;
+    bool ended = false;
+    int error = 0;
+};
+std::mutex gStalledMutex;
+std::vector<std::string> gStalledFolders;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool Stalled(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    return std::find(gStalledFolders.begin(), gStalledFolders.end(), folder) != gStalledFolders.end();
+}
+}  // namespace
+
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
+{
+    const std::string folder = FolderOf(path);
+    if (Stalled(folder)) return ETIMEDOUT;
+    auto state = std::make_shared<Look>();
+    std::thread([state, folder, look = std::move(look)] {
+        const int error = look();
+        {
+            std::lock_guard<std::mutex> guard(state->m);
+            state->ended = true;
+            state->error = error;
+        }
+        state->done.notify_all();
+        // The folder answered again: it is looked at again.
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        std::erase(gStalledFolders, folder);
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->m);
+    if (!state->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->ended; })) {
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        gStalledFolders.push_back(folder);
+        return ETIMEDOUT;
+    }
+    return state->error;
+}
+
+int StatWithin(const std::string& path, struct stat& st, int waitMs)
+{
+    auto seen = std::make_shared<struct stat>();
+    const int error = LookWithin(path, [path, seen] { return ::stat(path.c_str(), seen.get()) == 0 ? 0 : errno; }, waitMs);
+    if (error == 0) st = *seen;
+    return error;
+}
+
 std::string ResolveWriteTarget(const std::string& path)
 {
     std::string target = path;
     // A loop of links ends after as many hops as the system itself follows.
     for (int hops = 0; hops < 40; ++hops) {
-        char buf[4096];
-        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) break;
-        std::string next(buf, static_cast<std::size_t>(n));
+        // A folder that does not answer is taken as holding no link.
+        auto read = std::make_shared<std::string>();
+        const int error = LookWithin(target, [target, read] {
+            char buf[4096];
+            const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+            if (n <= 0) return n < 0 ? errno : EINVAL;
+            read->assign(buf, static_cast<std::size_t>(n));
+            return 0;
+        });
+        if (error != 0) break;
+        std::string next = *read;
         if (next.front() != '/') {
             const std::size_t slash = target.rfind('/');
             if (slash != std::string::npos) next = target.substr(0, slash + 1) + next;
@@ -515,35 +586,161 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty()) return false;
     struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const int ea = StatWithin(a, sa), eb = StatWithin(b, sb);
+    if (ea == 0 && eb == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea == ETIMEDOUT || eb == ETIMEDOUT) {
+        auto spelled = [](const std::string& p) {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            fs::path whole = fs::path(p).is_relative() ? fs::current_path(ec) / p : fs::path(p);
+            return whole.lexically_normal().string();
+        };
+        return spelled(a) == spelled(b);
+    }
     return FilePathIdentity(a) == FilePathIdentity(b);
 }
 
-FileLock::FileLock(const std::string& path)
+LockWait LockWithin(int fd, int waitMs, int& error)
+{
+    error = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    for (;;) {
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            // The fcntl lock of the open file, not of the process: it goes with this descriptor
+            // as the flock does, and another thread's descriptor is another holder.
+            struct flock range {};
+            range.l_type = F_WRLCK;
+            range.l_whence = SEEK_SET;
+            do {
+                rc = ::fcntl(fd, F_OFD_SETLK, &range);
+            } while (rc != 0 && errno == EINTR);
+            if (rc == 0) return LockWait::Held;
+            const int e = errno;
+            ::flock(fd, LOCK_UN);
+            // A file system that keeps no fcntl locks has only the flock to honour.
+            if (e == EINVAL || e == ENOLCK || e == EOPNOTSUPP) {
+                do {
+                    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+                } while (rc != 0 && errno == EINTR);
+                if (rc == 0) return LockWait::Held;
+            } else if (e != EAGAIN && e != EACCES) {
+                error = e;
+                return LockWait::Failed;
+            }
+        } else if (errno != EWOULDBLOCK) {
+            error = errno;
+            return LockWait::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = EWOULDBLOCK;
+            return LockWait::Busy;
+        }
+        // Holders keep the lock only for the moment of a change.
+        ::usleep(10000);
+    }
+}
+
+namespace {
+constexpr int kMsgLockKeptElsewhere = 21149, kMsgLockNotUsable = 21150;
+// Lock files whose lock another program kept past the wait, and when.
+std::mutex gGivenUpMutex;
+std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> gGivenUp;
+constexpr auto kGivenUpFor = std::chrono::minutes(1);
+
+bool GivenUpLately(const std::string& lockPath)
+{
+    std::lock_guard<std::mutex> guard(gGivenUpMutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [path, when] : gGivenUp)
+        if (path == lockPath && now - when < kGivenUpFor) return true;
+    return false;
+}
+
+void NoteGivenUp(const std::string& lockPath, bool givenUp)
+{
+    std::lock_guard<std::mutex> guard(gGivenUpMutex);
+    std::erase_if(gGivenUp, [&](const auto& e) { return e.first == lockPath; });
+    if (givenUp) gGivenUp.emplace_back(lockPath, std::chrono::steady_clock::now());
+}
+}  // namespace
+
+FileLock::FileLock(const std::string& path) : FileLock(path, FileHold::ChangeWaitMs()) {}
+
+FileLock::FileLock(const std::string& path, int waitMs)
 {
     // Writers reaching one file through different links share one lock.
-    const std::string lockPath = ResolveWriteTarget(path) + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    lockPath_ = ResolveWriteTarget(path) + ".lock";
+    // Asked by name first, so that a pipe or a device under the name is never opened.
+    struct stat named {};
+    if (::lstat(lockPath_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        fault_ = S_ISDIR(named.st_mode) ? LockNameFault::Folder
+                 : S_ISLNK(named.st_mode) ? LockNameFault::Link
+                                          : LockNameFault::NotPlainFile;
         return;
     }
-    int rc;
+    int fd;
     do {
-        rc = ::flock(fd_, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd_);
-        fd_ = -1;
+        fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error_ = errno;
+        fault_ = error_ == ELOOP ? LockNameFault::Link : error_ == EISDIR ? LockNameFault::Folder : LockNameFault::CannotOpen;
+        return;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fault_ = LockNameFault::NotPlainFile;
+        return;
+    }
+    switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {
+    case LockWait::Held:
+        fd_ = fd;
+        NoteGivenUp(lockPath_, false);
+        return;
+    case LockWait::Busy:
+        busy_ = true;
+        NoteGivenUp(lockPath_, true);
+        break;
+    case LockWait::Failed: fault_ = LockNameFault::CannotOpen; break;
+    }
+    ::close(fd);
 }
 
 FileLock::~FileLock()
 {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+std::string FileLock::FaultText() const
+{
+    if (fd_ >= 0) return {};
+    if (busy_) return FormatWithArg(GetResString(kMsgLockKeptElsewhere), lockPath_.c_str());
+    return FormatWithArg(GetResString(kMsgLockNotUsable), lockPath_.c_str()) + " " + LockNameFaultText(fault_, error_);
+}
+
+namespace {
+std::mutex gLeftOutMutex;
+std::vector<std::pair<std::string, std::string>> gLeftOut;
+}  // namespace
+
+void NoteLeftOut(const std::string& path, const std::string& why)
+{
+    std::lock_guard<std::mutex> guard(gLeftOutMutex);
+    std::erase_if(gLeftOut, [&](const auto& e) { return e.first == path; });
+    if (!why.empty()) gLeftOut.emplace_back(path, why);
+}
+
+std::string LeftOutWhy(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(gLeftOutMutex);
+    for (const auto& [p, why] : gLeftOut)
+        if (p == path) return why;
+    return {};
 }
 
 int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error)
@@ -650,11 +847,9 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
             error_ = EINVAL;
             return Failed;
         }
-        int rc;
-        do {
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc == 0) {
+        int e = 0;
+        const LockWait got = LockWithin(fd, 0, e);
+        if (got == LockWait::Held) {
             // The file may have been replaced between the open and the lock: then the name now
             // leads to another file, which is the one to hold.
             if (SameInode(fd, path)) {
@@ -664,9 +859,8 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
             ::close(fd);
             continue;
         }
-        const int e = errno;
         ::close(fd);
-        if (e != EWOULDBLOCK) {
+        if (got == LockWait::Failed) {
             error_ = e;
             return Failed;
         }
@@ -729,7 +923,8 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
     // The new file is locked before it takes the name, so the hold passes to it without a gap.
     const int next = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) return {FileStep::Open, errno};
-    if (::flock(next, LOCK_EX | LOCK_NB) != 0 || !file.Commit()) {
+    int lockError = 0;
+    if (LockWithin(next, 0, lockError) != LockWait::Held || !file.Commit()) {
         const FileResult r = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
         ::close(next);
         return r;

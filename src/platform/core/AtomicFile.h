@@ -16,10 +16,12 @@
 //   its owner made read-only.
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vyn {
@@ -202,9 +204,20 @@ int ReadRefusal(const std::string& path);
 // be made has its one spelling too.
 std::string FilePathIdentity(const std::string& path);
 
+// Looks at a name (stat: links followed) for at most waitMs: a folder that stops answering (a
+// network home that hangs, a file system whose daemon stalls) holds only a helper thread, never
+// the caller. 0 with st filled, the errno of the look, or ETIMEDOUT when it did not answer in
+// time; a folder that did not answer is not waited for again until its look has ended.
+inline constexpr int kLookWaitMs = 2000;
+int StatWithin(const std::string& path, struct stat& st, int waitMs = kLookWaitMs);
+// The same for any one look at path: look runs on the helper thread and owns all it touches;
+// its result (0 or an errno) is answered, or ETIMEDOUT.
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kLookWaitMs);
+
 // Whether two names reach one file: the same device and inode when both exist, else the same
 // spelling as FilePathIdentity gives it. Names are compared case-sensitively, as the file system
-// compares them; a folder that ignores case is still caught by the inode.
+// compares them; a folder that ignores case is still caught by the inode. A name in a folder that
+// does not answer (StatWithin) is compared by its spelling alone.
 bool SameFile(const std::string& a, const std::string& b);
 
 // What stands at the name of a lock the program keeps beside others' files (the instance lock,
@@ -230,19 +243,48 @@ std::string WriteFaultText(int error);
 // the reason this way, so the user learns whether the disk is full or the file is not theirs.
 std::string WithWriteFault(const std::string& message, int error);
 
+// The one way the program asks for a lock on a file that other programs share: an exclusive
+// flock and an exclusive fcntl lock of the open file (other programs take either kind), both
+// asked for again every 10 ms until waitMs has passed, never waited for in the kernel. Held when
+// both were granted; Busy when another holder kept one past the wait (nothing held then);
+// Failed with error otherwise.
+enum class LockWait { Held, Busy, Failed };
+LockWait LockWithin(int fd, int waitMs, int& error);
+
 // An exclusive advisory lock on "<path>.lock" for a read-modify-write of path, held until
-// destruction. The kernel drops it when the process dies, so no stale lock survives.
+// destruction. The kernel drops it when the process dies, so no stale lock survives. It is
+// waited for at most FileHold::ChangeWaitMs: a lock another program keeps past that is given up
+// on (Locked false, Busy true) and the write left out. A lock given up on is not waited for again
+// for a minute, so that a run of writes (the settings at the end) waits once, not once a key.
+// A lock name that is not a plain file of its own (a pipe, a folder, a link) is never opened
+// for waiting: the lock fails at once with the reason.
 class FileLock {
 public:
     explicit FileLock(const std::string& path);
+    FileLock(const std::string& path, int waitMs);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool Locked() const { return fd_ >= 0; }
+    // Another program kept the lock past the wait.
+    bool Busy() const { return busy_; }
+    // Why the lock was not had, in the user's words (the lock file named); empty when held.
+    std::string FaultText() const;
+    const std::string& LockPath() const { return lockPath_; }
 
 private:
+    std::string lockPath_;
     int fd_ = -1;
+    bool busy_ = false;
+    LockNameFault fault_ = LockNameFault::None;
+    int error_ = 0;
 };
+
+// Why the last change of a file the program keeps for itself (the settings, the registry store)
+// was left out, for the message that says so later; empty when it was made. Noted by the file's
+// writer, read by whoever tells the user.
+void NoteLeftOut(const std::string& path, const std::string& why);
+std::string LeftOutWhy(const std::string& path);
 
 // The lock for files that are changed by putting a new file in their place (the method and
 // report libraries, which several workstations may share): an exclusive lock on the file that

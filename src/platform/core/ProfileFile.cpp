@@ -1,6 +1,7 @@
 #include "platform/core/ProfileFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -124,14 +125,21 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& chang
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return false;
     FileLock lock(path);
-    if (!lock.Locked()) return false;
+    if (!lock.Locked()) {
+        NoteLeftOut(path, lock.FaultText());
+        return false;
+    }
+    NoteLeftOut(path, {});
     Document doc;
     std::string content;
     bool exists = false;
     if (ReadWholeFile(path, content, &exists))
         doc = Parse(content);
-    else if (exists)
-        return false;  // unreadable: never replace what we could not read
+    else if (exists) {
+        // Unreadable (a pipe, a folder, not this user's): never replace what we could not read.
+        NoteLeftOut(path, ReadFaultText(errno ? errno : EIO));
+        return false;
+    }
     if (!change(doc)) return true;
     const std::string changed = Serialize(doc);
     if (exists && changed == content) return true;

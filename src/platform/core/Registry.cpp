@@ -275,9 +275,16 @@ long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& chan
     const std::string path = RegistryFilePath(root);
     if (!MakeDirectories(path.substr(0, path.find_last_of('/')))) return ERROR_WRITE_FAULT;
     FileLock lock(path);
-    if (!lock.Locked()) return ERROR_WRITE_FAULT;
+    if (!lock.Locked()) {
+        NoteLeftOut(path, lock.FaultText());
+        return ERROR_WRITE_FAULT;
+    }
+    NoteLeftOut(path, {});
     Store s;
-    if (long rc = Load(root, s); rc != ERROR_SUCCESS) return rc;
+    if (long rc = Load(root, s); rc != ERROR_SUCCESS) {
+        if (const int error = ReadRefusal(path)) NoteLeftOut(path, ReadFaultText(error));
+        return rc;
+    }
     bool changed = false;
     const long rc = change(s, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;

@@ -1,0 +1,232 @@
+// The program's end meets what another program or the system made of its own files: the
+// settings' lock and the registry store's lock held by another program (flock, and fcntl), each
+// lock a pipe, the settings file a pipe, and the settings folder stalled (a file system of the
+// test's own that never answers, mounted over it while the program runs). Asked to end with a
+// changed plate, the program asks about it, saves it as answered, ends within its bound and says
+// on its terminal what was left out. And an end asked while a reader stays busy aborts the
+// measurement as Abort does and asks. Bare and under a window manager.
+#include "SessionManagerDriver.h"
+
+#include <sys/mount.h>
+
+namespace keyboard_comes_back {
+
+namespace {
+
+std::string EndPathBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Another program holding a lock file (flock: the flock command; fcntl: a lockf of python's),
+// in a process group of its own, ended with it.
+class OtherHolder {
+public:
+    OtherHolder(bool fcntlLock, const std::string& lockPath)
+    {
+        const std::string ready = lockPath + ".held";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            if (!fcntlLock)
+                ::execlp("flock", "flock", lockPath.c_str(), "sh", "-c", ("touch '" + ready + "'; exec sleep 600").c_str(),
+                         static_cast<char*>(nullptr));
+            else
+                ::execlp("python3", "python3", "-c",
+                         "import fcntl,sys,time\nf=open(sys.argv[1],'a+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
+                         "open(sys.argv[2],'w').close()\ntime.sleep(600)\n",
+                         lockPath.c_str(), ready.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        held_ = Within(20000, [&] { return fs::exists(ready); });
+        fs::remove(ready);
+    }
+    ~OtherHolder()
+    {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// A file system of the test's own over a folder that never answers: the kernel's requests wait
+// for a daemon that reads none. Only where the test may mount one (root and /dev/fuse).
+class StalledFolder {
+public:
+    explicit StalledFolder(const std::string& folder) : folder_(folder)
+    {
+        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) {
+            why_ = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
+            return;
+        }
+        const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+        if (::mount("stalled", folder.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            why_ = std::string("no file system can be mounted here: ") + std::strerror(errno);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~StalledFolder()
+    {
+        if (fd_ < 0) return;
+        ::umount2(folder_.c_str(), MNT_DETACH);
+        ::close(fd_);
+    }
+    bool Stalls() const { return fd_ >= 0; }
+    const std::string& Why() const { return why_; }
+
+private:
+    std::string folder_, why_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder)
+{
+    enum class State { Flock, Fcntl, Pipe, Stalled };
+    struct Row {
+        const char* what;
+        const char* file;  // in the configuration folder
+        State state;
+        const char* said;  // on the terminal
+        int boundMs;       // from the answer to the end
+    };
+    const Row rows[] = {
+        {"the settings' lock held with flock", "VYN.INI.lock", State::Flock, "VYN.INI.lock locked", 5000},
+        {"the settings' lock held with fcntl", "VYN.INI.lock", State::Fcntl, "VYN.INI.lock locked", 5000},
+        {"the registry's lock held with flock", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Flock, "HKEY_LOCAL_MACHINE.reg.lock locked", 5000},
+        {"the registry's lock held with fcntl", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Fcntl, "HKEY_LOCAL_MACHINE.reg.lock locked", 5000},
+        {"the settings' lock a pipe", "VYN.INI.lock", State::Pipe, "not a plain file", 2000},
+        {"the registry's lock a pipe", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Pipe, "not a plain file", 2000},
+        {"the settings file a pipe", "VYN.INI", State::Pipe, "not a plain file", 2000},
+        {"the settings folder stalled", "", State::Stalled, "does not answer", 15000},
+    };
+    std::string original;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!original.empty()) std::ofstream(Data("Demo.plt"), std::ios::binary) << original;
+        fs::remove(Config("VYN.INI"));
+        ASSERT_TRUE(StartProgram({"Demo.plt"}));
+        if (original.empty()) original = EndPathBytes(Data("Demo.plt"));
+        // Tools > Data simulation: 0.5 into the first well.
+        ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
+
+        std::unique_ptr<OtherHolder> holder;
+        std::unique_ptr<StalledFolder> stalled;
+        const std::string file = Config(row.file);
+        switch (row.state) {
+        case State::Flock:
+        case State::Fcntl:
+            holder = std::make_unique<OtherHolder>(row.state == State::Fcntl, file);
+            ASSERT_TRUE(holder->Held()) << "the other program did not take " << file;
+            break;
+        case State::Pipe:
+            fs::remove(file);
+            fs::create_directories(fs::path(file).parent_path());
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            break;
+        case State::Stalled:
+            stalled = std::make_unique<StalledFolder>(fs::path(Config("VYN.INI")).parent_path().string());
+            if (!stalled->Stalls()) {
+                std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
+                StopProgram();
+                continue;
+            }
+            break;
+        }
+        const std::set<std::string> before = Shown();
+        ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+        const std::string question = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+        ASSERT_FALSE(question.empty()) << "the end asked nothing; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(question));
+        const auto answered = Clock::now();
+        Keys({"y"});
+        const bool ended = Ended(row.boundMs + 15000);
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
+        stalled.reset();
+        holder.reset();
+        ASSERT_TRUE(ended) << endedHow_ << " (" << tookMs << " ms after the answer)";
+        EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
+        const std::string said = EndPathBytes(fs::path(Data("x")).parent_path().parent_path().string() + "/vyn.log");
+        EXPECT_NE(said.find(row.said), std::string::npos) << "the terminal was not told what was left out:\n" << said;
+        if (row.state == State::Pipe) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+            fs::remove(file);
+        }
+    }
+}
+
+// SIGTERM, or the session's end, while the reader holds its plate: the measurement is aborted as
+// its Abort does, the Measure dialog goes, and the end asks about the changed plate; Yes saves it
+// and the program ends.
+TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
+{
+    struct Row {
+        const char* what;
+        bool session;
+    };
+    const Row rows[] = {{"SIGTERM", false}, {"the session's end", true}};
+    std::string original;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+#ifndef VYN_SESSION_MANAGER
+        if (row.session) continue;
+#else
+        SessionManager manager;
+        extraEnv_.erase("SESSION_MANAGER");
+        if (row.session) {
+            ASSERT_TRUE(manager.Start()) << "the session manager did not start";
+            extraEnv_["SESSION_MANAGER"] = manager.Address();
+        }
+#endif
+        if (!original.empty()) std::ofstream(Data("Demo.plt"), std::ios::binary) << original;
+        OwnReader();
+        ASSERT_TRUE(StartProgram({"Demo.plt"}));
+#ifdef VYN_SESSION_MANAGER
+        if (row.session) {
+            ASSERT_FALSE(manager.Await("save-done ", 20000).empty()) << manager.Said();
+        }
+#endif
+        if (original.empty()) original = EndPathBytes(Data("Demo.plt"));
+        ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
+        // Tools > Stop entry: the plate can be measured again.
+        Keys({"alt+t", "Up", "Return"});
+        ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        Keys({"alt+a", "m"});
+        const std::string measure = WaitForWindow("^Measure - ", 20000);
+        ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(measure));
+        X({"type", "405"});
+        Keys({"Return"});
+        const std::string progress = WaitForWindow("^Progress", 20000);
+        ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+
+        const std::set<std::string> before = Shown();
+        if (row.session) {
+#ifdef VYN_SESSION_MANAGER
+            manager.Send("die");
+#endif
+        } else {
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+        }
+        EXPECT_TRUE(Gone(progress)) << "the measurement still waits for a user to press Abort";
+        EXPECT_TRUE(Gone(measure)) << "the Measure dialog stayed";
+        const std::string question = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+        ASSERT_FALSE(question.empty()) << "the end asked nothing about the changed plate; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(question));
+        Keys({"y"});
+        ASSERT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
+        EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
+    }
+}
+
+}  // namespace keyboard_comes_back
