@@ -183,8 +183,8 @@ int QDoc::ExportData(IDocDialogs& ui, bool transformed)
     }
     const std::string path = ChooseDataFile(ui, transformed ? etTransformedExport : etMeasuredExport, true);
     if (path.empty()) return 0;
-    if (!WriteFileAtomic(path, content)) {
-        ShowDocMessage(etCannotWrite);
+    if (const FileResult written = ReplaceFile(path, content); !written) {
+        ShowDocText(WithWriteFault(GetResString(etCannotWrite), written.error));
         return 0;
     }
     return 1;
@@ -290,8 +290,8 @@ int QDoc::ExportResults(IDocDialogs& ui)
     int* index = s.ownResultFilter ? &s.resultFilterIndex : &s.idFilterIndex;
     const std::string path = ChooseFile(ui, etResultsExport, true, *filter, *index);
     if (path.empty()) return 0;
-    if (!WriteFileAtomic(path, content)) {
-        ShowDocMessage(etCannotWrite);
+    if (const FileResult written = ReplaceFile(path, content); !written) {
+        ShowDocText(WithWriteFault(GetResString(etCannotWrite), written.error));
         return -1;
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "plate/Profile.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/ProfileFile.h"
 
 namespace vyn {
@@ -115,7 +118,8 @@ int ProfileScanFormat(const char* section, const char* key, const char* format, 
 std::string SettingsNotKeptText()
 {
     const ProfileFile file(kProfileName);
-    return FormatWithArg(GetResString(file.ReadOnly() ? kMsgSettingsReadOnly : kMsgSettingsNotWritten), file.Path().c_str());
+    if (file.ReadOnly()) return FormatWithArg(GetResString(kMsgSettingsReadOnly), file.Path().c_str());
+    return WithWriteFault(FormatWithArg(GetResString(kMsgSettingsNotWritten), file.Path().c_str()), LastWriteFault());
 }
 
 int RegReadValue(RegRoot root, const char* subKey, const char* name, char* buffer, int size)

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "EvaluatedPlate.h"
@@ -232,13 +234,13 @@ TEST_F(TextExchangeTest, FailedExportKeepsTheOldFile)
             FileFault fault(step, 1);
             ClearLastDocMessage();
             EXPECT_EQ(f.doc.ExportData(ui, false), 0) << static_cast<int>(step);
-            EXPECT_EQ(LastDocMessage(), "Cannot write data");
+            EXPECT_EQ(LastDocMessage(), "Cannot write data. It cannot be written: " + std::string(std::strerror(EIO)) + ".");
         }
         {
             FileFault fault(step, 1);
             ClearLastDocMessage();
             EXPECT_EQ(f.doc.ExportResults(ui), -1) << "a failure is not reported as success";
-            EXPECT_EQ(LastDocMessage(), "Cannot write data");
+            EXPECT_EQ(LastDocMessage(), "Cannot write data. It cannot be written: " + std::string(std::strerror(EIO)) + ".");
         }
         EXPECT_EQ(file.Read(), "old content\r\n");
     }

@@ -1,6 +1,7 @@
 #include "platform/core/ProfileFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -122,16 +123,24 @@ bool FindSection(const Document& doc, const std::string& section, std::size_t& h
 bool Update(const std::string& path, const std::function<bool(Document&)>& change)
 {
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) {
+        NoteWriteFault(errno ? errno : EIO);
+        return false;
+    }
     FileLock lock(path);
-    if (!lock.Locked()) return false;
+    if (!lock.Locked()) {
+        NoteWriteFault(errno ? errno : EIO);
+        return false;
+    }
     Document doc;
     std::string content;
     bool exists = false;
     if (ReadWholeFile(path, content, &exists))
         doc = Parse(content);
-    else if (exists)
+    else if (exists) {
+        NoteWriteFault(errno ? errno : EIO);
         return false;  // unreadable: never replace what we could not read
+    }
     if (!change(doc)) return true;
     const std::string changed = Serialize(doc);
     if (exists && changed == content) return true;
