@@ -75,7 +75,9 @@ TEST(SettingsNotKept, OptionsPageSetupAndExitSayTheSettingsFileTookNothing)
                 EXPECT_EQ(hook.MessageTexts()[0],
                           FormatResString(21089, IniPath().c_str()) + std::string(" ") + GetResStringStd(c.unreadable));
             }
-            const std::string expected = FormatResString(c.message, IniPath().c_str());
+            // A file that cannot be written says why; one the user made read-only says so itself.
+            const std::string expected = std::string(FormatResString(c.message, IniPath().c_str())) +
+                                         (c.unreadable ? " " + GetResStringStd(c.unreadable) : std::string());
 
             // Options: the decimal comma, chosen on the "Decimals" page with the mouse.
             hook.AnswerDialog(QAppDlg::kResId, IDOK, [](TDialog& d) {
@@ -161,7 +163,8 @@ TEST(SettingsNotKept, AFileOfSettingsThatCannotBeReadIsSaidWhenTheWindowShows)
             s.app.reset();
             ASSERT_EQ(hook.MessageTexts().size(), row.atExit ? 2u : 1u);
             if (row.atExit) {
-                EXPECT_EQ(hook.MessageTexts()[1], FormatResString(row.atExit, row.path().c_str()));
+                EXPECT_EQ(hook.MessageTexts()[1],
+                          std::string(FormatResString(row.atExit, row.path().c_str())) + " " + GetResStringStd(row.reason));
             }
             std::filesystem::remove_all(row.path());
         }
