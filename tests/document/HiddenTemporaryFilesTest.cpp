@@ -51,15 +51,34 @@ int ListAtEveryStep(FileStep)
     return 0;
 }
 
+// The watched folder, which is also the settings folder while the test runs; both go again
+// however the test ends.
+struct WatchedFolder {
+    WatchedFolder()
+    {
+        char name[] = "/tmp/vyn_polled_XXXXXX";
+        path = ::mkdtemp(name) ? name : "";
+        if (const char* config = std::getenv("VYN_CONFIG_DIR")) keptConfig = config;
+        hadConfig = std::getenv("VYN_CONFIG_DIR") != nullptr;
+        ::setenv("VYN_CONFIG_DIR", path.c_str(), 1);
+    }
+    ~WatchedFolder()
+    {
+        SetFileFaultHook(nullptr);
+        if (hadConfig) ::setenv("VYN_CONFIG_DIR", keptConfig.c_str(), 1);
+        else ::unsetenv("VYN_CONFIG_DIR");
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+    std::string path, keptConfig;
+    bool hadConfig = false;
+};
+
 TEST(HiddenTemporaryFiles, APollerOfTheFolderSeesOnlyWholeFiles)
 {
-    char name[] = "/tmp/vyn_polled_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    gWatched = name;
-    const std::string folder = name;
-    const char* savedConfig = std::getenv("VYN_CONFIG_DIR");
-    const std::string keptConfig = savedConfig ? savedConfig : "";
-    ::setenv("VYN_CONFIG_DIR", folder.c_str(), 1);
+    WatchedFolder watched;
+    ASSERT_FALSE(watched.path.empty());
+    gWatched = watched.path;
+    const std::string folder = watched.path;
 
     EvaluatedPlate f;
     f.p.GetSample(0)->SetIdent("P1");
@@ -126,9 +145,6 @@ TEST(HiddenTemporaryFiles, APollerOfTheFolderSeesOnlyWholeFiles)
         sawHidden = true;
     }
     EXPECT_TRUE(sawHidden) << "the seam saw the writes' temporary files";
-    if (savedConfig) ::setenv("VYN_CONFIG_DIR", keptConfig.c_str(), 1);
-    else ::unsetenv("VYN_CONFIG_DIR");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
