@@ -27,10 +27,13 @@ std::string Cut(std::string_view text, std::size_t limit)
     return FittingText(text, CharLimit(limit));
 }
 
-// text cut to width characters and filled up with blanks to exactly width characters.
+// text cut to width characters and filled up with blanks to exactly width characters. A line
+// end inside (a text result can hold one) becomes a blank: fixed-width fields have no quotes,
+// and the rest of the text would start a line of its own, read as the next sample's.
 std::string LeftField(std::string_view text, std::size_t width)
 {
     std::string out = Cut(text, width);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     out.append(width - CharCount(out), ' ');
     return out;
 }

@@ -348,6 +348,8 @@ TEST_F(TextFieldCodec, FormatResultLineTable)
         {"a leading blank or = needs no quotes", 0, 8000, " =A1", rsCalculated, TStackVal::Text("=B1"), " =A1\t=B1"},
         {"a quoted text cut keeps its closing quote", 0, 9, "P1", rsCalculated, TStackVal::Text("a\"bcd"), "P1\t\"a\"\"b\""},
         {"fixed: no quotes", 1, 8000, "a\"b", rsNotCalculated, {}, "a\"b" + std::string(53, ' ')},
+        {"fixed: a line end in a text is a blank", 1, 8000, "P1", rsCalculated, TStackVal::Text("two\r\nlines"),
+         "P1" + std::string(34, ' ') + "two  lines" + std::string(10, ' ')},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;
