@@ -2,7 +2,9 @@
 // that lands in a well is a finite number, a text that is no whole plate changes no well, a
 // text with a number cut short by what follows it gives no value at all, every identification
 // is valid UTF-8 of bounded length, and nothing is read out of bounds whatever the codec
-// settings.
+// settings. Records of identifications are the text's lines, joined only inside a quoted field,
+// and an identification the results export writes (quoted where it must be) reads back as
+// itself.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +74,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc.PlaceNewSampleAt(p.descs.back().get(), 0, 5, false, 0);
     doc.PasteSampleIds(text);
     for (int i = 0; i < p.sampleCount; ++i) (void)FormatResultLine(*p.GetSample(i), 64);
+
+    // Joining lines into records loses and adds nothing.
+    {
+        const std::vector<std::string> lines = SplitTextLines(text);
+        std::string joinedLines, joinedRecords;
+        for (const std::string& l : lines) joinedLines += l + '\n';
+        for (const std::string& r : IdentificationRecords(lines)) joinedRecords += r + '\n';
+        if (joinedLines != joinedRecords) __builtin_trap();
+    }
+    // The results export's line of an identification reads back as that identification, under
+    // every separator the settings take. A TAB ends an identification as the import reads it,
+    // and an unquoted one loses its trailing blanks, as ever.
+    if (!f.expFixFields && IsUsableSeparator(static_cast<unsigned char>(f.expSeparator)) &&
+        f.expSeparator != gDecimalChar && p.sampleCount > 0) {
+        QSample& s = *p.GetSample(0);
+        s.SetIdent(Utf8FromLegacyBytes(text.substr(0, 200)));
+        const std::string id = s.ident;
+        if (id.find('\t') == std::string::npos && (id.empty() || id.back() != ' ')) {
+            const std::vector<std::string> records = IdentificationRecords(SplitTextLines(FormatResultLine(s, 8000) + "\r\n"));
+            if (records.size() != 1 || IdentificationFromLine(records[0]) != id) __builtin_trap();
+        }
+    }
     for (int r = 0; r < p.rows; ++r) (void)FormatCellRow(p, r, false, 80);
 
     gDecimalChar = savedDecimal;

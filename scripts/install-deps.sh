@@ -16,7 +16,10 @@ packages=(
   imagemagick
   locales
   clang libclang-rt-14-dev
+  python3
 )
+# python3: the export tests read the exported files back with Python's csv module, an RFC-4180
+# reader this program did not write, as a laboratory system reads them.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -140,6 +140,11 @@ void WriteDocumentSeeds(const fs::path& out, const fs::path& source)
         {"other-comma.txt", std::string{0, '\t', char(130)} + "0,25\t0,5\t1,25\t12,75\r\n1\t2\r\n"},
         {"other-point.txt", std::string{1, '\t', char(130)} + "0.25\t1,234.5\t2.5x\t 2 \t\t1\r\n"},
         {"other-words.txt", std::string{0, '\t', char(130)} + "nan\tinf\t1e999\t-\t.\tabc\t3\t\r\n"},
+        // Results under ';' (the cell separator 'a' of the settings byte): identifications and
+        // texts quoted where they hold the separator, a quote or a line end, and a quote that
+        // never closes.
+        {"other-quoted.txt", std::string{1, 'a', char(130)} +
+                                 "\"LAB;1011\";280,8\r\n\"say \"\"hi\"\"\";\"two\r\nlines\"\r\n\"unclosed;1\r\nplain;2\r\n"},
     };
     for (const auto& [name, bytes] : others) Put(texts / name, bytes);
 

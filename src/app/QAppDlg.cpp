@@ -20,6 +20,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kMsgNoSeparator = 21096;
 constexpr int kMsgNotASeparator = 21341;
 constexpr int kMsgSeparatorInNumbers = 21347;
+constexpr int kMsgSeparatorIsQuote = 21349;
 constexpr const char* kSeparators = ".,;t: |";
 // The ranges of the spin controls beside the fields.
 constexpr WholeField kWidthField{1, 128};
@@ -317,7 +318,9 @@ void QAppDlg::CmOk()
         }
         const SeparatorFault fault = CheckSeparator(static_cast<unsigned char>(SeparatorTyped(typed)));
         if (fault == sfUsable) continue;
-        const int message = fault == sfInNumbers ? kMsgSeparatorInNumbers : kMsgNotASeparator;
+        const int message = fault == sfInNumbers ? kMsgSeparatorInNumbers
+                            : fault == sfQuote   ? kMsgSeparatorIsQuote
+                                                 : kMsgNotASeparator;
         refuse(page, edit, FormatWithArg(GetResString(message), CutUtf8(typed, 8).c_str()));
         return;
     }

@@ -30,10 +30,10 @@ std::string InstanceLockProblem(const TInstanceLock& lock, bool settingsUsable)
     return FormatWithArg(GetResString(kMsgInstanceLockUnusable), lock.Path().c_str()) + "\n\n" + lock.FaultText();
 }
 
-std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible)
+std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible, int demoFault)
 {
     std::vector<std::string> out;
-    if (demoResult < 0) out.push_back(FormatResString(kMsgDataFolder, GetDataDir().c_str()));
+    if (demoResult < 0) out.push_back(WithWriteFault(FormatResString(kMsgDataFolder, GetDataDir().c_str()), demoFault));
     if (!settingsUsable) out.push_back(FormatResString(kMsgSettingsFolder, ConfigDir().c_str()));
     else if (!handOverPossible) out.push_back(GetResStringStd(kMsgNoHandOverId));
     return out;

@@ -20,8 +20,9 @@ bool SettingsFolderUsable();
 // running program, in a settings folder that is otherwise usable, so a second program could
 // start beside this one unseen. Empty when the start may run.
 std::string InstanceLockProblem(const TInstanceLock& lock, bool settingsUsable);
-// The messages, in the order to show them. demoResult is InstallDemoData's answer;
+// The messages, in the order to show them. demoResult is InstallDemoData's answer and
+// demoFault why its write failed (LastWriteFault right after it; 0: not known);
 // handOverPossible: later starts have a safe place to hand their files over.
-std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible);
+std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bool handOverPossible, int demoFault = 0);
 
 }  // namespace vyn

@@ -10,6 +10,7 @@
 #include "app/vynwApp.h"
 #include "evaluator/FpeHandler.h"
 #include "platform/core/EndWatch.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/core/StringTable.h"
@@ -54,12 +55,13 @@ int main(int argc, char** argv)
     }
     InitAppPaths();
     const int demo = InstallDemoData();
+    const int demoFault = demo < 0 ? LastWriteFault() : 0;
     InstallFpeHandler();
     int code = 0;
     {
         const bool handOver = lock.Acquired() && !channel.empty();
         vynwApp app(GetResStringStd(21090), argc, argv, commandLine, handOver ? channel : std::string());
-        for (const std::string& text : StartupProblems(demo, settingsUsable, handOver))
+        for (const std::string& text : StartupProblems(demo, settingsUsable, handOver, demoFault))
             MessageBox(nullptr, text, GetResStringStd(21090), MB_OK | MB_ICONEXCLAMATION);
         code = app.Run();
         // The windows are gone: the last writes may take no longer than their bound, whatever

@@ -1026,12 +1026,14 @@ bool SavePlateFile(QPlate& plate, const std::string& path, int flag, std::string
     if (!RenderPlateBlock(plate, flag, block, message)) return false;
     AtomicFile file(path);
     if (file.Open() && file.Write(block)) file.Commit();
+    int id = kMsgErrorWritingFile;
     switch (file.Result().step) {
     case FileStep::None: return true;
-    case FileStep::Open: SetMessage(message, kMsgCannotCreateFile); break;
-    case FileStep::Close: SetMessage(message, kMsgCannotCloseFile); break;
-    default: SetMessage(message, kMsgErrorWritingFile); break;
+    case FileStep::Open: id = kMsgCannotCreateFile; break;
+    case FileStep::Close: id = kMsgCannotCloseFile; break;
+    default: break;
     }
+    if (message) *message = WithWriteFault(GetResString(id), file.Result().error);
     return false;
 }
 

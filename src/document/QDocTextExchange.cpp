@@ -86,6 +86,39 @@ bool ReadFileLines(const std::string& path, std::size_t maxLines, std::vector<st
     return true;
 }
 
+// The records of identifications from up to maxRecords records of the file: in separated fields
+// a quoted identification may run over a line end. False as ReadFileLines.
+bool ReadIdentificationRecords(const std::string& path, std::size_t maxRecords, std::vector<std::string>& records)
+{
+    records.clear();
+    LineReader reader;
+    if (!reader.Open(path)) return false;
+    const TextFieldSettings& f = TextFields();
+    // A quote that has not closed after this many lines never will: it was a character.
+    constexpr std::size_t kMostLinesInARecord = 1000;
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    std::size_t started = 0, openedAt = 0;
+    for (;;) {
+        reader.ReadLine(line, kMaxExchangeLine);
+        if (reader.IsError()) return false;
+        if (reader.IsEnd()) break;
+        if (!open) {
+            if (started == maxRecords) break;
+            ++started;
+            openedAt = lines.size();
+        } else if (lines.size() - openedAt >= kMostLinesInARecord) {
+            break;
+        }
+        lines.push_back(line);
+        open = !f.expFixFields && QuoteOpenAfter(line, f.expSeparator, open);
+    }
+    records = IdentificationRecords(lines);
+    if (records.size() > maxRecords) records.resize(maxRecords);
+    return true;
+}
+
 }  // namespace
 
 int QDoc::StoreValues(const std::vector<double>& values, int how)
@@ -183,8 +216,8 @@ int QDoc::ExportData(IDocDialogs& ui, bool transformed)
     }
     const std::string path = ChooseDataFile(ui, transformed ? etTransformedExport : etMeasuredExport, true);
     if (path.empty()) return 0;
-    if (!WriteFileAtomic(path, content)) {
-        ShowDocMessage(etCannotWrite);
+    if (const FileResult written = ReplaceFile(path, content); !written) {
+        ShowDocText(WithWriteFault(GetResString(etCannotWrite), written.error));
         return 0;
     }
     return 1;
@@ -224,7 +257,7 @@ int QDoc::PasteSampleIds(const std::string& text)
     const QPlate& p = fPlate;
     const int first = TextExchange().impFixes ? 0 : p.fixedCount;
     if (first >= p.sampleCount) return 0;
-    return TakeIdentifications(SplitTextLines(text));
+    return TakeIdentifications(IdentificationRecords(SplitTextLines(text)));
 }
 
 int QDoc::ImportIdentifications(IDocDialogs& ui)
@@ -238,7 +271,7 @@ int QDoc::ImportIdentifications(IDocDialogs& ui)
     const int first = s.impFixes ? 0 : p.fixedCount;
     const std::size_t room = static_cast<std::size_t>(std::max(p.sampleCount - first, 0));
     std::vector<std::string> lines;
-    if (!ReadFileLines(path, room, lines) || TakeIdentifications(lines) == 0) {
+    if (!ReadIdentificationRecords(path, room, lines) || TakeIdentifications(lines) == 0) {
         ShowDocMessage(etCannotRead);
         return 0;
     }
@@ -290,8 +323,8 @@ int QDoc::ExportResults(IDocDialogs& ui)
     int* index = s.ownResultFilter ? &s.resultFilterIndex : &s.idFilterIndex;
     const std::string path = ChooseFile(ui, etResultsExport, true, *filter, *index);
     if (path.empty()) return 0;
-    if (!WriteFileAtomic(path, content)) {
-        ShowDocMessage(etCannotWrite);
+    if (const FileResult written = ReplaceFile(path, content); !written) {
+        ShowDocText(WithWriteFault(GetResString(etCannotWrite), written.error));
         return -1;
     }
     return 1;

@@ -119,6 +119,13 @@ bool IsWholePlateText(std::string_view block, int columns, int rows)
     return true;
 }
 
+std::vector<std::string> IdentificationRecords(const std::vector<std::string>& lines)
+{
+    const TextFieldSettings& s = TextFields();
+    if (s.expFixFields) return lines;
+    return JoinQuotedLines(lines, s.expSeparator);
+}
+
 std::string IdentificationFromLine(std::string_view line)
 {
     // Read as text first: the field's width counts characters, and in a line of the Windows

@@ -50,6 +50,10 @@ std::vector<double> ReadPlateRows(const std::vector<std::string>& lines, int col
 // exchange reads, a field more or less, or a word in a field and it is not.
 bool IsWholePlateText(std::string_view block, int columns, int rows);
 
+// The records of an identification text from its lines: in separated fields a line end inside
+// a quoted identification (as the results export quotes it) continues the record.
+std::vector<std::string> IdentificationRecords(const std::vector<std::string>& lines);
+
 // One identification from an imported line: its field cut as the codec cuts it; bytes that
 // are not UTF-8 are read as Windows-1252.
 std::string IdentificationFromLine(std::string_view line);

@@ -1,5 +1,7 @@
 #include "plate/Profile.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "evaluator/NoValue.h"
 #include "evaluator/NumFormat.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/ProfileFile.h"
 
 namespace vyn {
@@ -116,10 +117,12 @@ int ProfileScanFormat(const char* section, const char* key, const char* format, 
 std::string SettingsNotKeptText()
 {
     const ProfileFile file(kProfileName);
-    const std::string text =
-        FormatWithArg(GetResString(file.ReadOnly() ? kMsgSettingsReadOnly : kMsgSettingsNotWritten), file.Path().c_str());
+    if (file.ReadOnly()) return FormatWithArg(GetResString(kMsgSettingsReadOnly), file.Path().c_str());
+    // Why the file took nothing: what stood in the way (a lock another program kept, a pipe
+    // where the file belongs), else what the system said of the write.
+    const std::string text = FormatWithArg(GetResString(kMsgSettingsNotWritten), file.Path().c_str());
     const std::string why = LeftOutWhy(file.Path());
-    return why.empty() ? text : text + " " + why;
+    return why.empty() ? WithWriteFault(text, LastWriteFault()) : text + " " + why;
 }
 
 int RegReadValue(RegRoot root, const char* subKey, const char* name, char* buffer, int size)

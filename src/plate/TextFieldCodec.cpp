@@ -27,10 +27,13 @@ std::string Cut(std::string_view text, std::size_t limit)
     return FittingText(text, CharLimit(limit));
 }
 
-// text cut to width characters and filled up with blanks to exactly width characters.
+// text cut to width characters and filled up with blanks to exactly width characters. A line
+// end inside (a text result can hold one) becomes a blank: fixed-width fields have no quotes,
+// and the rest of the text would start a line of its own, read as the next sample's.
 std::string LeftField(std::string_view text, std::size_t width)
 {
     std::string out = Cut(text, width);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     out.append(width - CharCount(out), ' ');
     return out;
 }
@@ -41,6 +44,28 @@ std::string NumberField(const std::string& text, std::size_t width)
     const std::size_t chars = CharCount(text);
     if (chars > width) return std::string(width, '*');
     return std::string(width - chars, ' ') + text;
+}
+
+// text as a field of a separated line, in at most limit characters: quoted when it needs it,
+// cut before a character so that the closing quote still fits.
+std::string SeparatedField(std::string_view text, char separator, std::size_t limit)
+{
+    const std::string cut = Cut(text, limit);
+    if (!NeedsQuotes(cut, separator)) return cut;
+    if (limit < 2) return {};
+    std::string out = "\"";
+    std::size_t chars = 1;
+    for (std::size_t at = 0; at < cut.size();) {
+        const std::size_t n = FittingLength(std::string_view(cut).substr(at), CharLimit(1));
+        const std::size_t take = cut[at] == '"' ? 2 : 1;
+        if (n == 0 || chars + take + 1 > limit) break;
+        if (cut[at] == '"') out += '"';
+        out.append(cut, at, n);
+        chars += take;
+        at += n;
+    }
+    out += '"';
+    return out;
 }
 
 // Into a caller's buffer of size bytes: as many whole characters as it has room for.
@@ -102,7 +127,97 @@ SeparatorFault CheckSeparator(int code)
 {
     if (code != '\t' && (code < 32 || code > 126)) return sfNotPlain;
     if ((code >= '0' && code <= '9') || code == '+' || code == '-' || code == 'e' || code == 'E') return sfInNumbers;
+    if (code == '"') return sfQuote;
     return sfUsable;
+}
+
+bool NeedsQuotes(std::string_view field, char separator)
+{
+    return field.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string_view::npos;
+}
+
+std::string QuotedField(std::string_view field, char separator)
+{
+    if (!NeedsQuotes(field, separator)) return std::string(field);
+    std::string out = "\"";
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::size_t PastClosingQuote(std::string_view text, std::size_t open)
+{
+    for (std::size_t at = open + 1; at < text.size(); ++at) {
+        if (text[at] != '"') continue;
+        if (at + 1 < text.size() && text[at + 1] == '"') {
+            ++at;
+            continue;
+        }
+        return at + 1;
+    }
+    return std::string_view::npos;
+}
+
+bool QuoteOpenAfter(std::string_view line, char separator, bool openAtStart)
+{
+    bool inQuote = openAtStart;
+    bool fieldStart = !openAtStart;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (inQuote) {
+            if (c != '"') continue;
+            if (at + 1 < line.size() && line[at + 1] == '"') ++at;
+            else inQuote = false;
+        } else if (c == separator) {
+            fieldStart = true;
+            continue;
+        } else if (c == '"' && fieldStart && separator != '"') {
+            inQuote = true;
+        }
+        fieldStart = false;
+    }
+    return inQuote;
+}
+
+std::vector<std::string> JoinQuotedLines(const std::vector<std::string>& lines, char separator)
+{
+    std::vector<std::string> records;
+    bool open = false;
+    std::size_t openedAt = 0;  // the line whose record is still open
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (open) records.back() += '\n' + lines[i];
+        else {
+            records.push_back(lines[i]);
+            openedAt = i;
+        }
+        open = QuoteOpenAfter(lines[i], separator, open);
+    }
+    if (open) {
+        // Never closed: the quote was a character of an unquoted field, and its lines are lines.
+        records.pop_back();
+        records.insert(records.end(), lines.begin() + static_cast<std::ptrdiff_t>(openedAt), lines.end());
+    }
+    return records;
+}
+
+std::size_t ReadQuotedField(std::string_view record, std::size_t at, char separator, std::string& content)
+{
+    if (separator == '"' || at >= record.size() || record[at] != '"') return std::string_view::npos;
+    const std::size_t past = PastClosingQuote(record, at);
+    if (past == std::string_view::npos) return std::string_view::npos;
+    std::string inside;
+    for (std::size_t i = at + 1; i + 1 < past; ++i) {
+        inside += record[i];
+        if (record[i] == '"') ++i;
+    }
+    std::size_t end = record.find(separator, past);
+    if (end == std::string_view::npos) end = record.size();
+    inside += record.substr(past, end - past);
+    content = std::move(inside);
+    return end;
 }
 
 bool SeparatorIsDecimalChar(char decimalChar, int fixFields, char separator)
@@ -139,16 +254,8 @@ std::vector<std::string_view> SeparatedCellFields(std::string_view line)
         std::size_t scan = at;
         while (scan < line.size() && (line[scan] == ' ' || line[scan] == '\t') && line[scan] != sep) ++scan;
         if (sep != '"' && scan < line.size() && line[scan] == '"') {
-            // Past the closing quote; "" inside stands for one quote. An unclosed quote runs to the end.
-            for (++scan; scan < line.size(); ++scan) {
-                if (line[scan] != '"') continue;
-                if (scan + 1 < line.size() && line[scan + 1] == '"') {
-                    ++scan;
-                    continue;
-                }
-                ++scan;
-                break;
-            }
+            // An unclosed quote runs to the end.
+            scan = std::min(PastClosingQuote(line, scan), line.size());
         }
         const std::size_t sepAt = line.find(sep, std::min(scan, line.size()));
         fields.push_back(line.substr(at, sepAt == std::string_view::npos ? std::string_view::npos : sepAt - at));
@@ -250,8 +357,9 @@ std::string FormatCellRow(const QPlate& plate, int row, bool data, int size)
                 if (out.size() >= limit) break;
                 out += s.cellSeparator;
             }
-            if (out.size() + text.size() > limit) break;
-            out += text;
+            const std::string field = QuotedField(text, s.cellSeparator);
+            if (out.size() + field.size() > limit) break;
+            out += field;
         }
     }
     return out;
@@ -269,6 +377,10 @@ std::string CopyIdField(std::string_view source, int size)
     if (size <= 0) return {};
     std::size_t limit = static_cast<std::size_t>(size - 1);
     if (s.expFixFields) limit = std::min(limit, static_cast<std::size_t>(Width(s.expIdLen)));
+    // A quoted identification is read whole, as the results export wrote it: the separator,
+    // a quote or a blank at its end inside the quotes are part of it.
+    if (std::string quoted; !s.expFixFields && ReadQuotedField(source, 0, s.expSeparator, quoted) != std::string_view::npos)
+        return Cut(quoted, limit);
     // A field ends only where a character begins: no byte inside a longer character is taken
     // for the separator, whatever the settings file names.
     std::size_t end = 0;
@@ -298,13 +410,13 @@ std::string FormatResultLine(const QSample& sample, int size)
     const std::size_t limit = static_cast<std::size_t>(size);
     const ResultShown shown = ShownResult(sample, s);
     if (!s.expFixFields) {
-        std::string out = Cut(sample.ident, limit);
+        std::string out = SeparatedField(sample.ident, s.expSeparator, limit);
         const std::size_t idChars = CharCount(out);
         if (idChars < limit && shown.state != rsNotCalculated) {
             out += s.expSeparator;
             const std::size_t left = limit - idChars - 1;
-            if (shown.isNumber && CharCount(shown.text) > left) out.append(left, '*');
-            else out += Cut(shown.text, left);
+            if (shown.isNumber && CharCount(QuotedField(shown.text, s.expSeparator)) > left) out.append(left, '*');
+            else out += SeparatedField(shown.text, s.expSeparator, left);
         }
         return out;
     }

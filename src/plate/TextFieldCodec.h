@@ -44,7 +44,8 @@ TextFieldSettings& TextFields();
 // 0.0495 and 0.098 read back as 495 and 98, with "e" or "-" a value in scientific form falls
 // apart. The decimal character is the one character left out here: whether it clashes depends
 // on the decimal setting chosen with the separator (SeparatorIsDecimalChar).
-enum SeparatorFault { sfUsable, sfNotPlain, sfInNumbers };
+// The double quote cannot separate either: it encloses a field that holds the separator.
+enum SeparatorFault { sfUsable, sfNotPlain, sfInNumbers, sfQuote };
 SeparatorFault CheckSeparator(int code);
 inline bool IsUsableSeparator(int code) { return CheckSeparator(code) == sfUsable; }
 
@@ -88,6 +89,39 @@ std::vector<std::string_view> SeparatedCellFields(std::string_view line);
 // the Windows code page, read as text first, has a character a byte. Counted in bytes, every
 // field behind such a mark would start inside its neighbour and read part of its number.
 std::vector<std::string> FixedCellFields(std::string_view line);
+
+// --- fields that hold the separator ---
+// A field of the separated exports that holds the separator, a double quote or a line end is
+// written within double quotes, each quote inside doubled ("LAB;1011" under ';'), so that the
+// laboratory system, a spreadsheet and the program's own import read it as one field. Every
+// other field is written as it stands: a file with no such field is the same to the byte as
+// before quoting was known.
+bool NeedsQuotes(std::string_view field, char separator);
+std::string QuotedField(std::string_view field, char separator);
+
+// The reading side of QuotedField, one for every import of separated text. A field that begins
+// with a double quote runs to its closing quote (a doubled quote inside stands for one), across
+// line ends; what follows the closing quote up to the separator belongs to it too, as
+// spreadsheets read it. Any other field is taken as it stands, and so is a quote that never
+// closes: an old file holding an unquoted "Smith reads as it always did.
+
+// Just past the closing quote of a quoted part opening at open, or npos when it never closes.
+std::size_t PastClosingQuote(std::string_view text, std::size_t open);
+
+// Whether a quoted field is still open at the end of line, given whether one was open at its
+// start: the next line then continues the same record.
+bool QuoteOpenAfter(std::string_view line, char separator, bool openAtStart);
+
+// The records of a separated text from its lines (read without their ends): one a line, but a
+// line end inside a quoted field belongs to its record, which takes the next line after an LF.
+// A quote still open at the end of the text is a plain character: its lines stay lines.
+std::vector<std::string> JoinQuotedLines(const std::vector<std::string>& lines, char separator);
+
+// The content of the field starting at at, when it opens with a double quote that closes: the
+// text inside the quotes, each doubled quote as one, and what follows the closing quote up to
+// the separator. Answers where the field ends (at the separator or the record's end), or npos
+// for a field that is not quoted (content then untouched).
+std::size_t ReadQuotedField(std::string_view record, std::size_t at, char separator, std::string& content);
 
 // The text of plate row row: measured values, or data values with the flag. At most size
 // characters are written (no terminator); with no buffer the length is only measured. Answers

@@ -7,6 +7,7 @@
 
 #include "document/DocShell.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/StringTable.h"
 #include "reports/ByteIO.h"
 #include "reports/ReportStrings.h"
 
@@ -79,12 +80,12 @@ bool QRepDoc::Commit(bool)
     // file that cannot be made at all is told apart from one whose writing failed.
     AtomicFile file(GetDocPath());
     if (!file.Open()) {
-        ShowDocMessage(kStrCannotCreate);
+        ShowDocText(WithWriteFault(GetResStringStd(kStrCannotCreate), file.Result().error));
         return false;
     }
     const std::vector<std::uint8_t> bytes = FileBytes(report_);
     if (bytes.empty() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-        ShowDocMessage(kStrCannotWrite);
+        ShowDocText(WithWriteFault(GetResStringStd(kStrCannotWrite), file.Result().error));
         return false;
     }
     SetDirty(false);

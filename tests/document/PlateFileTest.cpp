@@ -697,7 +697,7 @@ TEST(PlateFile, SaveReplacesTheFileWhole)
     EXPECT_EQ(back.sampleCount, 7);
 
     EXPECT_FALSE(SavePlateFile(p, "/nonexistent-folder/x.plt", pwPlate, &message));
-    EXPECT_EQ(message, GetResString(3104));
+    EXPECT_EQ(message, GetResString(3104) + std::string(" It cannot be written: ") + std::strerror(ENOENT) + ".");
 }
 
 // The block rendered in memory (what a save writes and what the document keeps as its saved

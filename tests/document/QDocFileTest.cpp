@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -156,7 +158,8 @@ TEST_F(QDocFile, AFailedWriteKeepsTheOldFile)
             saved = doc->Commit();
         }
         EXPECT_FALSE(saved) << r.message;
-        EXPECT_EQ(LastDocMessage(), r.message);
+        // The writer's own message and why the disk refused.
+        EXPECT_EQ(LastDocMessage(), std::string(r.message) + " It cannot be written: " + std::strerror(ENOSPC) + ".");
         EXPECT_TRUE(doc->IsDirty()) << r.message;
         std::string now;
         ASSERT_TRUE(ReadWholeFile(path, now));
@@ -174,7 +177,7 @@ TEST_F(QDocFile, AFailedWriteKeepsTheOldFile)
     const bool saved_ok = doc->Commit();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(saved_ok);
-    EXPECT_EQ(LastDocMessage(), "Error writing file.");
+    EXPECT_EQ(LastDocMessage(), std::string("Error writing file. It cannot be written: ") + std::strerror(EFBIG) + ".");
     std::string now;
     ASSERT_TRUE(ReadWholeFile(path, now));
     EXPECT_EQ(now, original) << "the old file is whole";

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "EvaluatedPlate.h"
 #include "TempFile.h"
@@ -232,13 +236,13 @@ TEST_F(TextExchangeTest, FailedExportKeepsTheOldFile)
             FileFault fault(step, 1);
             ClearLastDocMessage();
             EXPECT_EQ(f.doc.ExportData(ui, false), 0) << static_cast<int>(step);
-            EXPECT_EQ(LastDocMessage(), "Cannot write data");
+            EXPECT_EQ(LastDocMessage(), "Cannot write data. It cannot be written: " + std::string(std::strerror(EIO)) + ".");
         }
         {
             FileFault fault(step, 1);
             ClearLastDocMessage();
             EXPECT_EQ(f.doc.ExportResults(ui), -1) << "a failure is not reported as success";
-            EXPECT_EQ(LastDocMessage(), "Cannot write data");
+            EXPECT_EQ(LastDocMessage(), "Cannot write data. It cannot be written: " + std::string(std::strerror(EIO)) + ".");
         }
         EXPECT_EQ(file.Read(), "old content\r\n");
     }
@@ -537,6 +541,169 @@ TEST_F(TextExchangeTest, ACommaThatIsBothDecimalAndSeparatorIsRefused)
     EXPECT_EQ(f.doc.ExportResults(ui), 1);
     EXPECT_EQ(LastDocMessage(), "");
     gDecimalChar = savedDecimal;
+}
+
+// What the exports write for a laboratory system reads back there as it was meant, under every
+// separator the user may choose and either decimal character: an identification or a text
+// holding the separator, a quote or a line end is one field for an RFC-4180 reader (Python's
+// csv module, a program this one did not write) and for the program's own identification
+// import and paste. A field that needs no quotes is written as before.
+struct ShownResult {
+    const char* ident;
+    int state;           // rsNotCalculated, rsCalculated, rsError
+    const char* text;    // a text result, or nullptr for the number
+    double number;
+};
+
+// The records of each file as Python's csv module reads them, under each file's separator.
+std::vector<std::vector<std::vector<std::string>>> ReadWithPythonCsv(const std::vector<std::pair<std::string, char>>& files)
+{
+    std::string command = "/usr/bin/python3 -c '"
+                          "import csv, sys\n"
+                          "out = []\n"
+                          "for path, sep in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                          "    with open(path, newline=\"\", encoding=\"utf-8\") as f:\n"
+                          "        out.append(\"\\x1e\".join(\"\\x1f\".join(r) for r in csv.reader(f, delimiter=chr(int(sep)))))\n"
+                          "sys.stdout.buffer.write(\"\\x1d\".join(out).encode())\n'";
+    for (const auto& [path, sep] : files) command += " " + path + " " + std::to_string(static_cast<int>(sep));
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+        ::pclose(pipe);
+    }
+    auto split = [](const std::string& text, char at) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t to; (to = text.find(at, from)) != std::string::npos; from = to + 1) parts.push_back(text.substr(from, to - from));
+        parts.push_back(text.substr(from));
+        return parts;
+    };
+    std::vector<std::vector<std::vector<std::string>>> read;
+    for (const std::string& file : split(out, '\x1d')) {
+        read.emplace_back();
+        if (file.empty()) continue;
+        for (const std::string& record : split(file, '\x1e')) read.back().push_back(split(record, '\x1f'));
+    }
+    return read;
+}
+
+TEST_F(TextExchangeTest, ExportedFieldsReadBackAsWrittenUnderEverySeparator)
+{
+    if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no Python to read the files with";
+    const char savedDecimal = gDecimalChar;
+    const ShownResult rows[] = {
+        {"LAB;1011", rsCalculated, nullptr, 280.8},
+        {"LAB,1011", rsCalculated, "negative OD=0.119;", 0},
+        {"say \"hi\"", rsCalculated, "two\r\nlines", 0},
+        {"\"quoted\"", rsCalculated, "a\nb", 0},
+        {" lead", rsCalculated, "\"=x\"", 0},
+        {"=SUM(A1)", rsCalculated, nullptr, 0.5},
+        {"a|b c.d", rsCalculated, "cr\ronly", 0},
+        {"plain", rsNotCalculated, nullptr, 0},
+        {"in error", rsError, nullptr, 0},
+        {"", rsCalculated, nullptr, 12},
+        {"Ren\xC3\xA9" "e;\xE2\x82\xAC", rsCalculated, "\xE2\x82\xAC;x", 0},
+    };
+    const int n = static_cast<int>(std::size(rows));
+    std::vector<char> separators;
+    for (int c = 0; c < 128; ++c)
+        if (IsUsableSeparator(c)) separators.push_back(static_cast<char>(c));
+    ASSERT_GT(separators.size(), 80u);
+    EXPECT_FALSE(IsUsableSeparator('"')) << "a quote cannot separate: it encloses the fields";
+
+    struct Written {
+        std::string what;
+        std::unique_ptr<TempFile> results, data;
+        char sep, decimal;
+        std::vector<std::vector<std::string>> expected;
+        std::string dataText;
+    };
+    std::vector<Written> written;
+    for (const char decimal : {'.', ','})
+        for (const char sep : separators) {
+            if (sep == decimal) continue;  // refused before a file is chosen
+            gDecimalChar = decimal;
+            TextFields().expSeparator = sep;
+            TextFields().cellSeparator = sep;
+            TextFields().expError = "err; \"bad\"";
+            Written w;
+            w.what = std::string("separator '") + (sep == '\t' ? std::string("TAB") : std::string(1, sep)) + "', decimal '" + decimal + "'";
+            w.sep = sep;
+            w.decimal = decimal;
+            IdPlate f(0, n);
+            for (int i = 0; i < n; ++i) {
+                QSample& s = *f.p.GetSample(i);
+                s.SetIdent(rows[i].ident);
+                s.resultState = rows[i].state;
+                s.results.clear();
+                std::vector<std::string> record{rows[i].ident};
+                if (rows[i].state != rsNotCalculated) {
+                    TStackVal v;
+                    if (rows[i].text) v.SetText(rows[i].text);
+                    else v.SetNumber(rows[i].number);
+                    s.results.push_back(v);
+                    record.push_back(rows[i].state == rsError ? TextFields().expError
+                                     : rows[i].text           ? std::string(rows[i].text)
+                                                              : std::string(FormatExportDouble(rows[i].number, TextFields().expFormat)));
+                }
+                w.expected.push_back(record);
+            }
+            w.results = std::make_unique<TempFile>("old\r\n");
+            ScriptedDialogs ui;
+            ui.Pick(w.results->Path());
+            ASSERT_EQ(f.doc.ExportResults(ui), 1) << w.what;
+
+            // The program reads its own export back: from the file and from the clipboard.
+            IdPlate back(0, n);
+            ScriptedDialogs again;
+            again.Pick(w.results->Path());
+            EXPECT_EQ(back.doc.ImportIdentifications(again), 1) << w.what;
+            IdPlate pasted(0, n);
+            EXPECT_EQ(pasted.doc.PasteSampleIds(w.results->Read()), n) << w.what;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(back.p.GetSample(i)->ident, rows[i].ident) << w.what << ", imported";
+                EXPECT_EQ(pasted.p.GetSample(i)->ident, rows[i].ident) << w.what << ", pasted";
+            }
+
+            // Plate values are numbers, which never hold the separator: the same bytes as ever.
+            EvaluatedPlate g;
+            w.data = std::make_unique<TempFile>();
+            ScriptedDialogs data;
+            data.Pick(w.data->Path());
+            ASSERT_EQ(g.doc.ExportData(data, false), 1) << w.what;
+            w.dataText = w.data->Read();
+            EXPECT_EQ(w.dataText.find('"'), std::string::npos) << w.what;
+            EvaluatedPlate h;
+            ScriptedDialogs dataBack;
+            dataBack.Pick(w.data->Path());
+            EXPECT_EQ(h.doc.ImportData(dataBack, false), 1) << w.what;
+            EXPECT_EQ(Filled(h.p), Filled(g.p)) << w.what;
+            written.push_back(std::move(w));
+        }
+    gDecimalChar = savedDecimal;
+
+    std::vector<std::pair<std::string, char>> files;
+    for (const Written& w : written) {
+        files.emplace_back(w.results->Path(), w.sep);
+        files.emplace_back(w.data->Path(), w.sep);
+    }
+    const auto read = ReadWithPythonCsv(files);
+    ASSERT_EQ(read.size(), files.size()) << "Python read every file";
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const Written& w = written[k];
+        EXPECT_EQ(read[2 * k], w.expected) << w.what << ": the results as an RFC-4180 reader reads them";
+        // Every line of plate values is twelve fields, each as the program wrote it.
+        std::vector<std::vector<std::string>> rowsOfData;
+        for (const std::string& line : SplitTextLines(w.dataText)) {
+            rowsOfData.emplace_back();
+            std::size_t from = 0;
+            for (std::size_t to; (to = line.find(w.sep, from)) != std::string::npos; from = to + 1)
+                rowsOfData.back().push_back(line.substr(from, to - from));
+            rowsOfData.back().push_back(line.substr(from));
+        }
+        EXPECT_EQ(read[2 * k + 1], rowsOfData) << w.what << ": the plate values";
+    }
 }
 
 TEST_F(TextExchangeTest, ExportThroughALinkWritesItsTarget)

@@ -89,7 +89,7 @@ TEST(WriteProtectedFiles, AreRefusedWithEachWritersMessageAndKeepTheirBytes)
              // a plate clean after a refusal counts as written.
              return doc->Commit(true) || !doc->IsDirty();
          },
-         "Cannot create file."},
+         "Cannot create file. It cannot be written: Permission denied."},
         {"data export", oldText,
          [](const std::string& path) {
              EvaluatedPlate f;
@@ -97,7 +97,7 @@ TEST(WriteProtectedFiles, AreRefusedWithEachWritersMessageAndKeepTheirBytes)
              ui.Pick(path);
              return f.doc.ExportData(ui, false) == 1;
          },
-         "Cannot write data"},
+         "Cannot write data. It cannot be written: Permission denied."},
         {"results export", oldText,
          [](const std::string& path) {
              EvaluatedPlate f;
@@ -105,7 +105,7 @@ TEST(WriteProtectedFiles, AreRefusedWithEachWritersMessageAndKeepTheirBytes)
              ui.Pick(path);
              return f.doc.ExportResults(ui) == 1;
          },
-         "Cannot write data"},
+         "Cannot write data. It cannot be written: Permission denied."},
     };
     for (const Writer& w : writers)
         for (const Target target : {Target::ReadOnly, Target::Writable, Target::Missing}) {

@@ -234,6 +234,16 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
          "a\xC2\xB5" "b\xB5" "c", "a\xC2\xB5" "b\xB5" "c"},
         {"fixed: a whole field of wide characters, then the result", 1, '\t', 3, 256, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD  1.5",
          "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"},
+        // Quoted as the results export quotes a field holding the separator, a quote or a line end.
+        {"quoted: the separator inside", 0, ';', 36, 256, "\"LAB;1011\";280,8", "LAB;1011"},
+        {"quoted: doubled quotes", 0, ';', 36, 256, "\"say \"\"hi\"\"\";1", "say \"hi\""},
+        {"quoted: a tab inside", 0, '\t', 36, 256, "\"a\tb\"\t1", "a\tb"},
+        {"quoted: blanks at the end are content", 0, ';', 36, 256, "\"a;b \";1", "a;b "},
+        {"quoted: what follows the closing quote belongs to the field", 0, ';', 36, 256, "\"a\"bc;1", "abc"},
+        {"quoted: cut to the size", 0, ';', 36, 4, "\"a;bcd\";1", "a;b"},
+        {"a quote that never closes is a character", 0, ';', 36, 256, "\"Smith;1", "\"Smith"},
+        {"a quote inside a field is a character", 0, ';', 36, 256, "Smith \"Jr\";1", "Smith \"Jr\""},
+        {"fixed: quotes are content", 1, ';', 10, 256, "\"a;b\"     1", "\"a;b\""},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;
@@ -245,6 +255,27 @@ TEST_F(TextFieldCodec, CopyIdFieldTable)
         EXPECT_EQ(CopyIdField(dest.data(), r.size, r.line), static_cast<int>(inBuffer.size())) << r.name;
         EXPECT_EQ(std::string(dest.data()), inBuffer) << r.name;
     }
+}
+
+// Lines of an identification text become records: a line end inside a quoted field continues
+// the record, a quote that never closes leaves the lines as they were.
+TEST_F(TextFieldCodec, QuotedLineEndsJoinLinesIntoRecords)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> records;
+    };
+    const std::vector<Row> rows = {
+        {"plain lines", {"a;1", "b;2"}, {"a;1", "b;2"}},
+        {"a quoted line end", {"\"two", "lines\";1", "b;2"}, {"\"two\nlines\";1", "b;2"}},
+        {"in the second field", {"a;\"x", "y\"", "b"}, {"a;\"x\ny\"", "b"}},
+        {"over three lines", {"\"1", "2", "3\"", "b"}, {"\"1\n2\n3\"", "b"}},
+        {"doubled quotes keep it open", {"\"a\"\"", "b\"", "c"}, {"\"a\"\"\nb\"", "c"}},
+        {"a quote inside a field opens nothing", {"Smith \"Jr;1", "b"}, {"Smith \"Jr;1", "b"}},
+        {"never closed", {"ok;1", "\"Smith;1", "b;2", "c;3"}, {"ok;1", "\"Smith;1", "b;2", "c;3"}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(JoinQuotedLines(r.lines, ';'), r.records) << r.name;
 }
 
 struct ResultSample {
@@ -309,6 +340,16 @@ TEST_F(TextFieldCodec, FormatResultLineTable)
         {"fixed, text result of wide characters padded in characters", 1, 8000, "P1", rsCalculated,
          TStackVal::Text("\xF0\x9D\x84\x9E\xE4\xB8\xAD"), "P1" + std::string(34, ' ') + "\xF0\x9D\x84\x9E\xE4\xB8\xAD" + std::string(18, ' ')},
         {"separated, size in characters", 0, 4, "\xE4\xB8\xAD\xE4\xB8\xAD", rsCalculated, Num(1.5), "\xE4\xB8\xAD\xE4\xB8\xAD\t*"},
+        // A field holding the separator, a quote or a line end is quoted; every other as ever.
+        {"id with the separator", 0, 8000, "LAB\t1011", rsCalculated, Num(280.8), "\"LAB\t1011\"\t280.8"},
+        {"id with a quote", 0, 8000, "say \"hi\"", rsNotCalculated, {}, "\"say \"\"hi\"\"\""},
+        {"text with a line end", 0, 8000, "P1", rsCalculated, TStackVal::Text("two\r\nlines"), "P1\t\"two\r\nlines\""},
+        {"text with the separator", 0, 8000, "P1", rsCalculated, TStackVal::Text("neg\t0.119"), "P1\t\"neg\t0.119\""},
+        {"a leading blank or = needs no quotes", 0, 8000, " =A1", rsCalculated, TStackVal::Text("=B1"), " =A1\t=B1"},
+        {"a quoted text cut keeps its closing quote", 0, 9, "P1", rsCalculated, TStackVal::Text("a\"bcd"), "P1\t\"a\"\"b\""},
+        {"fixed: no quotes", 1, 8000, "a\"b", rsNotCalculated, {}, "a\"b" + std::string(53, ' ')},
+        {"fixed: a line end in a text is a blank", 1, 8000, "P1", rsCalculated, TStackVal::Text("two\r\nlines"),
+         "P1" + std::string(34, ' ') + "two  lines" + std::string(10, ' ')},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;

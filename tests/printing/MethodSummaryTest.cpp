@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "PrintTestUtil.h"
@@ -257,7 +259,9 @@ TEST(MethodSummary, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
         }
         EXPECT_NE(printer.GetLastJobError(), peNone);
         ASSERT_EQ(hook.MessageTexts().size(), 1u);
-        EXPECT_EQ(hook.MessageTexts()[0], "The print file " + path + " could not be written.");
+        // The file's message and why the disk refused: no folder, or the seam's input/output error.
+        EXPECT_EQ(hook.MessageTexts()[0], "The print file " + path + " could not be written. It cannot be written: " +
+                                              std::strerror(hadOld ? EIO : ENOENT) + ".");
         if (hadOld) {
             QFile old(QString::fromStdString(path));
             ASSERT_TRUE(old.open(QIODevice::ReadOnly));

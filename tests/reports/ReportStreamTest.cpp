@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -380,11 +382,13 @@ TEST(ReportFile, FailedSaveKeepsTheOldFile)
             ClearLastDocMessage();
             EXPECT_FALSE(doc.Commit()) << r.message;
         }
-        EXPECT_EQ(LastDocMessage(), r.message);
+        // The report's own message and why the disk refused.
+        EXPECT_EQ(LastDocMessage(), std::string(r.message) + ". It cannot be written: " + std::strerror(EIO) + ".");
         EXPECT_EQ(ReadAll(f.path), before) << r.message;
         for (const auto& e : std::filesystem::directory_iterator(file.parent_path())) {
             const std::string name = e.path().filename().string();
-            EXPECT_FALSE(name != file.filename().string() && name.rfind(file.filename().string(), 0) == 0)
+            const std::string own = file.filename().string();
+            EXPECT_FALSE(name != own && (name.rfind(own, 0) == 0 || name.rfind("." + own, 0) == 0))
                 << "left behind: " << name;
         }
     }

@@ -98,17 +98,22 @@ std::string TemporaryNameFor(const std::string& target)
     const std::size_t slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // A hidden name: a program that takes every new file of the folder (a laboratory system
+    // polling the export folder) passes over it, as it passes over an editor's or rsync's
+    // temporary files, and takes the file only once it stands whole under its own name.
+    const std::string prefix = ".";
     const std::string suffix = ".tmp-" + UniqueSuffix();
     // A file whose name fills the folder's limit is still saved: the temporary name takes a
     // shorter part of it, cut before a whole character, and stays in the same folder so that
     // the rename stays one step.
     const std::size_t max = NameMax(dir.empty() ? std::string(".") : dir);
-    if (base.size() + suffix.size() > max) {
-        std::size_t keep = max > suffix.size() ? max - suffix.size() : 0;
+    const std::size_t added = prefix.size() + suffix.size();
+    if (base.size() + added > max) {
+        std::size_t keep = max > added ? max - added : 0;
         while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
         base.resize(keep);
     }
-    return dir + base + suffix;
+    return dir + prefix + base + suffix;
 }
 
 void SetFileFaultHook(FileFaultHook hook)
@@ -241,6 +246,7 @@ bool AtomicFile::Fail(FileStep step, int error)
 {
     result_.step = step;
     result_.error = error ? error : EIO;
+    NoteWriteFault(result_.error);
     Discard();
     return false;
 }
@@ -358,6 +364,7 @@ bool AtomicFile::Commit()
     committed_ = true;
     temp_.clear();
     SyncDirectory(target_);
+    NoteWriteFault(0);
     return true;
 }
 
@@ -384,6 +391,7 @@ bool FileAppend::Fail(FileStep step, int error)
 {
     result_.step = step;
     result_.error = error ? error : EIO;
+    NoteWriteFault(result_.error);
     Rollback();
     return false;
 }
@@ -809,8 +817,19 @@ std::string WriteFaultText(int error)
 std::string WithWriteFault(const std::string& message, int error)
 {
     const std::string why = WriteFaultText(error);
-    return why.empty() ? message : message + " " + why;
+    if (why.empty()) return message;
+    // The older messages end without a stop ("Cannot write data"): the reason is a sentence of its own.
+    const bool ended = !message.empty() && std::strchr(".!?:", message.back()) != nullptr;
+    return message + (ended || message.empty() ? "" : ".") + (message.empty() ? "" : " ") + why;
 }
+
+namespace {
+thread_local int gLastWriteFault = 0;
+}
+
+int LastWriteFault() { return gLastWriteFault; }
+
+void NoteWriteFault(int error) { gLastWriteFault = error; }
 
 // ---------------------------------------------------------------- FileHold
 

@@ -239,9 +239,14 @@ std::string ReadFaultText(int error);
 // (EINVAL), else "It cannot be written: No space left on device." with the system's words for
 // the error; empty for 0.
 std::string WriteFaultText(int error);
-// A writer's own message followed by why the write failed: every writer of the libraries says
-// the reason this way, so the user learns whether the disk is full or the file is not theirs.
+// A writer's own message followed by why the write failed: every writer of a file the user
+// chose or the program keeps (plates, methods, exports, reports, settings, libraries) says the
+// reason this way, so the user learns whether the disk is full or the file is not theirs.
 std::string WithWriteFault(const std::string& message, int error);
+// The reason for a writer whose interface only tells whether it worked (the settings file):
+// the errno of this thread's last write that failed, 0 once a write went through.
+int LastWriteFault();
+void NoteWriteFault(int error);
 
 // The one way the program asks for a lock on a file that other programs share: an exclusive
 // flock and an exclusive fcntl lock of the open file (other programs take either kind), both

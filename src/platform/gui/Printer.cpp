@@ -244,6 +244,7 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
     if (data_.printToFile) {
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
+        NoteWriteFault(0);
         if (!AtomicFile(data_.fileName).Open()) return nullptr;
         dev->toFile = true;
     } else if (!page.printerKnown) {
@@ -300,11 +301,12 @@ void TPrinter::ReportError(TWindow* parent, int error)
     std::string text;
     switch (error) {
     case peNoPrinter: text = GetResString(23854); break;
+    // A print file that could not be made or written says why, as every writer does.
     case peCannotOpen:
-        text = data_.printToFile ? FormatWithArg(GetResString(23851), data_.fileName.c_str())
+        text = data_.printToFile ? WithWriteFault(FormatWithArg(GetResString(23851), data_.fileName.c_str()), LastWriteFault())
                                  : FormatWithArg(GetResString(23855), printerName_.c_str());
         break;
-    case peWrite: text = FormatWithArg(GetResString(23851), data_.fileName.c_str()); break;
+    case peWrite: text = WithWriteFault(FormatWithArg(GetResString(23851), data_.fileName.c_str()), LastWriteFault()); break;
     case peNotTaken: text = FormatWithArg(GetResString(23859), printerName_.c_str()); break;
     case pePasswordRefused: text = FormatWithArg(GetResString(23862), printerName_.c_str()); break;
     case peOutcomeNotKnown:
@@ -494,6 +496,7 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
     if (dev->toFile) {
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
+        NoteWriteFault(0);
         AtomicFile file(data_.fileName);
         written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
                   file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();

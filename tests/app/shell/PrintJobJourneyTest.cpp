@@ -175,7 +175,8 @@ std::vector<std::string> PdfFolder(const std::string& target)
 {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
-        if (e.path().filename().string().rfind("job.pdf", 0) == 0) names.push_back(e.path().filename().string());
+        if (const std::string name = e.path().filename().string(); name.rfind("job.pdf", 0) == 0 || name.rfind(".job.pdf", 0) == 0)
+            names.push_back(name);
     return names;
 }
 

@@ -93,6 +93,8 @@ TEST(Separators, OneThatCannotSeparateIsRefusedWhereItIsTyped)
     const std::pair<const char*, int> refused[] = {
         {"\xC3\xA4", 21341}, {"\xC2\xA7", 21341},  // ä, §
         {"0", 21347}, {"7", 21347}, {"+", 21347}, {"-", 21347}, {"e", 21347}, {"E", 21347},
+        // The quote encloses every field that holds the separator.
+        {"\"", 21349},
     };
     demo.hook.AnswerDialog(QAppDlg::kResId, 0, [&](TDialog& d) {
         TTestHook::ProcessEvents();

@@ -9,6 +9,7 @@
 #include "ShellEnv.h"
 #include "app/AppPaths.h"
 #include "app/StartupChecks.h"
+#include "platform/core/AtomicFile.h"
 #include "app/AppSettings.h"
 #include "document/MethodPaths.h"
 #include "evaluator/NumFormat.h"
@@ -163,9 +164,10 @@ TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
     InitAppPaths();
     const int demo = InstallDemoData();
     EXPECT_EQ(demo, -1);
-    std::vector<std::string> texts = StartupProblems(demo, true, true);
+    std::vector<std::string> texts = StartupProblems(demo, true, true, LastWriteFault());
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find(GetDataDir()), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(" It cannot be written: "), std::string::npos) << "and why: " << texts[0];
 
     // A settings folder that cannot be made (a file stands where its parent should be).
     { std::ofstream(env.root + "/blocker") << "x"; }

@@ -305,7 +305,8 @@ TEST(AtomicFile, NamesAsLongAsTheFolderAllowsAreReplaced)
         const std::string temp = TemporaryNameFor(path);
         const std::string base = temp.substr(temp.rfind('/') + 1);
         EXPECT_LE(base.size(), 255u) << row.name;
-        const std::string kept = base.substr(0, base.rfind(".tmp-"));
+        ASSERT_EQ(base.front(), '.') << row.name << ": a hidden name";
+        const std::string kept = base.substr(1, base.rfind(".tmp-") - 1);
         EXPECT_EQ(row.file.rfind(kept, 0), 0u) << row.name << ": the name's beginning";
         if (row.file == utf8) {
             EXPECT_EQ(kept.size() % 3, 0u) << "whole characters";
