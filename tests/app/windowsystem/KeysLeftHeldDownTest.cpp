@@ -1,0 +1,80 @@
+// Another program (a tool of automation or remote input) presses Escape through the window system
+// on the progress window of a measurement, which has the keyboard, and either sends the release
+// to a window of the program as an event, or loses it (the window it sent it to has gone): the
+// window system holds the key down and repeats it wherever the keyboard goes. The measurement is
+// aborted, and only it: the Measure dialog stays with "Aborted." and has the keyboard, and the
+// next measurement, started with the mouse, is not ended by the repeats.
+#include "WindowSystemFixture.h"
+
+namespace keyboard_comes_back {
+
+TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasurement)
+{
+    vyn::emu::ReaderEmulator& reader = OwnReader();
+    ASSERT_TRUE(StartProgram());
+    OpenPlate("Demo.plt");
+    (void)reader;
+    // The message line of the Measure dialog, at its foot, shows a failure in pure red.
+    const auto showsRed = [&](const std::string& dialog) {
+        return Within(5000, [&] {
+            const Strip s = ShownStrip(dialog, Where(dialog).height);
+            int red = 0;
+            for (int y = s.height * 3 / 4; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned char* p = s.At(x, y);
+                    red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                }
+            return red > 10;
+        });
+    };
+    struct Row {
+        const char* what;
+        bool releaseSent;
+    };
+    const std::vector<Row> rows{{"its release sent to the Measure dialog as an event", true},
+                                {"its release lost", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Action > Measure..., filter 405, Start.
+        Keys({"alt+a", "m"});
+        const std::string measure = WaitForWindow("^Measure - ", 20000);
+        ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(measure));
+        X({"type", "405"});
+        Keys({"Return"});
+        const std::string progress = WaitForWindow("^Progress", 20000);
+        ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(progress));
+        // Pressed through the window system, to the window that has the keyboard; it aborts.
+        X({"keydown", "Escape"});
+        const bool aborted = Gone(progress);
+        if (row.releaseSent) X({"keyup", "--window", measure, "Escape"});
+        // The window system begins repeating a key held down after 0.66 s; the repeats are given
+        // their time to act, wrongly, before what they left is looked at.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        ASSERT_TRUE(aborted) << "Escape did not abort the measurement";
+        EXPECT_FALSE(Gone(measure, 0)) << "the Measure dialog closed with the progress window";
+        if (Gone(measure, 0)) {
+            X({"keyup", "Escape"});
+            HandledSoFar();
+            continue;
+        }
+        EXPECT_TRUE(showsRed(measure)) << "the Measure dialog does not say \"Aborted.\"";
+        EXPECT_TRUE(HasKeyboard(measure)) << "the keyboard did not come back to the Measure dialog";
+        // Start, clicked: the key still held down repeats, and the measurement goes on.
+        ClickAt(measure, 213.0 / 226, 13.0 / 124);
+        const std::string again = WaitForWindow("^Progress", 20000);
+        ASSERT_FALSE(again.empty()) << "the click on Start showed no progress; shown:" << ShownTitles();
+        EXPECT_FALSE(Gone(again, 2000)) << "the measurement ended without being asked";
+        X({"keyup", "Escape"});
+        // The user's own Escape aborts it, and the next closes the Measure dialog.
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(again)) << "Escape left the measurement running";
+        ASSERT_TRUE(HasKeyboard(measure));
+        Keys({"Escape"});
+        ASSERT_TRUE(Gone(measure)) << "Escape left the Measure dialog open";
+        ExpectAltFOpensTheFileMenu("the Measure dialog closed");
+    }
+}
+
+}  // namespace keyboard_comes_back
