@@ -1,6 +1,6 @@
 // Another program (a tool of automation or remote input) presses Escape through the window system
 // on the progress window of a measurement, which has the keyboard, and either sends the release
-// to a window of the program as an event, or loses it (the window it sent it to has gone): the
+// to another window of the program as an event, or loses it (the window it sent it to has gone): the
 // window system holds the key down and repeats it wherever the keyboard goes. The measurement is
 // aborted, and only it: the Measure dialog stays with "Aborted." and has the keyboard, and the
 // next measurement, started with the mouse, is not ended by the repeats.
@@ -10,10 +10,14 @@ namespace keyboard_comes_back {
 
 TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasurement)
 {
-    vyn::emu::ReaderEmulator& reader = OwnReader();
+    const std::string xset = InPath("xset");
+    if (xset.empty()) GTEST_SKIP() << "xset is needed (scripts/install-deps.sh)";
+    OwnReader();
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
-    (void)reader;
+    // The server of the journeys repeats no key; a desktop's does, after a fraction of a second.
+    Run({xset, "r", "on"});
+    Run({xset, "r", "rate", "300", "25"});
     // The message line of the Measure dialog, at its foot, shows a failure in pure red.
     const auto showsRed = [&](const std::string& dialog) {
         return Within(5000, [&] {
@@ -31,7 +35,7 @@ TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasu
         const char* what;
         bool releaseSent;
     };
-    const std::vector<Row> rows{{"its release sent to the Measure dialog as an event", true},
+    const std::vector<Row> rows{{"its release sent as an event to the main window", true},
                                 {"its release lost", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -48,8 +52,10 @@ TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasu
         // Pressed through the window system, to the window that has the keyboard; it aborts.
         X({"keydown", "Escape"});
         const bool aborted = Gone(progress);
-        if (row.releaseSent) X({"keyup", "--window", measure, "Escape"});
-        // The window system begins repeating a key held down after 0.66 s; the repeats are given
+        // xdotool sends the release as an event only to a window without the keyboard; to the
+        // one with it, it would release the key through the window system.
+        if (row.releaseSent) X({"keyup", "--window", main_, "Escape"});
+        // The window system begins repeating a key held down after 0.3 s; the repeats are given
         // their time to act, wrongly, before what they left is looked at.
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         ASSERT_TRUE(aborted) << "Escape did not abort the measurement";
