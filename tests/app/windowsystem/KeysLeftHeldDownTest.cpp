@@ -8,37 +8,34 @@
 
 namespace keyboard_comes_back {
 
-TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasurement)
-{
-    const std::string xset = InPath("xset");
-    if (xset.empty()) GTEST_SKIP() << "xset is needed (scripts/install-deps.sh)";
-    OwnReader();
-    ASSERT_TRUE(StartProgram());
-    OpenPlate("Demo.plt");
-    // The server of the journeys repeats no key; a desktop's does, after a fraction of a second.
-    Run({xset, "r", "on"});
-    Run({xset, "r", "rate", "300", "25"});
-    // The message line of the Measure dialog, at its foot, shows a failure in pure red.
-    const auto showsRed = [&](const std::string& dialog) {
-        return Within(5000, [&] {
-            const Strip s = ShownStrip(dialog, Where(dialog).height);
-            int red = 0;
-            for (int y = s.height * 3 / 4; y < s.height; ++y)
-                for (int x = 0; x < s.width; ++x) {
-                    const unsigned char* p = s.At(x, y);
-                    red += p[0] > 200 && p[1] < 60 && p[2] < 60;
-                }
-            return red > 10;
-        });
-    };
-    struct Row {
-        const char* what;
-        bool releaseSent;
-    };
-    const std::vector<Row> rows{{"its release sent as an event to the main window", true},
-                                {"its release lost", false}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
+// Each way on a reader of its own: a measurement aborted in the middle of the plate's data leaves
+// the reader emulator's line as a broken-off plate leaves a reader's, and a measurement after two
+// of them may find it not answering.
+class HeldKeys : public KeyboardComesBack {
+protected:
+    void EscapeLeftHeldDown(bool releaseSent)
+    {
+        const std::string xset = InPath("xset");
+        if (xset.empty()) GTEST_SKIP() << "xset is needed (scripts/install-deps.sh)";
+        OwnReader();
+        ASSERT_TRUE(StartProgram());
+        OpenPlate("Demo.plt");
+        // The server of the journeys repeats no key; a desktop's does, after a fraction of a second.
+        Run({xset, "r", "on"});
+        Run({xset, "r", "rate", "300", "25"});
+        // The message line of the Measure dialog, at its foot, shows a failure in pure red.
+        const auto showsRed = [&](const std::string& dialog) {
+            return Within(5000, [&] {
+                const Strip s = ShownStrip(dialog, Where(dialog).height);
+                int red = 0;
+                for (int y = s.height * 3 / 4; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x) {
+                        const unsigned char* p = s.At(x, y);
+                        red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                    }
+                return red > 10;
+            });
+        };
         // Action > Measure..., filter 405, Start.
         Keys({"alt+a", "m"});
         const std::string measure = WaitForWindow("^Measure - ", 20000);
@@ -54,7 +51,7 @@ TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasu
         const bool aborted = Gone(progress);
         // xdotool sends the release as an event only to a window without the keyboard; to the
         // one with it, it would release the key through the window system.
-        if (row.releaseSent) X({"keyup", "--window", main_, "Escape"});
+        if (releaseSent) X({"keyup", "--window", main_, "Escape"});
         // The window system begins repeating a key held down after 0.3 s; the repeats are given
         // their time to act, wrongly, before what they left is looked at.
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
@@ -62,8 +59,7 @@ TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasu
         EXPECT_FALSE(Gone(measure, 0)) << "the Measure dialog closed with the progress window";
         if (Gone(measure, 0)) {
             X({"keyup", "Escape"});
-            HandledSoFar();
-            continue;
+            return;
         }
         EXPECT_TRUE(showsRed(measure)) << "the Measure dialog does not say \"Aborted.\"";
         EXPECT_TRUE(HasKeyboard(measure)) << "the keyboard did not come back to the Measure dialog";
@@ -81,6 +77,19 @@ TEST_P(KeyboardComesBack, AnEscapeLeftHeldDownByAnotherProgramAbortsOnlyTheMeasu
         ASSERT_TRUE(Gone(measure)) << "Escape left the Measure dialog open";
         ExpectAltFOpensTheFileMenu("the Measure dialog closed");
     }
+};
+
+TEST_P(HeldKeys, AnEscapeLeftHeldDownByAnotherProgramWithItsReleaseSentElsewhereAbortsOnlyTheMeasurement)
+{
+    EscapeLeftHeldDown(true);
 }
+
+TEST_P(HeldKeys, AnEscapeLeftHeldDownByAnotherProgramThatLostItsReleaseAbortsOnlyTheMeasurement)
+{
+    EscapeLeftHeldDown(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSystem, HeldKeys, ::testing::Values("bare", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace keyboard_comes_back
