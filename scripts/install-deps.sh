@@ -8,6 +8,8 @@ packages=(
   libmuparser-dev libcminpack-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xkb-utils openbox wmctrl poppler-utils xclip libxcb1-dev
+  # xset: a journey turns on the X server's repeat of a key held down, as a desktop has it
+  x11-xserver-utils
   libsm-dev libice-dev
   # dead keys and compose sequences typed while the input method's daemon does not answer
   libxkbcommon-dev

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QCompleter>
 #include <QSpinBox>
 #include <QPlainTextEdit>
@@ -868,13 +869,40 @@ void PasteInto(QWidget* field, QClipboard::Mode mode)
     }
 }
 
-// Whether the widget is an edit field the user can type into.
-bool Editable(QObject* w)
+// The edit field a widget stands for: a line edit or a text area itself, the inside of a text
+// area (where the mouse acts), and the line edit inside a spin box or an editable combo box,
+// which take the keyboard and the menu's request for it and hand both on to their field past
+// the application's filters. Null for every other widget. The one answer to "is this an edit
+// field" for the paste key, the field's menu and the middle button alike: a kind of field left
+// out would keep the toolkit's own paste, which waits for the clipboard's holder with every
+// window dead and says nothing.
+QWidget* FieldOf(QObject* w)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly();
-    if (auto* rich = qobject_cast<QTextEdit*>(w)) return !rich->isReadOnly();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return static_cast<QWidget*>(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* viewport = qobject_cast<QWidget*>(w);
+    auto* area = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parent()) : nullptr;
+    if (area && area->viewport() == viewport && (qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area)))
+        return area;
+    return nullptr;
+}
+
+// Whether the field takes what is typed (and pasted).
+bool Editable(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return !line->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) return !rich->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return !plain->isReadOnly();
     return false;
+}
+
+// The field that a widget stands for when the user can type into it; null otherwise.
+QWidget* EditableField(QObject* w)
+{
+    QWidget* field = FieldOf(w);
+    return field && Editable(field) ? field : nullptr;
 }
 
 // The edit field whose list of completions the key came to: while the list shows it takes the
@@ -882,21 +910,13 @@ bool Editable(QObject* w)
 // own paste would read the clipboard, waiting with every window dead and saying nothing.
 QWidget* CompletingFor(QObject* target)
 {
-    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QCompleter* completer = line && Editable(line) ? line->completer() : nullptr;
+    auto* line = qobject_cast<QLineEdit*>(EditableField(QApplication::focusWidget()));
+    QCompleter* completer = line ? line->completer() : nullptr;
     QAbstractItemView* list = completer ? completer->popup() : nullptr;
     if (!list || !list->isVisible()) return nullptr;
     for (QObject* o = target; o; o = o->parent())
         if (o == list) return line;
     return nullptr;
-}
-
-// The edit field of a text area whose inside (its viewport) the mouse acts on; null for others.
-QWidget* TextAreaOf(QObject* viewport)
-{
-    auto* area = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parent()) : nullptr;
-    if (!area || area->viewport() != viewport) return nullptr;
-    return qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area) ? area : nullptr;
 }
 
 // The edit field's own menu, as the toolkit's standard one reads and acts, except that Paste is
@@ -1018,16 +1038,18 @@ public:
         case QEvent::Polish: {
             auto* field = qobject_cast<QWidget*>(target);
             if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
-            // A spin box shows the menu of its number field, which has none of its own.
-            if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+            // A spin box and a combo box take the request for the menu of their field, which has
+            // none of its own; a combo box may be made editable after it shows, so it is asked
+            // which field it has when the menu is asked for.
+            auto* spin = qobject_cast<QAbstractSpinBox*>(field);
+            if (spin || qobject_cast<QComboBox*>(field)) {
                 field->setContextMenuPolicy(Qt::CustomContextMenu);
-                QObject::connect(spin, &QWidget::customContextMenuRequested, spin, [spin](const QPoint& at) {
-                    if (auto* number = spin->findChild<QLineEdit*>()) ShowFieldMenu(number, spin->mapToGlobal(at), spin);
+                QObject::connect(field, &QWidget::customContextMenuRequested, field, [field, spin](const QPoint& at) {
+                    if (QWidget* inner = FieldOf(field)) ShowFieldMenu(inner, field->mapToGlobal(at), spin);
                 });
                 return false;
             }
-            if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QTextEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field))
-                return false;
+            if (FieldOf(field) != field) return false;
             field->setContextMenuPolicy(Qt::CustomContextMenu);
             // A text area's request names a point inside its viewport.
             QWidget* origin = field;
@@ -1040,7 +1062,8 @@ public:
         }
         case QEvent::KeyPress: {
             if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
-            QWidget* field = Editable(target) ? static_cast<QWidget*>(target) : CompletingFor(target);
+            QWidget* field = EditableField(target);
+            if (!field) field = CompletingFor(target);
             if (!field) return false;
             PasteInto(field, QClipboard::Clipboard);
             return true;
@@ -1049,9 +1072,10 @@ public:
             // The middle button pastes what was last selected, where it was released.
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::MiddleButton || !Board() || !Board()->supportsSelection()) return false;
-            QWidget* area = TextAreaOf(target);
-            QWidget* field = area ? area : qobject_cast<QWidget*>(target);
-            if (!Editable(field)) return false;
+            // Released over the field itself, or inside a text area: not on a box's arrows.
+            QWidget* field = EditableField(target);
+            auto* area = field && field != target ? qobject_cast<QAbstractScrollArea*>(field) : nullptr;
+            if (!field || (field != target && !area)) return false;
             const QPoint at = mouse->position().toPoint();
             if (auto* rich = qobject_cast<QTextEdit*>(area)) rich->setTextCursor(rich->cursorForPosition(at));
             else if (auto* plain = qobject_cast<QPlainTextEdit*>(area)) plain->setTextCursor(plain->cursorForPosition(at));

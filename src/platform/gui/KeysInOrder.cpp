@@ -71,6 +71,7 @@ public:
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
+        if (RepeatOutOfPlace(reinterpret_cast<const xcb_key_press_event_t*>(ev), sent)) return true;
         // Keys sent once more ahead of keys already on their way back (the key being read when
         // a dialog opened, sent again with the keys read in its loop; a key sent on to the
         // window that has the keyboard now) came before them: the keys of the earlier sending
@@ -134,7 +135,10 @@ public:
         // had the program kept up, rather than nowhere.
         auto* typed = static_cast<xcb_key_press_event_t*>(message);
         if (!Known(typed->event))
-            if (QWindow* now = KeyboardWindow()) typed->event = static_cast<xcb_window_t>(now->winId());
+            if (QWindow* now = KeyboardWindow()) {
+                typed->event = static_cast<xcb_window_t>(now->winId());
+                PressedInto(typed, typed->event);
+            }
         // The keys before it may have opened a modal window (a dialog, a question) or closed one,
         // and the keyboard has not moved yet: the window system still names the window that is
         // now blocked or gone, and the toolkit drops a key for it. The window that has the
@@ -147,6 +151,7 @@ public:
                 if (handedOn_.size() >= 64) handedOn_.erase(handedOn_.begin());
                 handedOn_.push_back(which);
                 GiveKeyboard(static_cast<xcb_window_t>(opened->winId()));
+                PressedInto(typed, static_cast<xcb_window_t>(opened->winId()));
                 std::memcpy(key.data(), message, key.size());
                 Resend({key}, sent);
                 return true;
@@ -165,6 +170,48 @@ private:
     // Keys sent ahead come back within a round trip to the window system; should their end
     // never be read, the keys they overtook go on after this, rather than never.
     static constexpr qint64 kOvertakenMs = 3000;
+
+    // A key held down repeats: the window system sends a release and a press at one moment, every
+    // few hundredths of a second, to whichever window has the keyboard then. The repeats belong to
+    // the window the key was pressed into; in another window they would act where the user never
+    // pressed the key: an Escape held on a progress window aborts the measurement, and its
+    // repeats would close the dialog under it, then every menu, and end the next measurement.
+    // So a repeat reaches only the window its key went down in, while the key is held there.
+    // A key may be let go other than through the window system: automation and remote-input tools
+    // press a key through the window system while its window has the keyboard, and send the
+    // release to the window once the press has closed it. The window system then holds the key
+    // down for good; for the program it is up, whichever way its release came, and its repeats
+    // act nowhere, releases included, until it is pressed again. The program's own sendings of
+    // keys it has read already change nothing here: they carry their sending's tag.
+    bool RepeatOutOfPlace(const xcb_key_press_event_t* key, bool sent)
+    {
+        const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
+        Held& held = down_[key->detail];
+        if (sent) {
+            if (key->pad0 == 0) held = {press ? key->event : xcb_window_t{XCB_NONE}, !press};
+            return false;
+        }
+        if (!press) {
+            lastRelease_ = {key->time, key->detail, held};
+            held.window = XCB_NONE;
+            return held.letGo;
+        }
+        const bool repeat = lastRelease_.code == key->detail && lastRelease_.time == key->time;
+        const Held before = lastRelease_.held;
+        lastRelease_ = {};
+        if (!repeat) {
+            held = {key->event, false};
+            return false;
+        }
+        held = before;
+        return before.letGo || before.window != key->event;
+    }
+
+    // A press read into another window than the window system named: its repeats go there too.
+    void PressedInto(const xcb_key_press_event_t* key, xcb_window_t window)
+    {
+        if ((key->response_type & 0x7F) == XCB_KEY_PRESS && !(key->response_type & 0x80)) down_[key->detail].window = window;
+    }
 
     void Overtaken(const std::array<char, 32>& key)
     {
@@ -407,6 +454,17 @@ private:
         bool press;
         bool operator==(const Typed&) const = default;
     };
+    struct Held {
+        xcb_window_t window = XCB_NONE;  // where the key went down, while it is held
+        bool letGo = false;              // released by a key sent from outside
+    };
+    std::array<Held, 256> down_{};  // by key code
+    struct Release {
+        xcb_timestamp_t time = 0;
+        xcb_keycode_t code = 0;
+        Held held;  // the key as it was before
+    };
+    Release lastRelease_;  // the window system's last release of a key, which its repeat pairs with
     std::vector<Typed> handedOn_;  // keys sent on to a window opened over the one they were typed into
     std::vector<Reading*> reading_;  // the keys being read, each waiting on the deliveries before it
     std::vector<std::array<char, 32>> held_;  // keys read between windows, in their order
