@@ -90,9 +90,11 @@ function(vyn_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_DEPS} vyn_test_main GTest::gtest)
   endif()
-  # The test programs are thin drivers of the libraries: lightly optimised they compile markedly
-  # faster, while the code under test keeps the build's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  # The test programs are thin drivers of the libraries: optimised only as far as -Og goes they
+  # compile markedly faster (GCC's -Og skips the passes that cost most, and takes less than half
+  # the time of -O1 where the sanitizers instrument the code), while the code under test keeps
+  # the build's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
   target_compile_definitions(${name} PRIVATE VYN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                              VYN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(labels ${A_LABEL})

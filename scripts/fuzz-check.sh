@@ -6,17 +6,36 @@
 # the input is kept as BUILD_DIR/fuzz/TARGET-crash-... (and its like) to be replayed with
 # "BUILD_DIR/fuzz/TARGET FILE". Only the fuzz targets and the libraries they need are built,
 # lightly optimised and without debug information, so the step stays short.
-#   scripts/fuzz-check.sh [BUILD_DIR]      (default build-fuzz-check)
+#   scripts/fuzz-check.sh [--build-only] [BUILD_DIR]      (default build-fuzz-check)
+# --build-only builds the targets and seeds and runs none: CI builds them while a suite runs,
+# and then calls this again, which finds them built and runs them.
 # FUZZ_SECONDS (default 5) sets each target's time beyond its seeds, FUZZ_SEED (default 1)
 # the random generator's seed. Longer fuzzing of one target: fuzz/run.sh (see the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+build_only=false
+if [[ "${1:-}" == "--build-only" ]]; then
+  build_only=true
+  shift
+fi
+# step NAME COMMAND...: runs the command and tells how long it took, whether it passed or not.
+step() {
+  local name=$1 began=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  local took=$((SECONDS - began))
+  printf 'fuzz-check.sh: %s took %d:%02d%s\n' "$name" $((took / 60)) $((took % 60)) \
+    "$( ((status == 0)) || echo " and FAILED (status $status)")"
+  return "$status"
+}
+step install bash scripts/install-deps.sh
 builddir=${1:-build-fuzz-check}
 jobs=$(nproc)
-CC=clang CXX=clang++ cmake -S . -B "$builddir" -G Ninja -DVYN_FUZZ=ON -DVYN_BENCH=OFF \
+CC=clang CXX=clang++ step configure cmake -S . -B "$builddir" -G Ninja -DVYN_FUZZ=ON -DVYN_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1"
-cmake --build "$builddir" -j "$jobs" --target fuzz_targets
+step build cmake --build "$builddir" -j "$jobs" --target fuzz_targets
+$build_only && exit 0
+runs_began=$SECONDS
 
 # The targets start the toolkit: none of the caller's session (its buses, input method,
 # display) reaches them, as none reaches the tests.
@@ -79,5 +98,7 @@ for target in "${targets[@]}"; do
     failed+=("$target")
   fi
 done
+took=$((SECONDS - runs_began))
+printf 'fuzz-check.sh: runs took %d:%02d\n' $((took / 60)) $((took % 60))
 echo "fuzz: $passed passed, ${#failed[@]} failed"
 ((${#failed[@]} == 0))

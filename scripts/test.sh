@@ -2,9 +2,31 @@
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh            normal build in build/
 #   scripts/test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   --build-only (after either) builds and runs no test: CI builds one tree while the tests of
+#   another run, and then calls this again, which finds the tree built and runs the tests.
+# Each step tells how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+asan=false
+build_only=false
+for arg in "$@"; do
+  case "$arg" in
+    --asan) asan=true ;;
+    --build-only) build_only=true ;;
+    *) echo "usage: scripts/test.sh [--asan] [--build-only]" >&2; exit 2 ;;
+  esac
+done
+# step NAME COMMAND...: runs the command and tells how long it took, whether it passed or not.
+step() {
+  local name=$1 began=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  local took=$((SECONDS - began))
+  printf 'test.sh%s: %s took %d:%02d%s\n' "$($asan && echo ' --asan')" "$name" $((took / 60)) $((took % 60)) \
+    "$( ((status == 0)) || echo " and FAILED (status $status)")"
+  return "$status"
+}
+step install bash scripts/install-deps.sh
 # The window-system tests skip when a program they drive is missing; here that is a fault, so
 # that they run on a bare X server and under the window manager every time.
 for tool in Xvfb xdotool xwininfo setxkbmap openbox wmctrl xclip dbus-daemon dbus-launch ibus-daemon ibus ss; do
@@ -19,27 +41,41 @@ done
 builddir=build
 # Optimised without debug information: the suite builds markedly faster and runs the same code.
 flags=(-DVYN_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
-if [[ "${1:-}" == "--asan" ]]; then
+if $asan; then
   builddir=build-asan
-  # Lightly optimised, with assertions and without debug information: the sanitizers see the
-  # same memory faults as in a debug build, the suite builds and runs in a fraction of the time,
-  # and reports still name each function of the stack.
+  # Lightly optimised (-Og), with assertions and without debug information: the sanitizers see
+  # the same memory faults as in a debug build, the suite builds and runs in a fraction of the
+  # time, and reports still name each function of the stack. GCC instruments at -Og in less than
+  # half the time it takes at -O1, and the suite runs as fast.
   # The benchmarks and the window-picture programs are built by the normal run, which shows that
   # they compile; no test runs them, and built again under the sanitizers they only cost time.
   flags=(-DVYN_WERROR=ON -DVYN_SANITIZE=ON -DVYN_BENCH=OFF -DVYN_PICTURE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Release
-         "-DCMAKE_CXX_FLAGS_RELEASE=-O1")
+         "-DCMAKE_CXX_FLAGS_RELEASE=-Og")
 fi
 jobs=$(nproc)
 # The build runs the test programs too (to list their tests): it takes the tests' environment.
 source scripts/own-environment.sh
-cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
-cmake --build "$builddir" -j "$jobs"
+step configure cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
+step build cmake --build "$builddir" -j "$jobs"
+$build_only && exit 0
 cd "$builddir"
 # The tests that run in one process take twice as many at a time as there are cores: most wait
 # for a print server, a port or a child. The window-system journeys each drive an X server, a
 # window manager, input methods and the program under the sanitizers besides; twice as many of
 # them as cores starve each other's answers past the bounds they check, so they take one a core.
-status=0
-ctest --output-on-failure -j "$((2 * jobs))" --timeout 600 -E '^WindowSystem/' || status=$?
-ctest --output-on-failure -j "$jobs" --timeout 600 -R '^WindowSystem/' || status=$?
-exit "$status"
+# The journeys mostly wait too (for the X server, the window manager, the program's windows):
+# the other tests run beside them, at a lower priority, so that the journeys have a processor
+# whenever they need one and the other tests take the rest. What the other tests said is shown
+# once they have ended, in one piece.
+unit_log=$(mktemp)
+trap 'rm -rf "$own_home" "$unit_log"' EXIT
+unit_status=0
+step "unit tests" nice -n 10 ctest --output-on-failure -j "$((2 * jobs))" --timeout 600 -E '^WindowSystem/' \
+  >"$unit_log" 2>&1 &
+unit=$!
+journey_status=0
+step journeys ctest --output-on-failure -j "$jobs" --timeout 600 -R '^WindowSystem/' || journey_status=$?
+wait "$unit" || unit_status=$?
+echo "test.sh$($asan && echo ' --asan'): the unit tests, run beside the journeys, said:"
+cat "$unit_log"
+((unit_status == 0 && journey_status == 0))

@@ -240,9 +240,14 @@ TEST_P(KeyboardComesBack, TheSaveButtonSavesWhatIsTypedInTheAttributeWindow)
     if (!UnderWindowManager()) X({"windowfocus", main_});
     ASSERT_TRUE(HasKeyboard(main_));
     Keys({"ctrl+s"});
+    // The save is done in the user's thread as Ctrl+S is handled, and the keys are handled in
+    // the order typed: once the File menu has opened to the keys after it, the file is as Ctrl+S
+    // left it, and is read once rather than watched for a text that should never come.
     ASSERT_NO_FATAL_FAILURE(HandledSoFar());
     EXPECT_TRUE(FileHolds(Data("Typed.qrp"), "hello"));
-    EXPECT_FALSE(FileHolds(Data("Typed.qrp"), "dropped")) << "a click elsewhere kept what was typed";
+    std::ifstream saved(Data("Typed.qrp"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("dropped"), std::string::npos) << "a click elsewhere kept what was typed";
 }
 
 // The attribute window, hidden while a dialog or the preview of the designer stands, comes back
@@ -1229,7 +1234,20 @@ TEST_P(KeyboardComesBack, PlateValuesFromAnotherProgramMustBeAWholePlate)
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("part.txt")));
     HandledSoFar();
     ASSERT_TRUE(BoxAfterAnswered({"ctrl+v"}, "Return")) << "the refusal said nothing; shown:" << ShownTitles();
-    EXPECT_FALSE(BoxAfterAnswered({"ctrl+F4"}, "n")) << "closing asked: the refused paste changed the plate";
+    // Closing asks nothing: the question would come as Ctrl+F4 is handled, before the keys after
+    // it, so Alt+F opens the File menu of the empty main window rather than reaching a question.
+    // Seen when the next window shows, rather than by waiting for a question that should never come.
+    {
+        const std::set<std::string> before = Shown();
+        Keys({"ctrl+F4", "alt+f"});
+        const std::string next = NewWindowSince(before);
+        ASSERT_FALSE(next.empty()) << "Ctrl+F4 and Alt+F showed neither a question nor the File menu";
+        const bool asked = IsDialog(next);
+        EXPECT_FALSE(asked) << "closing asked: the refused paste changed the plate";
+        Keys({asked ? "n" : "Escape"});
+        ASSERT_TRUE(Gone(next, 10000));
+        if (!asked) Keys({"Escape"});
+    }
 
     OpenPlate("Demo.plt");
     ASSERT_TRUE(OtherProgramOffers("UTF8_STRING", Data("whole.txt")));
