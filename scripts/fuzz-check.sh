@@ -7,8 +7,7 @@
 # "BUILD_DIR/fuzz/TARGET FILE". Only the fuzz targets and the libraries they need are built,
 # lightly optimised and without debug information, so the step stays short.
 #   scripts/fuzz-check.sh [--build-only] [BUILD_DIR]      (default build-fuzz-check)
-# --build-only builds the targets and seeds and runs none: CI builds them while a suite runs,
-# and then calls this again, which finds them built and runs them.
+# --build-only builds the targets and seeds and runs none.
 # FUZZ_SECONDS (default 5) sets each target's time beyond its seeds, FUZZ_SEED (default 1)
 # the random generator's seed. Longer fuzzing of one target: fuzz/run.sh (see the README).
 set -euo pipefail

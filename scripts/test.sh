@@ -2,8 +2,7 @@
 # Installs what is missing, builds everything and runs every test.
 #   scripts/test.sh            normal build in build/
 #   scripts/test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   --build-only (after either) builds and runs no test: CI builds one tree while the tests of
-#   another run, and then calls this again, which finds the tree built and runs the tests.
+#   --build-only (after either) builds and runs no test.
 # Each step tells how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,19 +62,7 @@ cd "$builddir"
 # for a print server, a port or a child. The window-system journeys each drive an X server, a
 # window manager, input methods and the program under the sanitizers besides; twice as many of
 # them as cores starve each other's answers past the bounds they check, so they take one a core.
-# The journeys mostly wait too (for the X server, the window manager, the program's windows):
-# the other tests run beside them, at a lower priority, so that the journeys have a processor
-# whenever they need one and the other tests take the rest. What the other tests said is shown
-# once they have ended, in one piece.
-unit_log=$(mktemp)
-trap 'rm -rf "$own_home" "$unit_log"' EXIT
-unit_status=0
-step "unit tests" nice -n 10 ctest --output-on-failure -j "$((2 * jobs))" --timeout 600 -E '^WindowSystem/' \
-  >"$unit_log" 2>&1 &
-unit=$!
-journey_status=0
-step journeys ctest --output-on-failure -j "$jobs" --timeout 600 -R '^WindowSystem/' || journey_status=$?
-wait "$unit" || unit_status=$?
-echo "test.sh$($asan && echo ' --asan'): the unit tests, run beside the journeys, said:"
-cat "$unit_log"
-((unit_status == 0 && journey_status == 0))
+status=0
+step "unit tests" ctest --output-on-failure -j "$((2 * jobs))" --timeout 600 -E '^WindowSystem/' || status=$?
+step journeys ctest --output-on-failure -j "$jobs" --timeout 600 -R '^WindowSystem/' || status=$?
+exit "$status"
