@@ -5,6 +5,7 @@
 // changed plate, the program asks about it, saves it as answered, ends within its bound and says
 // on its terminal what was left out. And an end asked while a reader stays busy aborts the
 // measurement as Abort does and asks. Bare and under a window manager.
+#include "LockHolder.h"
 #include "SessionManagerDriver.h"
 
 #include <sys/mount.h>
@@ -18,42 +19,6 @@ std::string EndPathBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// Another program holding a lock file (flock: the flock command; fcntl: a lockf of python's),
-// in a process group of its own, ended with it.
-class OtherHolder {
-public:
-    OtherHolder(bool fcntlLock, const std::string& lockPath)
-    {
-        const std::string ready = lockPath + ".held";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            if (!fcntlLock)
-                ::execlp("flock", "flock", lockPath.c_str(), "sh", "-c", ("touch '" + ready + "'; exec sleep 600").c_str(),
-                         static_cast<char*>(nullptr));
-            else
-                ::execlp("python3", "python3", "-c",
-                         "import fcntl,sys,time\nf=open(sys.argv[1],'a+')\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                         "open(sys.argv[2],'w').close()\ntime.sleep(600)\n",
-                         lockPath.c_str(), ready.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        held_ = Within(20000, [&] { return fs::exists(ready); });
-        fs::remove(ready);
-    }
-    ~OtherHolder()
-    {
-        if (pid_ <= 0) return;
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    bool Held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
 
 // A file system of the test's own over a folder that never answers: the kernel's requests wait
 // for a daemon that reads none. Only where the test may mount one (root and /dev/fuse).
@@ -119,13 +84,14 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         // Tools > Data simulation: 0.5 into the first well.
         ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
 
-        std::unique_ptr<OtherHolder> holder;
+        std::unique_ptr<vyn::test::LockHolder> holder;
         std::unique_ptr<StalledFolder> stalled;
         const std::string file = Config(row.file);
         switch (row.state) {
         case State::Flock:
         case State::Fcntl:
-            holder = std::make_unique<OtherHolder>(row.state == State::Fcntl, file);
+            holder = std::make_unique<vyn::test::LockHolder>(
+                row.state == State::Fcntl ? vyn::test::LockHolder::Kind::Fcntl : vyn::test::LockHolder::Kind::Flock, file);
             ASSERT_TRUE(holder->Held()) << "the other program did not take " << file;
             break;
         case State::Pipe:

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "LockHolder.h"
 #include "TempConfigDir.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ProfileFile.h"
@@ -26,48 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 1000;
 
-enum class Holder { Flock, Fcntl };
-
-// Another program holding the lock file, until it is ended.
-class LockHolder {
-public:
-    LockHolder(Holder kind, const std::string& lockPath)
-    {
-        const std::string ready = lockPath + ".ready";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);  // the flock command's child keeps the lock: both are ended at once
-            if (kind == Holder::Flock)
-                ::execlp("flock", "flock", lockPath.c_str(), "sh", "-c", ("touch '" + ready + "'; exec sleep 600").c_str(),
-                         static_cast<char*>(nullptr));
-            else
-                ::execlp("python3", "python3", "-c",
-                         "import fcntl,sys,time\n"
-                         "f=open(sys.argv[1],'a+')\n"
-                         "fcntl.lockf(f,fcntl.LOCK_EX)\n"
-                         "open(sys.argv[2],'w').close()\n"
-                         "time.sleep(600)\n",
-                         lockPath.c_str(), ready.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 2000 && !fs::exists(ready); ++i) ::usleep(5000);
-        held_ = fs::exists(ready);
-        fs::remove(ready);
-    }
-    ~LockHolder() { Release(); }
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (pid_ <= 0) return;
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
+using Holder = test::LockHolder::Kind;
+using test::LockHolder;
 
 struct SharedFile {
     const char* name;
