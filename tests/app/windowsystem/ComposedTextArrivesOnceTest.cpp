@@ -5,6 +5,7 @@
 // arrive too and in order, and the program lives: read from the plate it saved. Typed first on
 // a list, a composed character opens the list's edit, a move of the focus while the character
 // is being taken.
+#include "HeldBack.h"
 #include "WindowSystemFixture.h"
 
 #include <deque>
@@ -71,48 +72,9 @@ protected:
     [[nodiscard]] bool IbusHangs() const { return vyn::test::HoldStill(ibus_); }
     void IbusGoesOn() const { ::kill(ibus_, SIGCONT); }
 
-    // The ibus daemon is held back for `ms`: each of its threads runs only on the last processor
-    // this test may use, and only when nothing else wants it there, and a loop of the test's own
-    // (at the highest priority the test may give it) wants it all that time. Then the loop gives
-    // the daemon back its processors and its usual class, so that the rest of the machine's work
-    // does not go on holding it back, and ends. The loop's process; -1 when the daemon could not
-    // be held back.
-    pid_t HoldIbusBack(int ms) const
-    {
-        cpu_set_t mine;
-        CPU_ZERO(&mine);
-        if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
-        int last = -1;
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &mine)) last = c;
-        if (last < 0) return -1;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(last, &one);
-        const std::string tasks = "/proc/" + std::to_string(ibus_) + "/task";
-        std::error_code ec;
-        std::vector<pid_t> held;
-        const sched_param none{};
-        for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-            const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
-            if (::sched_setaffinity(tid, sizeof one, &one) == 0 && ::sched_setscheduler(tid, SCHED_IDLE, &none) == 0)
-                held.push_back(tid);
-        }
-        if (held.empty()) return -1;
-        const pid_t loop = ::fork();
-        if (loop == 0) {
-            ::sched_setaffinity(0, sizeof one, &one);
-            ::setpriority(PRIO_PROCESS, 0, -20);  // refused without the right: then at the usual priority
-            const auto end = Clock::now() + std::chrono::milliseconds(ms);
-            while (Clock::now() < end) {}
-            for (const pid_t tid : held) {
-                ::sched_setscheduler(tid, SCHED_OTHER, &none);
-                ::sched_setaffinity(tid, sizeof mine, &mine);
-            }
-            ::_exit(0);
-        }
-        return loop;
-    }
+    // The ibus daemon is held back for `ms`, as a busy machine holds it (HeldBack.h). The loop's
+    // process; -1 when the daemon could not be held back.
+    pid_t HoldIbusBack(int ms) const { return vyn::test::HoldBack(ibus_, ms); }
 
     // A line of the test's own (LineBefore) between the program and the ibus daemon, standing in
     // for a daemon that answers late or not at all. The program finds it through an address file

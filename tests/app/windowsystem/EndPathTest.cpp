@@ -167,14 +167,9 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         // Tools > Stop entry: the plate can be measured again.
         Keys({"alt+t", "Up", "Return"});
         ASSERT_NO_FATAL_FAILURE(HandledSoFar());
-        Keys({"alt+a", "m"});
-        const std::string measure = WaitForWindow("^Measure - ", 20000);
-        ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(measure));
-        X({"type", "405"});
-        Keys({"Return"});
-        const std::string progress = WaitForWindow("^Progress", 20000);
-        ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+        Measuring measuring;
+        ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring));
+        const std::string measure = measuring.measure, progress = measuring.progress;
 
         const std::set<std::string> before = Shown();
         if (row.session) {

@@ -358,15 +358,9 @@ TEST_P(KeyboardComesBack, AWindowRebuiltDuringAMeasurementStaysBehindItsProgress
     ASSERT_TRUE(StartProgram());
     OpenPlate("Demo.plt");
     // Action > Measure..., filter 405, Start: the measurement lasts until the reader is let go.
-    Keys({"alt+a", "m"});
-    const std::string measure = WaitForWindow("^Measure - ", 20000);
-    ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(measure));
-    X({"type", "405"});
-    Keys({"Return"});
-    const std::string progress = WaitForWindow("^Progress", 20000);
-    ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
-    ASSERT_TRUE(HasKeyboard(progress));
+    Measuring measuring;
+    ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring));
+    const std::string measure = measuring.measure, progress = measuring.progress;
     const std::string rebuilt = DestroyedAndShownAgain(measure, "^Measure - ");
     ASSERT_FALSE(rebuilt.empty()) << "the Measure dialog did not come back; shown:" << ShownTitles();
     EXPECT_TRUE(HasKeyboard(progress)) << "the rebuilt dialog took the keyboard from Progress";

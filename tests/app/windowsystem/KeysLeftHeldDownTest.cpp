@@ -37,15 +37,9 @@ protected:
             });
         };
         // Action > Measure..., filter 405, Start.
-        Keys({"alt+a", "m"});
-        const std::string measure = WaitForWindow("^Measure - ", 20000);
-        ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(measure));
-        X({"type", "405"});
-        Keys({"Return"});
-        const std::string progress = WaitForWindow("^Progress", 20000);
-        ASSERT_FALSE(progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(progress));
+        Measuring measuring;
+        ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring));
+        const std::string measure = measuring.measure, progress = measuring.progress;
         // Pressed through the window system, to the window that has the keyboard; it aborts.
         X({"keydown", "Escape"});
         const bool aborted = Gone(progress);

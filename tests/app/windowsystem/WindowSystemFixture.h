@@ -468,6 +468,24 @@ protected:
         return *reader_;
     }
 
+    // Action > Measure..., the filter typed, Start: the Measure dialog, and the progress window
+    // in front of it with the keyboard.
+    struct Measuring {
+        std::string measure, progress;
+    };
+    void StartMeasuring(Measuring& out, const std::string& filter = "405")
+    {
+        Keys({"alt+a", "m"});
+        out.measure = WaitForWindow("^Measure - ", 20000);
+        ASSERT_FALSE(out.measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(out.measure));
+        X({"type", filter});
+        Keys({"Return"});
+        out.progress = WaitForWindow("^Progress", 20000);
+        ASSERT_FALSE(out.progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(out.progress));
+    }
+
     // A report in the data folder whose every sample fills a band with text: over the many
     // samples the user asks for, printing it takes seconds.
     std::string LongReport() const

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldBack.h"
 #include "HeldStill.h"
 #include "Patience.h"
 #include "platform/gui/InputMethodWatch.h"
@@ -69,45 +70,9 @@ public:
     pid_t Pid() const { return pid_; }
     const std::string& Address() const { return address_; }
 
-    // The daemon is held back for `ms`, as a busy machine holds it: each of its threads runs only
-    // on the last processor the test may use, and only when nothing else wants it there, and a
-    // loop of the test's own wants it all that time. Then it gets its processors back. The loop's
+    // The daemon is held back for `ms`, as a busy machine holds it (HeldBack.h). The loop's
     // process; -1 when the daemon could not be held back.
-    pid_t HeldBack(int ms) const
-    {
-        cpu_set_t mine;
-        CPU_ZERO(&mine);
-        if (::sched_getaffinity(0, sizeof mine, &mine) != 0) return -1;
-        int last = -1;
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &mine)) last = c;
-        if (last < 0) return -1;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(last, &one);
-        std::vector<pid_t> held;
-        const sched_param none{};
-        std::error_code ec;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
-            const auto tid = static_cast<pid_t>(std::atol(task.path().filename().c_str()));
-            if (::sched_setaffinity(tid, sizeof one, &one) == 0 && ::sched_setscheduler(tid, SCHED_IDLE, &none) == 0)
-                held.push_back(tid);
-        }
-        if (held.empty()) return -1;
-        const pid_t loop = ::fork();
-        if (loop == 0) {
-            ::sched_setaffinity(0, sizeof one, &one);
-            ::setpriority(PRIO_PROCESS, 0, -20);  // refused without the right: then at the usual priority
-            const auto end = Clock::now() + std::chrono::milliseconds(ms);
-            while (Clock::now() < end) {}
-            for (const pid_t tid : held) {
-                ::sched_setscheduler(tid, SCHED_OTHER, &none);
-                ::sched_setaffinity(tid, sizeof mine, &mine);
-            }
-            ::_exit(0);
-        }
-        return loop;
-    }
+    pid_t HeldBack(int ms) const { return vyn::test::HoldBack(pid_, ms); }
 
 private:
     pid_t pid_ = -1;
