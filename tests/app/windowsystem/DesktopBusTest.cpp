@@ -53,8 +53,11 @@ TEST_P(KeyboardComesBack, DesktopBusesThatNeverAnswerHoldNothingUp)
 }
 
 // The bus programs (dbus-launch, dbus-daemon) that run on the display: started by the test, or
-// by the bus library for the program it runs in.
-std::vector<pid_t> BusProgramsOn(const std::string& display)
+// by the bus library for the program it runs in. With a home folder given, only those that run
+// with that home: the program's own, which inherit its environment. Display numbers are reused
+// as soon as a server ends, and another run's bus program may still name the number this test's
+// server took.
+std::vector<pid_t> BusProgramsOn(const std::string& display, const std::string& home = "")
 {
     std::vector<pid_t> found;
     for (const auto& e : std::filesystem::directory_iterator("/proc")) {
@@ -64,8 +67,12 @@ std::vector<pid_t> BusProgramsOn(const std::string& display)
         std::string program;
         if (!std::getline(comm, program) || (program != "dbus-launch" && program != "dbus-daemon")) continue;
         std::ifstream environ(e.path() / "environ", std::ios::binary);
-        for (std::string var; std::getline(environ, var, '\0');)
-            if (var == "DISPLAY=" + display) found.push_back(static_cast<pid_t>(std::stol(name)));
+        bool onDisplay = false, ofHome = home.empty();
+        for (std::string var; std::getline(environ, var, '\0');) {
+            onDisplay = onDisplay || var == "DISPLAY=" + display;
+            ofHome = ofHome || var == "HOME=" + home;
+        }
+        if (onDisplay && ofHome) found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;
 }
@@ -117,7 +124,7 @@ TEST_P(KeyboardComesBack, WithNoSessionBusNamedNoneIsStartedForTheProgram)
     });
     removedEnv_.insert("DBUS_SESSION_BUS_ADDRESS");
     StartsAndTakesATypedValue("0.5");
-    EXPECT_TRUE(BusProgramsOn(Display()).empty()) << "a bus was started on the display for the program";
+    EXPECT_TRUE(BusProgramsOn(Display(), Home()).empty()) << "a bus was started on the display for the program";
 }
 
 // A desktop's accessibility launcher, on the desktop's session bus, names its bus on the display

@@ -219,6 +219,8 @@ protected:
     // A file in the home folder the program is given.
     std::string Home(const std::string& name) const { return dir_ + "/home/" + name; }
     std::string Config(const std::string& name) const { return dir_ + "/config/" + name; }
+    // The home folder the program runs with (its HOME).
+    std::string Home() const { return dir_ + "/home"; }
 
     // Who starts the program: the test's own user, or one without privileges, for whom file
     // modes hold as they do not for root.
