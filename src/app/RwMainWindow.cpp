@@ -6,6 +6,7 @@
 #include "app/vynwApp.h"
 #include "platform/gui/MDI.h"
 #include "platform/gui/ModalLoop.h"
+#include "reader_dialogs/ReaderRunner.h"
 
 namespace vyn {
 
@@ -42,6 +43,17 @@ void RwMainWindow::EvClose()
         return;
     }
     if (gApp->EndProgram() == vynwApp::EndResult::Later) SetTimer(kTimerEndLater, kEndRetryMs);
+}
+
+bool RwMainWindow::EvCloseWhileBlocked()
+{
+    // A reader operation that does not end is no question of the user's: the window manager's
+    // close aborts it as its Abort does, and the end then asks about the changed plates as
+    // File > Exit does, once the operation's windows have gone. Under any other run (a dialog,
+    // a message box) the run's own window is the one to answer first.
+    if (!gApp || !AbortReaderOperationForEnd()) return false;
+    EvClose();
+    return true;
 }
 
 void RwMainWindow::EvTimer(unsigned id)

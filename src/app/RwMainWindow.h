@@ -26,6 +26,7 @@ protected:
     void CleanupWindow() override;
     TResult EvCommand(unsigned id, TWindow* control, unsigned notifyCode) override;
     void EvClose() override;
+    bool EvCloseWhileBlocked() override;
     void EvTimer(unsigned id) override;
 
 private:

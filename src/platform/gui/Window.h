@@ -189,6 +189,9 @@ public:
     // the client rectangle is: the window's own widget, but the inner area of a frame.
     virtual QWidget* ClientWidget() const { return widget_; }
     static TWindow* FromWidget(const QWidget* w);  // the window a widget (or its nearest ancestor) belongs to
+    // The window system's close of a top-level window that a modal run blocks. Refused (false)
+    // unless the window can take it without pulling the run from under itself.
+    virtual bool EvCloseWhileBlocked() { return false; }
 
 protected:
     virtual void SetupWindow();

@@ -7,8 +7,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef VYN_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/gui/Application.h"
 #include "platform/gui/ModalLoop.h"
@@ -64,10 +70,52 @@ void ClosedByWindowSystem(QPointer<QWidget> w, bool shownWhenDestroyed)
 // protocol's own layout: type byte, pad, sequence, event window, window.
 class DestroyWatch : public QAbstractNativeEventFilter {
 public:
+    DestroyWatch()
+    {
+#ifdef VYN_HAVE_XCB
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+        if (!conn || xcb_connection_has_error(conn)) return;
+        static const char name[] = "WM_DELETE_WINDOW";
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(conn, 1, sizeof name - 1, name);
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(conn, cookie, nullptr)) {
+            deleteWindow_ = reply->atom;
+            std::free(reply);
+        }
+#endif
+    }
+
+    // The window manager's close (WM_DELETE_WINDOW) of a top-level window that a modal run
+    // blocks: the toolkit drops it before the window sees it. The window itself may still take
+    // it where its run is one the close can end (see TWindow::EvCloseWhileBlocked).
+    bool CloseOfBlockedWindow(const unsigned char* bytes) const
+    {
+        constexpr unsigned kClientMessage = 33;
+        if (deleteWindow_ == 0 || (bytes[0] & 0x7F) != kClientMessage || bytes[1] != 32) return false;
+        std::uint32_t window = 0, protocol = 0;
+        std::memcpy(&window, bytes + 4, sizeof window);
+        std::memcpy(&protocol, bytes + 12, sizeof protocol);
+        if (protocol != deleteWindow_) return false;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            const QWindow* handle = top->windowHandle();
+            if (!handle || !handle->handle() || static_cast<std::uint32_t>(handle->winId()) != window) continue;
+            if (!top->isVisible() || !BlockedByModalRun(top)) return false;
+            // Taken after the event, outside the native filter.
+            QPointer<QWidget> w(top);
+            QTimer::singleShot(0, QCoreApplication::instance(), [w] {
+                if (!w || !BlockedByModalRun(w)) return;
+                if (TWindow* win = TWindow::FromWidget(w)) win->EvCloseWhileBlocked();
+            });
+            return true;
+        }
+        return false;
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t" || !message) return false;
         const auto* bytes = static_cast<const unsigned char*>(message);
+        if (CloseOfBlockedWindow(bytes)) return false;
         constexpr unsigned kDestroyNotify = 17;
         if ((bytes[0] & 0x7F) != kDestroyNotify) return false;
         std::uint32_t window = 0;
@@ -91,6 +139,9 @@ public:
         }
         return false;
     }
+
+private:
+    std::uint32_t deleteWindow_ = 0;
 };
 
 }  // namespace

@@ -131,25 +131,30 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
     }
 }
 
-// SIGTERM, or the session's end, while the reader holds its plate: the measurement is aborted as
-// its Abort does, the Measure dialog goes, and the end asks about the changed plate; Yes saves it
-// and the program ends.
+// SIGTERM, the session's end, or the window manager's close of the main window while the reader
+// holds its plate: the measurement is aborted as its Abort does, the Measure dialog goes, and the
+// end asks about the changed plate; Yes saves it and the program ends.
 TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
 {
+    enum class Asker { Signal, Session, WindowManager };
     struct Row {
         const char* what;
-        bool session;
+        Asker asker;
     };
-    const Row rows[] = {{"SIGTERM", false}, {"the session's end", true}};
+    const Row rows[] = {{"SIGTERM", Asker::Signal},
+                        {"the session's end", Asker::Session},
+                        {"the window manager's close of the main window", Asker::WindowManager}};
     std::string original;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        if (row.asker == Asker::WindowManager && !UnderWindowManager()) continue;
+        const bool session = row.asker == Asker::Session;
 #ifndef VYN_SESSION_MANAGER
-        if (row.session) continue;
+        if (session) continue;
 #else
         SessionManager manager;
         extraEnv_.erase("SESSION_MANAGER");
-        if (row.session) {
+        if (session) {
             ASSERT_TRUE(manager.Start()) << "the session manager did not start";
             extraEnv_["SESSION_MANAGER"] = manager.Address();
         }
@@ -158,7 +163,7 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         OwnReader();
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
 #ifdef VYN_SESSION_MANAGER
-        if (row.session) {
+        if (session) {
             ASSERT_FALSE(manager.Await("save-done ", 20000).empty()) << manager.Said();
         }
 #endif
@@ -172,12 +177,14 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         const std::string measure = measuring.measure, progress = measuring.progress;
 
         const std::set<std::string> before = Shown();
-        if (row.session) {
+        switch (row.asker) {
+        case Asker::Session:
 #ifdef VYN_SESSION_MANAGER
             manager.Send("die");
 #endif
-        } else {
-            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            break;
+        case Asker::Signal: ASSERT_EQ(::kill(Program(), SIGTERM), 0); break;
+        case Asker::WindowManager: WindowManagerClose(main_); break;
         }
         EXPECT_TRUE(Gone(progress)) << "the measurement still waits for a user to press Abort";
         EXPECT_TRUE(Gone(measure)) << "the Measure dialog stayed";
