@@ -19,7 +19,10 @@
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QWindow>
 #endif
 
 namespace vyn {
@@ -285,6 +288,66 @@ private:
 
 QPointer<Watch> gWatch;
 
+#if VYN_HAVE_XCB
+// The toolkit carries out an activation asked for a window before it was on the screen (every
+// modal window's) only once it hears that the window is mapped. On a busy machine it hears that
+// late, after the user has turned to another program, and the window manager then takes the
+// keyboard from that program. A window's map heard while the user is in another program is held
+// back until the user is in the program again (or dropped if the window went meanwhile).
+class MapHold : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & ~0x80;
+        // A window of the program has the keyboard again: the maps held are heard now, unless the
+        // keyboard has gone on to the other program meanwhile (the focus change heard late too).
+        if (kind == XCB_FOCUS_IN && !held_.empty()) {
+            QTimer::singleShot(0, qApp, [this] {
+                if (!InAnotherProgram()) Release();
+            });
+            return false;
+        }
+        if (kind != XCB_MAP_NOTIFY) return false;
+        const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        if (map->event != map->window) return false;
+        QWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle() && w->winId() == map->window) window = w;
+        if (!window || !InAnotherProgram()) return false;
+        held_.push_back({window, *map});
+        return true;
+    }
+
+private:
+    void Release()
+    {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+        std::vector<Held> held = std::move(held_);
+        held_.clear();
+        if (!conn) return;
+        for (const Held& h : held) {
+            if (!h.window || !h.window->isVisible()) continue;
+            char bytes[32] = {};
+            static_assert(sizeof(xcb_map_notify_event_t) <= sizeof bytes);
+            std::memcpy(bytes, &h.map, sizeof h.map);
+            // Sent with no mask, the event goes to the program alone, which made the window.
+            xcb_send_event(conn, 0, h.map.window, XCB_EVENT_MASK_NO_EVENT, bytes);
+        }
+        xcb_flush(conn);
+    }
+
+    struct Held {
+        QPointer<QWindow> window;
+        xcb_map_notify_event_t map;
+    };
+    std::vector<Held> held_;
+};
+MapHold* gMapHold = nullptr;
+#endif
+
 }  // namespace
 
 void TKeyboardReturn::Install()
@@ -292,6 +355,12 @@ void TKeyboardReturn::Install()
     if (gWatch || !qApp) return;
     gWatch = new Watch(qApp);
     qApp->installEventFilter(gWatch);
+#if VYN_HAVE_XCB
+    if (!gMapHold) {
+        gMapHold = new MapHold;
+        qApp->installNativeEventFilter(gMapHold);
+    }
+#endif
 }
 
 void TKeyboardReturn::GiveTo(QWidget* window)
