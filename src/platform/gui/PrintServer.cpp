@@ -489,6 +489,22 @@ JobFate CancelJob(ServerLine& line, Task& t, const std::string& printer, int job
     return status <= IPP_STATUS_OK_EVENTS_COMPLETE ? JobFate::Stopped : JobFate::NotPrinted;
 }
 
+// A job the user gave up once its document went out: what the server took is cancelled there,
+// and the hand-over tells what became of it (a job whose answer did not come may still print).
+void StopGivenUp(ServerLine& line, Task& t, TJobHandOver& result, TJobLookUp& job)
+{
+    job.cancel = true;
+    if (result == TJobHandOver::NotKnown) {
+        result = TJobHandOver::MayStillPrint;
+    } else if (result == TJobHandOver::Taken && job.jobId > 0) {
+        switch (CancelJob(line, t, job.printer, job.jobId)) {
+        case JobFate::Stopped: result = TJobHandOver::Stopped; break;
+        case JobFate::NotPrinted: result = TJobHandOver::AlreadyPrinted; break;
+        default: result = TJobHandOver::MayStillPrint; break;
+        }
+    }
+}
+
 // Looks the job up: by its number, else the newest job of its user and title made since the
 // hand-over; one the user gave up is cancelled when it has not ended. state tells how a job
 // found had ended (printed or not).
@@ -933,22 +949,24 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
             if (!response) line.Drop();
             if (!t.giveUp || !t.sent) return;
             // Given up after the document went out: stopped at the server, when it answers.
-            job->cancel = true;
-            if (*result == TJobHandOver::NotKnown) {
-                *result = TJobHandOver::MayStillPrint;
-            } else if (*result == TJobHandOver::Taken && job->jobId > 0) {
-                switch (CancelJob(line, t, printer, job->jobId)) {
-                case JobFate::Stopped: *result = TJobHandOver::Stopped; break;
-                case JobFate::NotPrinted: *result = TJobHandOver::AlreadyPrinted; break;
-                default: *result = TJobHandOver::MayStillPrint; break;
-                }
-            }
+            StopGivenUp(line, t, *result, *job);
         },
         kAnswerWaitMs);
     // The user's thread waits for the hand-over to its end: a Cancel meanwhile gives the job up,
     // which stops at the server what went out; bounded by the sending, the answer and a cancel.
     const int boundMs = sendMs + 2 * kAnswerWaitMs + 1000;
     const WaitEnd end = WaitFor(parent, *task, cancelled, !cancelled, boundMs, false);
+    if (end == WaitEnd::Done && task->giveUp && task->sent && !job->cancel) {
+        // The user's Cancel and the server's answer crossed: the server's thread had ended the
+        // hand-over before the user's thread told it of the Cancel. The user gave the job up all
+        // the same: what the server took is stopped there as though the Cancel had come first.
+        std::shared_ptr<Task> stop = worker_->Post(
+            [result, job](ServerLine& line, Task& t) { StopGivenUp(line, t, *result, *job); }, kAnswerWaitMs);
+        if (WaitFor(parent, *stop, {}, false, kAnswerWaitMs + 1000) != WaitEnd::Done) {
+            job->cancel = true;
+            *result = TJobHandOver::MayStillPrint;
+        }
+    }
     TJobHandOver how = *result;
     if (end != WaitEnd::Done) {
         how = task->sent ? (task->giveUp ? TJobHandOver::MayStillPrint : TJobHandOver::NotKnown)

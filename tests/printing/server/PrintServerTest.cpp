@@ -1087,7 +1087,8 @@ TEST_F(ThroughALine, AJobWhoseAnswerDidNotComeIsLookedUpNotToldAsNotPrinted)
 }
 
 // The user gives up a job with the job window's Cancel once its document went out whole: the
-// job is cancelled at the server, and the user is told it was stopped; with the server stopped
+// job is cancelled at the server, and the user is told it was stopped (also where the server's
+// answer came before the program looked at the Cancel); with the server stopped
 // at that moment, that it may still print, and once the server continues, that it was stopped
 // there. Either way the printer never prints it. The queue holds its jobs (disabled), so that
 // one not cancelled would print when it is enabled again.
@@ -1099,7 +1100,11 @@ TEST_F(ThroughALine, AJobGivenUpAfterItWentOutIsStoppedAtTheServerAndToldSo)
         int error;
         int told;
         int toldLater;  // 0: nothing more
+        // The user's thread busy for a moment after the Cancel, so that the server's answer
+        // reaches the program before the program looks at the Cancel: the two cross.
+        bool crossed = false;
     } const cases[] = {{"the server answering", false, peStoppedAtServer, 23866, 0},
+                       {"the server's answer crossing the Cancel", false, peStoppedAtServer, 23866, 0, true},
                        {"the server stopped, continued after the give-up", true, peMayStillPrint, 23868, 23872}};
     NumberedLines printout(5);
     const std::string a4 = PrintServer::kA4;
@@ -1129,6 +1134,7 @@ TEST_F(ThroughALine, AJobGivenUpAfterItWentOutIsStoppedAtTheServerAndToldSo)
             pressed = true;
             ClickAt(ScreenPoint(*jobWindow->GetDlgItem(IDCANCEL)));
             line->SetHeld(false);
+            if (c.crossed) std::this_thread::sleep_for(std::chrono::milliseconds(400));
         });
         poll.start(10);
         hook.AnswerMessageBox(IDOK);
