@@ -25,6 +25,11 @@ constexpr std::size_t kLongestLine = 16384;
 
 bool StartsWith(std::string_view text, std::string_view with) { return text.substr(0, with.size()) == with; }
 
+constexpr std::string_view kInputContext = "org.freedesktop.IBus.InputContext";
+
+// A key handed to the input method, whose answer says whether it took the key.
+bool HandsAKey(const BusMessage& m) { return m.type == 1 && m.member == "ProcessKeyEvent" && m.interface == kInputContext; }
+
 }  // namespace bus_relay
 
 std::optional<TBusStream::Unit> TBusStream::Next()
@@ -112,11 +117,19 @@ void TBusLink::FromToolkit(std::string_view bytes)
         case TBusStream::Kind::Message: {
             const BusMessage& m = unit->message;
             const bool waits = m.type == 1 && (m.flags & 1) == 0;
+            const bool key = waits && HandsAKey(m);
             if (waits && hello_ == 0 && m.member == "Hello") hello_ = m.serial;
             if (waits && stuck_) {
-                AnswerFor(m.serial);
+                AnswerFor(m.serial, key);
+                // Typed by the program itself: the input method never sees it, and makes nothing
+                // of it later.
+                if (key) {
+                    answered_.erase(m.serial);
+                    keysLate_.erase(m.serial);
+                    break;
+                }
             } else if (waits) {
-                waiting_.insert(m.serial);
+                waiting_[m.serial] = key;
             }
             // Kept for the bus, up to a bound while it is stuck: past it, what the toolkit sends
             // meanwhile (its signals, its calls, answered here) is let go.
@@ -129,6 +142,7 @@ void TBusLink::FromToolkit(std::string_view bytes)
 
 void TBusLink::FromBus(std::string_view bytes)
 {
+    using namespace bus_relay;
     bus_.Feed(bytes);
     while (std::optional<TBusStream::Unit> unit = bus_.Next()) {
         switch (unit->kind) {
@@ -144,11 +158,22 @@ void TBusLink::FromBus(std::string_view bytes)
         case TBusStream::Kind::Message: {
             const BusMessage& m = unit->message;
             if ((m.type == 2 || m.type == 3) && m.replySerial != 0) {
+                // The input method answers its keys in the order handed: an answer to a key
+                // means it is done with every key before it.
+                const auto waited = waiting_.find(m.replySerial);
+                const bool late = answered_.count(m.replySerial) > 0;
+                if ((waited != waiting_.end() && waited->second) || keysLate_.count(m.replySerial) > 0)
+                    keysLate_.erase(keysLate_.begin(), keysLate_.upper_bound(m.replySerial));
                 // A late answer to a call answered here already: the toolkit has had its answer.
-                if (answered_.erase(m.replySerial) > 0) break;
-                waiting_.erase(m.replySerial);
+                if (late) {
+                    answered_.erase(m.replySerial);
+                    break;
+                }
+                if (waited != waiting_.end()) waiting_.erase(waited);
                 if (m.type == 2 && m.replySerial == hello_ && name_.empty()) name_ = BusFirstString(m).value_or("");
             }
+            // What the input method makes of keys the program has typed itself meanwhile.
+            if (m.type == 4 && m.interface == kInputContext && !keysLate_.empty()) break;
             toToolkit += unit->bytes;
             break;
         }
@@ -160,19 +185,21 @@ void TBusLink::SetStuck(bool stuck)
 {
     stuck_ = stuck;
     if (!stuck_) return;
-    for (const std::uint32_t serial : std::exchange(waiting_, {})) AnswerFor(serial);
+    for (const auto& [serial, key] : std::exchange(waiting_, {})) AnswerFor(serial, key);
 }
 
-void TBusLink::AnswerFor(std::uint32_t serial)
+void TBusLink::AnswerFor(std::uint32_t serial, bool key)
 {
     // Bytes that could not be read leave the toolkit's calls unknown: nothing is answered for
     // them, and the toolkit waits as it would on the bus itself.
     if (toolkit_.Unread() || bus_.Unread()) return;
     answered_.insert(serial);
+    if (key) keysLate_.insert(serial);
     // The bus's own serials count up from one; the relay's are kept apart from them.
     ownSerial_ = ownSerial_ >= 0x7fffffffu ? 1 : ownSerial_ + 1;
-    toToolkit += BusErrorReply(0x80000000u | ownSerial_, serial, name_, "org.freedesktop.DBus.Error.NoReply",
-                               "The message bus does not answer.");
+    toToolkit += key ? BusBooleanReply(0x80000000u | ownSerial_, serial, name_, false)
+                     : BusErrorReply(0x80000000u | ownSerial_, serial, name_, "org.freedesktop.DBus.Error.NoReply",
+                                     "The message bus does not answer.");
 }
 
 // The relay's thread and sockets.
@@ -265,19 +292,25 @@ struct TBusRelay::TImpl {
         }
     }
 
+    // The bus as the watch last said it is.
+    void TakeStuck()
+    {
+        const bool nowStuck = stuck;
+        if (nowStuck == stuckSeen) return;
+        stuckSeen = nowStuck;
+        for (TPair& p : pairs) {
+            if (p.ended) continue;
+            // A connection still opening waits for the bus in the toolkit's call: it is ended
+            // at once, as a bus that has gone ends it.
+            if (nowStuck && !p.link.Begun()) Close(p);
+            else p.link.SetStuck(nowStuck);
+        }
+    }
+
     void Run()
     {
         while (!quit) {
-            const bool nowStuck = stuck;
-            if (nowStuck != stuckSeen) {
-                stuckSeen = nowStuck;
-                for (TPair& p : pairs) {
-                    // A connection still opening waits for the bus in the toolkit's call: it is
-                    // ended at once, as a bus that has gone ends it.
-                    if (nowStuck && !p.link.Begun()) Close(p);
-                    else p.link.SetStuck(nowStuck);
-                }
-            }
+            TakeStuck();
             std::vector<pollfd> fds{{wake, POLLIN, 0}, {listener, POLLIN, 0}};
             std::vector<TPair*> polled;
             bool retry = false;
@@ -309,9 +342,12 @@ struct TBusRelay::TImpl {
                 std::uint64_t count = 0;
                 (void)!::read(wake, &count, sizeof count);
             }
+            // What is read from now on meets the bus as it was said to be before it was sent.
+            TakeStuck();
             if (fds[1].revents & POLLIN) Accept();
             for (std::size_t i = 0; i < polled.size(); ++i) {
                 TPair& p = *polled[i];
+                if (p.ended) continue;
                 const pollfd& t = fds[2 + 2 * i];
                 const pollfd& b = fds[3 + 2 * i];
                 bool alive = true;

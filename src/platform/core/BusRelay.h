@@ -9,12 +9,18 @@
 // While the bus is held to be stuck (the input method's watch judges that, and tells the relay),
 // every such call, those waiting and those made meanwhile, is answered by the relay itself with
 // the bus's own "no reply" error, so that the toolkit waits for nothing; the calls still go on
-// to the bus, and the bus's late answers to calls already answered are dropped. Once the bus
+// to the bus, and the bus's late answers to calls already answered are dropped. A key handed to
+// the input method (through the desktop's portal, over the bus) is answered "not taken" instead:
+// the toolkit drops a key whose question failed, and a key not taken goes on to the program,
+// which composes it itself. Such a key does not go on to the bus, and what the input method
+// makes late of the keys it was handed before (text to type, an accent to show) is dropped until
+// it has answered for them: the program has typed them already. Once the bus
 // answers again, everything flows as before, on the same connection. A bus that is only slow is
 // never answered for: nothing the toolkit sent or is sent is lost.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -73,6 +79,8 @@ public:
     bool Begun() const { return toolkit_.InMessages(); }
     // The calls the toolkit waits for a reply to that the bus has not answered.
     std::size_t Waiting() const { return waiting_.size(); }
+    // Keys the input method was handed, answered here, that it has not answered for itself.
+    std::size_t KeysAnsweredHere() const { return keysLate_.size(); }
     // The toolkit's name on the bus, once the bus gave it.
     const std::string& Name() const { return name_; }
 
@@ -80,14 +88,15 @@ public:
     std::string toBus, toToolkit;
 
 private:
-    void AnswerFor(std::uint32_t serial);
+    void AnswerFor(std::uint32_t serial, bool key);
 
     TBusStream toolkit_{true}, bus_{false};
     int toolkitLines_ = 0, busLines_ = 0;
     bool begun_ = false;
     std::uint32_t hello_ = 0;
     std::string name_;
-    std::set<std::uint32_t> waiting_, answered_;
+    std::map<std::uint32_t, bool> waiting_;  // each call, and whether it hands a key to the input method
+    std::set<std::uint32_t> answered_, keysLate_;
     std::uint32_t ownSerial_ = 0;
     bool stuck_ = false;
 };

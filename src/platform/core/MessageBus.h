@@ -50,7 +50,8 @@ struct BusMessage {
     std::uint32_t serial = 0;
     std::uint32_t replySerial = 0;  // 0: not a reply
     bool bigEndian = false;
-    std::string member;     // of a call or a signal
+    std::string interface;  // of a call or a signal
+    std::string member;
     std::string signature;  // of the body
     std::string body;
 };
@@ -68,6 +69,8 @@ BusRead ReadBusMessage(std::string_view bytes, BusMessage& out, std::size_t& use
 // named destination (none while it has no name yet): the error's name, and a text saying why.
 std::string BusErrorReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination,
                           const std::string& name, const std::string& text);
+// A reply of one boolean to the call with that serial, the same way.
+std::string BusBooleanReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination, bool value);
 
 // The body's first value when it is a string; a boolean held in a variant.
 std::optional<std::string> BusFirstString(const BusMessage& m);

@@ -98,6 +98,37 @@ std::vector<BusMessage> Messages(std::string& bytes)
     }
 }
 
+// A call (or a signal, with a string) of the input method's input context, as the toolkit and
+// the input method send them over the bus.
+std::string InContext(char type, std::uint32_t serial, const std::string& member, std::optional<std::string> text = {})
+{
+    std::string body;
+    if (text) Text(body, *text);
+    std::string m = {'l', type, 0, 1};
+    U32(m, static_cast<std::uint32_t>(body.size()));
+    U32(m, serial);
+    U32(m, 0);
+    const auto field = [&](char code, char kind, const std::string& value) {
+        Pad(m, 8);
+        m += {code, 1, kind, '\0'};
+        if (kind == 'g') {
+            m += static_cast<char>(value.size());
+            m += value;
+            m += '\0';
+        } else {
+            Text(m, value);
+        }
+    };
+    field(1, 'o', "/org/freedesktop/IBus/InputContext_1");
+    field(2, 's', "org.freedesktop.IBus.InputContext");
+    field(3, 's', member);
+    if (text) field(8, 'g', "s");
+    const auto fields = static_cast<std::uint32_t>(m.size() - 16);
+    std::memcpy(&m[12], &fields, 4);
+    Pad(m, 8);
+    return m + body;
+}
+
 // One connection through a link, from its first byte; fed in pieces of `piece` bytes (0: whole).
 struct TScript {
     std::size_t piece = 0;
@@ -183,6 +214,50 @@ TEST(BusRelay, ALinkAnswersForAStuckBusAndDropsItsLateAnswers)
         EXPECT_EQ(s.TakeToToolkit(), answer);
         EXPECT_EQ(s.link.Waiting(), 0u);
     }
+}
+
+// A key handed to the input method over the bus: held stuck, the key is answered "not taken", so
+// that the toolkit hands it on to the program instead of dropping it. One handed meanwhile never
+// reaches the input method; what it makes late of those handed before is dropped until it has
+// answered for them, and after that its text comes through again.
+TEST(BusRelay, AKeyForTheInputMethodOfAStuckBusIsAnsweredNotTaken)
+{
+    TScript s;
+    s.Toolkit(std::string(1, '\0') + "AUTH EXTERNAL 30\r\n");
+    s.Bus("OK 0123\r\n");
+    s.Toolkit("BEGIN\r\n" + Message(1, 1, "Hello"));
+    s.Bus(Message(2, 1, "", 1, ":1.7"));
+    s.TakeToBus();
+    s.TakeToToolkit();
+    const auto key = [](std::uint32_t serial) { return InContext(1, serial, "ProcessKeyEvent"); };
+    const auto commit = [](std::uint32_t serial, const std::string& text) { return InContext(4, serial, "CommitText", text); };
+    s.Toolkit(key(2));
+    EXPECT_EQ(s.TakeToBus(), key(2));
+    s.link.SetStuck(true);
+    s.Toolkit(key(3));
+    EXPECT_EQ(s.TakeToBus(), "") << "a key handed meanwhile reached the input method";
+    std::string back = s.TakeToToolkit();
+    const std::vector<BusMessage> answers = Messages(back);
+    ASSERT_EQ(answers.size(), 2u);
+    for (const BusMessage& m : answers) {
+        EXPECT_EQ(m.type, 2);
+        EXPECT_EQ(m.signature, "b");
+        EXPECT_EQ(m.body, std::string(4, '\0')) << "the key was not answered \"not taken\"";
+    }
+    EXPECT_EQ(answers[0].replySerial, 2u);
+    EXPECT_EQ(answers[1].replySerial, 3u);
+    EXPECT_EQ(s.link.KeysAnsweredHere(), 1u);
+
+    // The bus answers again; the input method's text for the key handed before, and its answer,
+    // are dropped; after that, its text comes through.
+    s.link.SetStuck(false);
+    s.Bus(commit(20, "a") + Message(2, 21, "", 2, std::nullopt));
+    EXPECT_EQ(s.TakeToToolkit(), "");
+    EXPECT_EQ(s.link.KeysAnsweredHere(), 0u);
+    s.Toolkit(key(4));
+    const std::string later = commit(22, "b") + Message(2, 23, "", 4, std::nullopt);
+    s.Bus(later);
+    EXPECT_EQ(s.TakeToToolkit(), later);
 }
 
 // The error the relay gives is one the bus library reads: its own reply to the call, named to
