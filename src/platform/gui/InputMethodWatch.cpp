@@ -993,8 +993,9 @@ private:
                 const bool atWork = before.known && after.known && (after.running || after.ticks > before.ticks);
                 // A bus whose process cannot be looked at (never reached, or in another process
                 // namespace) is given the same while as one at work: only a bus that does not
-                // answer for that long, or does not answer while doing nothing, is stuck. Cut,
-                // the program would go without the desktop's menu and accessibility for the run.
+                // answer for that long, or does not answer while doing nothing, is stuck. Gone on
+                // without, the program would lose the answers of the desktop's menu and
+                // accessibility that a slow bus still gives.
                 const bool maySlow = atWork || (bus_ && line_.Peer() == 0 && (!before.known || !after.known));
                 if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
