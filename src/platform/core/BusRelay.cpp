@@ -134,6 +134,7 @@ void TBusLink::FromToolkit(std::string_view bytes)
             // Kept for the bus, up to a bound while it is stuck: past it, what the toolkit sends
             // meanwhile (its signals, its calls, answered here) is let go.
             if (!stuck_ || toBus.size() < kMostKept) toBus += unit->bytes;
+            else if (waits) answered_.erase(m.serial);  // no late answer will come
             break;
         }
         }
