@@ -399,10 +399,10 @@ TBusRelay::TBusRelay(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<TBusRelay> TBusRelay::Start(const std::string& busAddress, const std::string& folder)
 {
-    // The bus library takes the first entry of the list that connects; only an address whose
-    // first entry is a local socket is relayed.
+    // The bus library takes the first entry of a list that connects, trying each in turn; only
+    // an address of one local socket is relayed, and any other is left to the bus library.
     const std::optional<std::vector<BusAddressEntry>> entries = ParseBusAddress(busAddress);
-    if (!entries || entries->empty() || entries->front().method != "unix") return nullptr;
+    if (!entries || entries->size() != 1 || entries->front().method != "unix") return nullptr;
     auto impl = std::make_unique<TImpl>();
     const BusAddressEntry& e = entries->front();
     impl->bus.sun_family = AF_UNIX;

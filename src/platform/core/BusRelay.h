@@ -104,8 +104,9 @@ private:
 // The relay itself: a socket of its own in a folder, a thread that passes the bytes on.
 class TBusRelay {
 public:
-    // Listens in the folder for the bus at the address; none when the address names no local
-    // socket (a bus reached otherwise is left to the toolkit, as before) or no socket can be made.
+    // Listens in the folder for the bus at the address; none when the address is not one local
+    // socket (a bus reached otherwise, or a list of addresses, is left to the toolkit, as before)
+    // or no socket can be made.
     static std::unique_ptr<TBusRelay> Start(const std::string& busAddress, const std::string& folder);
     ~TBusRelay();
     TBusRelay(const TBusRelay&) = delete;

@@ -412,6 +412,23 @@ private:
     std::vector<BusMessage> seen_;
 };
 
+// Only a bus at one local socket is relayed: a list of addresses is tried in turn by the bus
+// library, and a bus over the network is the bus library's to reach.
+TEST(BusRelay, OnlyABusAtOneLocalSocketIsRelayed)
+{
+    char folder[] = "/tmp/vyn-relay-test.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    for (const char* address : {"unix:path=/tmp/a;unix:path=/tmp/b", "tcp:host=127.0.0.1,port=4711", "unix:tmpdir=/tmp",
+                                "unix:path=/tmp/%zz", "autolaunch:"})
+        EXPECT_FALSE(TBusRelay::Start(address, folder)) << address;
+    for (const char* address : {"unix:path=/tmp/vyn-no-bus,guid=0123", "unix:abstract=/tmp/dbus-x"}) {
+        std::unique_ptr<TBusRelay> relay = TBusRelay::Start(address, folder);
+        ASSERT_TRUE(relay) << address;
+        EXPECT_EQ(relay->Address(), std::string("unix:path=") + folder + "/bus");
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(BusRelay, AStoppedBusIsAnsweredForAndTakenBackWhenItAnswersAgain)
 {
     const Daemon bus;
