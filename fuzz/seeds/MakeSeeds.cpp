@@ -247,6 +247,42 @@ void WriteBusMessageSeeds(const fs::path& out)
     }
 }
 
+// A connection through the relay between the toolkit and a bus, as fuzz_bus_relay reads it:
+// pieces each way, the bus held stuck and answering again between them.
+void WriteBusRelaySeeds(const fs::path& out)
+{
+    const fs::path folder = TargetFolder(out, "fuzz_bus_relay");
+    const auto piece = [](bool fromBus, bool toggle, const std::string& bytes) {
+        std::string p(1, static_cast<char>((fromBus ? 1 : 0) | (toggle ? 2 : 0)));
+        p += static_cast<char>(bytes.size() & 0xFF);
+        p += static_cast<char>((bytes.size() >> 8) & 0xFF);
+        return p + bytes;
+    };
+    const auto str = [](const std::string& text) {
+        std::string b;
+        const auto v = static_cast<std::uint32_t>(text.size());
+        for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b + text + '\0';
+    };
+    // A call the toolkit waits on (the flag of one that waits for nothing cleared).
+    const auto call = [](std::uint32_t serial) {
+        std::string m = BusMessageBytes(false, 1, serial, 0, "", "");
+        m[2] = 0;
+        return m;
+    };
+    const std::string opening = piece(false, false, std::string(1, '\0') + "AUTH EXTERNAL 30\r\n") +
+                                piece(true, false, "OK 0123456789abcdef\r\n") + piece(false, false, "NEGOTIATE_UNIX_FD\r\n") +
+                                piece(false, false, "BEGIN\r\n" + call(1)) +
+                                piece(true, false, BusMessageBytes(false, 2, 1, 1, "s", str(":1.42")));
+    const std::string asked = piece(false, false, call(2));
+    const std::string stuck = piece(false, true, call(3));
+    const std::string late = piece(true, true, BusMessageBytes(false, 2, 9, 2, "s", str("late")) + BusMessageBytes(false, 3, 10, 3, "", ""));
+    int n = 0;
+    for (const std::string& bytes : {opening, opening + asked, opening + asked + stuck + late, opening + asked + late,
+                                     opening.substr(0, 30)})
+        Put(folder / ("relay-" + std::to_string(n++)), bytes);
+}
+
 }  // namespace vyn::seeds
 
 int main(int argc, char** argv)
@@ -266,6 +302,7 @@ int main(int argc, char** argv)
     WriteTypedNumberSeeds(out);
     WriteMessageBusSeeds(out);
     WriteBusMessageSeeds(out);
+    WriteBusRelaySeeds(out);
     fs::remove_all(work);
     return 0;
 }

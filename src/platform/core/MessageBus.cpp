@@ -391,16 +391,15 @@ BusAnswer AskMessageBus(const std::string& address, int ms)
     return AskAddress(address, deadline, [&](int fd) { return Greeted(fd, deadline); });
 }
 
-BusRead ReadBusMessage(std::string_view b, BusMessage& out, std::size_t& used)
+BusRead ReadBusMessage(std::string_view b, BusMessage& out, std::size_t& used, std::uint32_t kMost)
 {
     using namespace message_bus;
-    // Far more than any answer asked for here; a length past it is no bus's.
-    constexpr std::uint32_t kMost = 1u << 20;
     if (b.size() < 16) return BusRead::Incomplete;
     if ((b[0] != 'l' && b[0] != 'B') || b[1] == 0 || b[3] != 1) return BusRead::Malformed;
     BusMessage m;
     m.bigEndian = b[0] == 'B';
     m.type = static_cast<std::uint8_t>(b[1]);
+    m.flags = static_cast<std::uint8_t>(b[2]);
     const std::uint32_t bodyLength = U32At(b, 4, m.bigEndian);
     m.serial = U32At(b, 8, m.bigEndian);
     const std::uint32_t fieldsLength = U32At(b, 12, m.bigEndian);
@@ -448,12 +447,74 @@ BusRead ReadBusMessage(std::string_view b, BusMessage& out, std::size_t& used)
             return BusRead::Malformed;
         }
         if (code == 5) m.replySerial = number;
+        if (code == 2) m.interface = std::move(text);
+        if (code == 3) m.member = std::move(text);
         if (code == 8) m.signature = std::move(text);
     }
     m.body.assign(b.substr(bodyAt, bodyLength));
     out = std::move(m);
     used = total;
     return BusRead::Message;
+}
+
+namespace message_bus {
+
+// A reply (type 2) or an error (type 3, named) to a call, from the bus, to the destination: the
+// body is given with its signature. No reply is waited for to either.
+std::string Reply(char type, std::uint32_t serial, std::uint32_t replySerial, const std::string& destination,
+                  const std::string& name, const std::string& signature, const std::string& body)
+{
+    std::string m = {'l', type, 1, 1};
+    PutU32(m, static_cast<std::uint32_t>(body.size()));
+    PutU32(m, serial);
+    PutU32(m, 0);
+    const std::size_t fieldsAt = m.size();
+    const auto field = [&](char code, char kind) {
+        Align(m, 8);
+        m += code;
+        m += '\1';
+        m += kind;
+        m += '\0';
+    };
+    field(5, 'u');
+    PutU32(m, replySerial);
+    if (!name.empty()) {
+        field(4, 's');
+        PutString(m, name);
+    }
+    if (!destination.empty()) {
+        field(6, 's');
+        PutString(m, destination);
+    }
+    field(7, 's');
+    PutString(m, "org.freedesktop.DBus");
+    field(8, 'g');
+    m += static_cast<char>(signature.size());
+    m += signature;
+    m += '\0';
+    const auto length = static_cast<std::uint32_t>(m.size() - fieldsAt);
+    for (int i = 0; i < 4; ++i) m[12 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    Align(m, 8);
+    return m + body;
+}
+
+}  // namespace message_bus
+
+std::string BusErrorReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination,
+                          const std::string& name, const std::string& text)
+{
+    using namespace message_bus;
+    std::string body;
+    PutString(body, text);
+    return Reply(3, serial, replySerial, destination, name, "s", body);
+}
+
+std::string BusBooleanReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination, bool value)
+{
+    using namespace message_bus;
+    std::string body;
+    PutU32(body, value ? 1 : 0);
+    return Reply(2, serial, replySerial, destination, "", "b", body);
 }
 
 std::optional<std::string> BusFirstString(const BusMessage& m)

@@ -46,9 +46,12 @@ extern const char* const kNoBus;
 // One message as a bus sends it, either byte order: what the program asks of a reply.
 struct BusMessage {
     std::uint8_t type = 0;  // 1 a call, 2 a reply, 3 an error, 4 a signal
+    std::uint8_t flags = 0;  // 1: no reply is waited for
     std::uint32_t serial = 0;
     std::uint32_t replySerial = 0;  // 0: not a reply
     bool bigEndian = false;
+    std::string interface;  // of a call or a signal
+    std::string member;
     std::string signature;  // of the body
     std::string body;
 };
@@ -56,8 +59,18 @@ struct BusMessage {
 enum class BusRead { Message, Incomplete, Malformed };
 
 // The first message of the bytes: Message with used set to its length, Incomplete while more
-// bytes are needed, Malformed for what no bus sends (never read past the bytes given).
-BusRead ReadBusMessage(std::string_view bytes, BusMessage& out, std::size_t& used);
+// bytes are needed, Malformed for what no bus sends (never read past the bytes given). A header
+// or a body longer than most is taken for no bus's.
+constexpr std::uint32_t kBusAnswerMost = 1u << 20;
+constexpr std::uint32_t kBusMessageMost = 1u << 27;  // the most the bus itself takes
+BusRead ReadBusMessage(std::string_view bytes, BusMessage& out, std::size_t& used, std::uint32_t most = kBusAnswerMost);
+
+// An error in answer to the call with that serial, as the bus would send it to the connection
+// named destination (none while it has no name yet): the error's name, and a text saying why.
+std::string BusErrorReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination,
+                          const std::string& name, const std::string& text);
+// A reply of one boolean to the call with that serial, the same way.
+std::string BusBooleanReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination, bool value);
 
 // The body's first value when it is a string; a boolean held in a variant.
 std::optional<std::string> BusFirstString(const BusMessage& m);

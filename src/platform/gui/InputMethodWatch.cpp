@@ -1,4 +1,5 @@
 #include "platform/gui/InputMethodWatch.h"
+#include "platform/core/BusRelay.h"
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
 
@@ -611,8 +612,10 @@ public:
     // (the global menu as a menu bar comes and goes, accessibility as its launcher registers,
     // the input method when it carries it through its portal), so it is asked whenever the
     // user's thread is held, not only after a key.
-    TWatch(const std::string& busAddress, bool carriesInputMethod)
-        : bus_(true), input_(carriesInputMethod), seen_("IBUS_ADDRESS=" + busAddress + "\n"),
+    // With a relay between the toolkit and the bus, a bus that does not answer is answered for
+    // by the relay until it answers again, instead of having the toolkit's lines cut.
+    TWatch(const std::string& busAddress, bool carriesInputMethod, TBusRelay* relay)
+        : bus_(true), input_(carriesInputMethod), relay_(relay), seen_("IBUS_ADDRESS=" + busAddress + "\n"),
           composer_(carriesInputMethod ? std::make_unique<TComposer>() : nullptr), line_(true)
     {
         Begin();
@@ -756,11 +759,15 @@ private:
         const std::lock_guard<std::mutex> lock(addressMutex_);
         return {shared_, sharedLength_};
     }
-    // The user's thread: the toolkit's lines to the daemon as they stand.
+    // The user's thread: the toolkit's lines to the daemon as they stand. Through a relay that
+    // answers for a stuck bus, they are as good as ended: nothing on them is answered by the bus.
     std::vector<TToolkitLine> LinesNow() const
     {
         const auto [at, length] = Daemon();
-        return ToolkitLines(at, length);
+        std::vector<TToolkitLine> lines = ToolkitLines(at, length);
+        if (relay_ && relay_->Stuck())
+            for (TToolkitLine& line : lines) line.ended = true;
+        return lines;
     }
 
     // The user's thread: when the line a composition began on has ended (the daemon gone, or the
@@ -866,7 +873,12 @@ private:
     // composing on them even when no event from the window system comes.
     void Cut()
     {
-        if (CutToolkitsLines()) cutOnce_ = true;
+        if (relay_) {
+            relay_->SetStuck(true);
+            cutOnce_ = true;
+        } else if (CutToolkitsLines()) {
+            cutOnce_ = true;
+        }
         if (input_ && !ending_) QCoreApplication::postEvent(this, new QEvent(LookType()));
     }
 
@@ -954,9 +966,15 @@ private:
                 if (now - askedAt >= kAnswer) {
                     askedAt = now;
                     if (line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Answered) {
-                        // It answers again: the toolkit connects anew, as to a restarted daemon.
+                        // It answers again: the toolkit connects anew, as to a restarted daemon;
+                        // through the relay, the toolkit's own connections go on as before.
                         cut = false;
                         WriteCopy();
+                        if (relay_) {
+                            relay_->SetStuck(false);
+                            std::fprintf(stderr, "The session bus answers again: the desktop's menu and accessibility%s are back.\n",
+                                         input_ ? " and the input method" : "");
+                        }
                         watchUntil = Clock::now() + kConnecting;
                     }
                 }
@@ -975,8 +993,9 @@ private:
                 const bool atWork = before.known && after.known && (after.running || after.ticks > before.ticks);
                 // A bus whose process cannot be looked at (never reached, or in another process
                 // namespace) is given the same while as one at work: only a bus that does not
-                // answer for that long, or does not answer while doing nothing, is stuck. Cut,
-                // the program would go without the desktop's menu and accessibility for the run.
+                // answer for that long, or does not answer while doing nothing, is stuck. Gone on
+                // without, the program would lose the answers of the desktop's menu and
+                // accessibility that a slow bus still gives.
                 const bool maySlow = atWork || (bus_ && line_.Peer() == 0 && (!before.known || !after.known));
                 if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
@@ -1001,8 +1020,9 @@ private:
                     if (bus_)
                         std::fprintf(stderr,
                                      "The session bus did not answer for %lld ms (%s); the program goes on without it "
-                                     "(the desktop's menu, accessibility%s) for the rest of the run.\n",
-                                     static_cast<long long>(heldMs), why, input_ ? ", the input method" : "");
+                                     "(the desktop's menu, accessibility%s) %s.\n",
+                                     static_cast<long long>(heldMs), why, input_ ? ", the input method" : "",
+                                     relay_ ? "until it answers again" : "for the rest of the run");
                     else
                         std::fprintf(stderr,
                                      "The input method's daemon did not answer for %lld ms (%s); keys go on without it "
@@ -1023,6 +1043,7 @@ private:
     // The session bus is kept (asked whenever the user's thread is held), and the input method
     // speaks through what is kept (its compositions are looked after).
     const bool bus_, input_;
+    TBusRelay* const relay_ = nullptr;
     std::string seen_;  // the daemon's file as last read (watch thread, and before it starts)
     // The keys the user's thread composes itself while the daemon is not there.
     std::unique_ptr<TComposer> composer_;
@@ -1057,7 +1078,31 @@ private:
     std::thread thread_;
 };
 
-// The input method's daemon, and the session bus.
+// The relay between the toolkit and the session bus, in a folder of its own.
+struct TRelayed {
+    std::string folder;
+    std::unique_ptr<TBusRelay> relay;
+    ~TRelayed()
+    {
+        relay.reset();
+        if (!folder.empty()) ::rmdir(folder.c_str());
+    }
+};
+
+std::unique_ptr<TRelayed> Relay(const std::string& busAddress)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string pattern = std::string(runtime && runtime[0] == '/' ? runtime : "/tmp") + "/vyn-bus.XXXXXX";
+    if (!::mkdtemp(pattern.data())) return nullptr;
+    auto relayed = std::make_unique<TRelayed>();
+    relayed->folder = pattern;
+    relayed->relay = TBusRelay::Start(busAddress, pattern);
+    if (!relayed->relay) return nullptr;
+    return relayed;
+}
+
+// The input method's daemon, and the session bus; the relay goes after the watch that tells it.
+std::unique_ptr<TRelayed> gBusRelay;
 std::unique_ptr<TWatch> gWatch, gBusWatch;
 
 }  // namespace
@@ -1074,8 +1119,13 @@ void Prepare()
         ibus && ((portal && *portal && std::string(portal) != "0") || ::access("/.flatpak-info", F_OK) == 0);
     // The session bus is kept whatever the input method, unless the program already goes on
     // without one.
-    if (const std::string bus = SessionBusAddress(); !bus.empty() && bus != kNoBus)
-        gBusWatch = std::make_unique<TWatch>(bus, throughPortal);
+    // The toolkit speaks to it through the program's relay, so that a bus that stops answering
+    // for a while is taken back when it answers again.
+    if (const std::string bus = SessionBusAddress(); !bus.empty() && bus != kNoBus) {
+        gBusRelay = Relay(bus);
+        if (gBusRelay) SetEnvironment("DBUS_SESSION_BUS_ADDRESS", gBusRelay->relay->Address());
+        gBusWatch = std::make_unique<TWatch>(bus, throughPortal, gBusRelay ? gBusRelay->relay.get() : nullptr);
+    }
     if (!ibus || throughPortal) return;
     const std::string daemonFile = DaemonAddressFile();
     if (daemonFile.empty()) return;
@@ -1102,6 +1152,7 @@ void Stop()
 {
     gWatch.reset();
     gBusWatch.reset();
+    gBusRelay.reset();
 }
 
 }  // namespace vyn::InputMethodWatch

@@ -21,14 +21,16 @@
 // launcher registers, for the input method through a portal. The same watch keeps the bus,
 // whenever the user's thread is held, whatever holds it: a bus that does not answer within the
 // bound while it does nothing (stopped, hung), or that has not answered for a few seconds at
-// work, has the toolkit's lines to it cut, and the program goes on without it for the run (the
-// toolkit does not connect to a session bus anew). A bus that is only slow, its daemon waiting
-// for a processor on a busy machine, is waited for and kept; one that is not there at all is no
-// bus that does not answer, and nothing of it is cut.
+// work, is gone on without until it answers again. The toolkit does not connect to a session bus
+// anew once its line is lost, so it speaks to the bus through a relay of the program's own
+// (BusRelay.h), which answers for a bus gone on without and lets everything through again once
+// the watch finds it answering. A bus that is only slow, its daemon waiting for a processor on a
+// busy machine, is waited for and kept; one that is not there at all is no bus that does not
+// answer, and nothing of it is gone on without.
 namespace vyn::InputMethodWatch {
 
 // Before the toolkit starts, once a session bus that does not answer has been left out: the
-// session bus is kept when there is one; under the ibus input method the copy of the daemon's
+// session bus is kept when there is one, the toolkit pointed at the relay before it; under the ibus input method the copy of the daemon's
 // address file is made and named to the toolkit, and its watch starts, unless the input method
 // is reached through a portal (over the session bus).
 void Prepare();

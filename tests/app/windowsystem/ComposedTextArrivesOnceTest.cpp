@@ -447,9 +447,9 @@ TEST_P(ComposedText, DeadKeysTypedWhileTheIbusDaemonHangsAreComposed)
 // program composes the keys itself until the daemon answers in time again, and then the daemon
 // composes again. At 0.3 s each way a key is answered just within the program's bound, so the
 // program may wait for the daemon or go on without it, at any key: composed either way. Through
-// the portal the line stands before the session bus, and so it goes: but once gone on without
-// while the program runs, the portal is not connected to anew, and the program composes the keys
-// for the rest of the run.
+// the portal the line stands before the session bus, and so it goes: once gone on without while
+// the program runs, the program composes the keys until the bus answers in time again, and then
+// the bus, with the portal on it, is taken back on the connection the toolkit had.
 TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
 {
     enum class Comes { Composed, AsTyped, EitherWay };
@@ -498,6 +498,10 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
                 // Answering in time again after it was gone on without: the program connects anew.
                 if (state.delayMs == 0 && row.states[i - 1].delayMs == kStuck && row.before == Before::Daemon) {
                     ASSERT_NO_FATAL_FAILURE(IbusAnswersAndTheProgramConnectsAnew(lines));
+                }
+                if (state.delayMs == 0 && row.states[i - 1].delayMs == kStuck && row.before == Before::Portal) {
+                    ASSERT_TRUE(Within(10000, [&] { return ProgramSaid().find("The session bus answers again") != std::string::npos; }))
+                        << "the session bus was not taken back: " << ProgramSaid();
                 }
             }
             long long took = 0;

@@ -178,14 +178,17 @@ TEST_P(KeyboardComesBack, AnAccessibilityBusThatIsStoppedHoldsNothingUp)
 // is held no longer than its own bound: it ends within seconds of the session's request, and its
 // window takes each key at once. A bus that answers is left alone, the launcher registering
 // again or not: the program joins the accessibility bus, and the menu bar is given to the
-// registrar and taken back at the end. A program that waited on the bus was held 25 s for each
-// of the registrar's two questions as it ended, and 8 s for each of the launcher's two.
+// registrar and taken back at the end. A bus gone on without that answers again is taken back
+// on the connections the toolkit had: the menu bar is taken back from the registrar at the end.
+// A program that waited on the bus was held 25 s for each of the registrar's two questions as it
+// ended, and 8 s for each of the launcher's two; one that cut the toolkit's lines to a bus that
+// did not answer lost the desktop's menu and accessibility for the rest of the run.
 TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
 {
     const std::string send = InPath("dbus-send"), launcherProgram = "/usr/libexec/at-spi-bus-launcher";
     ASSERT_TRUE(!send.empty() && ::access(launcherProgram.c_str(), X_OK) == 0)
         << "dbus-send and at-spi2-core are needed (scripts/install-deps.sh)";
-    enum class Bus { Answers, StoppedBeforeTheEnd, LateAsTheLauncherRegistersAgain };
+    enum class Bus { Answers, StoppedBeforeTheEnd, LateAsTheLauncherRegistersAgain, LateThenAtOnceAgain };
     struct Row {
         const char* name;
         Bus bus;
@@ -195,6 +198,7 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
         {"the bus answers", Bus::Answers, true},
         {"the bus stopped before the end, with a global menu", Bus::StoppedBeforeTheEnd, true},
         {"the bus 8 s late as accessibility's launcher registers again", Bus::LateAsTheLauncherRegistersAgain, false},
+        {"the bus 8 s late as the launcher registers again, then at once again, with a global menu", Bus::LateThenAtOnceAgain, true},
     };
     constexpr long long kGivesUpMs = 650, kDbusTimeOutMs = 25000;
     constexpr int kLateMs = 4000;
@@ -318,6 +322,16 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
             }
             EXPECT_LT(longest, vyn::test::OwnBoundLimitMs(kGivesUpMs, 3000, 2 * kLateMs))
                 << "the window took a key after " << longest << " ms";
+        } else if (row.bus == Bus::LateThenAtOnceAgain) {
+            // Held long enough to be gone on without; then the line passes everything at once
+            // again: the program takes the bus back, on the connections it had.
+            LineDelays(kLateMs);
+            ASSERT_NO_FATAL_FAILURE(launcherAgain());
+            ASSERT_TRUE(Within(6 * kLateMs, [&] { return ProgramSaid().find("The session bus did not answer") != std::string::npos; }))
+                << "the program did not go on without the bus: " << ProgramSaid();
+            LineDelays(0);
+            ASSERT_TRUE(Within(10000, [&] { return ProgramSaid().find("The session bus answers again") != std::string::npos; }))
+                << "the program did not take the bus back: " << ProgramSaid();
         } else {
             ASSERT_TRUE(vyn::test::HoldStill(session));
         }
@@ -330,7 +344,8 @@ TEST_P(KeyboardComesBack, TheSessionBusHoldsTheProgramOnlyWithinItsOwnBound)
         EXPECT_TRUE(ended) << endedHow_;
         EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kGivesUpMs, 5000, kDbusTimeOutMs))
             << "the program ended " << took << " ms after the session asked it to";
-        if (row.registrar && row.bus == Bus::Answers) {
+        // Taken back from a bus that answers again, too: the toolkit's own connection is still on it.
+        if (row.registrar && (row.bus == Bus::Answers || row.bus == Bus::LateThenAtOnceAgain)) {
             EXPECT_TRUE(registrarHeard("UnregisterWindow")) << "the menu bar was not taken back from the registrar";
         }
         const bool cut = ProgramSaid().find("The session bus did not answer") != std::string::npos;

@@ -1,9 +1,11 @@
 // The desktop's session bus as the program's watch meets it while the toolkit waits for it on the
 // user's thread: slow on a busy machine (its daemon gets a processor only now and then), stopped,
 // or gone. A bus that is only slow is waited for and kept: the toolkit's line to it stays, and
-// its question is answered. Only a stopped one has the toolkit's lines cut, within the watch's
-// bound, and is said to be gone on without; a bus that is not there at all is no bus that does
-// not answer. A watch that cut a slow bus left the program without the desktop's menu and
+// its question is answered. Only a stopped one is gone on without, within the watch's bound (the
+// toolkit's question is answered for it), and said to be; once it is continued and answers
+// again, it is said to be back, and the toolkit's same line asks it and is answered. A bus that
+// is not there at all is no bus that does not answer. A watch that cut a slow bus, or cut the
+// toolkit's lines to a stopped one, left the program without the desktop's menu and
 // accessibility for the rest of the run.
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -97,7 +99,7 @@ public:
     }
     std::string Text()
     {
-        Restore();
+        std::fflush(stderr);
         std::ifstream in(path_);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -153,17 +155,17 @@ TEST(SessionBusWatch, OnlyAStuckBusIsGoneOnWithout)
                                                                    "/vyn-no-bus-" + std::to_string(::getpid())
                                                              : bus.Address();
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        // The toolkit's line to the bus, made while it answers.
+        Said said;
+        InputMethodWatch::Prepare();
+        // The toolkit's line to the bus, made while it answers, at the address the program gives it.
         const QString name = QStringLiteral("toolkit");
-        QDBusConnection toolkit = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+        QDBusConnection toolkit = QDBusConnection::connectToBus(QString::fromStdString(std::getenv("DBUS_SESSION_BUS_ADDRESS")), name);
         ASSERT_EQ(toolkit.isConnected(), row.state != State::Gone) << toolkit.lastError().message().toStdString();
         pid_t loop = -1;
         if (row.state == State::SlowOnABusyMachine) {
             loop = bus.HeldBack(kHeldBackMs);
             ASSERT_GT(loop, 0) << "the bus could not be held back";
         }
-        Said said;
-        InputMethodWatch::Prepare();
         InputMethodWatch::Start();
         Handle(300);
         if (row.state == State::Stopped) {
@@ -182,6 +184,16 @@ TEST(SessionBusWatch, OnlyAStuckBusIsGoneOnWithout)
         if (loop > 0) ::waitpid(loop, nullptr, 0);
         ::kill(bus.Pid(), SIGCONT);
         Handle(1000);
+        bool back = false, answeredAgain = false;
+        if (row.state == State::Stopped) {
+            const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(5000 * vyn::test::Patience()));
+            while (!back && Clock::now() < until) {
+                Handle(100);
+                back = said.Text().find("The session bus answers again") != std::string::npos;
+            }
+            const QDBusReply<bool> reply = toolkit.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+            answeredAgain = reply.isValid() && reply.value();
+        }
         const bool kept = toolkit.isConnected();
         InputMethodWatch::Ending();
         InputMethodWatch::Stop();
@@ -195,8 +207,10 @@ TEST(SessionBusWatch, OnlyAStuckBusIsGoneOnWithout)
             break;
         case State::Stopped:
             EXPECT_FALSE(answered);
-            EXPECT_FALSE(kept) << "the toolkit's line to the stopped bus was kept";
             EXPECT_TRUE(cut) << text;
+            EXPECT_TRUE(back) << text;
+            EXPECT_TRUE(kept) << "the toolkit's line to the bus was lost";
+            EXPECT_TRUE(answeredAgain) << "the toolkit's question went unanswered once the bus was back";
             EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kGivesUpMs, 5000, kDbusTimeOutMs))
                 << "the user's thread waited " << took << " ms for the stopped bus";
             break;

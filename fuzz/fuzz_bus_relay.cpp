@@ -1,0 +1,65 @@
+// What passes through the relay between the toolkit and a message bus, either way, cut anywhere,
+// with the bus held stuck and answering again at any point: never read past the bytes given,
+// nothing comes out of nowhere. Without the bus ever held stuck, what reaches the toolkit is no
+// more than the bus sent (and the relay's refusal of descriptors; a piece cut short waits for
+// the rest); what reaches the bus is never more than the toolkit sent. Each answer the relay gives of its own reads as a message.
+//
+// The input is a series of pieces: a control byte (bit 0: from the bus, else from the toolkit;
+// bit 1: the bus is held stuck, or answers again, before the piece), two bytes of length (low
+// byte first), and the piece's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/core/BusRelay.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    vyn::TBusLink link;
+    bool stuck = false, everStuck = false;
+    std::size_t fromToolkit = 0, fromBus = 0, toBus = 0, toToolkit = 0, refusals = 0;
+    while (rest.size() >= 3) {
+        const auto control = static_cast<std::uint8_t>(rest[0]);
+        const std::size_t length = static_cast<std::uint8_t>(rest[1]) | (std::size_t{static_cast<std::uint8_t>(rest[2])} << 8);
+        rest.remove_prefix(3);
+        const std::string_view piece = rest.substr(0, length);
+        rest.remove_prefix(piece.size());
+        if (control & 2) {
+            stuck = !stuck;
+            everStuck = everStuck || stuck;
+            link.SetStuck(stuck);
+        }
+        if (control & 1) {
+            fromBus += piece.size();
+            link.FromBus(piece);
+        } else {
+            fromToolkit += piece.size();
+            const std::size_t before = link.toToolkit.size();
+            link.FromToolkit(piece);
+            // From the toolkit's side the relay only refuses descriptors, or answers a call.
+            std::string_view added = std::string_view(link.toToolkit).substr(before);
+            while (!added.empty()) {
+                if (added.substr(0, 7) == "ERROR\r\n") {
+                    ++refusals;
+                    added.remove_prefix(7);
+                    continue;
+                }
+                vyn::BusMessage m;
+                std::size_t used = 0;
+                if (vyn::ReadBusMessage(added, m, used) != vyn::BusRead::Message || m.type != 3 || used > added.size())
+                    std::abort();
+                added.remove_prefix(used);
+            }
+        }
+        toBus += link.toBus.size();
+        toToolkit += link.toToolkit.size();
+        link.toBus.clear();
+        link.toToolkit.clear();
+    }
+    if (toBus > fromToolkit) std::abort();
+    if (!everStuck && toToolkit > fromBus + 7 * refusals) std::abort();
+    return 0;
+}
