@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #if VYN_HAVE_XCB
+#include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qthread_p.h>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qxkbcommon_p.h>
@@ -222,8 +225,8 @@ private:
     // dialog under it, or one sent to the window under a question would answer the question. A
     // window that is not there to take keys (hidden, gone, a modal window over it) refuses the key
     // as it refuses a typed one, and no other window gets it. A window that is not the active one
-    // gets the key on its focused control alone: the shortcuts the toolkit would look up belong
-    // to the active window, which is another.
+    // gets the key on its focused control alone: the shortcuts the toolkit would look up are the
+    // active window's, and an Escape sent to the main window would close the help window.
     void ToItsWindow(const xcb_key_press_event_t* key)
     {
         QWindow* window = Find(key->event);
@@ -243,11 +246,25 @@ private:
         if ((modifiers & Qt::ControlModifier) && text.size() == 1 && text[0].unicode() >= 0x40 && text[0].unicode() < 0x7F)
             text = QString(QChar(text[0].unicode() & 0x1F));
         const int qtKey = QXkbCommon::keysymToQtKey(sym, modifiers);
-        const QWidget* active = QApplication::activeWindow();
-        const bool activeWindow = active && active->windowHandle() == window;
         const QEvent::Type type = (key->response_type & 0x7F) == XCB_KEY_PRESS ? QEvent::KeyPress : QEvent::KeyRelease;
-        QWindowSystemInterface::handleExtendedKeyEvent(window, key->time, type, qtKey, modifiers, key->detail, sym, key->state,
-                                                       text, false, 1, activeWindow);
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active->windowHandle() == window) {
+            QWindowSystemInterface::handleExtendedKeyEvent(window, key->time, type, qtKey, modifiers, key->detail, sym,
+                                                           key->state, text);
+            return;
+        }
+        // Handed to the window itself, as the window system's keys are, past the shortcuts.
+        const QPointer<QWindow> to(window);
+        const xcb_keycode_t code = key->detail;
+        const std::uint16_t state = key->state;
+        const xcb_timestamp_t time = key->time;
+        QTimer::singleShot(0, qApp, [to, type, qtKey, modifiers, code, sym, state, text, time] {
+            if (!to || !to->isVisible() || QGuiApplicationPrivate::instance()->isWindowBlocked(to)) return;
+            QKeyEvent e(type, qtKey, modifiers, code, sym, state, text);
+            e.setTimestamp(time);
+            QCoreApplicationPrivate::setEventSpontaneous(&e, true);
+            qApp->notify(to, &e);
+        });
     }
 
     // The key's symbol in the keyboard's map as the X server holds it now, at the key's shift

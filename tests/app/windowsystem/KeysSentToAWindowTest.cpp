@@ -3,8 +3,8 @@
 // keyboard, and nowhere else. A window that a modal window blocks refuses it as it refuses a typed
 // key. One table over the windows of a measurement (its progress window, the Measure dialog under
 // it, the main window under both) and a message box (the box, the main window under it) × the
-// user in the program or in another program; each key sent to a window that does not have the
-// keyboard, as xdotool sends one only then. What the key did is read from the screen: the
+// user in the program or in another program, and the main window beside the help window; each key
+// sent to a window that does not have the keyboard, as xdotool sends one only then. What the key did is read from the screen: the
 // measurement aborted or still running, "Aborted." in the Measure dialog, the box answered or not.
 // Real keys follow, and act where the keyboard is. Bare and under a window manager.
 #include "WindowSystemFixture.h"
@@ -148,6 +148,31 @@ TEST_P(SentKeys, AKeySentToTheWindowUnderAMessageBoxAnswersNothing)
         }
         ExpectAltFOpensTheFileMenu("the message box answered");
     }
+}
+
+// The help window beside the main window, which does not block it: Escape sent to the main window
+// is the main window's (where it does nothing) and leaves the help open; the help window's own
+// Escape, typed while it has the keyboard, puts it away.
+TEST_P(SentKeys, AKeySentToTheWindowBesideTheHelpLeavesTheHelpOpen)
+{
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    ASSERT_TRUE(HasKeyboard(main_));
+    HandledSoFar();
+    const std::set<std::string> before = Shown();
+    Keys({"F1"});
+    std::string help;
+    ASSERT_TRUE(Within(20000, [&] {
+        for (const std::string& id : Shown())
+            if (!before.count(id) && X({"getwindowname", id}) == "Vyn Help") help = id;
+        return !help.empty();
+    })) << "F1 showed no help; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(help));
+    EscapeSentTo(main_);
+    EXPECT_FALSE(Gone(help, 2000)) << "Escape sent to the main window closed the help window";
+    EXPECT_TRUE(HasKeyboard(help));
+    Keys({"Escape"});
+    ASSERT_TRUE(Gone(help)) << "Escape left the help window open";
+    ExpectAltFOpensTheFileMenu("the help window closed");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, SentKeys, ::testing::Values("bare", "openbox"),
