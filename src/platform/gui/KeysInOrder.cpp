@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,8 @@
 #include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qthread_p.h>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qshortcutmap_p.h>
+#include <QtWidgets/private/qapplication_p.h>
 #include <QtGui/private/qxkbcommon_p.h>
 #include <QtWidgets/private/qabstractbutton_p.h>
 #include <QtWidgets/private/qwidget_p.h>
@@ -253,18 +256,72 @@ private:
                                                            key->state, text);
             return;
         }
-        // Handed to the window itself, as the window system's keys are, past the shortcuts.
+        // Handed to the window itself, as the window system's keys are.
         const QPointer<QWindow> to(window);
         const xcb_keycode_t code = key->detail;
         const std::uint16_t state = key->state;
         const xcb_timestamp_t time = key->time;
         QTimer::singleShot(0, qApp, [to, type, qtKey, modifiers, code, sym, state, text, time] {
             if (!to || !to->isVisible() || QGuiApplicationPrivate::instance()->isWindowBlocked(to)) return;
+            if (type == QEvent::KeyPress && ShortcutOfWindow(to, qtKey, modifiers, code, sym, state, text, time)) return;
             QKeyEvent e(type, qtKey, modifiers, code, sym, state, text);
             e.setTimestamp(time);
             QCoreApplicationPrivate::setEventSpontaneous(&e, true);
             qApp->notify(to, &e);
         });
+    }
+
+    // Whether the key is a shortcut of the window (a button's Alt+letter, the help window's
+    // Escape), which it then triggers, as it would in the window with the keyboard. The toolkit
+    // looks shortcuts up for the active window only: for the lookup alone, the window counts as
+    // the active one, and what it found is triggered afterwards, with the active window as it is.
+    // The focused control that claims the key for itself (an edit's Ctrl+A) keeps it.
+    static bool ShortcutOfWindow(QWindow* window, int qtKey, Qt::KeyboardModifiers modifiers, xcb_keycode_t code,
+                                 xcb_keysym_t sym, std::uint16_t state, const QString& text, xcb_timestamp_t time)
+    {
+        QWidget* top = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) top = w;
+        if (!top || QApplication::activePopupWidget()) return false;
+        QKeyEvent claim(QEvent::ShortcutOverride, qtKey, modifiers, code, sym, state, text);
+        claim.setTimestamp(time);
+        claim.ignore();
+        QObject* focus = window->focusObject();
+        if (focus) QCoreApplication::sendEvent(focus, &claim);
+        if (claim.isAccepted()) return false;
+
+        // The lookup triggers what it finds at once: that is caught, and triggered once the
+        // active window is itself again.
+        struct Catch : QObject {
+            QPointer<QObject> receiver;
+            int id = 0;
+            QKeySequence keys;
+            bool ambiguous = false;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                if (e->type() != QEvent::Shortcut) return false;
+                const auto* se = static_cast<QShortcutEvent*>(e);
+                receiver = watched;
+                id = se->shortcutId();
+                keys = se->key();
+                ambiguous = se->isAmbiguous();
+                return true;
+            }
+        } caught;
+        QWidget* const active = QApplicationPrivate::active_window;
+        qApp->installEventFilter(&caught);
+        QApplicationPrivate::active_window = top;
+        QKeyEvent lookup(QEvent::KeyPress, qtKey, modifiers, code, sym, state, text);
+        lookup.setTimestamp(time);
+        const bool found = QGuiApplicationPrivate::instance()->shortcutMap.tryShortcut(&lookup);
+        QApplicationPrivate::active_window = active;
+        qApp->removeEventFilter(&caught);
+        if (!found) return false;
+        if (caught.receiver) {
+            QShortcutEvent se(caught.keys, caught.id, caught.ambiguous);
+            QCoreApplication::sendEvent(caught.receiver, &se);
+        }
+        return true;
     }
 
     // The key's symbol in the keyboard's map as the X server holds it now, at the key's shift

@@ -151,9 +151,9 @@ TEST_P(SentKeys, AKeySentToTheWindowUnderAMessageBoxAnswersNothing)
 }
 
 // The help window beside the main window, which does not block it: Escape sent to the main window
-// is the main window's (where it does nothing) and leaves the help open; the help window's own
-// Escape, typed while it has the keyboard, puts it away.
-TEST_P(SentKeys, AKeySentToTheWindowBesideTheHelpLeavesTheHelpOpen)
+// is the main window's (where it does nothing) and leaves the help open; sent to the help window
+// while the main window has the keyboard, it is the help window's own Escape, which puts it away.
+TEST_P(SentKeys, AKeySentToTheHelpWindowOrTheWindowBesideItActsInThatOneAlone)
 {
     ASSERT_TRUE(StartProgram({"Demo.plt"}));
     ASSERT_TRUE(HasKeyboard(main_));
@@ -170,8 +170,10 @@ TEST_P(SentKeys, AKeySentToTheWindowBesideTheHelpLeavesTheHelpOpen)
     EscapeSentTo(main_);
     EXPECT_FALSE(Gone(help, 2000)) << "Escape sent to the main window closed the help window";
     EXPECT_TRUE(HasKeyboard(help));
-    Keys({"Escape"});
-    ASSERT_TRUE(Gone(help)) << "Escape left the help window open";
+    X({UnderWindowManager() ? "windowactivate" : "windowfocus", main_});
+    ASSERT_TRUE(HasKeyboard(main_));
+    EscapeSentTo(help);
+    ASSERT_TRUE(Gone(help)) << "Escape sent to the help window left it open";
     ExpectAltFOpensTheFileMenu("the help window closed");
 }
 
