@@ -52,14 +52,16 @@ enum class Target { Progress, Measure, Main };
 struct SentToMeasurement {
     const char* name;
     Target target;
+    int escapes;  // sent one after the other
     bool aborts;  // the window takes the key: Escape is the progress window's Abort
 };
 
 // In the order sent within one measurement: the refused keys first; only the last may abort it.
+// The second Escape to the progress window comes to a window that is going.
 const SentToMeasurement kWhileMeasuring[] = {
-    {"the Measure dialog under the progress window", Target::Measure, false},
-    {"the main window under both", Target::Main, false},
-    {"the progress window", Target::Progress, true},
+    {"the Measure dialog under the progress window", Target::Measure, 1, false},
+    {"the main window under both", Target::Main, 1, false},
+    {"the progress window, twice", Target::Progress, 2, true},
 };
 
 TEST_P(SentKeys, AKeySentToAWindowOfAMeasurementActsThereOrNowhere)
@@ -84,7 +86,9 @@ TEST_P(SentKeys, AKeySentToAWindowOfAMeasurementActsThereOrNowhere)
             if (!elsewhere && row.target == Target::Progress) continue;
             SCOPED_TRACE(row.name);
             const std::string to = row.target == Target::Progress ? progress : row.target == Target::Measure ? measure : main_;
-            EscapeSentTo(to);
+            std::vector<std::string> send{"key", "--window", to};
+            send.insert(send.end(), static_cast<std::size_t>(row.escapes), "Escape");
+            X(send);
             if (!row.aborts) {
                 EXPECT_FALSE(Gone(progress, 2000)) << "a key sent to a blocked window ended the measurement";
                 EXPECT_FALSE(ShowsRed(measure, 0)) << "the Measure dialog says the measurement failed";
