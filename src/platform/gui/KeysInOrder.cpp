@@ -248,7 +248,9 @@ private:
         // Control with a character types its control code, as the keyboard's own lookup gives it.
         if ((modifiers & Qt::ControlModifier) && text.size() == 1 && text[0].unicode() >= 0x40 && text[0].unicode() < 0x7F)
             text = QString(QChar(text[0].unicode() & 0x1F));
-        const int qtKey = QXkbCommon::keysymToQtKey(sym, modifiers);
+        // Without the keyboard's state at hand: Control's preference for a Latin symbol, which
+        // needs that state, is left out.
+        const int qtKey = QXkbCommon::keysymToQtKey(sym, modifiers & ~Qt::ControlModifier);
         const QEvent::Type type = (key->response_type & 0x7F) == XCB_KEY_PRESS ? QEvent::KeyPress : QEvent::KeyRelease;
         const QWidget* active = QApplication::activeWindow();
         if (active && active->windowHandle() == window) {

@@ -156,7 +156,8 @@ TEST_P(SentKeys, AKeySentToTheWindowUnderAMessageBoxAnswersNothing)
 
 // The help window beside the main window, which does not block it: Escape sent to the main window
 // is the main window's (where it does nothing) and leaves the help open; sent to the help window
-// while the main window has the keyboard, it is the help window's own Escape, which puts it away.
+// while the main window has the keyboard, it is the help window's own Escape, which puts it away;
+// a key with Control held before it moves in the help.
 TEST_P(SentKeys, AKeySentToTheHelpWindowOrTheWindowBesideItActsInThatOneAlone)
 {
     ASSERT_TRUE(StartProgram({"Demo.plt"}));
@@ -176,6 +177,9 @@ TEST_P(SentKeys, AKeySentToTheHelpWindowOrTheWindowBesideItActsInThatOneAlone)
     EXPECT_TRUE(HasKeyboard(help));
     X({UnderWindowManager() ? "windowactivate" : "windowfocus", main_});
     ASSERT_TRUE(HasKeyboard(main_));
+    // A key with Control held, then Escape.
+    X({"key", "--window", help, "ctrl+End"});
+    EXPECT_FALSE(Gone(help, 1000)) << "Ctrl+End sent to the help window closed it";
     EscapeSentTo(help);
     ASSERT_TRUE(Gone(help)) << "Escape sent to the help window left it open";
     ExpectAltFOpensTheFileMenu("the help window closed");
