@@ -228,8 +228,8 @@ private:
     // dialog under it, or one sent to the window under a question would answer the question. A
     // window that is not there to take keys (hidden, gone, a modal window over it) refuses the key
     // as it refuses a typed one, and no other window gets it. A window that is not the active one
-    // gets the key on its focused control alone: the shortcuts the toolkit would look up are the
-    // active window's, and an Escape sent to the main window would close the help window.
+    // gets the key with its own shortcuts, never with the active window's, which are the ones the
+    // toolkit looks up: an Escape sent to the main window would close the help window beside it.
     void ToItsWindow(const xcb_key_press_event_t* key)
     {
         QWindow* window = Find(key->event);
