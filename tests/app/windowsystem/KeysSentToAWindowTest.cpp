@@ -180,6 +180,7 @@ TEST_P(SentKeys, AKeySentToTheHelpWindowOrTheWindowBesideItActsInThatOneAlone)
     // A key with Control held, then Escape.
     X({"key", "--window", help, "ctrl+End"});
     EXPECT_FALSE(Gone(help, 1000)) << "Ctrl+End sent to the help window closed it";
+    ASSERT_TRUE(Shown().count(main_)) << "the program ended on Ctrl+End sent to the help window";
     EscapeSentTo(help);
     ASSERT_TRUE(Gone(help)) << "Escape sent to the help window left it open";
     ExpectAltFOpensTheFileMenu("the help window closed");
