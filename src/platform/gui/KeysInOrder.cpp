@@ -7,19 +7,28 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QShortcutEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #if VYN_HAVE_XCB
+#include <QtCore/private/qcoreapplication_p.h>
 #include <QtCore/private/qthread_p.h>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qshortcutmap_p.h>
+#include <QtWidgets/private/qapplication_p.h>
+#include <QtGui/private/qxkbcommon_p.h>
 #include <QtWidgets/private/qabstractbutton_p.h>
+#include <QtWidgets/private/qwidget_p.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
 #endif
@@ -72,6 +81,11 @@ public:
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
         if (RepeatOutOfPlace(reinterpret_cast<const xcb_key_press_event_t*>(ev), sent)) return true;
+        // A key another program sends names its window: it goes there or nowhere (below).
+        if (sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == 0) {
+            ToItsWindow(reinterpret_cast<const xcb_key_press_event_t*>(ev));
+            return true;
+        }
         // Keys sent once more ahead of keys already on their way back (the key being read when
         // a dialog opened, sent again with the keys read in its loop; a key sent on to the
         // window that has the keyboard now) came before them: the keys of the earlier sending
@@ -205,6 +219,135 @@ private:
         }
         held = before;
         return before.letGo || before.window != key->event;
+    }
+
+    // A key that another program sends to a window of the program as an event (automation and
+    // remote-input tools deliver keys so, to the window they name, whichever has the keyboard)
+    // acts in that window, as a key typed there would: the toolkit would hand it to the window
+    // that has the keyboard instead, and an Escape sent to a progress window would close the
+    // dialog under it, or one sent to the window under a question would answer the question. A
+    // window that is not there to take keys (hidden, gone, a modal window over it) refuses the key
+    // as it refuses a typed one, and no other window gets it. A window that is not the active one
+    // gets the key with its own shortcuts, never with the active window's, which are the ones the
+    // toolkit looks up: an Escape sent to the main window would close the help window beside it.
+    void ToItsWindow(const xcb_key_press_event_t* key)
+    {
+        QWindow* window = Find(key->event);
+        if (!window || !Usable(key->event)) return;
+        // A window being destroyed has nothing left to take the key.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window && QWidgetPrivate::get(top)->data.in_destructor) return;
+        const xcb_keysym_t sym = KeysymOf(key->detail, key->state);
+        Qt::KeyboardModifiers modifiers;
+        if (key->state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
+        if (key->state & XCB_MOD_MASK_CONTROL) modifiers |= Qt::ControlModifier;
+        if (key->state & XCB_MOD_MASK_1) modifiers |= Qt::AltModifier;
+        if (key->state & XCB_MOD_MASK_4) modifiers |= Qt::MetaModifier;
+        if (QXkbCommon::isKeypad(sym)) modifiers |= Qt::KeypadModifier;
+        QString text = QXkbCommon::lookupStringNoKeysymTransformations(sym);
+        // Control with a character types its control code, as the keyboard's own lookup gives it.
+        if ((modifiers & Qt::ControlModifier) && text.size() == 1 && text[0].unicode() >= 0x40 && text[0].unicode() < 0x7F)
+            text = QString(QChar(text[0].unicode() & 0x1F));
+        // Without the keyboard's state at hand: Control's preference for a Latin symbol, which
+        // needs that state, is left out.
+        const int qtKey = QXkbCommon::keysymToQtKey(sym, modifiers & ~Qt::ControlModifier);
+        const QEvent::Type type = (key->response_type & 0x7F) == XCB_KEY_PRESS ? QEvent::KeyPress : QEvent::KeyRelease;
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active->windowHandle() == window) {
+            QWindowSystemInterface::handleExtendedKeyEvent(window, key->time, type, qtKey, modifiers, key->detail, sym,
+                                                           key->state, text);
+            return;
+        }
+        // Handed to the window itself, as the window system's keys are.
+        const QPointer<QWindow> to(window);
+        const xcb_keycode_t code = key->detail;
+        const std::uint16_t state = key->state;
+        const xcb_timestamp_t time = key->time;
+        QTimer::singleShot(0, qApp, [to, type, qtKey, modifiers, code, sym, state, text, time] {
+            if (!to || !to->isVisible() || QGuiApplicationPrivate::instance()->isWindowBlocked(to)) return;
+            if (type == QEvent::KeyPress && ShortcutOfWindow(to, qtKey, modifiers, code, sym, state, text, time)) return;
+            QKeyEvent e(type, qtKey, modifiers, code, sym, state, text);
+            e.setTimestamp(time);
+            QCoreApplicationPrivate::setEventSpontaneous(&e, true);
+            qApp->notify(to, &e);
+        });
+    }
+
+    // Whether the key is a shortcut of the window (a button's Alt+letter, the help window's
+    // Escape), which it then triggers, as it would in the window with the keyboard. The toolkit
+    // looks shortcuts up for the active window only: for the lookup alone, the window counts as
+    // the active one, and what it found is triggered afterwards, with the active window as it is.
+    // The focused control that claims the key for itself (an edit's Ctrl+A) keeps it.
+    static bool ShortcutOfWindow(QWindow* window, int qtKey, Qt::KeyboardModifiers modifiers, xcb_keycode_t code,
+                                 xcb_keysym_t sym, std::uint16_t state, const QString& text, xcb_timestamp_t time)
+    {
+        QWidget* top = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) top = w;
+        if (!top || QApplication::activePopupWidget()) return false;
+        QKeyEvent claim(QEvent::ShortcutOverride, qtKey, modifiers, code, sym, state, text);
+        claim.setTimestamp(time);
+        claim.ignore();
+        QObject* focus = window->focusObject();
+        if (focus) QCoreApplication::sendEvent(focus, &claim);
+        if (claim.isAccepted()) return false;
+
+        // The lookup triggers what it finds at once: that is caught, and triggered once the
+        // active window is itself again.
+        struct Catch : QObject {
+            QPointer<QObject> receiver;
+            int id = 0;
+            QKeySequence keys;
+            bool ambiguous = false;
+            bool eventFilter(QObject* watched, QEvent* e) override
+            {
+                if (e->type() != QEvent::Shortcut) return false;
+                const auto* se = static_cast<QShortcutEvent*>(e);
+                receiver = watched;
+                id = se->shortcutId();
+                keys = se->key();
+                ambiguous = se->isAmbiguous();
+                return true;
+            }
+        } caught;
+        QWidget* const active = QApplicationPrivate::active_window;
+        qApp->installEventFilter(&caught);
+        QApplicationPrivate::active_window = top;
+        QKeyEvent lookup(QEvent::KeyPress, qtKey, modifiers, code, sym, state, text);
+        lookup.setTimestamp(time);
+        const bool found = QGuiApplicationPrivate::instance()->shortcutMap.tryShortcut(&lookup);
+        QApplicationPrivate::active_window = active;
+        qApp->removeEventFilter(&caught);
+        if (!found) return false;
+        if (caught.receiver) {
+            QShortcutEvent se(caught.keys, caught.id, caught.ambiguous);
+            QCoreApplication::sendEvent(caught.receiver, &se);
+        }
+        return true;
+    }
+
+    // The key's symbol in the keyboard's map as the X server holds it now, at the key's shift
+    // level: a tool may map a spare key to the symbol it sends, for that key alone.
+    xcb_keysym_t KeysymOf(xcb_keycode_t code, std::uint16_t state) const
+    {
+        xcb_get_keyboard_mapping_reply_t* map =
+            xcb_get_keyboard_mapping_reply(conn_, xcb_get_keyboard_mapping(conn_, code, 1), nullptr);
+        if (!map) return XCB_NO_SYMBOL;
+        const int count = std::min<int>(map->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms_length(map));
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        xcb_keysym_t plain = count > 0 ? syms[0] : XCB_NO_SYMBOL;
+        xcb_keysym_t shifted = count > 1 && syms[1] != XCB_NO_SYMBOL ? syms[1] : plain;
+        std::free(map);
+        if (shifted == plain && plain != XCB_NO_SYMBOL) {
+            // A letter named once stands for both its cases.
+            QXkbCommon::xkbcommon_XConvertCase(plain, &plain, &shifted);
+        }
+        bool shift = (state & XCB_MOD_MASK_SHIFT) != 0;
+        const bool letter = plain != shifted && QXkbCommon::qxkbcommon_xkb_keysym_to_upper(plain) == shifted;
+        if ((state & XCB_MOD_MASK_LOCK) && letter) shift = !shift;
+        // Num Lock (the second modifier, as every keyboard map sets it) turns the keypad to digits.
+        if ((state & XCB_MOD_MASK_2) && QXkbCommon::isKeypad(shifted)) shift = !(state & XCB_MOD_MASK_SHIFT);
+        return shift ? shifted : plain;
     }
 
     // A press read into another window than the window system named: its repeats go there too.

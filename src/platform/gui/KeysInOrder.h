@@ -21,6 +21,10 @@
 // made modal-blocked (a dialog they opened, whose keyboard the window manager has not handed over
 // yet) or hidden (a dialog they closed): the toolkit would drop it. The window that has the
 // keyboard now is told so through the window system, and the key follows, once, in its order.
+//
+// A key that another program sends to a window as an event (automation and remote-input tools)
+// is not typed: it names its window, and acts there whichever window has the keyboard, or nowhere
+// when that window cannot take keys (hidden, going, blocked by a modal window).
 namespace vyn::KeysInOrder {
 
 // Starts keeping the order, once, when the toolkit takes its keys from X; later calls do nothing.
