@@ -7,8 +7,7 @@
 // measurement as Abort does and asks. Bare and under a window manager.
 #include "LockHolder.h"
 #include "SessionManagerDriver.h"
-
-#include <sys/mount.h>
+#include "StalledFolder.h"
 
 namespace keyboard_comes_back {
 
@@ -20,43 +19,11 @@ std::string EndPathBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A file system of the test's own over a folder that never answers: the kernel's requests wait
-// for a daemon that reads none. Only where the test may mount one (root and /dev/fuse).
-class StalledFolder {
-public:
-    explicit StalledFolder(const std::string& folder) : folder_(folder)
-    {
-        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (fd_ < 0) {
-            why_ = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
-            return;
-        }
-        const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
-        if (::mount("stalled", folder.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-            why_ = std::string("no file system can be mounted here: ") + std::strerror(errno);
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~StalledFolder()
-    {
-        if (fd_ < 0) return;
-        ::umount2(folder_.c_str(), MNT_DETACH);
-        ::close(fd_);
-    }
-    bool Stalls() const { return fd_ >= 0; }
-    const std::string& Why() const { return why_; }
-
-private:
-    std::string folder_, why_;
-    int fd_ = -1;
-};
-
 }  // namespace
 
 TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder)
 {
-    enum class State { Flock, Fcntl, Pipe, Stalled };
+    enum class State { Flock, Fcntl, Pipe, Stalled, DataStalled };
     struct Row {
         const char* what;
         const char* file;  // in the configuration folder
@@ -73,6 +40,9 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         {"the registry's lock a pipe", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Pipe, "not a plain file", 2000},
         {"the settings file a pipe", "VYN.INI", State::Pipe, "not a plain file", 2000},
         {"the settings folder stalled", "", State::Stalled, "does not answer", 15000},
+        // The plate's own folder: Yes cannot save it, which is said within the rewrite's bound;
+        // the program keeps the plate, and ends once the user gives it up.
+        {"the data folder stalled", "", State::DataStalled, "", 5000},
     };
     std::string original;
     for (const Row& row : rows) {
@@ -85,7 +55,7 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
 
         std::unique_ptr<vyn::test::LockHolder> holder;
-        std::unique_ptr<StalledFolder> stalled;
+        std::unique_ptr<vyn::test::StalledFolder> stalled;
         const std::string file = Config(row.file);
         switch (row.state) {
         case State::Flock:
@@ -100,7 +70,9 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
             break;
         case State::Stalled:
-            stalled = std::make_unique<StalledFolder>(fs::path(Config("VYN.INI")).parent_path().string());
+        case State::DataStalled:
+            stalled = std::make_unique<vyn::test::StalledFolder>(
+                fs::path(row.state == State::Stalled ? Config("VYN.INI") : Data("Demo.plt")).parent_path().string());
             if (!stalled->Stalls()) {
                 std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
                 StopProgram();
@@ -115,6 +87,25 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         ASSERT_TRUE(HasKeyboard(question));
         const auto answered = Clock::now();
         Keys({"y"});
+        if (row.state == State::DataStalled) {
+            const std::set<std::string> asked = Shown();
+            const std::string refused = NewWindowSince(asked, "Vyn32", Kind::Dialog, row.boundMs + 15000);
+            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
+            ASSERT_FALSE(refused.empty()) << "the save that could not be made was not said; shown:" << ShownTitles();
+            EXPECT_LT(tookMs, row.boundMs + 5000) << "the save waited on the folder";
+            Keys({"Return"});
+            EXPECT_FALSE(Ended(2000)) << "the end went on without the plate: " << endedHow_;
+            stalled.reset();
+            EXPECT_EQ(EndPathBytes(Data("Demo.plt")), original) << "the plate was written after all";
+            // Asked once more, the changes given up: the program ends.
+            const std::set<std::string> again = Shown();
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            const std::string second = NewWindowSince(again, "Vyn32", Kind::Dialog, 20000);
+            ASSERT_FALSE(second.empty()) << "the second end asked nothing; shown:" << ShownTitles();
+            Keys({"n"});
+            ASSERT_TRUE(Ended(20000)) << endedHow_;
+            continue;
+        }
         const bool ended = Ended(row.boundMs + 15000);
         const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
         stalled.reset();
