@@ -189,3 +189,84 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
 }
 
 }  // namespace keyboard_comes_back
+
+namespace keyboard_comes_back {
+
+// The settings folder stops answering (a file system of the test's own that never answers), from
+// the start or during work: the start shows its windows within its bound
+// and says why, a settings write during work (Page setup's OK) is said left out within a look's
+// bound, and the end ends.
+TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWork)
+{
+    enum class When { FromTheStart, DuringWork };
+    struct Row {
+        const char* what;
+        bool settings;  // else the data folder
+        When when;
+    };
+    const Row rows[] = {
+        {"the settings folder stalled from the start", true, When::FromTheStart},
+        {"the settings folder stalled during work", true, When::DuringWork},
+    };
+    // Answers every box the program shows until none comes within the time; how many there were.
+    auto answerBoxes = [this](int ms, std::set<std::string> seen) {
+        int answered = 0;
+        for (; answered < 8; ++answered) {
+            const std::string box = NewWindowSince(seen, "Vyn32", Kind::Dialog, ms);
+            if (box.empty()) break;
+            seen.insert(box);
+            Keys({"Return"});
+        }
+        return answered;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string folder = fs::path(row.settings ? Config("VYN.INI") : Data("Demo.plt")).parent_path().string();
+        std::unique_ptr<vyn::test::StalledFolder> stalled;
+        if (row.when == When::FromTheStart) {
+            stalled = std::make_unique<vyn::test::StalledFolder>(folder);
+            if (!stalled->Stalls()) {
+                std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
+                continue;
+            }
+            const auto start = Clock::now();
+            ASSERT_TRUE(StartProgram({"Demo.plt"})) << "the start waited on the folder";
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 30);
+            // The start says why it keeps nothing there: a box, shown before the main window.
+            EXPECT_GE(answerBoxes(8000, {}), 1) << "the start did not say the folder does not answer";
+            main_ = WaitForWindow("^Vyn32$", 10000);
+            ASSERT_FALSE(main_.empty());
+        } else {
+            ASSERT_TRUE(StartProgram({"Demo.plt"}));
+            stalled = std::make_unique<vyn::test::StalledFolder>(folder);
+            if (!stalled->Stalls()) {
+                std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
+                StopProgram();
+                continue;
+            }
+            // File > Page setup, OK: the print settings are written.
+            std::set<std::string> before = Shown();
+            Keys({"alt+f", "g"});
+            const std::string setup = NewWindowSince(before, "", Kind::Dialog, 20000);
+            ASSERT_FALSE(setup.empty()) << "Page setup did not open; shown:" << ShownTitles();
+            before = Shown();
+            const auto ok = Clock::now();
+            Keys({"Return"});
+            const std::string told = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ok).count();
+            ASSERT_FALSE(told.empty()) << "the settings left out were not said; shown:" << ShownTitles();
+            EXPECT_LT(tookMs, 2000 + 3000) << "the write waited on the folder";
+            Keys({"Return"});
+            ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        }
+        // File > Exit: what was not kept is said, and the program ends.
+        const std::set<std::string> before = Shown();
+        Keys({"alt+F4"});
+        answerBoxes(8000, before);
+        const bool ended = Ended(20000);
+        stalled.reset();
+        ASSERT_TRUE(ended) << endedHow_;
+    }
+}
+
+}  // namespace keyboard_comes_back
