@@ -1111,19 +1111,53 @@ bool FileHold::Read(std::string& content) const
 FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
 {
     if (fd_ < 0) return {FileStep::Open, EBADF};
-    AtomicFile file(path_, std::move(options));
-    if (!file.Open() || !file.Write(content) || !file.Finish()) return file.Result();
-    // The new file is locked before it takes the name, so the hold passes to it without a gap.
-    const int next = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return {FileStep::Open, errno};
-    int lockError = 0;
-    if (LockWithin(next, 0, lockError) != LockWait::Held || !file.Commit()) {
-        const FileResult r = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
-        ::close(next);
-        return r;
+    // Written on a helper within a rewrite's bound, as ReplaceFile writes: a library on a folder
+    // that stops answering holds only the helper, and a change given up on never takes the name.
+    struct Job {
+        std::string content;
+        ReplaceOptions options;
+        struct timespec times[2] {};
+        FileResult result;
+        Opened next;  // the new file, held
+    };
+    auto job = std::make_shared<Job>();
+    job->content.assign(content.data(), content.size());
+    job->options = std::move(options);
+    if (job->options.times) {
+        job->times[0] = job->options.times[0];
+        job->times[1] = job->options.times[1];
+        job->options.times = job->times;
     }
+    const int error = ChangeWithin(path_, [path = path_, job](const std::atomic<bool>& givenUp) {
+        AtomicFile file(path, job->options);
+        if (!file.Open() || !file.Write(job->content) || !file.Finish()) {
+            job->result = file.Result();
+            return 0;
+        }
+        // The new file is locked before it takes the name, so the hold passes to it without a gap.
+        job->next.fd = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (job->next.fd < 0) {
+            job->result = {FileStep::Open, errno};
+            return 0;
+        }
+        if (givenUp) return ETIMEDOUT;
+        int lockError = 0;
+        if (LockWithin(job->next.fd, 0, lockError) != LockWait::Held || !file.Commit()) {
+            job->result = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
+            ::close(job->next.fd);
+            job->next.fd = -1;
+        }
+        return 0;
+    }, kWriteWaitMs);
+    if (error != 0) {
+        NoteWriteFault(error);
+        return {FileStep::Open, error};
+    }
+    NoteWriteFault(job->result.error);
+    if (!job->result) return job->result;
     ::close(fd_);
-    fd_ = next;
+    fd_ = job->next.fd;
+    job->next.fd = -1;
     return {};
 }
 
