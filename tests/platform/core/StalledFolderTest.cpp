@@ -155,3 +155,38 @@ TEST(StalledFolder, ARewriteGivenUpOnNeverLandsLater)
 
 }  // namespace
 }  // namespace vyn
+
+namespace vyn {
+namespace {
+
+// A library held for a change whose folder stops answering before the change is written: the
+// change is left out within a rewrite's bound with the folder's reason, and the file keeps what it
+// held once the folder answers again.
+TEST(StalledFolder, ALibraryChangeIsLeftOutWithinItsBound)
+{
+    test::TempConfigDir folder;
+    const std::string path = folder.Path() + "/VYN.MTW";
+    std::ofstream(path) << "listed";
+    FileHold hold;
+    ASSERT_EQ(hold.Hold(path, 100), FileHold::Held);
+    FileResult written;
+    {
+        test::StalledFolder stalled(folder.Path());
+        if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
+        const auto start = Clock::now();
+        written = hold.Replace("changed");
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), kWriteWaitMs + 1500);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(WriteFaultText(written.error).find("does not answer"), std::string::npos) << WriteFaultText(written.error);
+    hold.Release();
+    // The folder answers again once the helper's look has failed with the file system's end.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!FolderAnswers(folder.Path()) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "listed");
+}
+
+}  // namespace
+}  // namespace vyn
