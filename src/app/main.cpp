@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
@@ -77,5 +78,13 @@ int main(int argc, char** argv)
     }
     StopEndWatch();
     RemoveFpeHandler();
+    // A helper still waits on a folder that does not answer: the process ends without running
+    // the static destructors, which would take the helper's state from under it should the
+    // folder answer meanwhile (and a leak check would wait on the helper for ever).
+    if (!EveryFolderAnswers()) {
+        held.reset();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }

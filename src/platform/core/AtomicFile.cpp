@@ -212,6 +212,12 @@ bool FolderAnswers(const std::string& folder)
     return !Stalled(folder);
 }
 
+bool EveryFolderAnswers()
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    return gStalledFolders.empty();
+}
+
 int StatWithin(const std::string& path, struct stat& st, int waitMs)
 {
     auto seen = std::make_shared<struct stat>();

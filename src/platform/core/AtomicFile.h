@@ -225,6 +225,8 @@ int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bo
 inline constexpr int kWriteWaitMs = 5000;
 // Whether the folder, or one above it, did not answer its last look (the look has not ended).
 bool FolderAnswers(const std::string& folder);
+// Whether no look or change is still waiting on a folder that did not answer.
+bool EveryFolderAnswers();
 
 // Whether two names reach one file: the same device and inode when both exist, else the same
 // spelling as FilePathIdentity gives it. Names are compared case-sensitively, as the file system
