@@ -133,7 +133,9 @@ private:
     FileResult result_;
 };
 
-// Replaces the whole file with content in one step.
+// Replaces the whole file with content in one step, on a helper within kWriteWaitMs: a folder
+// that does not answer fails it with ETIMEDOUT (Open), and what was given up on is never put in
+// place later.
 FileResult ReplaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options = {});
 
 // The same, for writers that only need to know whether it worked.
@@ -186,10 +188,12 @@ private:
 // Opens a file for reading without ever waiting: only a regular file is opened (a pipe, a
 // device or a socket is refused with EINVAL, a folder with EISDIR, and a device is not even
 // opened), and a read that would wait, as one of a kernel message file under /proc does,
-// fails with EAGAIN instead. The descriptor, or -1 with errno set.
+// fails with EAGAIN instead. A folder that does not answer within a look's bound fails it with
+// ETIMEDOUT. The descriptor, or -1 with errno set.
 int OpenForReading(const std::string& path);
 
-// Reads a whole file (opened as OpenForReading opens it). False when it cannot be read;
+// Reads a whole file (opened as OpenForReading opens it), within a look's bound. False when it
+// cannot be read (ETIMEDOUT: its folder did not answer, and a file is taken to stand there);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 

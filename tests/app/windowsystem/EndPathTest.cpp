@@ -3,7 +3,8 @@
 // lock a pipe, the settings file a pipe, and the settings folder stalled (a file system of the
 // test's own that never answers, mounted over it while the program runs). Asked to end with a
 // changed plate, the program asks about it, saves it as answered, ends within its bound and says
-// on its terminal what was left out. And an end asked while a reader stays busy aborts the
+// on its terminal what was left out. With the plate's own folder stalled, Yes is told within the
+// rewrite's bound that the plate could not be saved, and the program keeps it. And an end asked while a reader stays busy aborts the
 // measurement as Abort does and asks. Bare and under a window manager.
 #include "LockHolder.h"
 #include "SessionManagerDriver.h"
