@@ -20,7 +20,7 @@ const std::string kHelpFile = "help/vyn.html";
 bool IsDir(const std::string& p)
 {
     struct stat st {};
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !p.empty() && StatWithin(p, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A folder that may be remembered for a later start: whole (a relative one would mean
@@ -129,7 +129,13 @@ int InstallDemoData()
 {
     struct stat st {};
     const std::string library = GetMtwFilePath();
-    if (::stat(library.c_str(), &st) == 0) return 0;  // not the first start
+    // Looked at within a bound: a data folder that does not answer installs nothing and is said.
+    const int error = StatWithin(library, st);
+    if (error == 0) return 0;  // not the first start
+    if (error == ETIMEDOUT) {
+        NoteWriteFault(ETIMEDOUT);
+        return -1;
+    }
     int written = 0;
     const std::pair<const char*, std::string> files[] = {
         {"demo/VYN.MTW", library},
@@ -137,7 +143,7 @@ int InstallDemoData()
     };
     for (const auto& [res, target] : files) {
         std::string bytes;
-        if (::stat(target.c_str(), &st) == 0 || !ReadResFile(res, bytes)) continue;
+        if (StatWithin(target, st) == 0 || !ReadResFile(res, bytes)) continue;
         const std::size_t slash = target.find_last_of('/');
         if (slash != std::string::npos && slash > 0) MakeDirectories(target.substr(0, slash));
         if (!WriteFileAtomic(target, bytes)) return -1;

@@ -19,8 +19,12 @@ bool SettingsFolderUsable()
     if (!MakeDirectories(dir)) return false;
     // A probe file tells a folder that exists but takes nothing (read-only, full, foreign). It
     // is written as every settings file is, and dropped before it takes the probe's name.
-    AtomicFile probe(dir + "/.vyn-probe");
-    return probe.Open() && probe.Write("ok") && probe.Finish();
+    // Made within a write's bound: a folder that stops answering meanwhile is no usable one.
+    const std::string name = dir + "/.vyn-probe";
+    return ChangeWithin(name, [name](const std::atomic<bool>&) {
+        AtomicFile probe(name);
+        return probe.Open() && probe.Write("ok") && probe.Finish() ? 0 : EIO;
+    }, kWriteWaitMs) == 0;
 }
 
 std::string InstanceLockProblem(const TInstanceLock& lock, bool settingsUsable)
@@ -34,7 +38,11 @@ std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bo
 {
     std::vector<std::string> out;
     if (demoResult < 0) out.push_back(WithWriteFault(FormatResString(kMsgDataFolder, GetDataDir().c_str()), demoFault));
-    if (!settingsUsable) out.push_back(FormatResString(kMsgSettingsFolder, ConfigDir().c_str()));
+    if (!settingsUsable) {
+        const std::string dir = ConfigDir();
+        const std::string text = FormatResString(kMsgSettingsFolder, dir.c_str());
+        out.push_back(FolderAnswers(dir) ? text : text + " " + ReadFaultText(ETIMEDOUT));
+    }
     else if (!handOverPossible) out.push_back(GetResStringStd(kMsgNoHandOverId));
     return out;
 }

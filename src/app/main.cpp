@@ -2,6 +2,8 @@
 // names to the running instance and ends; the first sets up its folders and runs.
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
@@ -11,6 +13,7 @@
 #include "evaluator/FpeHandler.h"
 #include "platform/core/EndWatch.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ConfigDir.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProcessStart.h"
 #include "platform/core/StringTable.h"
@@ -26,9 +29,14 @@ int main(int argc, char** argv)
     const std::string channel = HandOverNameFor(DefaultInstanceLockPath());
     // A running program is looked for on its channel before the lock is taken: the lock's file
     // may have been removed under it, and a fresh lock would let this start run beside it.
+    // A settings folder that does not answer (a network home that hangs) holds up neither the
+    // start nor anything after it: the program runs as on a folder that takes nothing, without
+    // its lock and its channel, and says so. Every later look there is answered at once.
+    struct stat seen {};
+    const bool settingsAnswer = StatWithin(ConfigDir() + "/.", seen) != ETIMEDOUT;
     std::optional<TInstanceLock> held;
-    if (!HandOverAnswers(channel)) held.emplace(DefaultInstanceLockPath());
-    if (!held || held->HeldElsewhere()) {
+    if (settingsAnswer && !HandOverAnswers(channel)) held.emplace(DefaultInstanceLockPath());
+    if (settingsAnswer && (!held || held->HeldElsewhere())) {
         const std::vector<THandOverRecord> records = SecondStartRecords(commandLine);
         bool refused = false;
         std::string fault;
@@ -44,9 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
-    const TInstanceLock& lock = *held;
-    const bool settingsUsable = SettingsFolderUsable();
-    if (const std::string problem = InstanceLockProblem(lock, settingsUsable); !problem.empty()) {
+    const bool settingsUsable = settingsAnswer && SettingsFolderUsable();
+    if (const std::string problem = held ? InstanceLockProblem(*held, settingsUsable) : std::string(); !problem.empty()) {
         // Said on the terminal too: a start from a script has no one at the screen.
         std::fprintf(stderr, "%s\n", problem.c_str());
         TApplication shell(argc, argv);
@@ -59,7 +66,7 @@ int main(int argc, char** argv)
     InstallFpeHandler();
     int code = 0;
     {
-        const bool handOver = lock.Acquired() && !channel.empty();
+        const bool handOver = held && held->Acquired() && !channel.empty();
         vynwApp app(GetResStringStd(21090), argc, argv, commandLine, handOver ? channel : std::string());
         for (const std::string& text : StartupProblems(demo, settingsUsable, handOver, demoFault))
             MessageBox(nullptr, text, GetResStringStd(21090), MB_OK | MB_ICONEXCLAMATION);
@@ -71,5 +78,13 @@ int main(int argc, char** argv)
     }
     StopEndWatch();
     RemoveFpeHandler();
+    // A helper still waits on a folder that does not answer: the process ends without running
+    // the static destructors, which would take the helper's state from under it should the
+    // folder answer meanwhile (and a leak check would wait on the helper for ever).
+    if (!EveryFolderAnswers()) {
+        held.reset();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -36,6 +37,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
 #include "platform/core/EndWatch.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/ProfileFile.h"
 #include "platform/core/Registry.h"
@@ -205,8 +207,10 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     // A file the program keeps its settings in that stands there but cannot be read (a folder,
     // a pipe, one this user may not read) leaves the program on its own values: the user hears
     // why once the window stands, rather than finding the settings gone.
+    // A settings folder that did not answer at the start has been told of already.
+    const bool toldNotAnswering = !FolderAnswers(ConfigDir());
     for (const std::string& kept : {ProfileFile::ResolvePath(kProfileName), RegistryFilePath(HKEY_LOCAL_MACHINE)})
-        if (const int error = ReadRefusal(kept))
+        if (const int error = ReadRefusal(kept); error && !(error == ETIMEDOUT && toldNotAnswering))
             settingsUnreadable_.push_back(FormatWithArg(GetResString(kMsgSettingsUnreadable), kept.c_str()) + " " +
                                           ReadFaultText(error));
     printer_ = std::make_unique<RWPrinter>();
@@ -391,6 +395,10 @@ vynwApp::~vynwApp()
 {
     OnTerminationRequest(nullptr);
     LeaveSession();
+    // Closing the channel removes its name, which waits on a folder that does not answer: the
+    // channel is then left to the process's end, and the next start removes the stale name.
+    struct stat channel {};
+    if (server_ && StatWithin(handOverName_, channel) == ETIMEDOUT) (void)server_.release();
     server_.reset();
     SetWriteNameCheck(nullptr);
     // The views go before the frame: the plate views' boxes live on its tool bar.

@@ -1024,16 +1024,15 @@ bool SavePlateFile(QPlate& plate, const std::string& path, int flag, std::string
 {
     std::string block;
     if (!RenderPlateBlock(plate, flag, block, message)) return false;
-    AtomicFile file(path);
-    if (file.Open() && file.Write(block)) file.Commit();
+    const FileResult written = ReplaceFile(path, block);
     int id = kMsgErrorWritingFile;
-    switch (file.Result().step) {
+    switch (written.step) {
     case FileStep::None: return true;
     case FileStep::Open: id = kMsgCannotCreateFile; break;
     case FileStep::Close: id = kMsgCannotCloseFile; break;
     default: break;
     }
-    if (message) *message = WithWriteFault(GetResString(id), file.Result().error);
+    if (message) *message = WithWriteFault(GetResString(id), written.error);
     return false;
 }
 

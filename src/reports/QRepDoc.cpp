@@ -78,14 +78,16 @@ bool QRepDoc::Commit(bool)
     if (!HasDocPath()) return false;
     // The file is replaced whole or not at all, so a failed save never costs the old report; a
     // file that cannot be made at all is told apart from one whose writing failed.
-    AtomicFile file(GetDocPath());
-    if (!file.Open()) {
-        ShowDocText(WithWriteFault(GetResStringStd(kStrCannotCreate), file.Result().error));
+    const std::vector<std::uint8_t> bytes = FileBytes(report_);
+    if (bytes.empty()) {
+        ShowDocText(GetResStringStd(kStrCannotWrite));
         return false;
     }
-    const std::vector<std::uint8_t> bytes = FileBytes(report_);
-    if (bytes.empty() || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-        ShowDocText(WithWriteFault(GetResStringStd(kStrCannotWrite), file.Result().error));
+    const FileResult written =
+        ReplaceFile(GetDocPath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!written) {
+        ShowDocText(WithWriteFault(GetResStringStd(written.step == FileStep::Open ? kStrCannotCreate : kStrCannotWrite),
+                                   written.error));
         return false;
     }
     SetDirty(false);

@@ -24,6 +24,8 @@ namespace vyn {
 namespace {
 
 constexpr std::size_t kBlock = 65536;
+// Why a file could not be read or written when its folder does not answer.
+constexpr int kMsgFolderDoesNotAnswer = 21153;
 
 std::atomic<FileFaultHook> gHook{nullptr};
 
@@ -146,6 +148,7 @@ struct Look {
     std::condition_variable done;
     bool ended = false;
     int error = 0;
+    std::atomic<bool> givenUp{false};
 };
 std::mutex gStalledMutex;
 std::vector<std::string> gStalledFolders;
@@ -156,20 +159,25 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// A folder that does not answer takes every folder below it along.
 bool Stalled(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(gStalledMutex);
-    return std::find(gStalledFolders.begin(), gStalledFolders.end(), folder) != gStalledFolders.end();
+    for (const std::string& stalled : gStalledFolders)
+        if (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
+                                  (stalled.back() == '/' || folder[stalled.size()] == '/')))
+            return true;
+    return false;
 }
 }  // namespace
 
-int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
+int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
     const std::string folder = FolderOf(path);
     if (Stalled(folder)) return ETIMEDOUT;
     auto state = std::make_shared<Look>();
-    std::thread([state, folder, look = std::move(look)] {
-        const int error = look();
+    std::thread([state, folder, change = std::move(change)] {
+        const int error = change(state->givenUp);
         {
             std::lock_guard<std::mutex> guard(state->m);
             state->ended = true;
@@ -177,16 +185,37 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
         }
         state->done.notify_all();
         // The folder answered again: it is looked at again.
-        std::lock_guard<std::mutex> guard(gStalledMutex);
-        std::erase(gStalledFolders, folder);
+        if (state->givenUp) {
+            std::lock_guard<std::mutex> guard(gStalledMutex);
+            if (auto at = std::find(gStalledFolders.begin(), gStalledFolders.end(), folder); at != gStalledFolders.end())
+                gStalledFolders.erase(at);
+        }
     }).detach();
     std::unique_lock<std::mutex> lock(state->m);
     if (!state->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->ended; })) {
+        // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         std::lock_guard<std::mutex> guard(gStalledMutex);
+        state->givenUp = true;
         gStalledFolders.push_back(folder);
         return ETIMEDOUT;
     }
     return state->error;
+}
+
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
+{
+    return ChangeWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); }, waitMs);
+}
+
+bool FolderAnswers(const std::string& folder)
+{
+    return !Stalled(folder);
+}
+
+bool EveryFolderAnswers()
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    return gStalledFolders.empty();
 }
 
 int StatWithin(const std::string& path, struct stat& st, int waitMs)
@@ -222,12 +251,45 @@ std::string ResolveWriteTarget(const std::string& path)
     return target;
 }
 
+namespace {
+// A descriptor opened on a helper, handed to the caller; one opened after the caller stopped
+// waiting is closed there.
+struct Opened {
+    int fd = -1;
+    ~Opened()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Runs open (a descriptor, or -1 with errno set) within the bound of a look: the descriptor, or
+// -1 with error set (ETIMEDOUT when the folder did not answer).
+int OpenWithin(const std::string& path, std::function<int()> open, int& error)
+{
+    auto opened = std::make_shared<Opened>();
+    error = LookWithin(path, [opened, open = std::move(open)] {
+        errno = 0;
+        const int fd = open();
+        if (fd < 0) return errno ? errno : EIO;
+        opened->fd = fd;
+        return 0;
+    });
+    if (error != 0) return -1;
+    const int fd = opened->fd;
+    opened->fd = -1;
+    return fd;
+}
+}  // namespace
+
 int WriteRefusal(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    // With the effective ids, as an open would be judged.
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    // A folder that does not answer refuses the write as well as it can.
+    return LookWithin(path, [path] {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+        // With the effective ids, as an open would be judged.
+        return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    });
 }
 
 // ---------------------------------------------------------------- AtomicFile
@@ -370,9 +432,36 @@ bool AtomicFile::Commit()
 
 FileResult ReplaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options)
 {
-    AtomicFile file(path, options);
-    if (file.Open() && file.Write(content)) file.Commit();
-    return file.Result();
+    // Written on a helper that owns copies of all it uses: a folder that stops answering holds
+    // the helper, and the caller hears within the bound that the file was not written.
+    struct Job {
+        std::string content;
+        ReplaceOptions options;
+        struct timespec times[2] {};
+        FileResult result;
+    };
+    auto job = std::make_shared<Job>();
+    job->content.assign(content.data(), content.size());
+    job->options = options;
+    if (options.times) {
+        job->times[0] = options.times[0];
+        job->times[1] = options.times[1];
+        job->options.times = job->times;
+    }
+    const int error = ChangeWithin(path, [path, job](const std::atomic<bool>& givenUp) {
+        AtomicFile file(path, job->options);
+        if (file.Open() && file.Write(job->content) && file.Finish()) {
+            // The caller was told the file was not written: so it stays.
+            if (givenUp) return ETIMEDOUT;
+            file.Commit();
+        }
+        job->result = file.Result();
+        return 0;
+    }, kWriteWaitMs);
+    const FileResult result = error == 0 ? job->result : FileResult{FileStep::Open, error};
+    // The writer's reason, on the caller's thread, where it asks for it.
+    NoteWriteFault(result.error);
+    return result;
 }
 
 // ---------------------------------------------------------------- FileAppend
@@ -518,7 +607,8 @@ bool FileAppend::Rollback()
 
 // ---------------------------------------------------------------- reading and locking
 
-int OpenForReading(const std::string& path)
+namespace {
+int OpenForReadingNow(const std::string& path)
 {
     // Asked by name first, so that a device is never opened; asked again of what was opened,
     // in case the name was given to something else in between.
@@ -541,11 +631,21 @@ int OpenForReading(const std::string& path)
     }
     return fd;
 }
+}  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
+int OpenForReading(const std::string& path)
+{
+    int error = 0;
+    const int fd = OpenWithin(path, [path] { return OpenForReadingNow(path); }, error);
+    if (fd < 0) errno = error;
+    return fd;
+}
+
+namespace {
+bool ReadWholeFileNow(const std::string& path, std::string& content, bool* exists)
 {
     content.clear();
-    const int fd = OpenForReading(path);
+    const int fd = OpenForReadingNow(path);
     if (exists) *exists = fd >= 0 || errno != ENOENT;
     if (fd < 0) return false;
     char buf[8192];
@@ -563,6 +663,38 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
     ::close(fd);
     if (!ok) content.clear();
     return ok;
+}
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
+{
+    content.clear();
+    // Read on a helper: a folder that stops answering holds it, never the caller.
+    struct Got {
+        std::string content;
+        bool exists = false;
+        bool read = false;
+    };
+    auto got = std::make_shared<Got>();
+    const int error = LookWithin(path, [path, got] {
+        errno = 0;
+        got->read = ReadWholeFileNow(path, got->content, &got->exists);
+        return got->read ? 0 : errno ? errno : EIO;
+    });
+    if (error == ETIMEDOUT) {
+        // Whether a file stands there is not known: taken as one that could not be read, so that
+        // nobody replaces it.
+        if (exists) *exists = true;
+        errno = ETIMEDOUT;
+        return false;
+    }
+    if (exists) *exists = got->exists;
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    content = std::move(got->content);
+    return true;
 }
 
 int ReadRefusal(const std::string& path)
@@ -682,27 +814,43 @@ FileLock::FileLock(const std::string& path, int waitMs)
 {
     // Writers reaching one file through different links share one lock.
     lockPath_ = ResolveWriteTarget(path) + ".lock";
-    // Asked by name first, so that a pipe or a device under the name is never opened.
-    struct stat named {};
-    if (::lstat(lockPath_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        fault_ = S_ISDIR(named.st_mode) ? LockNameFault::Folder
-                 : S_ISLNK(named.st_mode) ? LockNameFault::Link
-                                          : LockNameFault::NotPlainFile;
-        return;
-    }
-    int fd;
-    do {
-        fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    // Opened within a look's bound: a folder that does not answer fails the lock at once.
+    auto fault = std::make_shared<LockNameFault>(LockNameFault::None);
+    const std::string name = lockPath_;
+    const int fd = OpenWithin(lockPath_, [name, fault] {
+        // Asked by name first, so that a pipe or a device under the name is never opened.
+        struct stat named {};
+        if (::lstat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            *fault = S_ISDIR(named.st_mode) ? LockNameFault::Folder
+                     : S_ISLNK(named.st_mode) ? LockNameFault::Link
+                                              : LockNameFault::NotPlainFile;
+            errno = EINVAL;
+            return -1;
+        }
+        int opened;
+        do {
+            opened = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        } while (opened < 0 && errno == EINTR);
+        if (opened < 0) {
+            const int e = errno;
+            *fault = e == ELOOP ? LockNameFault::Link : e == EISDIR ? LockNameFault::Folder : LockNameFault::CannotOpen;
+            errno = e;
+            return -1;
+        }
+        struct stat st {};
+        if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(opened);
+            *fault = LockNameFault::NotPlainFile;
+            errno = EINVAL;
+            return -1;
+        }
+        return opened;
+    }, error_);
     if (fd < 0) {
-        error_ = errno;
-        fault_ = error_ == ELOOP ? LockNameFault::Link : error_ == EISDIR ? LockNameFault::Folder : LockNameFault::CannotOpen;
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fault_ = LockNameFault::NotPlainFile;
+        // The fault is the helper's to write until it has ended; one that did not end is a
+        // folder that does not answer.
+        fault_ = error_ == ETIMEDOUT ? LockNameFault::CannotOpen : *fault;
+        if (fault_ != LockNameFault::CannotOpen) error_ = 0;
         return;
     }
     switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {
@@ -751,7 +899,8 @@ std::string LeftOutWhy(const std::string& path)
     return {};
 }
 
-int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error)
+namespace {
+int OpenLockNameNow(const std::string& path, bool create, LockNameFault& fault, int& error)
 {
     fault = LockNameFault::None;
     error = 0;
@@ -785,6 +934,34 @@ int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int
     }
     return fd;
 }
+}  // namespace
+
+int OpenLockName(const std::string& path, bool create, LockNameFault& fault, int& error)
+{
+    struct Why {
+        LockNameFault fault = LockNameFault::None;
+        int error = 0;
+    };
+    auto why = std::make_shared<Why>();
+    int lookError = 0;
+    const int fd = OpenWithin(path, [path, create, why] {
+        const int opened = OpenLockNameNow(path, create, why->fault, why->error);
+        if (opened < 0) errno = why->error ? why->error : EINVAL;
+        return opened;
+    }, lookError);
+    fault = LockNameFault::None;
+    error = 0;
+    if (fd >= 0) return fd;
+    if (lookError == ETIMEDOUT) {
+        // A folder that does not answer: nothing of the helper's is read, it may still run.
+        fault = LockNameFault::CannotOpen;
+        error = ETIMEDOUT;
+        return -1;
+    }
+    fault = why->fault;
+    error = why->error;
+    return -1;
+}
 
 std::string LockNameFaultText(LockNameFault fault, int error)
 {
@@ -796,6 +973,7 @@ std::string LockNameFaultText(LockNameFault fault, int error)
     case LockNameFault::MoreNames: return GetResStringStd(21143);
     case LockNameFault::CannotOpen: break;
     }
+    if (error == ETIMEDOUT) return GetResStringStd(kMsgFolderDoesNotAnswer);
     return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
 }
 
@@ -810,7 +988,7 @@ std::string ReadFaultText(int error)
 std::string WriteFaultText(int error)
 {
     if (error == 0) return {};
-    if (error == EISDIR || error == EINVAL) return ReadFaultText(error);
+    if (error == EISDIR || error == EINVAL || error == ETIMEDOUT) return ReadFaultText(error);
     return FormatWithArg(GetResString(21148), std::strerror(error));
 }
 
@@ -837,7 +1015,7 @@ namespace {
 bool SameInode(int fd, const std::string& path)
 {
     struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(fd, &held) == 0 && StatWithin(path, named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
 }  // namespace
@@ -849,23 +1027,25 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
     error_ = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
     for (;;) {
-        // Asked by name first, so that a device under the name is never opened.
-        struct stat named {};
-        if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            error_ = S_ISDIR(named.st_mode) ? EISDIR : EINVAL;
-            return Failed;
-        }
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            error_ = errno;
-            return error_ == ENOENT ? Missing : Failed;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            error_ = EINVAL;
-            return Failed;
-        }
+        // Opened within a look's bound: a folder that does not answer fails the hold.
+        const int fd = OpenWithin(path, [path] {
+            // Asked by name first, so that a device under the name is never opened.
+            struct stat named {};
+            if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+                errno = S_ISDIR(named.st_mode) ? EISDIR : EINVAL;
+                return -1;
+            }
+            const int opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (opened < 0) return -1;
+            struct stat st {};
+            if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(opened);
+                errno = EINVAL;
+                return -1;
+            }
+            return opened;
+        }, error_);
+        if (fd < 0) return error_ == ENOENT ? Missing : Failed;
         int e = 0;
         const LockWait got = LockWithin(fd, 0, e);
         if (got == LockWait::Held) {
@@ -937,19 +1117,53 @@ bool FileHold::Read(std::string& content) const
 FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
 {
     if (fd_ < 0) return {FileStep::Open, EBADF};
-    AtomicFile file(path_, std::move(options));
-    if (!file.Open() || !file.Write(content) || !file.Finish()) return file.Result();
-    // The new file is locked before it takes the name, so the hold passes to it without a gap.
-    const int next = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return {FileStep::Open, errno};
-    int lockError = 0;
-    if (LockWithin(next, 0, lockError) != LockWait::Held || !file.Commit()) {
-        const FileResult r = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
-        ::close(next);
-        return r;
+    // Written on a helper within a rewrite's bound, as ReplaceFile writes: a library on a folder
+    // that stops answering holds only the helper, and a change given up on never takes the name.
+    struct Job {
+        std::string content;
+        ReplaceOptions options;
+        struct timespec times[2] {};
+        FileResult result;
+        Opened next;  // the new file, held
+    };
+    auto job = std::make_shared<Job>();
+    job->content.assign(content.data(), content.size());
+    job->options = std::move(options);
+    if (job->options.times) {
+        job->times[0] = job->options.times[0];
+        job->times[1] = job->options.times[1];
+        job->options.times = job->times;
     }
+    const int error = ChangeWithin(path_, [path = path_, job](const std::atomic<bool>& givenUp) {
+        AtomicFile file(path, job->options);
+        if (!file.Open() || !file.Write(job->content) || !file.Finish()) {
+            job->result = file.Result();
+            return 0;
+        }
+        // The new file is locked before it takes the name, so the hold passes to it without a gap.
+        job->next.fd = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (job->next.fd < 0) {
+            job->result = {FileStep::Open, errno};
+            return 0;
+        }
+        if (givenUp) return ETIMEDOUT;
+        int lockError = 0;
+        if (LockWithin(job->next.fd, 0, lockError) != LockWait::Held || !file.Commit()) {
+            job->result = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
+            ::close(job->next.fd);
+            job->next.fd = -1;
+        }
+        return 0;
+    }, kWriteWaitMs);
+    if (error != 0) {
+        NoteWriteFault(error);
+        return {FileStep::Open, error};
+    }
+    NoteWriteFault(job->result.error);
+    if (!job->result) return job->result;
     ::close(fd_);
-    fd_ = next;
+    fd_ = job->next.fd;
+    job->next.fd = -1;
     return {};
 }
 

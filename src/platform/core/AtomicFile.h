@@ -14,6 +14,7 @@
 // - A file that is replaced keeps its permission bits, and is replaced only when the user may
 //   write it: a rename needs only the folder's permission, and would silently replace a file
 //   its owner made read-only.
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <functional>
@@ -132,7 +133,9 @@ private:
     FileResult result_;
 };
 
-// Replaces the whole file with content in one step.
+// Replaces the whole file with content in one step, on a helper within kWriteWaitMs: a folder
+// that does not answer fails it with ETIMEDOUT (Open), and what was given up on is never put in
+// place later.
 FileResult ReplaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options = {});
 
 // The same, for writers that only need to know whether it worked.
@@ -185,10 +188,12 @@ private:
 // Opens a file for reading without ever waiting: only a regular file is opened (a pipe, a
 // device or a socket is refused with EINVAL, a folder with EISDIR, and a device is not even
 // opened), and a read that would wait, as one of a kernel message file under /proc does,
-// fails with EAGAIN instead. The descriptor, or -1 with errno set.
+// fails with EAGAIN instead. A folder that does not answer within a look's bound fails it with
+// ETIMEDOUT. The descriptor, or -1 with errno set.
 int OpenForReading(const std::string& path);
 
-// Reads a whole file (opened as OpenForReading opens it). False when it cannot be read;
+// Reads a whole file (opened as OpenForReading opens it), within a look's bound. False when it
+// cannot be read (ETIMEDOUT: its folder did not answer, and a file is taken to stand there);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 
@@ -213,6 +218,19 @@ int StatWithin(const std::string& path, struct stat& st, int waitMs = kLookWaitM
 // The same for any one look at path: look runs on the helper thread and owns all it touches;
 // its result (0 or an errno) is answered, or ETIMEDOUT.
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kLookWaitMs);
+// The same for a change of a file: given up is set once the caller stopped waiting, and the
+// change then leaves out the step that would make it seen (the rename of a rewrite) and cleans
+// up what it made, so that a write the user was told was left out never lands later. A folder
+// that did not answer is not asked again until that change has ended; a folder below it neither.
+int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change,
+                 int waitMs = kLookWaitMs);
+// How long a whole rewrite may take (the content written and flushed to disk) before its
+// folder counts as not answering: longer than a look, as a busy disk flushes slowly.
+inline constexpr int kWriteWaitMs = 5000;
+// Whether the folder, or one above it, did not answer its last look (the look has not ended).
+bool FolderAnswers(const std::string& folder);
+// Whether no look or change is still waiting on a folder that did not answer.
+bool EveryFolderAnswers();
 
 // Whether two names reach one file: the same device and inode when both exist, else the same
 // spelling as FilePathIdentity gives it. Names are compared case-sensitively, as the file system

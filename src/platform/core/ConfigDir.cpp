@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/AtomicFile.h"
+
 namespace vyn {
 
 namespace {
@@ -31,15 +33,30 @@ std::string ConfigDir()
     return HomeDir() + "/.config/vyn";
 }
 
-bool MakeDirectories(const std::string& path)
+namespace {
+bool MakeDirectoriesNow(const std::string& path)
 {
     if (path.empty()) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !MakeDirectoriesNow(path.substr(0, slash))) return false;
     if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     return false;
+}
+}  // namespace
+
+bool MakeDirectories(const std::string& path)
+{
+    if (path.empty()) return false;
+    // Looked at as a name in the folder itself: a folder that does not answer is taken as not
+    // answering, not its parent, whose other folders may well answer.
+    const int error = LookWithin(path + "/.", [path] {
+        errno = 0;
+        return MakeDirectoriesNow(path) ? 0 : errno ? errno : ENOTDIR;
+    });
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace vyn

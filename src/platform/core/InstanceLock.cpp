@@ -28,7 +28,13 @@ TInstanceLock::TInstanceLock(const std::string& path) : path_(path)
 
 TInstanceLock::~TInstanceLock()
 {
-    if (fd_ >= 0) ::close(fd_);  // closing drops the lock; the file stays for the next start
+    if (fd_ < 0) return;
+    // Closing drops the lock; the file stays for the next start. On a folder that stopped
+    // answering the close itself may wait (a network file system tells its server), and the
+    // process's end drops the lock as well: it is not waited for past a look's bound.
+    const int fd = fd_;
+    fd_ = -1;
+    LookWithin(path_, [fd] { return ::close(fd) == 0 ? 0 : errno; });
 }
 
 std::string DefaultInstanceLockPath() { return ConfigDir() + "/vyn.lock"; }

@@ -124,7 +124,9 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& chang
 {
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) {
-        NoteWriteFault(errno ? errno : EIO);
+        const int error = errno ? errno : EIO;
+        NoteWriteFault(error);
+        NoteLeftOut(path, WriteFaultText(error));
         return false;
     }
     FileLock lock(path);
@@ -156,8 +158,8 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& chang
 
 bool IsReadOnlyProfile(const std::string& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    struct stat st {};
+    if (StatWithin(path, st) != 0 || !S_ISREG(st.st_mode)) return false;
     // By the mode first: the settings stay as a user who took every write bit away left them,
     // even for root, whom no mode stops.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;

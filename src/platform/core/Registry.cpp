@@ -273,7 +273,10 @@ long Load(RegRoot root, Store& s)
 long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& change)
 {
     const std::string path = RegistryFilePath(root);
-    if (!MakeDirectories(path.substr(0, path.find_last_of('/')))) return ERROR_WRITE_FAULT;
+    if (!MakeDirectories(path.substr(0, path.find_last_of('/')))) {
+        NoteLeftOut(path, WriteFaultText(errno ? errno : EIO));
+        return ERROR_WRITE_FAULT;
+    }
     FileLock lock(path);
     if (!lock.Locked()) {
         NoteLeftOut(path, lock.FaultText());
@@ -288,7 +291,11 @@ long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& chan
     bool changed = false;
     const long rc = change(s, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;
-    return WriteFileAtomic(path, Serialize(s)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    if (const FileResult written = ReplaceFile(path, Serialize(s)); !written) {
+        NoteLeftOut(path, WriteFaultText(written.error));
+        return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
 }
 
 const char* RootName(RegRoot root)

@@ -244,8 +244,15 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
     if (data_.printToFile) {
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
-        NoteWriteFault(0);
-        if (!AtomicFile(data_.fileName).Open()) return nullptr;
+        // Tried within a look's bound: a folder that does not answer is told as a file that
+        // cannot be made.
+        const std::string name = data_.fileName;
+        const int error = LookWithin(name, [name] {
+            AtomicFile trial(name);
+            return trial.Open() ? 0 : trial.Result().error;
+        });
+        NoteWriteFault(error);
+        if (error != 0) return nullptr;
         dev->toFile = true;
     } else if (!page.printerKnown) {
         return nullptr;
@@ -497,9 +504,8 @@ bool TPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt)
         // An aborted, empty or failed job leaves the old file as it was (the service drops its copy).
         const QByteArray& bytes = dev->pdfBytes.data();
         NoteWriteFault(0);
-        AtomicFile file(data_.fileName);
-        written = !aborted_ && !empty && written && !bytes.isEmpty() && file.Open() &&
-                  file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.Commit();
+        written = !aborted_ && !empty && written && !bytes.isEmpty() &&
+                  static_cast<bool>(ReplaceFile(data_.fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     }
     if (wentOut != peNone) lastJobError_ = wentOut;
     else if (aborted_) lastJobError_ = peAborted;

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <pwd.h>
@@ -228,6 +229,10 @@ void LeaveSession()
 {
     if (!gSession.conn) return;
     gSession.notifier.reset();
+    // The farewell is a few bytes and no answer is awaited; a manager that stopped reading (its
+    // socket full) must not hold the end on the write either: what does not fit is dropped.
+    const int fd = IceConnectionNumber(SmcGetIceConnection(gSession.conn));
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     SmcCloseConnection(gSession.conn, 0, nullptr);
     gSession.conn = nullptr;
     gSession.party = {};

@@ -3,12 +3,12 @@
 // lock a pipe, the settings file a pipe, and the settings folder stalled (a file system of the
 // test's own that never answers, mounted over it while the program runs). Asked to end with a
 // changed plate, the program asks about it, saves it as answered, ends within its bound and says
-// on its terminal what was left out. And an end asked while a reader stays busy aborts the
+// on its terminal what was left out. With the plate's own folder stalled, Yes is told within the
+// rewrite's bound that the plate could not be saved, and the program keeps it. And an end asked while a reader stays busy aborts the
 // measurement as Abort does and asks. Bare and under a window manager.
 #include "LockHolder.h"
 #include "SessionManagerDriver.h"
-
-#include <sys/mount.h>
+#include "StalledFolder.h"
 
 namespace keyboard_comes_back {
 
@@ -20,43 +20,11 @@ std::string EndPathBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A file system of the test's own over a folder that never answers: the kernel's requests wait
-// for a daemon that reads none. Only where the test may mount one (root and /dev/fuse).
-class StalledFolder {
-public:
-    explicit StalledFolder(const std::string& folder) : folder_(folder)
-    {
-        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (fd_ < 0) {
-            why_ = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
-            return;
-        }
-        const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
-        if (::mount("stalled", folder.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-            why_ = std::string("no file system can be mounted here: ") + std::strerror(errno);
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~StalledFolder()
-    {
-        if (fd_ < 0) return;
-        ::umount2(folder_.c_str(), MNT_DETACH);
-        ::close(fd_);
-    }
-    bool Stalls() const { return fd_ >= 0; }
-    const std::string& Why() const { return why_; }
-
-private:
-    std::string folder_, why_;
-    int fd_ = -1;
-};
-
 }  // namespace
 
 TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder)
 {
-    enum class State { Flock, Fcntl, Pipe, Stalled };
+    enum class State { Flock, Fcntl, Pipe, Stalled, DataStalled };
     struct Row {
         const char* what;
         const char* file;  // in the configuration folder
@@ -73,6 +41,9 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         {"the registry's lock a pipe", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Pipe, "not a plain file", 2000},
         {"the settings file a pipe", "VYN.INI", State::Pipe, "not a plain file", 2000},
         {"the settings folder stalled", "", State::Stalled, "does not answer", 15000},
+        // The plate's own folder: Yes cannot save it, which is said within the rewrite's bound;
+        // the program keeps the plate, and ends once the user gives it up.
+        {"the data folder stalled", "", State::DataStalled, "", 5000},
     };
     std::string original;
     for (const Row& row : rows) {
@@ -85,7 +56,7 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
 
         std::unique_ptr<vyn::test::LockHolder> holder;
-        std::unique_ptr<StalledFolder> stalled;
+        std::unique_ptr<vyn::test::StalledFolder> stalled;
         const std::string file = Config(row.file);
         switch (row.state) {
         case State::Flock:
@@ -100,7 +71,9 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
             break;
         case State::Stalled:
-            stalled = std::make_unique<StalledFolder>(fs::path(Config("VYN.INI")).parent_path().string());
+        case State::DataStalled:
+            stalled = std::make_unique<vyn::test::StalledFolder>(
+                fs::path(row.state == State::Stalled ? Config("VYN.INI") : Data("Demo.plt")).parent_path().string());
             if (!stalled->Stalls()) {
                 std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
                 StopProgram();
@@ -115,6 +88,25 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         ASSERT_TRUE(HasKeyboard(question));
         const auto answered = Clock::now();
         Keys({"y"});
+        if (row.state == State::DataStalled) {
+            const std::set<std::string> asked = Shown();
+            const std::string refused = NewWindowSince(asked, "Vyn32", Kind::Dialog, row.boundMs + 15000);
+            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
+            ASSERT_FALSE(refused.empty()) << "the save that could not be made was not said; shown:" << ShownTitles();
+            EXPECT_LT(tookMs, row.boundMs + 5000) << "the save waited on the folder";
+            Keys({"Return"});
+            EXPECT_FALSE(Ended(2000)) << "the end went on without the plate: " << endedHow_;
+            stalled.reset();
+            EXPECT_EQ(EndPathBytes(Data("Demo.plt")), original) << "the plate was written after all";
+            // Asked once more, the changes given up: the program ends.
+            const std::set<std::string> again = Shown();
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            const std::string second = NewWindowSince(again, "Vyn32", Kind::Dialog, 20000);
+            ASSERT_FALSE(second.empty()) << "the second end asked nothing; shown:" << ShownTitles();
+            Keys({"n"});
+            ASSERT_TRUE(Ended(20000)) << endedHow_;
+            continue;
+        }
         const bool ended = Ended(row.boundMs + 15000);
         const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
         stalled.reset();
@@ -194,6 +186,87 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         Keys({"y"});
         ASSERT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
         EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
+    }
+}
+
+}  // namespace keyboard_comes_back
+
+namespace keyboard_comes_back {
+
+// The settings folder stops answering (a file system of the test's own that never answers), from
+// the start or during work: the start shows its windows within its bound
+// and says why, a settings write during work (Page setup's OK) is said left out within a look's
+// bound, and the end ends.
+TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWork)
+{
+    enum class When { FromTheStart, DuringWork };
+    struct Row {
+        const char* what;
+        bool settings;  // else the data folder
+        When when;
+    };
+    const Row rows[] = {
+        {"the settings folder stalled from the start", true, When::FromTheStart},
+        {"the settings folder stalled during work", true, When::DuringWork},
+    };
+    // Answers every box the program shows until none comes within the time; how many there were.
+    auto answerBoxes = [this](int ms, std::set<std::string> seen) {
+        int answered = 0;
+        for (; answered < 8; ++answered) {
+            const std::string box = NewWindowSince(seen, "Vyn32", Kind::Dialog, ms);
+            if (box.empty()) break;
+            seen.insert(box);
+            Keys({"Return"});
+        }
+        return answered;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string folder = fs::path(row.settings ? Config("VYN.INI") : Data("Demo.plt")).parent_path().string();
+        std::unique_ptr<vyn::test::StalledFolder> stalled;
+        if (row.when == When::FromTheStart) {
+            stalled = std::make_unique<vyn::test::StalledFolder>(folder);
+            if (!stalled->Stalls()) {
+                std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
+                continue;
+            }
+            const auto start = Clock::now();
+            ASSERT_TRUE(StartProgram({"Demo.plt"})) << "the start waited on the folder";
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 30);
+            // The start says why it keeps nothing there: a box, shown before the main window.
+            EXPECT_GE(answerBoxes(8000, {}), 1) << "the start did not say the folder does not answer";
+            main_ = WaitForWindow("^Vyn32$", 10000);
+            ASSERT_FALSE(main_.empty());
+        } else {
+            ASSERT_TRUE(StartProgram({"Demo.plt"}));
+            stalled = std::make_unique<vyn::test::StalledFolder>(folder);
+            if (!stalled->Stalls()) {
+                std::cout << "[ skipped row ] " << row.what << ": " << stalled->Why() << "\n";
+                StopProgram();
+                continue;
+            }
+            // File > Page setup, OK: the print settings are written.
+            std::set<std::string> before = Shown();
+            Keys({"alt+f", "g"});
+            const std::string setup = NewWindowSince(before, "", Kind::Dialog, 20000);
+            ASSERT_FALSE(setup.empty()) << "Page setup did not open; shown:" << ShownTitles();
+            before = Shown();
+            const auto ok = Clock::now();
+            Keys({"Return"});
+            const std::string told = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ok).count();
+            ASSERT_FALSE(told.empty()) << "the settings left out were not said; shown:" << ShownTitles();
+            EXPECT_LT(tookMs, 2000 + 3000) << "the write waited on the folder";
+            Keys({"Return"});
+            ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+        }
+        // File > Exit: what was not kept is said, and the program ends.
+        const std::set<std::string> before = Shown();
+        Keys({"alt+F4"});
+        answerBoxes(8000, before);
+        const bool ended = Ended(20000);
+        stalled.reset();
+        ASSERT_TRUE(ended) << endedHow_;
     }
 }
 
