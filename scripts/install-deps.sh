@@ -19,6 +19,8 @@ packages=(
   locales
   clang libclang-rt-14-dev
   python3
+  # gdb: a journey that fails keeps where each thread of the program stood, with the screen
+  gdb
 )
 # python3: the export tests read the exported files back with Python's csv module, an RFC-4180
 # reader this program did not write, as a laboratory system reads them.

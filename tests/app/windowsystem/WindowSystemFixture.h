@@ -205,6 +205,14 @@ protected:
         fs::copy_file(dir_ + "/vyn.log", kept + "/vyn.log", fs::copy_options::overwrite_existing, ec);
         if (const std::string import = InPath("import"); !import.empty())
             Run({import, "-display", display_, "-window", "root", kept + "/screen.png"});
+        // Where each of the program's threads stood: a program that shows nothing or does not
+        // answer tells no more in its output than one that is slow.
+        const std::string gdb = InPath("gdb"), timeout = InPath("timeout");
+        if (!gdb.empty() && !timeout.empty() && vyn_ > 0 && ::kill(vyn_, 0) == 0) {
+            std::ofstream(kept + "/stacks.txt") << Run({timeout, "30", gdb, "-p", std::to_string(vyn_), "-batch", "-nx", "-ex",
+                                                        "thread apply all bt 30"},
+                                                       false);
+        }
         std::ifstream log(dir_ + "/vyn.log");
         std::vector<std::string> lines;
         for (std::string line; std::getline(log, line);) lines.push_back(line);
@@ -277,7 +285,21 @@ protected:
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
-        main_ = WaitForWindow("^Vyn32$", 60000);
+        // A program that ended before its window showed is told at once, and how it ended: it is
+        // no slow start. It is left to be reaped by the tear-down.
+        std::string ended;
+        Within(60000, [&] {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(vyn_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == vyn_) {
+                ended = info.si_code == CLD_EXITED ? "it ended with status " + std::to_string(info.si_status)
+                                                   : "it ended by signal " + std::to_string(info.si_status);
+                return true;
+            }
+            std::stringstream lines(X({"search", "--onlyvisible", "--name", "^Vyn32$"}));
+            std::getline(lines, main_);
+            return !main_.empty() && Shown().count(main_) > 0;
+        });
+        if (!ended.empty()) main_.clear();
         // A user types once the window has the keyboard: on a busy machine a window manager gives
         // it a while after the window shows, and keys typed before go to no window of the program.
         if (!main_.empty()) Within(10000, [&] { return !Focus().empty(); });
@@ -285,7 +307,7 @@ protected:
             std::ifstream said(log);
             std::stringstream all;
             all << said.rdbuf();
-            ADD_FAILURE() << "no main window; the program said:\n" << all.str();
+            ADD_FAILURE() << "no main window" << (ended.empty() ? "" : " (" + ended + ")") << "; the program said:\n" << all.str();
         }
         return !main_.empty();
     }
@@ -294,7 +316,20 @@ protected:
     std::string X(std::vector<std::string> args) const
     {
         args.insert(args.begin(), xdotool_);
-        return Run(std::move(args));
+        // xdotool ends on the first error the X server sends back, having printed nothing: a
+        // search meets one when a window it is looking at goes meanwhile (a menu closing, a
+        // window of the program destroyed as another opens), a question about the window with the
+        // keyboard when that window goes. Such a reading tells nothing of the screen, least of all
+        // that no window is shown, and is taken again; a window that is gone for good, or a
+        // keyboard with no window, keeps failing and reads as nothing, as it always did. Only
+        // readings are taken again: a key or a click sent twice would be another input.
+        const bool reading = args.size() > 1 && (args[1] == "search" || args[1].rfind("get", 0) == 0);
+        std::string out, errors;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            out = Run(args, true, reading ? &errors : nullptr);
+            if (!reading || errors.find("X Error") == std::string::npos) break;
+        }
+        return out;
     }
 
     // Keys pressed as a user presses them, to whatever window has the keyboard.
@@ -945,30 +980,48 @@ protected:
     }
 
     // A program with the arguments, on this test's display; what it printed, blanks trimmed.
-    std::string Run(std::vector<std::string> args, bool trim = true) const
+    // What it wrote to its error stream goes to `errors` when asked for, else nowhere.
+    std::string Run(std::vector<std::string> args, bool trim = true, std::string* errors = nullptr) const
     {
         std::vector<std::string> env = Environment();
-        int fds[2];
+        int fds[2], errFds[2] = {-1, -1};
         if (::pipe(fds) != 0) return {};
+        if (errors && ::pipe(errFds) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return {};
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(fds[1], 1);
             const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) ::dup2(null, 2);
+            if (errors) ::dup2(errFds[1], 2);
+            else if (null >= 0) ::dup2(null, 2);
             ::close(fds[0]);
             ::close(fds[1]);
+            if (errors) {
+                ::close(errFds[0]);
+                ::close(errFds[1]);
+            }
             ::execve(args[0].c_str(), Pointers(args).data(), Pointers(env).data());
             ::_exit(127);
         }
         ::close(fds[1]);
-        std::string out;
-        char buf[512];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
+        if (errors) ::close(errFds[1]);
+        const auto readAll = [](int fd) {
+            std::string text;
+            char buf[512];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) break;
+                text.append(buf, static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+            return text;
+        };
+        // The error stream is read after the output: the tools asked for it write a few lines.
+        std::string out = readAll(fds[0]);
+        if (errors) *errors = readAll(errFds[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
         while (trim && !out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
