@@ -16,6 +16,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -455,9 +456,9 @@ private:
 // folder on a server that hangs) holds nothing up: until it has been read there is no composing.
 class TComposer {
 public:
-    TComposer() : table_(std::make_shared<TTable>())
+    explicit TComposer(bool readInTheBackground = true) : table_(std::make_shared<TTable>())
     {
-        std::thread([table = table_] { table->Load(); }).detach();
+        if (readInTheBackground) std::thread([table = table_] { table->Load(); }).detach();
     }
     ~TComposer()
     {
@@ -510,6 +511,18 @@ public:
         return Feed(key, ignored) == Result::Taken;
     }
 
+    // The table read on the calling thread, and what the keys give under it: what a sequence
+    // composes, else nothing.
+    static std::string ComposedOnce(const std::vector<unsigned>& keys)
+    {
+        TComposer composer(false);
+        composer.table_->Load();
+        std::string text;
+        for (const unsigned key : keys)
+            if (composer.Feed(key, text) == Result::Composed) return text;
+        return {};
+    }
+
     // What the sequence under way shows (the accents of its dead keys); empty when none is.
     const std::string& Shown() const { return shown_; }
     bool Composing() const { return state_ && xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING; }
@@ -530,19 +543,83 @@ private:
         }
         void Load()
         {
-            xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-            if (!context) return;
+            // The environment is read under its lock: the program sets variables on other
+            // threads as it starts and works, and a variable added moves the whole environment
+            // from under a reader.
             std::string locale;
-            for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-                if (const char* value = std::getenv(name); value && *value && locale.empty()) locale = value;
-            xkb_compose_table* loaded = nullptr;
-            if (!locale.empty() && locale != "C" && locale != "POSIX")
-                loaded = xkb_compose_table_new_from_locale(context, locale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+            std::vector<std::string> ownFiles;
+            {
+                std::lock_guard lock(EnvironmentLock());
+                for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+                    if (const char* value = std::getenv(name); value && *value && locale.empty()) locale = value;
+                ownFiles = UsersComposeFiles();
+            }
+            // The user's own table, looked for where the keyboard's library looks, is read here
+            // without the lock: a file that stalls holds only this thread. Without one, the
+            // locale's table is the whole table.
+            std::string text = "include \"%L\"\n";
+            for (const std::string& path : ownFiles)
+                if (std::optional<std::string> own = ReadOwn(path)) {
+                    text = std::move(*own);
+                    break;
+                }
+            // The keyboard's library reads the environment as it works (its log level, the
+            // locale's folder, the home folder of an include): under the lock too.
+            std::lock_guard lock(EnvironmentLock());
+            xkb_context* context = xkb_context_new(
+                static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+            if (!context) return;
+            // A locale whose table cannot be found is said in the library's log only, and the
+            // table comes out empty: taken as not read, and the next locale tried.
+            bool failed = false;
+            xkb_context_set_user_data(context, &failed);
+            xkb_context_set_log_fn(context, [](xkb_context* c, xkb_log_level level, const char*, va_list) {
+                if (level <= XKB_LOG_LEVEL_ERROR) *static_cast<bool*>(xkb_context_get_user_data(c)) = true;
+            });
+            std::vector<std::string> locales;
+            if (!locale.empty() && locale != "C" && locale != "POSIX") locales.push_back(locale);
             // The plain locale names no table of its own: the one of UTF-8 text is the one meant.
-            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
-            if (!loaded) loaded = xkb_compose_table_new_from_locale(context, "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+            locales.insert(locales.end(), {"C.UTF-8", "en_US.UTF-8"});
+            xkb_compose_table* loaded = nullptr;
+            for (const std::string& name : locales) {
+                failed = false;
+                loaded = xkb_compose_table_new_from_buffer(context, text.data(), text.size(), name.c_str(),
+                                                           XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS);
+                if (loaded && !failed) break;
+                if (loaded) xkb_compose_table_unref(loaded);
+                loaded = nullptr;
+            }
             xkb_context_unref(context);
             table.store(loaded);
+        }
+
+        // Where the user's own compose table may be, in the order the keyboard's library takes
+        // them: XCOMPOSEFILE, the desktop's configuration folder, the home folder.
+        static std::vector<std::string> UsersComposeFiles()
+        {
+            std::vector<std::string> files;
+            if (const char* named = std::getenv("XCOMPOSEFILE"); named && *named) files.emplace_back(named);
+            const char* home = std::getenv("HOME");
+            if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+                files.push_back(std::string(config) + "/XCompose");
+            else if (home && *home)
+                files.push_back(std::string(home) + "/.config/XCompose");
+            if (home && *home) files.push_back(std::string(home) + "/.XCompose");
+            return files;
+        }
+
+        static std::optional<std::string> ReadOwn(const std::string& path)
+        {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return std::nullopt;
+            constexpr std::size_t kMost = 16u << 20;  // a compose table is some kilobytes
+            std::string text;
+            char piece[65536];
+            while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+                text.append(piece, static_cast<std::size_t>(in.gcount()));
+                if (text.size() > kMost) return std::nullopt;
+            }
+            return text;
         }
     };
 
@@ -1154,5 +1231,7 @@ void Stop()
     gBusWatch.reset();
     gBusRelay.reset();
 }
+
+std::string ComposedBy(const std::vector<unsigned>& keysyms) { return TComposer::ComposedOnce(keysyms); }
 
 }  // namespace vyn::InputMethodWatch

@@ -27,6 +27,9 @@
 // the watch finds it answering. A bus that is only slow, its daemon waiting for a processor on a
 // busy machine, is waited for and kept; one that is not there at all is no bus that does not
 // answer, and nothing of it is gone on without.
+#include <string>
+#include <vector>
+
 namespace vyn::InputMethodWatch {
 
 // Before the toolkit starts, once a session bus that does not answer has been left out: the
@@ -40,5 +43,9 @@ void Start();
 void Ending();
 // Once the toolkit has gone: the watch ends and its copy of the address file is removed.
 void Stop();
+
+// What the keys (keysyms) compose under the user's compose table as the program reads it for
+// its own composing, read anew on the calling thread; empty when they compose nothing.
+std::string ComposedBy(const std::vector<unsigned>& keysyms);
 
 }  // namespace vyn::InputMethodWatch
