@@ -15,16 +15,8 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--asan] [--build-only]" >&2; exit 2 ;;
   esac
 done
-# step NAME COMMAND...: runs the command and tells how long it took, whether it passed or not.
-step() {
-  local name=$1 began=$SECONDS status=0
-  shift
-  "$@" || status=$?
-  local took=$((SECONDS - began))
-  printf 'test.sh%s: %s took %d:%02d%s\n' "$($asan && echo ' --asan')" "$name" $((took / 60)) $((took % 60)) \
-    "$( ((status == 0)) || echo " and FAILED (status $status)")"
-  return "$status"
-}
+source scripts/step.sh
+step_teller="test.sh$($asan && echo ' --asan')"
 step install bash scripts/install-deps.sh
 # The window-system tests skip when a program they drive is missing; here that is a fault, so
 # that they run on a bare X server and under the window manager every time.
