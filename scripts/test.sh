@@ -49,6 +49,14 @@ source scripts/own-environment.sh
 step configure cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 step build cmake --build "$builddir" -j "$jobs"
 $build_only && exit 0
+# A tree whose tests have not run yet takes the times they took in the other tree, where they
+# have: ctest starts the longest first, and the run does not end on a long wait alone.
+costs=Testing/Temporary/CTestCostData.txt
+other=$($asan && echo build || echo build-asan)
+if [[ ! -e "$builddir/$costs" && -e "$other/$costs" ]]; then
+  mkdir -p "$(dirname "$builddir/$costs")"
+  cp "$other/$costs" "$builddir/$costs"
+fi
 cd "$builddir"
 # The tests that run in one process take twice as many at a time as there are cores: most wait
 # for a print server, a port or a child. The window-system journeys each drive an X server, a
