@@ -122,9 +122,11 @@ function(vyn_add_test name)
     list(APPEND labels gui)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # The listing is bounded generously: CI builds the sanitizer tree on the processor time its
+  # suites leave over, and a listing there may wait minutes for a processor without being stuck.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 TEST_LIST ${name}_TESTS)
   # Properties with several values do not survive the discovery script, so they are set by
   # a file that ctest includes after the discovered test list.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
   set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   set(cost "")
   if(A_COST)
