@@ -16,7 +16,8 @@ for arg in "$@"; do
   esac
 done
 source scripts/step.sh
-step_teller="test.sh$($asan && echo ' --asan')"
+step_teller=test.sh
+if $asan; then step_teller="test.sh --asan"; fi
 step install bash scripts/install-deps.sh
 # The window-system tests skip when a program they drive is missing; here that is a fault, so
 # that they run on a bare X server and under the window manager every time.
