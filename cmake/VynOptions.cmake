@@ -71,9 +71,13 @@ function(vyn_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# vyn_add_test(name LABEL label... [GUI] DEPS ...): one GoogleTest executable, registered with CTest.
+# vyn_add_test(name LABEL label... [GUI] [COST seconds] DEPS ...): one GoogleTest executable,
+# registered with CTest. COST, about the seconds its longest tests take, marks a program whose
+# tests mostly wait, some of them long (on a print server, a bus, a reader, a bound of the
+# program's own): ctest starts the tests of higher cost first, so that a long wait does not end
+# a run alone while the processors stand idle beside it.
 function(vyn_add_test name)
-  cmake_parse_arguments(A "GUI" "" "LABEL;DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GUI" "COST" "LABEL;DEPS;SOURCES" ${ARGN})
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   else()
@@ -118,13 +122,19 @@ function(vyn_add_test name)
     list(APPEND labels gui)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # The listing is bounded generously: CI builds the sanitizer tree on the processor time its
+  # suites leave over, and a listing there may wait minutes for a processor without being stuck.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 600 TEST_LIST ${name}_TESTS)
   # Properties with several values do not survive the discovery script, so they are set by
   # a file that ctest includes after the discovered test list.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
   set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(cost "")
+  if(A_COST)
+    set(cost " COST ${A_COST}")
+  endif()
   file(WRITE ${props}
        "if(DEFINED ${name}_TESTS)\n"
-       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\"${cost})\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()

@@ -17,16 +17,8 @@ if [[ "${1:-}" == "--build-only" ]]; then
   build_only=true
   shift
 fi
-# step NAME COMMAND...: runs the command and tells how long it took, whether it passed or not.
-step() {
-  local name=$1 began=$SECONDS status=0
-  shift
-  "$@" || status=$?
-  local took=$((SECONDS - began))
-  printf 'fuzz-check.sh: %s took %d:%02d%s\n' "$name" $((took / 60)) $((took % 60)) \
-    "$( ((status == 0)) || echo " and FAILED (status $status)")"
-  return "$status"
-}
+source scripts/step.sh
+step_teller=fuzz-check.sh
 step install bash scripts/install-deps.sh
 builddir=${1:-build-fuzz-check}
 jobs=$(nproc)
@@ -97,7 +89,6 @@ for target in "${targets[@]}"; do
     failed+=("$target")
   fi
 done
-took=$((SECONDS - runs_began))
-printf 'fuzz-check.sh: runs took %d:%02d\n' $((took / 60)) $((took % 60))
+echo "fuzz-check.sh: runs took $(took "$runs_began")"
 echo "fuzz: $passed passed, ${#failed[@]} failed"
 ((${#failed[@]} == 0))

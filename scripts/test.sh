@@ -15,16 +15,9 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--asan] [--build-only]" >&2; exit 2 ;;
   esac
 done
-# step NAME COMMAND...: runs the command and tells how long it took, whether it passed or not.
-step() {
-  local name=$1 began=$SECONDS status=0
-  shift
-  "$@" || status=$?
-  local took=$((SECONDS - began))
-  printf 'test.sh%s: %s took %d:%02d%s\n' "$($asan && echo ' --asan')" "$name" $((took / 60)) $((took % 60)) \
-    "$( ((status == 0)) || echo " and FAILED (status $status)")"
-  return "$status"
-}
+source scripts/step.sh
+step_teller=test.sh
+if $asan; then step_teller="test.sh --asan"; fi
 step install bash scripts/install-deps.sh
 # The window-system tests skip when a program they drive is missing; here that is a fault, so
 # that they run on a bare X server and under the window manager every time.
@@ -57,6 +50,14 @@ source scripts/own-environment.sh
 step configure cmake -S . -B "$builddir" -G Ninja "${flags[@]}"
 step build cmake --build "$builddir" -j "$jobs"
 $build_only && exit 0
+# A tree whose tests have not run yet takes the times they took in the other tree, where they
+# have: ctest starts the longest first, and the run does not end on a long wait alone.
+costs=Testing/Temporary/CTestCostData.txt
+other=$($asan && echo build || echo build-asan)
+if [[ ! -e "$builddir/$costs" && -e "$other/$costs" ]]; then
+  mkdir -p "$(dirname "$builddir/$costs")"
+  cp "$other/$costs" "$builddir/$costs"
+fi
 cd "$builddir"
 # The tests that run in one process take twice as many at a time as there are cores: most wait
 # for a print server, a port or a child. The window-system journeys each drive an X server, a

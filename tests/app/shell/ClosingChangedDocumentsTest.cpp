@@ -43,6 +43,8 @@
 #include "reports/RPSection.h"
 #include "views/QPView.h"
 
+namespace closing_changed_documents_test {
+
 using namespace vyn;
 
 namespace {
@@ -555,3 +557,5 @@ TEST(ClosingChangedDocuments, ADesignerClosedWhileTypingInPlaceAsksAndKeepsTheTe
         EXPECT_EQ(hook.UnansweredBoxes(), 0);
     }
 }
+
+}  // namespace closing_changed_documents_test

@@ -26,6 +26,8 @@
 #include "views/QNView.h"
 #include "views/QPView.h"
 
+namespace demo_plate_first_steps_test {
+
 using namespace vyn;
 
 namespace {
@@ -248,3 +250,5 @@ TEST(DemoPlateFirstSteps, ViewsShowThePlateAfterASampleIsDeleted)
         EXPECT_EQ(hook.UnansweredDialogs(), 0);
     }
 }
+
+}  // namespace demo_plate_first_steps_test

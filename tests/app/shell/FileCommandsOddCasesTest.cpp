@@ -39,6 +39,8 @@
 #include "report_designer/RPListDialogs.h"
 #include "views/QPView.h"
 
+namespace file_commands_odd_cases_test {
+
 using namespace vyn;
 
 namespace {
@@ -372,3 +374,5 @@ TEST(FileCommandsOddCases, OpenFindsTheNameTypedWhole)
         EXPECT_EQ(s.app->GetDocManager().GetDocuments().front()->GetDocPath(), dir + "/" + name);
     }
 }
+
+}  // namespace file_commands_odd_cases_test

@@ -36,6 +36,8 @@
 #include "platform/gui/testing/UserInput.h"
 #include "views/QPView.h"
 
+namespace hand_over_agreement_journey_test {
+
 using namespace vyn;
 
 namespace hand_over_agreement {
@@ -245,3 +247,5 @@ TEST(HandOverAgreementJourney, AReceiverThatStallsAndWakesDoesWhatTheSecondStart
         EXPECT_EQ(s.IsOpen(s.b), row.taken) << "opened exactly when the second start said so";
     }
 }
+
+}  // namespace hand_over_agreement_journey_test

@@ -42,6 +42,8 @@
 #include "views/QLView.h"
 #include "views/QPView.h"
 
+namespace help_texts_test {
+
 using namespace vyn;
 
 namespace {
@@ -387,3 +389,5 @@ TEST(HelpTexts, SampleNamesAndPageSetupTopicsSayWhatTheirControlsDo)
     EXPECT_NE(calculations.find("every printout"), std::string::npos) << calculations;
     EXPECT_EQ(calculations.find("method printout"), std::string::npos) << calculations;
 }
+
+}  // namespace help_texts_test

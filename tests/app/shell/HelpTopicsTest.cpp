@@ -62,6 +62,8 @@
 #include "views/QPView.h"
 #include "views/QSView.h"
 
+namespace help_topics_test {
+
 using namespace vyn;
 
 namespace {
@@ -350,3 +352,5 @@ TEST(HelpTopics, DialogsOpenedFromOtherWindowsHaveTopicsOfTheirOwn)
     }
     EXPECT_EQ(wrong.str(), "");
 }
+
+}  // namespace help_topics_test

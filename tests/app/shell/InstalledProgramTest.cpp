@@ -21,6 +21,8 @@
 #include "setup/core/SetupJob.h"
 #include "setup/core/SetupText.h"
 
+namespace installed_program_test {
+
 using namespace vyn;
 using namespace vyn::test;
 
@@ -74,3 +76,5 @@ TEST(InstalledProgram, InstallStartAndUninstallLeaveNothingBehind)
     for (const auto& e : std::filesystem::recursive_directory_iterator(tree.programFiles)) left.push_back(e.path().string());
     EXPECT_EQ(left, std::vector<std::string>{}) << "left in the destination";
 }
+
+}  // namespace installed_program_test

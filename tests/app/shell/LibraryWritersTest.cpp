@@ -49,6 +49,8 @@
 #include "reports/CRepList.h"
 #include "reports/QRepDoc.h"
 
+namespace library_writers_test {
+
 using namespace vyn;
 
 namespace {
@@ -963,3 +965,5 @@ TEST(LibraryWriters, AWriteTheDiskRefusesSaysWhyAndChangesNothing)
     }
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }
+
+}  // namespace library_writers_test

@@ -48,6 +48,8 @@
 #include "readers/QCommSettings.h"
 #include "readers/TComm.h"
 
+namespace lock_names_test {
+
 using namespace vyn;
 
 namespace lock_names {
@@ -401,3 +403,5 @@ TEST(LockNames, WhatStandsAtTheChannelsNameIsToldNeverWaitedOnAndLeftAsItIs)
         std::filesystem::remove_all(at);
     }
 }
+
+}  // namespace lock_names_test

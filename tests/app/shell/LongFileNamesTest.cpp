@@ -17,6 +17,8 @@
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/UserInput.h"
 
+namespace long_file_names_test {
+
 using namespace vyn;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(LongFileNames, APlateNamedAsLongAsTheFolderAllowsIsSavedAndExported)
         if (e.path().filename().string().find(".tmp-") != std::string::npos) left += e.path().filename().string();
     EXPECT_EQ(left, "") << "no temporary file left behind";
 }
+
+}  // namespace long_file_names_test

@@ -29,6 +29,8 @@
 #include "document/PlateFile.h"
 #include "app/TMyStatusBar.h"
 
+namespace method_library_dialogs_test {
+
 using namespace vyn;
 
 namespace {
@@ -339,3 +341,5 @@ TEST(MethodLibraryDialogs, AFailedAddLeavesThePlatesMethodAsItWas)
     s.app->IdleAction(0);
     EXPECT_EQ(StatusLineText(*gStatusBar), method) << "the status line keeps the plate's method";
 }
+
+}  // namespace method_library_dialogs_test

@@ -45,6 +45,8 @@
 #include "reports/RPReport.h"
 #include "reports/RPShapes.h"
 
+namespace plates_on_screen_and_paper_test {
+
 using namespace vyn;
 
 namespace {
@@ -551,3 +553,5 @@ TEST(PlatesOnScreenAndPaper, AbortInTheStatusDialogEndsTheReportJob)
         EXPECT_TRUE(s.app->GetMainFrame()->IsWindowVisible()) << "the main window is back";
     }
 }
+
+}  // namespace plates_on_screen_and_paper_test

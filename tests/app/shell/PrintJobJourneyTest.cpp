@@ -51,6 +51,8 @@
 #include "reports/QRepDoc.h"
 #include "views/ViewCommands.h"
 
+namespace print_job_journey_test {
+
 using namespace vyn;
 namespace fs = std::filesystem;
 
@@ -477,3 +479,5 @@ TEST(PrintJobJourney, TheScreenAfterTheSampleQuestionShowsTheWaitCursorWhileTheL
         EXPECT_EQ(hook.UnansweredDialogs(), 0);
     }
 }
+
+}  // namespace print_job_journey_test

@@ -48,6 +48,8 @@
 #include "reports/QRepDoc.h"
 #include "reports/RPSection.h"
 
+namespace report_commands_test {
+
 using namespace vyn;
 
 namespace {
@@ -904,3 +906,5 @@ TEST(ReportCommands, PlateReportDialogBindsOnlyALibraryReportTheUserTicks)
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
     EXPECT_TRUE(hook.MessageTexts().empty());
 }
+
+}  // namespace report_commands_test

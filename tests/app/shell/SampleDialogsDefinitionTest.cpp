@@ -29,6 +29,8 @@
 #include "platform/gui/testing/ShownScreen.h"
 #include "platform/gui/testing/UserInput.h"
 
+namespace sample_dialogs_definition_test {
+
 using namespace vyn;
 
 namespace {
@@ -264,3 +266,5 @@ TEST(SampleDefinitionDialog, TheNumberShowsTheKindsColourAndTheEditItsFocus)
     }
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }
+
+}  // namespace sample_dialogs_definition_test

@@ -37,6 +37,8 @@
 #include "reader_dialogs/QMeaDlg.h"
 #include "platform/gui/testing/UserInput.h"
 
+namespace shell_hooks_test {
+
 using namespace vyn;
 using vyn::test::WaitFor;
 
@@ -220,3 +222,5 @@ TEST(ShellHooksTest, NewReportOpensInTheDesignerFrame)
     EXPECT_TRUE(s.Enabled(cmRepPreview));
     EXPECT_EQ(hook.UnansweredDialogs(), 0);
 }
+
+}  // namespace shell_hooks_test
