@@ -21,6 +21,7 @@
 
 #include "HeldStill.h"
 #include "Patience.h"
+#include "SessionBusDaemon.h"
 #include "platform/core/BusRelay.h"
 #include "platform/core/MessageBus.h"
 
@@ -315,41 +316,8 @@ TEST(BusRelay, BytesThatCannotBeReadPassOnUntouched)
     }
 }
 
-// A session bus daemon, as the desktop runs it, in a process group of its own (stopped by the
-// test); its address, or empty when there is none here.
-class Daemon {
-public:
-    Daemon()
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            vyn::test::GroupOfItsOwn();
-            ::dup2(out[1], 1);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-        ::close(out[0]);
-    }
-    ~Daemon()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t Pid() const { return pid_; }
-    const std::string& Address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
+// A session bus daemon, as the desktop runs it (stopped by the test).
+using Daemon = vyn::test::SessionBusDaemon;
 
 // A client of the test's own on the relay's socket, speaking as the bus library does.
 class Client {

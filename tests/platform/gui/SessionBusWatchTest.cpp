@@ -34,6 +34,7 @@
 #include "HeldBack.h"
 #include "HeldStill.h"
 #include "Patience.h"
+#include "SessionBusDaemon.h"
 #include "platform/gui/InputMethodWatch.h"
 
 namespace vyn {
@@ -41,44 +42,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A session bus daemon of the test's own, as the desktop runs it (in a group of its own, so that
-// the test may stop it); its address is empty when none came up.
-class Bus {
+// A session bus daemon of the test's own, as the desktop runs it.
+class Bus : public vyn::test::SessionBusDaemon {
 public:
-    Bus()
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            vyn::test::GroupOfItsOwn();
-            ::dup2(out[1], 1);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-        ::close(out[0]);
-    }
-    ~Bus()
-    {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t Pid() const { return pid_; }
-    const std::string& Address() const { return address_; }
-
     // The daemon is held back for `ms`, as a busy machine holds it (HeldBack.h). The loop's
     // process; -1 when the daemon could not be held back.
-    pid_t HeldBack(int ms) const { return vyn::test::HoldBack(pid_, ms); }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
+    pid_t HeldBack(int ms) const { return vyn::test::HoldBack(Pid(), ms); }
 };
 
 // What the program writes on its error stream while it lives.
