@@ -150,8 +150,10 @@ struct Look {
     int error = 0;
     std::atomic<bool> givenUp{false};
 };
-std::mutex gStalledMutex;
-std::vector<std::string> gStalledFolders;
+// Never destroyed: a helper still waiting on a folder as the process ends may wake during the
+// static destructors (the folder answering at last) and unmark it.
+std::mutex& gStalledMutex = *new std::mutex;
+std::vector<std::string>& gStalledFolders = *new std::vector<std::string>;
 
 std::string FolderOf(const std::string& path)
 {
