@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Environment.h"
+#include "platform/core/ProcessWork.h"
 
 namespace vyn {
 
@@ -83,22 +85,49 @@ int LeftMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits until the socket is ready for the events or the deadline passes.
-bool Ready(int fd, short events, Clock::time_point deadline)
+// How long a party is waited for: until the bound, and past it, up to the longest, only while
+// its process is at work (slow on a busy machine, not stuck).
+struct Deadline {
+    Clock::time_point bound, longest;
+};
+
+Deadline DeadlineIn(int ms, int atWorkMs)
+{
+    const Clock::time_point now = Clock::now();
+    return {now + std::chrono::milliseconds(ms), now + std::chrono::milliseconds(std::max(ms, atWorkMs))};
+}
+
+// Waits on the socket until the events or the time given.
+bool PollUntil(int fd, short events, Clock::time_point until)
 {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, LeftMs(deadline));
+        const int n = ::poll(&p, 1, LeftMs(until));
         if (n > 0) return true;
         if (n == 0) return false;
         if (errno != EINTR) return false;
     }
 }
 
+// Waits until the socket is ready for the events or the party is judged stuck: past the bound,
+// it is looked at every tenth of a second, and waited for only while it is at work (or cannot
+// be looked at), never past the longest.
+bool Ready(int fd, short events, const Deadline& deadline)
+{
+    if (PollUntil(fd, events, deadline.bound)) return true;
+    const pid_t party = PeerProcess(fd);
+    while (Clock::now() < deadline.longest) {
+        const TWork before = WorkOf(party);
+        if (PollUntil(fd, events, std::min(deadline.longest, Clock::now() + std::chrono::milliseconds(100)))) return true;
+        if (!MayBeSlow(before, WorkOf(party), true)) return false;
+    }
+    return false;
+}
+
 enum class Step { Done, Late, Refused };
 
 // A connection to the entry, made without waiting past the deadline.
-Step Connect(const sockaddr* addr, socklen_t len, int family, Clock::time_point deadline, int& fd)
+Step Connect(const sockaddr* addr, socklen_t len, int family, const Deadline& deadline, int& fd)
 {
     fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return Step::Refused;
@@ -114,7 +143,7 @@ Step Connect(const sockaddr* addr, socklen_t len, int family, Clock::time_point 
     return Step::Done;
 }
 
-Step Send(int fd, const std::string& bytes, Clock::time_point deadline)
+Step Send(int fd, const std::string& bytes, const Deadline& deadline)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -134,7 +163,7 @@ Step Send(int fd, const std::string& bytes, Clock::time_point deadline)
 }
 
 // Reads until the text holds the ending (or has at least that many bytes when ending is empty).
-Step Receive(int fd, std::string& text, const std::string& ending, std::size_t least, Clock::time_point deadline)
+Step Receive(int fd, std::string& text, const std::string& ending, std::size_t least, const Deadline& deadline)
 {
     for (;;) {
         if (!ending.empty() ? text.find(ending) != std::string::npos : text.size() >= least) return Step::Done;
@@ -222,7 +251,7 @@ BusAnswer AnswerOf(Step s)
 }
 
 // Says who the user is: Answers with ready set when the bus took it and waits for BEGIN.
-BusAnswer Authenticate(int fd, Clock::time_point deadline, bool& ready)
+BusAnswer Authenticate(int fd, const Deadline& deadline, bool& ready)
 {
     ready = false;
     std::string uid = std::to_string(::getuid()), hex;
@@ -242,7 +271,7 @@ BusAnswer Authenticate(int fd, Clock::time_point deadline, bool& ready)
     return BusAnswer::Answers;
 }
 
-BusAnswer Greeted(int fd, Clock::time_point deadline)
+BusAnswer Greeted(int fd, const Deadline& deadline)
 {
     bool ready = false;
     if (BusAnswer a = Authenticate(fd, deadline, ready); a != BusAnswer::Answers || !ready) return a;
@@ -254,7 +283,7 @@ BusAnswer Greeted(int fd, Clock::time_point deadline)
 
 // Reads messages until the reply (or error) to the serial: Done with it, Late, or Refused when
 // the bus closed the line or sent what no bus sends.
-Step ReplyTo(int fd, std::uint32_t serial, std::string& in, BusMessage& out, Clock::time_point deadline)
+Step ReplyTo(int fd, std::uint32_t serial, std::string& in, BusMessage& out, const Deadline& deadline)
 {
     for (;;) {
         BusMessage m;
@@ -297,7 +326,7 @@ std::size_t AlignedUp(std::size_t at, std::size_t to)
 }
 
 // One entry: whether it connects, and then how it answers what talk says to it.
-std::optional<BusAnswer> AskEntry(const Entry& e, Clock::time_point deadline, const std::function<BusAnswer(int)>& talk)
+std::optional<BusAnswer> AskEntry(const Entry& e, const Deadline& deadline, const std::function<BusAnswer(int)>& talk)
 {
     int fd = -1;
     Step connected = Step::Refused;
@@ -341,7 +370,7 @@ std::optional<BusAnswer> AskEntry(const Entry& e, Clock::time_point deadline, co
 }
 
 // The address's first entry that connects, talked to; the ones before it are passed over.
-BusAnswer AskAddress(const std::string& address, Clock::time_point deadline, const std::function<BusAnswer(int)>& talk)
+BusAnswer AskAddress(const std::string& address, const Deadline& deadline, const std::function<BusAnswer(int)>& talk)
 {
     const std::optional<std::vector<Entry>> entries = ParseBusAddress(address);
     if (!entries) return BusAnswer::Unreachable;  // the bus library refuses it at once
@@ -384,10 +413,10 @@ std::optional<std::vector<BusAddressEntry>> ParseBusAddress(const std::string& a
     return entries;
 }
 
-BusAnswer AskMessageBus(const std::string& address, int ms)
+BusAnswer AskMessageBus(const std::string& address, int ms, int atWorkMs)
 {
     using namespace message_bus;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const Deadline deadline = DeadlineIn(ms, atWorkMs);
     return AskAddress(address, deadline, [&](int fd) { return Greeted(fd, deadline); });
 }
 
@@ -536,10 +565,10 @@ std::optional<bool> BusVariantBool(const BusMessage& m)
     return v == 1;
 }
 
-LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms)
+LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms, int atWorkMs)
 {
     using namespace message_bus;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const Deadline deadline = DeadlineIn(ms, atWorkMs);
     LauncherReply reply;
     reply.answer = AskAddress(sessionAddress, deadline, [&](int fd) {
         bool ready = false;
@@ -601,8 +630,12 @@ std::string SessionBusAddress()
 std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA11y)
 {
     std::vector<std::string> replaced;
+    // A bus that has not answered within the bound but is at work (a busy machine gives it the
+    // processor late) is only slow, and waited for a while longer: left out, it would be lost
+    // for the whole run. One stopped, or asleep with the question unread, is stuck at the bound.
+    const int atWork = static_cast<int>(kAtWorkAtMost.count());
     const std::string session = SessionBusAddress();
-    const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms);
+    const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms, atWork);
     // With no bus named and none in the runtime folder, the bus library would run a program of
     // its own to look for a bus through the display, and start one when it finds none: the
     // program would wait without end on a bus found there that does not answer, and leave a bus
@@ -617,22 +650,22 @@ std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA
     };
     // Named in the environment, it is the only accessibility bus the toolkit looks for.
     if (const char* a11y = std::getenv("AT_SPI_BUS_ADDRESS"); a11y && *a11y) {
-        if (AskMessageBus(a11y, ms) == BusAnswer::Silent) leaveAccessibilityOut();
+        if (AskMessageBus(a11y, ms, atWork) == BusAnswer::Silent) leaveAccessibilityOut();
         return replaced;
     }
     // Else the toolkit connects to the one named on the display, and asks the session bus's
     // launcher, whose answers it waits for on the user's thread, and connects to the bus it
     // names when accessibility is on.
-    if (!displayA11y.empty() && AskMessageBus(displayA11y, ms) == BusAnswer::Silent) {
+    if (!displayA11y.empty() && AskMessageBus(displayA11y, ms, atWork) == BusAnswer::Silent) {
         leaveAccessibilityOut();
         return replaced;
     }
     if (sessionAnswer != BusAnswer::Answers) return replaced;
     const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
-    const LauncherReply launcher = AskAccessibilityLauncher(session, alwaysOn, ms);
+    const LauncherReply launcher = AskAccessibilityLauncher(session, alwaysOn, ms, atWork);
     if (launcher.answer == BusAnswer::Silent ||
         (launcher.answer == BusAnswer::Answers && launcher.enabled && !launcher.address.empty() &&
-         launcher.address != displayA11y && AskMessageBus(launcher.address, ms) == BusAnswer::Silent))
+         launcher.address != displayA11y && AskMessageBus(launcher.address, ms, atWork) == BusAnswer::Silent))
         leaveAccessibilityOut();
     return replaced;
 }

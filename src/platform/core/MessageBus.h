@@ -5,7 +5,9 @@
 // the first window shows, for an input method reached through the desktop's portal. A bus that
 // takes the connection and never answers (its daemon stopped, a dead session's proxy) would
 // keep the program from ever showing a window. So each bus is asked once, before the toolkit
-// starts, with a bound of its own; one that does not answer within it is left out for the run.
+// starts, with a bound of its own; one that does not answer within it and is not at work
+// (stopped, or asleep with the question unread) is left out for the run. One at work is only
+// slow, and is waited for a while longer (ProcessWork.h).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -33,8 +35,9 @@ struct BusAddressEntry {
 std::optional<std::vector<BusAddressEntry>> ParseBusAddress(const std::string& address);
 
 // Asks the bus at the address (a list of addresses, as the bus library takes it: the first that
-// connects is the one used) for its greeting, waiting at most ms milliseconds in all.
-BusAnswer AskMessageBus(const std::string& address, int ms);
+// connects is the one used) for its greeting, waiting at most ms milliseconds, and past them,
+// while the bus's process is at work (or cannot be looked at), up to atWorkMs in all.
+BusAnswer AskMessageBus(const std::string& address, int ms, int atWorkMs = 0);
 
 // The address the bus library uses for the session bus: the variable's, or the user's bus in
 // the runtime folder when it is unset; empty when it would start one on demand.
@@ -85,10 +88,12 @@ struct LauncherReply {
 
 // Asks the accessibility launcher on the session bus whether accessibility is on and, when it
 // is (or alwaysOn), for the accessibility bus's address, within ms milliseconds in all. A
-// launcher that is not running is not started: Unknown.
-LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms);
+// launcher that is not running is not started: Unknown. The session bus at work is waited for
+// as by AskMessageBus.
+LauncherReply AskAccessibilityLauncher(const std::string& sessionAddress, bool alwaysOn, int ms, int atWorkMs = 0);
 
-// The session and accessibility buses asked, each within ms milliseconds; one that is silent is
+// The session and accessibility buses asked, each within ms milliseconds (a bus at work a while
+// longer, as by AskMessageBus); one that is silent is
 // replaced with kNoBus in the environment, so that the toolkit goes on without it. Without an
 // accessibility bus in the environment, the toolkit finds one named on the display (given as
 // displayA11y) or through the session bus's launcher: a silent one of those, or a silent

@@ -111,8 +111,10 @@ TApplication::TApplication(int& argc, char** argv)
     KeepBusLibraryChecksFromEnding();
     if (!QApplication::instance()) {
         // The toolkit waits without end for the desktop's buses as it makes the first menu bar
-        // and shows the first window: one that does not answer within a second is left out, and
-        // the program goes on without a global menu, accessibility or a portal's input method.
+        // and shows the first window: one that does not answer within a second and is not at
+        // work (stopped, or asleep with the question unread) is left out, and the program goes
+        // on without a global menu, accessibility or a portal's input method. One at work on a
+        // busy machine is only slow, and is waited for a few seconds more.
         KeepSilentBusesAway(kBusAnswerMs, AccessibilityBusOnDisplay(argc, argv));
         InputMethodWatch::Prepare();
         session_detail::BeforeToolkit(argc, argv);

@@ -2,6 +2,7 @@
 #include "platform/core/BusRelay.h"
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
+#include "platform/core/ProcessWork.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -55,7 +56,7 @@ constexpr auto kAnswer = 500ms;
 // A daemon that has not answered in that time but is at work (running, waiting for a processor
 // the machine gives to others, or using processor time) is slow, not hung: its keys are still
 // composed. It is given up on all the same once the user's thread has been held this long.
-constexpr auto kAtWork = 4s;
+constexpr auto kAtWork = kAtWorkAtMost;
 // How often the watch looks, and how long it keeps an eye on the user's thread after the
 // toolkit was made to connect (it asks the daemon while it connects).
 constexpr auto kTick = 50ms;
@@ -67,43 +68,6 @@ std::string Contents(const std::string& path)
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-// What a process is doing, over all its threads: whether one of them runs or waits for a
-// processor (or for the disk), and the processor time they have used, in the system's ticks.
-struct TWork {
-    bool running = false;
-    unsigned long long ticks = 0;
-    bool known = false;
-};
-
-TWork WorkOf(pid_t pid)
-{
-    TWork work;
-    if (pid <= 0) return work;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (!dir) return work;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        // "pid (name) state ppid ... utime stime ...": the name may hold anything, so the fields
-        // are counted from the last parenthesis.
-        const std::string stat = Contents(tasks + "/" + e->d_name + "/stat");
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size()) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        fields >> state;
-        std::string skip;
-        for (int i = 0; i < 10 && fields >> skip; ++i) {}  // ppid .. cmajflt
-        unsigned long long user = 0, system = 0;
-        if (!(fields >> user >> system)) continue;
-        work.known = true;
-        work.running = work.running || state == "R" || state == "D";
-        work.ticks += user + system;
-    }
-    ::closedir(dir);
-    return work;
 }
 
 // The daemon's address file, found as the toolkit finds it.
@@ -1067,13 +1031,12 @@ private:
                 const TWork before = WorkOf(daemonProcess());
                 const TDaemonLine::Reply reply = line_.Answers(daemon_, daemonLength_, now + kAnswer);
                 const TWork after = WorkOf(daemonProcess());
-                const bool atWork = before.known && after.known && (after.running || after.ticks > before.ticks);
-                // A bus whose process cannot be looked at (never reached, or in another process
-                // namespace) is given the same while as one at work: only a bus that does not
-                // answer for that long, or does not answer while doing nothing, is stuck. Gone on
-                // without, the program would lose the answers of the desktop's menu and
-                // accessibility that a slow bus still gives.
-                const bool maySlow = atWork || (bus_ && line_.Peer() == 0 && (!before.known || !after.known));
+                // A bus whose process cannot be looked at (never reached, gone from view, or in
+                // another process namespace) is given the same while as one at work: only a bus
+                // that does not answer for that long, or does not answer while doing nothing, is
+                // stuck. Gone on without, the program would lose the answers of the desktop's
+                // menu and accessibility that a slow bus still gives.
+                const bool maySlow = MayBeSlow(before, after, bus_);
                 if (reply == TDaemonLine::Reply::Answered || answered_ == posted_) {
                     postedAt_ = Clock::now();
                     gone = gone && reply == TDaemonLine::Reply::Refused;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -189,6 +190,140 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::string address_;
+};
+
+// A line of the test's own before a bus, in a process of its own, that holds every byte for a
+// while each way and spins meanwhile: a bus at work on a busy machine, slow to answer but never
+// stuck. Held still (SIGSTOP), it is a stopped bus. It takes a few connections at a time.
+class BusyLine {
+public:
+    BusyLine(const std::string& busAddress, int delayMs)
+    {
+        const std::optional<std::vector<BusAddressEntry>> entries = ParseBusAddress(busAddress);
+        if (!entries || entries->empty()) return;
+        const BusAddressEntry& e = entries->front();
+        sockaddr_un bus{};
+        bus.sun_family = AF_UNIX;
+        socklen_t busLength = 0;
+        if (const auto p = e.keys.find("path"); p != e.keys.end()) {
+            std::memcpy(bus.sun_path, p->second.data(), std::min(p->second.size(), sizeof bus.sun_path - 1));
+            busLength = sizeof bus;
+        } else if (const auto a = e.keys.find("abstract"); a != e.keys.end()) {
+            std::memcpy(bus.sun_path + 1, a->second.data(), std::min(a->second.size(), sizeof bus.sun_path - 2));
+            busLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + a->second.size());
+        } else {
+            return;
+        }
+        static int count = 0;
+        path_ = std::filesystem::temp_directory_path() / ("vyn-busy-line-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        std::filesystem::remove(path_);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un own{};
+        own.sun_family = AF_UNIX;
+        std::memcpy(own.sun_path, path_.c_str(), std::min(path_.string().size(), sizeof own.sun_path - 1));
+        int ready[2];
+        if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+            ::pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            vyn::test::GroupOfItsOwn();  // stopped by a test
+            // It listens itself: the process at the other end of a connection is the one that
+            // listens, as a bus daemon is.
+            if (::listen(listener, 16) != 0) ::_exit(1);
+            (void)!::write(ready[1], "", 1);
+            Run(listener, bus, busLength, delayMs);
+            ::_exit(0);
+        }
+        ::setpgid(pid_, pid_);  // as the child does: in its group before the test may stop it
+        ::close(listener);
+        ::close(ready[1]);
+        char c;
+        const bool listening = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        if (!listening) return;
+        address_ = "unix:path=" + path_.string();
+    }
+    ~BusyLine()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGCONT);
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!path_.empty()) std::filesystem::remove(path_);
+    }
+    BusyLine(const BusyLine&) = delete;
+    BusyLine& operator=(const BusyLine&) = delete;
+    const std::string& Address() const { return address_; }
+    pid_t Pid() const { return pid_; }
+
+private:
+    // The child: no memory is asked for (the test may have threads), every buffer is its own.
+    struct Way {
+        int from = -1, to = -1;
+        char bytes[65536];
+        std::size_t length = 0;
+        Clock::time_point since;
+    };
+    static void Run(int listener, const sockaddr_un& bus, socklen_t busLength, int delayMs)
+    {
+        static Way ways[16];  // two a connection
+        for (;;) {
+            pollfd fds[17];
+            fds[0] = {listener, POLLIN, 0};
+            bool holding = false;
+            for (int i = 0; i < 16; ++i) {
+                Way& w = ways[i];
+                if (w.length > 0 && Clock::now() - w.since >= std::chrono::milliseconds(delayMs)) {
+                    for (std::size_t sent = 0; sent < w.length;) {
+                        const ssize_t n = ::send(w.to, w.bytes + sent, w.length - sent, MSG_NOSIGNAL);
+                        if (n <= 0) break;
+                        sent += static_cast<std::size_t>(n);
+                    }
+                    w.length = 0;
+                }
+                holding = holding || w.length > 0;
+                fds[1 + i] = {w.length == 0 ? w.from : -1, POLLIN, 0};
+            }
+            // Spins while it holds bytes: at work, as a bus the machine gives the processor late.
+            if (::poll(fds, 17, holding ? 0 : -1) < 0 && errno != EINTR) return;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                const int upstream = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                int free = 0;
+                while (free < 16 && ways[free].from >= 0) free += 2;
+                if (client < 0 || upstream < 0 || free >= 16 ||
+                    ::connect(upstream, reinterpret_cast<const sockaddr*>(&bus), busLength) != 0) {
+                    ::close(client);
+                    ::close(upstream);
+                } else {
+                    ways[free].from = ways[free + 1].to = client;
+                    ways[free].to = ways[free + 1].from = upstream;
+                }
+            }
+            for (int i = 0; i < 16; ++i) {
+                Way& w = ways[i];
+                if (w.from < 0 || !(fds[1 + i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = ::recv(w.from, w.bytes, sizeof w.bytes, MSG_DONTWAIT);
+                if (n > 0) {
+                    w.length = static_cast<std::size_t>(n);
+                    w.since = Clock::now();
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    // Either end gone: the connection ends both ways.
+                    Way& other = ways[i ^ 1];
+                    ::close(w.from);
+                    ::close(w.to);
+                    w.from = w.to = other.from = other.to = -1;
+                    w.length = other.length = 0;
+                }
+            }
+        }
+    }
+
+    pid_t pid_ = -1;
+    std::filesystem::path path_;
     std::string address_;
 };
 
@@ -489,6 +624,76 @@ TEST(MessageBus, EveryWayTheToolkitFindsTheAccessibilityBusIsAskedWithinTheBound
     SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
     SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore.empty() ? nullptr : a11yBefore.c_str());
     SetEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", alwaysOnBefore ? "1" : nullptr);
+    std::filesystem::remove_all(runDir);
+}
+
+// A bus slow at the program's start because the machine is busy (its process at work) is waited
+// for and kept for the run, whichever bus it is and however the toolkit finds it; only one that
+// is stuck (stopped, or asleep with the question unread) is left out, within the first bound.
+TEST(MessageBus, ABusOnlySlowAtTheStartIsKeptOnlyAStuckOneIsLeftOut)
+{
+    if (::access(Launcher::kProgram, X_OK) != 0) GTEST_SKIP() << "at-spi2-core is needed (scripts/install-deps.sh)";
+    RealBus session, a11y;
+    if (session.Address().empty() || a11y.Address().empty()) GTEST_SKIP() << "dbus-daemon is needed (scripts/install-deps.sh)";
+    constexpr int kBound = 1000;
+    // Four legs of 0.4 s from the greeting to the name, the question about accessibility and
+    // the bus it names: each bus past the bound, none past the while given to one at work.
+    constexpr int kLegMs = 400;
+    const auto keep = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    const std::string sessionBefore = keep("DBUS_SESSION_BUS_ADDRESS"), a11yBefore = keep("AT_SPI_BUS_ADDRESS");
+    const auto runDir = std::filesystem::temp_directory_path() / ("vyn-a11y-slow-" + std::to_string(::getpid()));
+
+    enum class Bus { Session, A11yNamed, A11yOnDisplay, SessionWithLauncher };
+    enum class State { AtWork, Stopped };
+    struct Row {
+        std::string what;
+        Bus bus;
+        State state;
+        std::vector<std::string> leftOut;
+    };
+    const std::vector<Row> rows = {
+        {"the session bus at work", Bus::Session, State::AtWork, {}},
+        {"the accessibility bus named in the environment, at work", Bus::A11yNamed, State::AtWork, {}},
+        {"the accessibility bus named on the display, at work", Bus::A11yOnDisplay, State::AtWork, {}},
+        {"the session bus at work, asked for the launcher's accessibility bus", Bus::SessionWithLauncher, State::AtWork, {}},
+        {"the session bus stopped", Bus::Session, State::Stopped, {"DBUS_SESSION_BUS_ADDRESS"}},
+        {"the accessibility bus named in the environment, stopped", Bus::A11yNamed, State::Stopped, {"AT_SPI_BUS_ADDRESS"}},
+        {"the accessibility bus named on the display, stopped", Bus::A11yOnDisplay, State::Stopped, {"AT_SPI_BUS_ADDRESS"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::optional<Launcher> launcher;
+        if (row.bus == Bus::SessionWithLauncher) {
+            launcher.emplace(session.Address(), true, runDir);
+            ASSERT_FALSE(launcher->Address().empty()) << "the launcher did not start";
+        }
+        const bool onSession = row.bus == Bus::Session || row.bus == Bus::SessionWithLauncher;
+        BusyLine line(onSession ? session.Address() : a11y.Address(), kLegMs);
+        ASSERT_FALSE(line.Address().empty());
+        if (row.state == State::Stopped) {
+            ASSERT_TRUE(vyn::test::HoldStill(line.Pid()));
+        }
+        SetEnvironment("DBUS_SESSION_BUS_ADDRESS", onSession ? line.Address() : session.Address());
+        SetEnvironment("AT_SPI_BUS_ADDRESS", row.bus == Bus::A11yNamed ? line.Address().c_str() : nullptr);
+        const std::string display = row.bus == Bus::A11yOnDisplay ? line.Address() : "";
+        const auto start = Clock::now();
+        const std::vector<std::string> replaced = KeepSilentBusesAway(kBound, display);
+        const long long took = MsSince(start);
+        if (row.state == State::Stopped) {
+            EXPECT_TRUE(vyn::test::IsHeldStill(line.Pid())) << "the stopped bus was continued from outside the test";
+            // Stuck: no longer while than the first bound.
+            EXPECT_LT(took, vyn::test::OwnBoundLimitMs(kBound, 1000, vyn::test::kNeverAnswers));
+        }
+        EXPECT_EQ(replaced, row.leftOut) << replaced.size() << " replaced, after " << took << " ms";
+        if (row.leftOut.empty()) {
+            EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), onSession ? line.Address() : session.Address());
+            EXPECT_EQ(keep("AT_SPI_BUS_ADDRESS"), row.bus == Bus::A11yNamed ? line.Address() : "");
+        }
+        // However slow, each bus is given up on within the while given to one at work.
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(3 * 4000, 1000, vyn::test::kNeverAnswers));
+    }
+    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
+    SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore.empty() ? nullptr : a11yBefore.c_str());
     std::filesystem::remove_all(runDir);
 }
 
