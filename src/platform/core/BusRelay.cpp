@@ -88,25 +88,36 @@ std::optional<TBusStream::Unit> TBusStream::Next()
     return std::nullopt;
 }
 
+namespace bus_relay {
+
+// The units of the bytes as the stream cuts them: the opening byte, and bytes it cannot read,
+// go on as they came; each line and each message is given to take.
+template <typename Take>
+void ReadUnits(TBusStream& stream, std::string_view bytes, std::string& passOn, Take take)
+{
+    stream.Feed(bytes);
+    while (const std::optional<TBusStream::Unit> unit = stream.Next()) {
+        if (unit->kind == TBusStream::Kind::Opening || unit->kind == TBusStream::Kind::Raw) passOn += unit->bytes;
+        else take(*unit);
+    }
+}
+
+}  // namespace bus_relay
+
 void TBusLink::FromToolkit(std::string_view bytes)
 {
     using namespace bus_relay;
-    toolkit_.Feed(bytes);
-    while (std::optional<TBusStream::Unit> unit = toolkit_.Next()) {
-        switch (unit->kind) {
-        case TBusStream::Kind::Opening:
-        case TBusStream::Kind::Raw:
-            toBus += unit->bytes;
-            break;
+    ReadUnits(toolkit_, bytes, toBus, [&](const TBusStream::Unit& unit) {
+        switch (unit.kind) {
         case TBusStream::Kind::Line:
             // Descriptors passed along with the bytes are not relayed: the toolkit is told the
             // bus takes none, as a bus reached over the network says, and passes none.
-            if (StartsWith(unit->bytes, "NEGOTIATE_UNIX_FD")) {
+            if (StartsWith(unit.bytes, "NEGOTIATE_UNIX_FD")) {
                 toToolkit += "ERROR\r\n";
                 break;
             }
-            toBus += unit->bytes;
-            if (unit->bytes == "BEGIN\r\n") {
+            toBus += unit.bytes;
+            if (unit.bytes == "BEGIN\r\n") {
                 begun_ = true;
                 toolkit_.BeginMessages();
                 if (busLines_ >= toolkitLines_) bus_.BeginMessages();
@@ -115,7 +126,7 @@ void TBusLink::FromToolkit(std::string_view bytes)
             }
             break;
         case TBusStream::Kind::Message: {
-            const BusMessage& m = unit->message;
+            const BusMessage& m = unit.message;
             const bool waits = m.type == 1 && (m.flags & 1) == 0;
             const bool key = waits && HandsAKey(m);
             if (waits && hello_ == 0 && m.member == "Hello") hello_ = m.serial;
@@ -133,31 +144,28 @@ void TBusLink::FromToolkit(std::string_view bytes)
             }
             // Kept for the bus, up to a bound while it is stuck: past it, what the toolkit sends
             // meanwhile (its signals, its calls, answered here) is let go.
-            if (!stuck_ || toBus.size() < kMostKept) toBus += unit->bytes;
+            if (!stuck_ || toBus.size() < kMostKept) toBus += unit.bytes;
             else if (waits) answered_.erase(m.serial);  // no late answer will come
             break;
         }
+        default:
+            break;
         }
-    }
+    });
 }
 
 void TBusLink::FromBus(std::string_view bytes)
 {
     using namespace bus_relay;
-    bus_.Feed(bytes);
-    while (std::optional<TBusStream::Unit> unit = bus_.Next()) {
-        switch (unit->kind) {
-        case TBusStream::Kind::Opening:
-        case TBusStream::Kind::Raw:
-            toToolkit += unit->bytes;
-            break;
+    ReadUnits(bus_, bytes, toToolkit, [&](const TBusStream::Unit& unit) {
+        switch (unit.kind) {
         case TBusStream::Kind::Line:
             ++busLines_;
-            toToolkit += unit->bytes;
+            toToolkit += unit.bytes;
             if (begun_ && busLines_ >= toolkitLines_) bus_.BeginMessages();
             break;
         case TBusStream::Kind::Message: {
-            const BusMessage& m = unit->message;
+            const BusMessage& m = unit.message;
             if ((m.type == 2 || m.type == 3) && m.replySerial != 0) {
                 // The input method answers its keys in the order handed: an answer to a key
                 // means it is done with every key before it.
@@ -175,11 +183,13 @@ void TBusLink::FromBus(std::string_view bytes)
             }
             // What the input method makes of keys the program has typed itself meanwhile.
             if (m.type == 4 && m.interface == kInputContext && !keysLate_.empty()) break;
-            toToolkit += unit->bytes;
+            toToolkit += unit.bytes;
             break;
         }
+        default:
+            break;
         }
-    }
+    });
 }
 
 void TBusLink::SetStuck(bool stuck)

@@ -46,44 +46,58 @@ void Text(std::string& m, const std::string& t)
     m += '\0';
 }
 
-// A message as the bus library writes it, little-endian: a call of the bus's own, a signal, a
-// reply (replySerial set) with one string, or an error.
-std::string Message(char type, std::uint32_t serial, const std::string& member, std::uint32_t replySerial = 0,
-                    std::optional<std::string> text = {}, char flags = 0)
+// One header field: its code, its kind ('s', 'o', 'g' with a text, 'u' with a number).
+struct TField {
+    char code, kind;
+    std::string text;
+    std::uint32_t number = 0;
+};
+
+// A message as the bus library writes it, little-endian: the header fields, and a body of one
+// string when there is text (its signature field added).
+std::string Composed(char type, std::uint32_t serial, char flags, std::vector<TField> fields, std::optional<std::string> text)
 {
     std::string body;
-    if (text) Text(body, *text);
+    if (text) {
+        Text(body, *text);
+        fields.push_back({8, 'g', "s"});
+    }
     std::string m = {'l', type, flags, 1};
     U32(m, static_cast<std::uint32_t>(body.size()));
     U32(m, serial);
     U32(m, 0);
-    const auto field = [&](char code, char kind, const std::string& value) {
+    for (const TField& f : fields) {
         Pad(m, 8);
-        m += {code, 1, kind, '\0'};
-        if (kind == 'g') {
-            m += static_cast<char>(value.size());
-            m += value;
+        m += {f.code, 1, f.kind, '\0'};
+        if (f.kind == 'u') {
+            U32(m, f.number);
+        } else if (f.kind == 'g') {
+            m += static_cast<char>(f.text.size());
+            m += f.text;
             m += '\0';
         } else {
-            Text(m, value);
+            Text(m, f.text);
         }
-    };
-    if (type == 1 || type == 4) {
-        field(1, 'o', "/org/freedesktop/DBus");
-        field(2, 's', "org.freedesktop.DBus");
-        field(3, 's', member);
-        if (type == 1) field(6, 's', "org.freedesktop.DBus");
-    } else {
-        Pad(m, 8);
-        m += {5, 1, 'u', '\0'};
-        U32(m, replySerial);
-        if (type == 3) field(4, 's', "org.freedesktop.DBus.Error.Failed");
     }
-    if (text) field(8, 'g', "s");
-    const auto fields = static_cast<std::uint32_t>(m.size() - 16);
-    std::memcpy(&m[12], &fields, 4);
+    const auto length = static_cast<std::uint32_t>(m.size() - 16);
+    std::memcpy(&m[12], &length, 4);
     Pad(m, 8);
     return m + body;
+}
+
+// A call of the bus's own, a signal, a reply (replySerial set) with one string, or an error.
+std::string Message(char type, std::uint32_t serial, const std::string& member, std::uint32_t replySerial = 0,
+                    std::optional<std::string> text = {}, char flags = 0)
+{
+    std::vector<TField> fields;
+    if (type == 1 || type == 4) {
+        fields = {{1, 'o', "/org/freedesktop/DBus"}, {2, 's', "org.freedesktop.DBus"}, {3, 's', member}};
+        if (type == 1) fields.push_back({6, 's', "org.freedesktop.DBus"});
+    } else {
+        fields = {{5, 'u', "", replySerial}};
+        if (type == 3) fields.push_back({4, 's', "org.freedesktop.DBus.Error.Failed"});
+    }
+    return Composed(type, serial, flags, std::move(fields), std::move(text));
 }
 
 // The messages of the bytes, in order; the bytes past the last whole one are left.
@@ -103,31 +117,9 @@ std::vector<BusMessage> Messages(std::string& bytes)
 // the input method send them over the bus.
 std::string InContext(char type, std::uint32_t serial, const std::string& member, std::optional<std::string> text = {})
 {
-    std::string body;
-    if (text) Text(body, *text);
-    std::string m = {'l', type, 0, 1};
-    U32(m, static_cast<std::uint32_t>(body.size()));
-    U32(m, serial);
-    U32(m, 0);
-    const auto field = [&](char code, char kind, const std::string& value) {
-        Pad(m, 8);
-        m += {code, 1, kind, '\0'};
-        if (kind == 'g') {
-            m += static_cast<char>(value.size());
-            m += value;
-            m += '\0';
-        } else {
-            Text(m, value);
-        }
-    };
-    field(1, 'o', "/org/freedesktop/IBus/InputContext_1");
-    field(2, 's', "org.freedesktop.IBus.InputContext");
-    field(3, 's', member);
-    if (text) field(8, 'g', "s");
-    const auto fields = static_cast<std::uint32_t>(m.size() - 16);
-    std::memcpy(&m[12], &fields, 4);
-    Pad(m, 8);
-    return m + body;
+    return Composed(type, serial, 0,
+                    {{1, 'o', "/org/freedesktop/IBus/InputContext_1"}, {2, 's', "org.freedesktop.IBus.InputContext"}, {3, 's', member}},
+                    std::move(text));
 }
 
 // One connection through a link, from its first byte; fed in pieces of `piece` bytes (0: whole).
