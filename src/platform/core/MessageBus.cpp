@@ -633,9 +633,15 @@ std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA
     // A bus that has not answered within the bound but is at work (a busy machine gives it the
     // processor late) is only slow, and waited for a while longer: left out, it would be lost
     // for the whole run. One stopped, or asleep with the question unread, is stuck at the bound.
-    const int atWork = static_cast<int>(kAtWorkAtMost.count());
+    // The while longer is one for all the questions together, so that the start waits a few
+    // seconds at the most on a busy machine, however many buses are asked.
+    const auto atWorkUntil = std::chrono::steady_clock::now() + kAtWorkAtMost;
+    const auto atWork = [&] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(atWorkUntil - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long long>(0, left.count()));
+    };
     const std::string session = SessionBusAddress();
-    const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms, atWork);
+    const BusAnswer sessionAnswer = session.empty() ? BusAnswer::Unknown : AskMessageBus(session, ms, atWork());
     // With no bus named and none in the runtime folder, the bus library would run a program of
     // its own to look for a bus through the display, and start one when it finds none: the
     // program would wait without end on a bus found there that does not answer, and leave a bus
@@ -650,22 +656,22 @@ std::vector<std::string> KeepSilentBusesAway(int ms, const std::string& displayA
     };
     // Named in the environment, it is the only accessibility bus the toolkit looks for.
     if (const char* a11y = std::getenv("AT_SPI_BUS_ADDRESS"); a11y && *a11y) {
-        if (AskMessageBus(a11y, ms, atWork) == BusAnswer::Silent) leaveAccessibilityOut();
+        if (AskMessageBus(a11y, ms, atWork()) == BusAnswer::Silent) leaveAccessibilityOut();
         return replaced;
     }
     // Else the toolkit connects to the one named on the display, and asks the session bus's
     // launcher, whose answers it waits for on the user's thread, and connects to the bus it
     // names when accessibility is on.
-    if (!displayA11y.empty() && AskMessageBus(displayA11y, ms, atWork) == BusAnswer::Silent) {
+    if (!displayA11y.empty() && AskMessageBus(displayA11y, ms, atWork()) == BusAnswer::Silent) {
         leaveAccessibilityOut();
         return replaced;
     }
     if (sessionAnswer != BusAnswer::Answers) return replaced;
     const bool alwaysOn = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
-    const LauncherReply launcher = AskAccessibilityLauncher(session, alwaysOn, ms, atWork);
+    const LauncherReply launcher = AskAccessibilityLauncher(session, alwaysOn, ms, atWork());
     if (launcher.answer == BusAnswer::Silent ||
         (launcher.answer == BusAnswer::Answers && launcher.enabled && !launcher.address.empty() &&
-         launcher.address != displayA11y && AskMessageBus(launcher.address, ms, atWork) == BusAnswer::Silent))
+         launcher.address != displayA11y && AskMessageBus(launcher.address, ms, atWork()) == BusAnswer::Silent))
         leaveAccessibilityOut();
     return replaced;
 }

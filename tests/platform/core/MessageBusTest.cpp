@@ -636,9 +636,9 @@ TEST(MessageBus, ABusOnlySlowAtTheStartIsKeptOnlyAStuckOneIsLeftOut)
     RealBus session, a11y;
     if (session.Address().empty() || a11y.Address().empty()) GTEST_SKIP() << "dbus-daemon is needed (scripts/install-deps.sh)";
     constexpr int kBound = 1000;
-    // Four legs of 0.4 s from the greeting to the name, the question about accessibility and
-    // the bus it names: each bus past the bound, none past the while given to one at work.
-    constexpr int kLegMs = 400;
+    // Four legs of 0.3 s from the greeting to the name, six to the launcher's answers: each
+    // question past the bound, all of them together within the while given to buses at work.
+    constexpr int kLegMs = 300;
     const auto keep = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
     const std::string sessionBefore = keep("DBUS_SESSION_BUS_ADDRESS"), a11yBefore = keep("AT_SPI_BUS_ADDRESS");
     const auto runDir = std::filesystem::temp_directory_path() / ("vyn-a11y-slow-" + std::to_string(::getpid()));
@@ -689,8 +689,9 @@ TEST(MessageBus, ABusOnlySlowAtTheStartIsKeptOnlyAStuckOneIsLeftOut)
             EXPECT_EQ(keep("DBUS_SESSION_BUS_ADDRESS"), onSession ? line.Address() : session.Address());
             EXPECT_EQ(keep("AT_SPI_BUS_ADDRESS"), row.bus == Bus::A11yNamed ? line.Address() : "");
         }
-        // However slow, each bus is given up on within the while given to one at work.
-        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(3 * 4000, 1000, vyn::test::kNeverAnswers));
+        // However slow the buses, the start waits for them within one while for all, and a
+        // bound for a stuck one.
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(4000 + kBound, 1000, vyn::test::kNeverAnswers));
     }
     SetEnvironment("DBUS_SESSION_BUS_ADDRESS", sessionBefore);
     SetEnvironment("AT_SPI_BUS_ADDRESS", a11yBefore.empty() ? nullptr : a11yBefore.c_str());
