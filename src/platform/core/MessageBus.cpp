@@ -115,7 +115,7 @@ bool PollUntil(int fd, short events, Clock::time_point until)
 bool Ready(int fd, short events, const Deadline& deadline)
 {
     if (PollUntil(fd, events, deadline.bound)) return true;
-    const pid_t party = PeerProcess(fd);
+    const std::vector<pid_t> party = ProcessesBehind(fd);
     while (Clock::now() < deadline.longest) {
         const TWork before = WorkOf(party);
         if (PollUntil(fd, events, std::min(deadline.longest, Clock::now() + std::chrono::milliseconds(100)))) return true;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <vector>
 
 namespace vyn {
 
@@ -20,11 +21,19 @@ struct TWork {
 };
 
 TWork WorkOf(pid_t pid);
+// Over several processes: one of them running, their ticks together; known when one is.
+TWork WorkOf(const std::vector<pid_t>& pids);
 
 // The process at the other end of a local socket (the one that listens, for a connection made
 // to a listener); 0 when none can be named (another kind of socket, or a process this one
 // cannot see).
 pid_t PeerProcess(int fd);
+
+// The processes behind a connected local socket: the one at its other end, and every process
+// that holds the listening socket the connection was made to. The other end names the process
+// that listened, which need not be the one that answers: a desktop's service manager makes a
+// bus's socket ready and hands it to the bus daemon it starts.
+std::vector<pid_t> ProcessesBehind(int fd);
 
 // Whether a party that did not answer between the two looks may only be slow: at work, or,
 // when unseenIsSlow, not to be looked at at all (given the same while as one at work).

@@ -196,9 +196,11 @@ private:
 // A line of the test's own before a bus, in a process of its own, that holds every byte for a
 // while each way and spins meanwhile: a bus at work on a busy machine, slow to answer but never
 // stuck. Held still (SIGSTOP), it is a stopped bus. It takes a few connections at a time.
+// Handed on, its socket is made ready by another process, which starts it and then only waits,
+// as a desktop's service manager starts a bus.
 class BusyLine {
 public:
-    BusyLine(const std::string& busAddress, int delayMs)
+    BusyLine(const std::string& busAddress, int delayMs, bool handedOn = false)
     {
         const std::optional<std::vector<BusAddressEntry>> entries = ParseBusAddress(busAddress);
         if (!entries || entries->empty()) return;
@@ -232,7 +234,11 @@ public:
             // It listens itself: the process at the other end of a connection is the one that
             // listens, as a bus daemon is.
             if (::listen(listener, 16) != 0) ::_exit(1);
-            (void)!::write(ready[1], "", 1);
+            if (handedOn && ::fork() != 0) {
+                (void)!::write(ready[1], "", 1);
+                for (;;) ::pause();
+            }
+            if (!handedOn) (void)!::write(ready[1], "", 1);
             Run(listener, bus, busLength, delayMs);
             ::_exit(0);
         }
@@ -248,8 +254,9 @@ public:
     ~BusyLine()
     {
         if (pid_ > 0) {
-            ::kill(pid_, SIGCONT);
-            ::kill(pid_, SIGKILL);
+            // Its group: the line, and the one it was handed on to.
+            ::kill(-pid_, SIGCONT);
+            ::kill(-pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
         if (!path_.empty()) std::filesystem::remove(path_);
@@ -650,9 +657,11 @@ TEST(MessageBus, ABusOnlySlowAtTheStartIsKeptOnlyAStuckOneIsLeftOut)
         Bus bus;
         State state;
         std::vector<std::string> leftOut;
+        bool handedOn = false;
     };
     const std::vector<Row> rows = {
         {"the session bus at work", Bus::Session, State::AtWork, {}},
+        {"the session bus at work, its socket made ready by the process that started it", Bus::Session, State::AtWork, {}, true},
         {"the accessibility bus named in the environment, at work", Bus::A11yNamed, State::AtWork, {}},
         {"the accessibility bus named on the display, at work", Bus::A11yOnDisplay, State::AtWork, {}},
         {"the session bus at work, asked for the launcher's accessibility bus", Bus::SessionWithLauncher, State::AtWork, {}},
@@ -668,7 +677,7 @@ TEST(MessageBus, ABusOnlySlowAtTheStartIsKeptOnlyAStuckOneIsLeftOut)
             ASSERT_FALSE(launcher->Address().empty()) << "the launcher did not start";
         }
         const bool onSession = row.bus == Bus::Session || row.bus == Bus::SessionWithLauncher;
-        BusyLine line(onSession ? session.Address() : a11y.Address(), kLegMs);
+        BusyLine line(onSession ? session.Address() : a11y.Address(), kLegMs, row.handedOn);
         ASSERT_FALSE(line.Address().empty());
         if (row.state == State::Stopped) {
             ASSERT_TRUE(vyn::test::HoldStill(line.Pid()));
