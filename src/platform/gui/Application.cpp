@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <optional>
@@ -115,7 +116,18 @@ TApplication::TApplication(int& argc, char** argv)
         // work (stopped, or asleep with the question unread) is left out, and the program goes
         // on without a global menu, accessibility or a portal's input method. One at work on a
         // busy machine is only slow, and is waited for a few seconds more.
-        KeepSilentBusesAway(kBusAnswerMs, AccessibilityBusOnDisplay(argc, argv));
+        // Said, so that a user (and a failed test) can tell why the menu or accessibility is
+        // missing: the toolkit connects to each bus once, as it starts, and a bus left out then
+        // stays out until the program starts again.
+        const bool sessionNamed = !SessionBusAddress().empty();
+        for (const std::string& left : KeepSilentBusesAway(kBusAnswerMs, AccessibilityBusOnDisplay(argc, argv))) {
+            if (left == "DBUS_SESSION_BUS_ADDRESS" && !sessionNamed) continue;  // there was none to leave out
+            std::fprintf(stderr,
+                         "As the program started, the %s bus did not answer (stopped, or doing nothing); the program "
+                         "runs without it (%s) until it is started again.\n",
+                         left == "DBUS_SESSION_BUS_ADDRESS" ? "session" : "accessibility",
+                         left == "DBUS_SESSION_BUS_ADDRESS" ? "the desktop's menu, accessibility" : "accessibility");
+        }
         InputMethodWatch::Prepare();
         session_detail::BeforeToolkit(argc, argv);
         ownApp_ = std::make_unique<QApplication>(argc, argv);
