@@ -377,6 +377,7 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         return Fail(id, error);
     };
     if (!file.Open()) return fail(kMsgLibraryOpen);
+    file.KeepHeld(hold);
     const off_t oldLength = file.OldLength();
     const long replacedOffset = replaceEntry >= 0 ? entries_[static_cast<std::size_t>(replaceEntry)].offset : -1;
     if (replacedOffset >= 0) {
