@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +87,12 @@ void InitAppPaths()
         data = DefaultDataDir();
         MakeDirectories(data);
     }
-    if (IsDir(data) && ::chdir(data.c_str()) == 0) gDataDir = CurrentDirectory();
+    struct stat st {};
+    const int looked = StatWithin(data, st);
+    if (looked == 0 && S_ISDIR(st.st_mode) && ::chdir(data.c_str()) == 0) gDataDir = CurrentDirectory();
+    // A data folder that does not answer stays the data folder: what belongs there (the demo of
+    // the first start) is left out and said, never put into whatever folder is current.
+    else if (looked == ETIMEDOUT) gDataDir = data;
     else gDataDir = CurrentDirectory();
     gFollowed.clear();
     Follow(WholeCurrentDirectory());
