@@ -183,7 +183,8 @@ TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
 }
 
 // A data folder that does not answer from the very start (a network home that hangs): the start
-// gives up on it within its bound, says so, and installs nothing there.
+// and the end give up on it within their bound, say so, install nothing there, and the settings
+// folder beside it is still written.
 TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsSaid)
 {
     ShellEnv env;
@@ -197,6 +198,9 @@ TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsS
         InitAppPaths();
         demo = InstallDemoData();
         texts = StartupProblems(demo, true, true, LastWriteFault());
+        SaveIniDataDir();
+        // The settings beside it still answer: they are written at the end.
+        EXPECT_TRUE(FolderAnswers(env.config)) << "the folder beside the data folder was taken as not answering";
         const auto tookMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(tookMs, 2 * kLookWaitMs + 1500) << "the start waited on the data folder";
