@@ -744,6 +744,8 @@ bool FileAppend::Commit()
         if (rc != 0) return closeErr;
         file.saved.clear();
         file.changed = false;
+        // Done: the lock it worked under is the hold's alone again.
+        file.lock.reset();
         return 0;
     }, kWriteWaitMs);
     if (error == 0) return true;
@@ -757,7 +759,11 @@ bool FileAppend::Commit()
 bool FileAppend::Rollback()
 {
     if (!state_) return false;
-    const int error = Run([](State& file) { return file.PutBack() ? 0 : EIO; }, kWriteWaitMs);
+    const int error = Run([](State& file) {
+        if (!file.PutBack()) return EIO;
+        file.lock.reset();
+        return 0;
+    }, kWriteWaitMs);
     if (error == ETIMEDOUT && result_) {
         result_ = {FileStep::Truncate, ETIMEDOUT};
         NoteWriteFault(ETIMEDOUT);
