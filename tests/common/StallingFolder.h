@@ -30,7 +30,9 @@ class StallingFolder {
 public:
     enum class Answers { Everything, LooksAndOpens, Nothing };
 
-    explicit StallingFolder(const std::string& folder) : folder_(folder)
+    // answers: what it answers from the mount on (Nothing: a folder that hangs from the start).
+    explicit StallingFolder(const std::string& folder, Answers answers = Answers::Everything)
+        : folder_(folder), answers_(answers)
     {
         fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (fd_ < 0) {
@@ -231,10 +233,10 @@ private:
     }
 
     std::string folder_, why_;
+    std::atomic<Answers> answers_;
     int fd_ = -1;
     std::thread daemon_;
     std::atomic<bool> ended_{false};
-    std::atomic<Answers> answers_{Answers::Everything};
     std::mutex m_;
     std::map<std::string, std::string> files_;
     std::vector<std::string> names_;

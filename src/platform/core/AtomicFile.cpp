@@ -533,17 +533,24 @@ FileResult ReplaceFile(const std::string& path, std::string_view content, const 
 // ---------------------------------------------------------------- FileAppend
 
 namespace {
-int WriteAllAt(int fd, const char* p, std::size_t size, off_t at)
+// Reads or writes all of size bytes at the offset, in as many pieces as the system takes: 0, or
+// the errno (EIO for a write that took nothing, EINVAL for a read that met the file's end).
+int WholeAt(int fd, char* p, std::size_t size, off_t at, bool write)
 {
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, at);
+        const ssize_t n = write ? ::pwrite(fd, p, size, at) : ::pread(fd, p, size, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
+        if (n <= 0) return n < 0 ? errno : write ? EIO : EINVAL;
         p += n;
         size -= static_cast<std::size_t>(n);
         at += n;
     }
     return 0;
+}
+
+int WriteAllAt(int fd, const char* p, std::size_t size, off_t at)
+{
+    return WholeAt(fd, const_cast<char*>(p), size, at, true);
 }
 }  // namespace
 
@@ -568,16 +575,7 @@ struct FileAppend::State {
 
     int ReadAt(off_t at, void* to, std::size_t size) const
     {
-        char* p = static_cast<char*>(to);
-        while (size > 0) {
-            const ssize_t n = ::pread(fd, p, size, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return n < 0 ? errno : EINVAL;
-            p += n;
-            size -= static_cast<std::size_t>(n);
-            at += n;
-        }
-        return 0;
+        return WholeAt(fd, static_cast<char*>(to), size, at, false);
     }
 
     // Writes back what was overwritten and cuts the file to its old length; a file already closed
