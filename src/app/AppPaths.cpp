@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +18,18 @@ namespace {
 std::string gDataDir, gSysDir, gMrw, gMrwTemp, gLastPlate;
 const std::string kHelpFile = "help/vyn.html";
 
+// Looked at as a name in the folder itself ("/."), as MakeDirectories looks: a data folder that
+// does not answer is taken as not answering, not its parent, whose other folders (the settings)
+// may well answer.
+int LookAtFolder(const std::string& p, struct stat& st)
+{
+    return p.empty() ? ENOENT : StatWithin(p + "/.", st);
+}
+
 bool IsDir(const std::string& p)
 {
     struct stat st {};
-    return !p.empty() && StatWithin(p, st) == 0 && S_ISDIR(st.st_mode);
+    return LookAtFolder(p, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A folder that may be remembered for a later start: whole (a relative one would mean
@@ -86,7 +95,12 @@ void InitAppPaths()
         data = DefaultDataDir();
         MakeDirectories(data);
     }
-    if (IsDir(data) && ::chdir(data.c_str()) == 0) gDataDir = CurrentDirectory();
+    struct stat st {};
+    const int looked = LookAtFolder(data, st);
+    if (looked == 0 && S_ISDIR(st.st_mode) && ::chdir(data.c_str()) == 0) gDataDir = CurrentDirectory();
+    // A data folder that does not answer stays the data folder: what belongs there (the demo of
+    // the first start) is left out and said, never put into whatever folder is current.
+    else if (looked == ETIMEDOUT) gDataDir = data;
     else gDataDir = CurrentDirectory();
     gFollowed.clear();
     Follow(WholeCurrentDirectory());

@@ -3,9 +3,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Utf8Text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -48,14 +45,15 @@ bool LineReader::Open(const std::string& path)
 {
     Close();
     Reset();
-    // A pipe or a device under a plate's name would keep the program waiting for ever.
-    const int fd = OpenForReading(path);
-    if (fd < 0) {
+    // Read whole at once, within the file service's bound: a pipe or a device under a plate's
+    // name, or a folder that stops answering after the open, never keeps the program waiting.
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
         error_ = errno ? errno : EIO;
         atEnd_ = true;
         return false;
     }
-    fd_ = fd;
+    bytes_ = std::move(bytes);
     return true;
 }
 
@@ -64,14 +62,10 @@ void LineReader::OpenMemory(std::string bytes)
     Close();
     Reset();
     bytes_ = std::move(bytes);
-    memory_ = true;
 }
 
 void LineReader::Close()
 {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    memory_ = false;
     bytes_.clear();
     atEnd_ = true;
 }
@@ -84,24 +78,10 @@ void LineReader::Fail(int code)
 
 long LineReader::RawRead(char* to, std::size_t count)
 {
-    if (memory_) {
-        if (filePos_ >= static_cast<long>(bytes_.size())) return 0;
-        std::size_t n = std::min(count, bytes_.size() - static_cast<std::size_t>(filePos_));
-        std::memcpy(to, bytes_.data() + filePos_, n);
-        return static_cast<long>(n);
-    }
-    // Fill the whole request unless the file ends: a short chunk means the end of the file.
-    std::size_t got = 0;
-    while (got < count) {
-        ssize_t n = ::read(fd_, to + got, count - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(got);
+    if (filePos_ >= static_cast<long>(bytes_.size())) return 0;
+    const std::size_t n = std::min(count, bytes_.size() - static_cast<std::size_t>(filePos_));
+    std::memcpy(to, bytes_.data() + filePos_, n);
+    return static_cast<long>(n);
 }
 
 bool LineReader::RawSeek(long offset)
@@ -110,7 +90,6 @@ bool LineReader::RawSeek(long offset)
         errno = EINVAL;
         return false;
     }
-    if (!memory_ && ::lseek(fd_, offset, SEEK_SET) < 0) return false;
     filePos_ = offset;
     return true;
 }

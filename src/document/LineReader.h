@@ -1,6 +1,7 @@
 #pragma once
 // Reads a text file line by line through a buffer of its own and can go back to the start
-// of the line just read. Lines end with LF (a CR anywhere is dropped); a Ctrl-Z (byte 26)
+// of the line just read. The file is read whole when it is opened, within the file service's
+// bound, so no later read can wait on a folder that stops answering. Lines end with LF (a CR anywhere is dropped); a Ctrl-Z (byte 26)
 // ends the file as its real end does; a UTF-8 byte-order mark at the start of the file is
 // skipped. Every other byte, NUL included, is line content.
 #include <cstddef>
@@ -57,9 +58,7 @@ private:
     void Fail(int code);
     void Reset();
 
-    int fd_ = -1;
-    bool memory_ = false;
-    std::string bytes_;     // the memory-backed "file"
+    std::string bytes_;     // the whole file, read at Open
     long filePos_ = 0;      // where the next raw read starts
     char buffer_[kChunk];
     int length_ = 0;        // valid bytes in the buffer

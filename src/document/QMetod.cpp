@@ -290,7 +290,8 @@ int QMetod::SelectMethod(int entry, int typedLimit, LineReader& reader, int* lim
     std::string now;
     if (const SharedRead read = ReadShared(library_, now); !read.read) {
         reader.Close();
-        Fail(kMsgLibraryRead);
+        // A folder that does not answer is said as the reason; other read faults keep the message alone.
+        Fail(kMsgLibraryRead, read.error == ETIMEDOUT ? ETIMEDOUT : 0);
         return 0;
     }
     if (e.block.empty() || static_cast<std::size_t>(e.offset) > now.size() ||
@@ -365,7 +366,7 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         if (held != FileHold::Held) return Fail(kMsgLibraryOpen, hold.Error());
         // Nothing is added behind a part of the library that cannot be read: the next rewrite
         // would drop it for good.
-        if (!hold.Read(now)) return Fail(kMsgLibraryRead);
+        if (!hold.Read(now)) return Fail(kMsgLibraryRead, errno == ETIMEDOUT ? ETIMEDOUT : 0);
         if (const int id = RefuseDamaged(now)) return id;
     }
     FileAppend file(library_);
@@ -377,6 +378,7 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         return Fail(id, error);
     };
     if (!file.Open()) return fail(kMsgLibraryOpen);
+    file.KeepHeld(hold);
     const off_t oldLength = file.OldLength();
     const long replacedOffset = replaceEntry >= 0 ? entries_[static_cast<std::size_t>(replaceEntry)].offset : -1;
     if (replacedOffset >= 0) {

@@ -49,23 +49,18 @@ int QRepDoc::ReadFileBytes(const std::vector<std::uint8_t>& bytes, RPReport& rep
 bool QRepDoc::ReadFile()
 {
     if (!HasDocPath()) return true;
-    const int fd = OpenForReading(GetDocPath());
-    if (fd < 0) {
-        ShowDocMessage(kStrCannotOpen);
+    // Read whole within the file service's bound: a folder that stops answering mid-way never
+    // holds the window, and is said as the reason.
+    std::string whole;
+    bool exists = false;
+    if (!ReadWholeFile(GetDocPath(), whole, &exists)) {
+        const int error = errno;
+        if (error == ETIMEDOUT) ShowDocText(GetResStringStd(kStrCannotOpen) + " " + ReadFaultText(error));
+        else ShowDocMessage(exists && error == EIO ? kStrCannotRead : kStrCannotOpen);
         return false;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[8192];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    ::close(fd);
-    const int failure = ok ? ReadFileBytes(bytes, report_) : kStrCannotRead;
+    const std::vector<std::uint8_t> bytes(whole.begin(), whole.end());
+    const int failure = ReadFileBytes(bytes, report_);
     if (failure != 0) {
         ShowDocMessage(failure);
         return false;

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "StallingFolder.h"
 #include "TempFile.h"
 #include "document/LineReader.h"
+#include "platform/core/AtomicFile.h"
 
 namespace vyn {
 namespace {
@@ -218,6 +226,44 @@ TEST(LineReader, OpenAndReadFailuresLeaveItClosedInError)
     EXPECT_FALSE(dir.IsError());
     dir.ReadLine(line);
     EXPECT_EQ(line, "ok");
+}
+
+// A plate on a folder that answers the open and then never sends the content (a network folder
+// that hangs mid-way): the reader gives up within a whole read's bound, says why, and the next
+// plate of that folder is given up on at once.
+TEST(LineReader, AFolderThatStopsAnsweringAfterTheOpenNeverHoldsTheCaller)
+{
+    char made[] = "/tmp/vyn-reader-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string path = std::string(made) + "/Demo.plt";
+    std::optional<test::StallingFolder> folder(std::in_place, made);
+    if (!folder->Works()) GTEST_SKIP() << folder->Why();
+    folder->Put("Demo.plt", "PLAT;1\r\nWELL;A1\r\n");
+    folder->Stall(test::StallingFolder::Answers::LooksAndOpens);
+    // Read on a thread of the test's own, so that a reader that waits for good fails the test
+    // instead of holding it; it ends once the folder is unmounted.
+    auto read = [path] {
+        LineReader reader;
+        std::string line;
+        if (reader.Open(path)) reader.ReadLine(line);
+        return reader.IsError() ? ReadFaultText(reader.GetError()) : "read: " + line;
+    };
+    for (const int boundMs : {kLookWaitMs + 1500, 500}) {
+        std::packaged_task<std::string()> task(read);
+        std::future<std::string> said = task.get_future();
+        std::thread reader(std::move(task));
+        const bool ended = said.wait_for(std::chrono::milliseconds(boundMs)) == std::future_status::ready;
+        if (!ended) {
+            ADD_FAILURE() << "the reader waited on the folder (bound " << boundMs << " ms)";
+            folder.reset();
+            reader.join();
+            break;
+        }
+        reader.join();
+        EXPECT_NE(said.get().find("does not answer"), std::string::npos);
+    }
+    folder.reset();
+    ::rmdir(made);
 }
 
 }  // namespace

@@ -173,13 +173,38 @@ bool Stalled(const std::string& folder)
 }
 }  // namespace
 
+namespace {
+// Marks the folder as one that does not answer until Unmark: every call on it, or below it, is
+// given up on at once meanwhile.
+void MarkStalled(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    gStalledFolders.push_back(folder);
+}
+
+void Unmark(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    if (auto at = std::find(gStalledFolders.begin(), gStalledFolders.end(), folder); at != gStalledFolders.end())
+        gStalledFolders.erase(at);
+}
+}  // namespace
+
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
     const std::string folder = FolderOf(path);
-    if (Stalled(folder)) return ETIMEDOUT;
+    if (Stalled(folder)) {
+        // What the change owns (a descriptor of a file in that folder, whose close would wait on
+        // it) is let go on a helper.
+        std::thread([unused = std::move(change)] {}).detach();
+        return ETIMEDOUT;
+    }
     auto state = std::make_shared<Look>();
-    std::thread([state, folder, change = std::move(change)] {
-        const int error = change(state->givenUp);
+    std::thread([state, folder, change = std::move(change)]() mutable {
+        auto run = std::move(change);
+        const int error = run(state->givenUp);
+        // Let go before the caller hears of the end: a descriptor it owned is closed by then.
+        run = nullptr;
         {
             std::lock_guard<std::mutex> guard(state->m);
             state->ended = true;
@@ -187,18 +212,13 @@ int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bo
         }
         state->done.notify_all();
         // The folder answered again: it is looked at again.
-        if (state->givenUp) {
-            std::lock_guard<std::mutex> guard(gStalledMutex);
-            if (auto at = std::find(gStalledFolders.begin(), gStalledFolders.end(), folder); at != gStalledFolders.end())
-                gStalledFolders.erase(at);
-        }
+        if (state->givenUp) Unmark(folder);
     }).detach();
     std::unique_lock<std::mutex> lock(state->m);
     if (!state->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->ended; })) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
-        std::lock_guard<std::mutex> guard(gStalledMutex);
         state->givenUp = true;
-        gStalledFolders.push_back(folder);
+        MarkStalled(folder);
         return ETIMEDOUT;
     }
     return state->error;
@@ -253,16 +273,30 @@ std::string ResolveWriteTarget(const std::string& path)
     return target;
 }
 
-namespace {
-// A descriptor opened on a helper, handed to the caller; one opened after the caller stopped
-// waiting is closed there.
-struct Opened {
+// A descriptor of a file in a folder that may stop answering, shared by its owner and the helpers
+// at work on it: closed by the last to let go, so that a helper still waiting on it never finds
+// it closed, or its number given to another file.
+struct SharedDescriptor {
     int fd = -1;
-    ~Opened()
+    ~SharedDescriptor()
     {
         if (fd >= 0) ::close(fd);
     }
 };
+
+namespace {
+using Opened = SharedDescriptor;
+
+// Lets go of what holds a descriptor of a file at path on a helper within a look's bound: closing
+// a file sends what was written to its folder and waits for the answer.
+void LetGo(const std::string& path, std::shared_ptr<void> owned)
+{
+    if (!owned) return;
+    LookWithin(path, [owned = std::move(owned)]() mutable {
+        owned.reset();
+        return 0;
+    });
+}
 
 // Runs open (a descriptor, or -1 with errno set) within the bound of a look: the descriptor, or
 // -1 with error set (ETIMEDOUT when the folder did not answer).
@@ -279,6 +313,36 @@ int OpenWithin(const std::string& path, std::function<int()> open, int& error)
     if (error != 0) return -1;
     const int fd = opened->fd;
     opened->fd = -1;
+    return fd;
+}
+
+// Opens what stands at path only when it is a regular file: asked by name first, so that a pipe
+// or a device is never opened (nor a link followed, with noFollow), and asked again of what was
+// opened, in case the name was given to something else in between. Never waits for a writer
+// (a pipe) nor takes a terminal. -1 with errno EISDIR for a folder, ELOOP for a link not to be
+// followed, EINVAL for anything else that is not a plain file, or the errno of the open.
+int OpenPlainFile(const std::string& path, int flags, mode_t mode, bool noFollow)
+{
+    auto refuse = [](const struct stat& st) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : S_ISLNK(st.st_mode) ? ELOOP : EINVAL;
+        return -1;
+    };
+    struct stat named {};
+    if ((noFollow ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named)) == 0) {
+        if (!S_ISREG(named.st_mode)) return refuse(named);
+    } else if (!(flags & O_CREAT) || errno != ENOENT) {
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0), mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return refuse(opened);
+    }
     return fd;
 }
 }  // namespace
@@ -468,14 +532,80 @@ FileResult ReplaceFile(const std::string& path, std::string_view content, const 
 
 // ---------------------------------------------------------------- FileAppend
 
+namespace {
+// Reads or writes all of size bytes at the offset, in as many pieces as the system takes: 0, or
+// the errno (EIO for a write that took nothing, EINVAL for a read that met the file's end).
+int WholeAt(int fd, char* p, std::size_t size, off_t at, bool write)
+{
+    while (size > 0) {
+        const ssize_t n = write ? ::pwrite(fd, p, size, at) : ::pread(fd, p, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : write ? EIO : EINVAL;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        at += n;
+    }
+    return 0;
+}
+
+int WriteAllAt(int fd, const char* p, std::size_t size, off_t at)
+{
+    return WholeAt(fd, const_cast<char*>(p), size, at, true);
+}
+}  // namespace
+
+// What an append works on, owned by the caller while its steps end in time and by the helper of
+// a step given up on afterwards.
+struct FileAppend::State {
+    std::mutex m;  // one step at a time: a step given up on holds it until it ends
+    std::string path;
+    int fd = -1;
+    off_t oldLength = 0;
+    struct Saved {
+        off_t at;
+        std::string bytes;
+    };
+    std::vector<Saved> saved;
+    bool changed = false;  // a byte was written since the open
+    std::shared_ptr<SharedDescriptor> lock;  // the hold the append works under
+    ~State()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+
+    int ReadAt(off_t at, void* to, std::size_t size) const
+    {
+        return WholeAt(fd, static_cast<char*>(to), size, at, false);
+    }
+
+    // Writes back what was overwritten and cuts the file to its old length; a file already closed
+    // (a close that failed, or one given up on) is opened again for it.
+    bool PutBack()
+    {
+        if (fd < 0) {
+            if (!changed) return true;
+            fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) return false;
+        }
+        bool ok = true;
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            if (WriteAllAt(fd, it->bytes.data(), it->bytes.size(), it->at) != 0) ok = false;
+        saved.clear();
+        if (InjectedFault(FileStep::Truncate) != 0 || ::ftruncate(fd, oldLength) != 0) ok = false;
+        if (::fsync(fd) != 0) ok = false;
+        if (ok) changed = false;
+        return ok;
+    }
+};
+
 FileAppend::FileAppend(const std::string& path, int newMode) : path_(ResolveWriteTarget(path)), newMode_(newMode) {}
 
 FileAppend::~FileAppend()
 {
-    if (fd_ >= 0) {
-        Rollback();
-        ::close(fd_);
-    }
+    if (!state_) return;
+    if (state_->fd >= 0) Rollback();
+    // Closed on a helper: the close waits on the folder.
+    LetGo(path_, std::move(state_));
 }
 
 bool FileAppend::Fail(FileStep step, int error)
@@ -487,124 +617,156 @@ bool FileAppend::Fail(FileStep step, int error)
     return false;
 }
 
+int FileAppend::Run(std::function<int(State& file)> step, int waitMs)
+{
+    if (!state_) return result_.error == ETIMEDOUT ? ETIMEDOUT : EBADF;
+    const int error = ChangeWithin(path_, [state = state_, step = std::move(step)](const std::atomic<bool>&) {
+        std::lock_guard<std::mutex> guard(state->m);
+        return step(*state);
+    }, waitMs);
+    if (error != ETIMEDOUT) return error;
+    // Given up on: a helper puts the file back once the step under way has ended, and the folder
+    // counts as not answering until then, so that nothing else is asked of it in between.
+    const std::string folder = FolderOf(path_);
+    MarkStalled(folder);
+    std::thread([state = std::move(state_), folder] {
+        {
+            std::lock_guard<std::mutex> guard(state->m);
+            state->PutBack();
+            if (state->fd >= 0) ::close(state->fd);
+            state->fd = -1;
+            state->lock.reset();
+        }
+        Unmark(folder);
+    }).detach();
+    state_.reset();
+    return ETIMEDOUT;
+}
+
 bool FileAppend::Open()
 {
-    if (fd_ >= 0) return true;
+    if (state_) return true;
     if (const int e = InjectedFault(FileStep::Open)) {
         result_ = {FileStep::Open, e};
         return false;
     }
+    auto state = std::make_shared<State>();
+    state->path = path_;
     // Whatever stands at the name is opened without waiting (a pipe) and without side effects
-    // (a terminal), and refused below unless it is a regular file.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newMode_);
-    if (fd_ < 0) {
-        result_ = {FileStep::Open, errno};
+    // (a terminal), and refused unless it is a regular file.
+    const int mode = newMode_;
+    int error = 0;
+    const int fd = OpenWithin(path_, [path = path_, mode, state] {
+        const int opened = OpenPlainFile(path, O_RDWR | O_CREAT, static_cast<mode_t>(mode), false);
+        struct stat st {};
+        if (opened >= 0 && ::fstat(opened, &st) == 0) state->oldLength = st.st_size;
+        return opened;
+    }, error);
+    if (fd < 0) {
+        result_ = {FileStep::Open, error};
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result_ = {FileStep::Open, EINVAL};
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    oldLength_ = st.st_size;
+    state->fd = fd;
+    oldLength_ = state->oldLength;
+    state_ = std::move(state);
     return true;
 }
 
-bool FileAppend::ReadAt(off_t at, void* to, std::size_t size) const
+void FileAppend::KeepHeld(const FileHold& hold)
 {
-    if (fd_ < 0 || at < 0 || at > oldLength_ || static_cast<std::size_t>(oldLength_ - at) < size) return false;
-    char* p = static_cast<char*>(to);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd_, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        at += n;
-    }
-    return true;
+    if (state_) state_->lock = hold.held_;
 }
 
-namespace {
-int WriteAllAt(int fd, const char* p, std::size_t size, off_t at)
+bool FileAppend::ReadAt(off_t at, void* to, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        at += n;
-    }
-    return 0;
+    if (!state_ || at < 0 || at > oldLength_ || static_cast<std::size_t>(oldLength_ - at) < size) return false;
+    auto got = std::make_shared<std::string>(size, '\0');
+    const int error = Run([at, got](State& file) { return file.ReadAt(at, got->data(), got->size()); }, kLookWaitMs);
+    if (error == ETIMEDOUT) return Fail(FileStep::Open, error);
+    if (error != 0) return false;
+    std::memcpy(to, got->data(), size);
+    return true;
 }
-}  // namespace
 
 bool FileAppend::Append(std::string_view data)
 {
-    if (fd_ < 0) return Fail(FileStep::Write, EBADF);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return Fail(FileStep::Write, errno);
-    off_t at = st.st_size;
-    for (std::size_t done = 0; done < data.size();) {
-        if (const int e = InjectedFault(FileStep::Write)) return Fail(FileStep::Write, e);
-        const std::size_t block = data.size() - done < kBlock ? data.size() - done : kBlock;
-        if (const int e = WriteAllAt(fd_, data.data() + done, block, at)) return Fail(FileStep::Write, e);
-        done += block;
-        at += static_cast<off_t>(block);
-    }
-    if (const int e = InjectedFault(FileStep::Sync)) return Fail(FileStep::Sync, e);
-    if (::fsync(fd_) != 0) return Fail(FileStep::Sync, errno);
-    return true;
+    if (!state_) return Fail(FileStep::Write, EBADF);
+    // The step that failed, for the writer's message.
+    auto failed = std::make_shared<FileStep>(FileStep::Write);
+    const int error = Run([bytes = std::string(data), failed](State& file) {
+        struct stat st {};
+        if (::fstat(file.fd, &st) != 0) return errno;
+        off_t at = st.st_size;
+        for (std::size_t done = 0; done < bytes.size();) {
+            if (const int e = InjectedFault(FileStep::Write)) return e;
+            const std::size_t block = bytes.size() - done < kBlock ? bytes.size() - done : kBlock;
+            file.changed = true;
+            if (const int e = WriteAllAt(file.fd, bytes.data() + done, block, at)) return e;
+            done += block;
+            at += static_cast<off_t>(block);
+        }
+        *failed = FileStep::Sync;
+        if (const int e = InjectedFault(FileStep::Sync)) return e;
+        return ::fsync(file.fd) != 0 ? errno : 0;
+    }, kWriteWaitMs);
+    return error == 0 || Fail(error == ETIMEDOUT ? FileStep::Write : *failed, error);
 }
 
 bool FileAppend::Patch(off_t at, std::string_view data)
 {
-    Saved old{at, std::string(data.size(), '\0')};
-    if (!ReadAt(at, old.bytes.data(), old.bytes.size())) return Fail(FileStep::Write, EINVAL);
-    saved_.push_back(std::move(old));
-    if (const int e = InjectedFault(FileStep::Write)) return Fail(FileStep::Write, e);
-    if (const int e = WriteAllAt(fd_, data.data(), data.size(), at)) return Fail(FileStep::Write, e);
-    if (const int e = InjectedFault(FileStep::Sync)) return Fail(FileStep::Sync, e);
-    if (::fsync(fd_) != 0) return Fail(FileStep::Sync, errno);
-    return true;
+    if (!state_ || at < 0 || at > oldLength_ || static_cast<std::size_t>(oldLength_ - at) < data.size())
+        return Fail(FileStep::Write, EINVAL);
+    auto failed = std::make_shared<FileStep>(FileStep::Write);
+    const int error = Run([at, bytes = std::string(data), failed](State& file) {
+        State::Saved old{at, std::string(bytes.size(), '\0')};
+        if (file.ReadAt(at, old.bytes.data(), old.bytes.size()) != 0) return EINVAL;
+        file.saved.push_back(std::move(old));
+        if (const int e = InjectedFault(FileStep::Write)) return e;
+        file.changed = true;
+        if (const int e = WriteAllAt(file.fd, bytes.data(), bytes.size(), at)) return e;
+        *failed = FileStep::Sync;
+        if (const int e = InjectedFault(FileStep::Sync)) return e;
+        return ::fsync(file.fd) != 0 ? errno : 0;
+    }, kWriteWaitMs);
+    return error == 0 || Fail(error == ETIMEDOUT ? FileStep::Write : *failed, error);
 }
 
 bool FileAppend::Commit()
 {
-    if (fd_ < 0) return Fail(FileStep::Close, EBADF);
-    const int e = InjectedFault(FileStep::Close);
-    if (e) return Fail(FileStep::Close, e);
-    const int rc = ::close(fd_);
-    const int closeErr = errno;
-    fd_ = -1;
-    if (rc == 0) {
-        saved_.clear();
-        return true;
-    }
-    // What a failed close left on disk is unknown: open again to cut back to the old length.
-    result_ = {FileStep::Close, closeErr};
-    fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ >= 0) {
-        Rollback();
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (!state_ || state_->fd < 0) return Fail(FileStep::Close, EBADF);
+    const int error = Run([](State& file) {
+        if (const int e = InjectedFault(FileStep::Close)) return e;
+        const int rc = ::close(file.fd);
+        const int closeErr = errno;
+        file.fd = -1;
+        if (rc != 0) return closeErr;
+        file.saved.clear();
+        file.changed = false;
+        // Done: the lock it worked under is the hold's alone again.
+        file.lock.reset();
+        return 0;
+    }, kWriteWaitMs);
+    if (error == 0) return true;
+    // What a failed close left on disk is unknown: the file is opened again to cut it back.
+    result_ = {FileStep::Close, error};
+    NoteWriteFault(error);
+    Rollback();
     return false;
 }
 
 bool FileAppend::Rollback()
 {
-    if (fd_ < 0) return false;
-    bool ok = true;
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-        if (WriteAllAt(fd_, it->bytes.data(), it->bytes.size(), it->at) != 0) ok = false;
-    saved_.clear();
-    if (InjectedFault(FileStep::Truncate) != 0 || ::ftruncate(fd_, oldLength_) != 0) ok = false;
-    if (::fsync(fd_) != 0) ok = false;
-    return ok;
+    if (!state_) return false;
+    const int error = Run([](State& file) {
+        if (!file.PutBack()) return EIO;
+        file.lock.reset();
+        return 0;
+    }, kWriteWaitMs);
+    if (error == ETIMEDOUT && result_) {
+        result_ = {FileStep::Truncate, ETIMEDOUT};
+        NoteWriteFault(ETIMEDOUT);
+    }
+    return error == 0;
 }
 
 // ---------------------------------------------------------------- reading and locking
@@ -612,26 +774,7 @@ bool FileAppend::Rollback()
 namespace {
 int OpenForReadingNow(const std::string& path)
 {
-    // Asked by name first, so that a device is never opened; asked again of what was opened,
-    // in case the name was given to something else in between.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) != 0) return -1;
-    auto refuse = [](const struct stat& st) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    };
-    if (!S_ISREG(named.st_mode)) return refuse(named);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return refuse(opened);
-    }
-    return fd;
+    return OpenPlainFile(path, O_RDONLY, 0, false);
 }
 }  // namespace
 
@@ -820,31 +963,12 @@ FileLock::FileLock(const std::string& path, int waitMs)
     auto fault = std::make_shared<LockNameFault>(LockNameFault::None);
     const std::string name = lockPath_;
     const int fd = OpenWithin(lockPath_, [name, fault] {
-        // Asked by name first, so that a pipe or a device under the name is never opened.
-        struct stat named {};
-        if (::lstat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            *fault = S_ISDIR(named.st_mode) ? LockNameFault::Folder
-                     : S_ISLNK(named.st_mode) ? LockNameFault::Link
-                                              : LockNameFault::NotPlainFile;
-            errno = EINVAL;
-            return -1;
-        }
-        int opened;
-        do {
-            opened = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-        } while (opened < 0 && errno == EINTR);
+        const int opened = OpenPlainFile(name, O_RDWR | O_CREAT, 0644, true);
         if (opened < 0) {
-            const int e = errno;
-            *fault = e == ELOOP ? LockNameFault::Link : e == EISDIR ? LockNameFault::Folder : LockNameFault::CannotOpen;
-            errno = e;
-            return -1;
-        }
-        struct stat st {};
-        if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(opened);
-            *fault = LockNameFault::NotPlainFile;
-            errno = EINVAL;
-            return -1;
+            *fault = errno == ELOOP    ? LockNameFault::Link
+                     : errno == EISDIR ? LockNameFault::Folder
+                     : errno == EINVAL ? LockNameFault::NotPlainFile
+                                       : LockNameFault::CannotOpen;
         }
         return opened;
     }, error_);
@@ -855,9 +979,11 @@ FileLock::FileLock(const std::string& path, int waitMs)
         if (fault_ != LockNameFault::CannotOpen) error_ = 0;
         return;
     }
+    auto opened = std::make_shared<SharedDescriptor>();
+    opened->fd = fd;
     switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {
     case LockWait::Held:
-        fd_ = fd;
+        held_ = std::move(opened);
         NoteGivenUp(lockPath_, false);
         return;
     case LockWait::Busy:
@@ -866,17 +992,17 @@ FileLock::FileLock(const std::string& path, int waitMs)
         break;
     case LockWait::Failed: fault_ = LockNameFault::CannotOpen; break;
     }
-    ::close(fd);
+    LetGo(lockPath_, std::move(opened));
 }
 
 FileLock::~FileLock()
 {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    LetGo(lockPath_, std::move(held_));  // closing releases the lock
 }
 
 std::string FileLock::FaultText() const
 {
-    if (fd_ >= 0) return {};
+    if (held_) return {};
     if (busy_) return FormatWithArg(GetResString(kMsgLockKeptElsewhere), lockPath_.c_str());
     return FormatWithArg(GetResString(kMsgLockNotUsable), lockPath_.c_str()) + " " + LockNameFaultText(fault_, error_);
 }
@@ -906,33 +1032,21 @@ int OpenLockNameNow(const std::string& path, bool create, LockNameFault& fault, 
 {
     fault = LockNameFault::None;
     error = 0;
-    auto refuse = [&fault](LockNameFault why) {
-        fault = why;
-        return -1;
-    };
-    // Asked by name first, so that a device is never opened and a link never followed.
-    struct stat named {};
-    const bool exists = ::lstat(path.c_str(), &named) == 0;
-    if (exists) {
-        if (S_ISDIR(named.st_mode)) return refuse(LockNameFault::Folder);
-        if (S_ISLNK(named.st_mode)) return refuse(LockNameFault::Link);
-        if (!S_ISREG(named.st_mode)) return refuse(LockNameFault::NotPlainFile);
-    }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    } while (fd < 0 && errno == EINTR);
+    // Opened read-only: only its lock is of use, and a lock file of another's stays untouched.
+    const int fd = OpenPlainFile(path, O_RDONLY | (create ? O_CREAT : 0), 0600, true);
     if (fd < 0) {
-        error = errno;
-        // Something took the name between the look and the open.
-        if (error == ELOOP) return refuse(LockNameFault::Link);
-        if (error == EISDIR) return refuse(LockNameFault::Folder);
-        return refuse(LockNameFault::CannotOpen);
+        fault = errno == ELOOP ? LockNameFault::Link
+                : errno == EISDIR ? LockNameFault::Folder
+                : errno == EINVAL ? LockNameFault::NotPlainFile
+                                  : LockNameFault::CannotOpen;
+        if (fault == LockNameFault::CannotOpen) error = errno;
+        return -1;
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+    if (::fstat(fd, &opened) != 0 || opened.st_nlink != 1) {
         ::close(fd);
-        return refuse(S_ISREG(opened.st_mode) ? LockNameFault::MoreNames : LockNameFault::NotPlainFile);
+        fault = LockNameFault::MoreNames;
+        return -1;
     }
     return fd;
 }
@@ -1014,13 +1128,19 @@ void NoteWriteFault(int error) { gLastWriteFault = error; }
 // ---------------------------------------------------------------- FileHold
 
 namespace {
-bool SameInode(int fd, const std::string& path)
+// Whether the name still leads to the open file: a plain look at both, for a helper.
+bool SameInodeNow(int fd, const std::string& path)
 {
     struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && StatWithin(path, named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
 }  // namespace
+
+int FileHold::Fd() const
+{
+    return held_ ? held_->fd : -1;
+}
 
 FileHold::State FileHold::Hold(const std::string& path, int waitMs)
 {
@@ -1029,46 +1149,29 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
     error_ = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
     for (;;) {
-        // Opened within a look's bound: a folder that does not answer fails the hold.
+        // Opened and locked within a look's bound: a folder that does not answer fails the hold.
+        // The file may have been replaced between the open and the lock: then the name leads to
+        // another file, which is the one to hold (ESTALE: asked again at once).
         const int fd = OpenWithin(path, [path] {
-            // Asked by name first, so that a device under the name is never opened.
-            struct stat named {};
-            if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-                errno = S_ISDIR(named.st_mode) ? EISDIR : EINVAL;
-                return -1;
-            }
-            const int opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            const int opened = OpenPlainFile(path, O_RDWR, 0, false);
             if (opened < 0) return -1;
-            struct stat st {};
-            if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
-                ::close(opened);
-                errno = EINVAL;
-                return -1;
-            }
-            return opened;
+            int e = 0;
+            const LockWait got = LockWithin(opened, 0, e);
+            if (got == LockWait::Held && !SameInodeNow(opened, path)) e = ESTALE;
+            else if (got == LockWait::Held) return opened;
+            ::close(opened);
+            errno = e ? e : EWOULDBLOCK;
+            return -1;
         }, error_);
-        if (fd < 0) return error_ == ENOENT ? Missing : Failed;
-        int e = 0;
-        const LockWait got = LockWithin(fd, 0, e);
-        if (got == LockWait::Held) {
-            // The file may have been replaced between the open and the lock: then the name now
-            // leads to another file, which is the one to hold.
-            if (SameInode(fd, path)) {
-                fd_ = fd;
-                return Held;
-            }
-            ::close(fd);
-            continue;
+        if (fd >= 0) {
+            held_ = std::make_shared<SharedDescriptor>();
+            held_->fd = fd;
+            return Held;
         }
-        ::close(fd);
-        if (got == LockWait::Failed) {
-            error_ = e;
-            return Failed;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            error_ = EWOULDBLOCK;
-            return Busy;
-        }
+        if (error_ == ESTALE) continue;
+        if (error_ == ENOENT) return Missing;
+        if (error_ != EWOULDBLOCK) return Failed;
+        if (std::chrono::steady_clock::now() >= deadline) return Busy;
         // Holders keep the lock only for the moment of a change.
         ::usleep(10000);
     }
@@ -1076,15 +1179,19 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
 
 FileHold::State FileHold::HoldCreating(const std::string& path, int waitMs, bool& created)
 {
-    created = false;
-    const int fd = ::open(ResolveWriteTarget(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
+    auto made = std::make_shared<bool>(false);
+    const int error = LookWithin(path, [target = ResolveWriteTarget(path), made] {
+        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return errno == EEXIST ? 0 : errno;
         ::close(fd);
-        created = true;
-    } else if (errno != EEXIST) {
+        *made = true;
+        return 0;
+    });
+    created = error == 0 && *made;
+    if (error != 0) {
         Release();
         path_ = path;
-        error_ = errno;
+        error_ = error;
         return Failed;
     }
     return Hold(path, waitMs);
@@ -1092,33 +1199,51 @@ FileHold::State FileHold::HoldCreating(const std::string& path, int waitMs, bool
 
 void FileHold::RemoveHeld()
 {
-    if (Current()) ::unlink(ResolveWriteTarget(path_).c_str());
+    if (held_) {
+        LookWithin(path_, [held = held_, path = path_, target = ResolveWriteTarget(path_)] {
+            if (SameInodeNow(held->fd, path)) ::unlink(target.c_str());
+            return 0;
+        });
+    }
     Release();
 }
 
 bool FileHold::Current() const
 {
-    return fd_ >= 0 && SameInode(fd_, path_);
+    return held_ && LookWithin(path_, [held = held_, path = path_] { return SameInodeNow(held->fd, path) ? 0 : ESTALE; }) == 0;
 }
 
 bool FileHold::Read(std::string& content) const
 {
     content.clear();
-    if (fd_ < 0) return false;
-    char buf[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        content.append(buf, static_cast<std::size_t>(n));
-        at += n;
+    if (!held_) {
+        errno = EBADF;
+        return false;
     }
+    // Read on a helper within a look's bound, as a whole read is.
+    auto got = std::make_shared<std::string>();
+    const int error = LookWithin(path_, [held = held_, got] {
+        char buf[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(held->fd, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno ? errno : EIO;
+            if (n == 0) return 0;
+            got->append(buf, static_cast<std::size_t>(n));
+            at += n;
+        }
+    });
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    content = std::move(*got);
+    return true;
 }
 
 FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
 {
-    if (fd_ < 0) return {FileStep::Open, EBADF};
+    if (!held_) return {FileStep::Open, EBADF};
     // Written on a helper within a rewrite's bound, as ReplaceFile writes: a library on a folder
     // that stops answering holds only the helper, and a change given up on never takes the name.
     struct Job {
@@ -1126,7 +1251,7 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
         ReplaceOptions options;
         struct timespec times[2] {};
         FileResult result;
-        Opened next;  // the new file, held
+        std::shared_ptr<SharedDescriptor> next = std::make_shared<SharedDescriptor>();  // the new file, held
     };
     auto job = std::make_shared<Job>();
     job->content.assign(content.data(), content.size());
@@ -1143,17 +1268,17 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
             return 0;
         }
         // The new file is locked before it takes the name, so the hold passes to it without a gap.
-        job->next.fd = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (job->next.fd < 0) {
+        job->next->fd = ::open(file.TempPath().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (job->next->fd < 0) {
             job->result = {FileStep::Open, errno};
             return 0;
         }
         if (givenUp) return ETIMEDOUT;
         int lockError = 0;
-        if (LockWithin(job->next.fd, 0, lockError) != LockWait::Held || !file.Commit()) {
+        if (LockWithin(job->next->fd, 0, lockError) != LockWait::Held || !file.Commit()) {
             job->result = file.Result() ? FileResult{FileStep::Open, errno ? errno : EIO} : file.Result();
-            ::close(job->next.fd);
-            job->next.fd = -1;
+            ::close(job->next->fd);
+            job->next->fd = -1;
         }
         return 0;
     }, kWriteWaitMs);
@@ -1163,16 +1288,16 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
     }
     NoteWriteFault(job->result.error);
     if (!job->result) return job->result;
-    ::close(fd_);
-    fd_ = job->next.fd;
-    job->next.fd = -1;
+    LetGo(path_, std::move(held_));
+    held_ = std::move(job->next);
     return {};
 }
 
 void FileHold::Release()
 {
-    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
-    fd_ = -1;
+    // Closing lets the lock go; it waits on the folder.
+    LetGo(path_, std::move(held_));
+    held_.reset();
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,10 +145,19 @@ inline bool WriteFileAtomic(const std::string& path, std::string_view content)
     return static_cast<bool>(ReplaceFile(path, content));
 }
 
+// A descriptor shared by its owner and the helpers at work on it (defined in AtomicFile.cpp).
+struct SharedDescriptor;
+class FileHold;
+
 // --- append with cut-back ---
 // Writes at the end of a file (created when missing, written through a link) and may change
 // bytes it already holds; unless Commit succeeds, destruction puts those bytes back and cuts
 // the file to its old length, so a failed append leaves the file as it was.
+//
+// Every step runs on a helper within a rewrite's bound (kWriteWaitMs): a folder that stops
+// answering fails the step with ETIMEDOUT and holds only the helper. The append is then the
+// helper's: once the folder answers, it puts the file back as it was before anything else is
+// asked of that folder, so a change the caller was told was left out never lands, not even half.
 class FileAppend {
 public:
     explicit FileAppend(const std::string& path, int newMode = 0644);
@@ -156,32 +166,36 @@ public:
     FileAppend& operator=(const FileAppend&) = delete;
 
     bool Open();
+    // The lock the append works under (the library held for the change) is kept until a change
+    // given up on has been put back, so that no other writer comes between.
+    void KeepHeld(const FileHold& hold);
     off_t OldLength() const { return oldLength_; }
-    // Reads bytes the file held before; false when they are not all there.
-    bool ReadAt(off_t at, void* to, std::size_t size) const;
+    // Reads bytes the file held before; false when they are not all there (Result() tells why
+    // when the file could not be read).
+    bool ReadAt(off_t at, void* to, std::size_t size);
     // Appends and flushes to disk.
     bool Append(std::string_view data);
     // Overwrites bytes of the old content (they are put back on failure) and flushes.
     bool Patch(off_t at, std::string_view data);
     // Closes the file with its new content.
     bool Commit();
-    // Puts the old content back now; false when the cut-back itself failed.
+    // Puts the old content back now; false when the cut-back itself failed or was left to a
+    // helper whose folder did not answer.
     bool Rollback();
 
     const FileResult& Result() const { return result_; }
+    struct State;
 
 private:
     bool Fail(FileStep step, int error);
+    // Runs step on the open file within waitMs; 0 or the step's errno, ETIMEDOUT when the
+    // folder did not answer (the append is given up on and put back by a helper).
+    int Run(std::function<int(State& file)> step, int waitMs);
 
     std::string path_;
     int newMode_;
-    int fd_ = -1;
     off_t oldLength_ = 0;
-    struct Saved {
-        off_t at;
-        std::string bytes;
-    };
-    std::vector<Saved> saved_;
+    std::shared_ptr<State> state_;
     FileResult result_;
 };
 
@@ -288,7 +302,7 @@ public:
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool Locked() const { return fd_ >= 0; }
+    bool Locked() const { return held_ != nullptr; }
     // Another program kept the lock past the wait.
     bool Busy() const { return busy_; }
     // Why the lock was not had, in the user's words (the lock file named); empty when held.
@@ -297,7 +311,7 @@ public:
 
 private:
     std::string lockPath_;
-    int fd_ = -1;
+    std::shared_ptr<SharedDescriptor> held_;  // let go within a look's bound
     bool busy_ = false;
     LockNameFault fault_ = LockNameFault::None;
     int error_ = 0;
@@ -341,21 +355,25 @@ public:
     State HoldCreating(const std::string& path, int waitMs, bool& created);
     // Removes the held file from its name, while the name still leads to it; the hold ends.
     void RemoveHeld();
-    bool IsHeld() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool IsHeld() const { return held_ != nullptr; }
+    int Fd() const;
     int Error() const { return error_; }
     // Whether the held file still stands under the name: false when a writer that does not
     // take the lock put another file there.
     bool Current() const;
-    // The whole held file.
+    // The whole held file, within a look's bound (errno ETIMEDOUT when its folder did not answer).
     bool Read(std::string& content) const;
     // Puts content in place of the held file through a temporary file and holds the new file.
     FileResult Replace(std::string_view content, ReplaceOptions options = {});
+    // Lets the file go (and its lock with it) within a look's bound.
     void Release();
 
 private:
+    friend class FileAppend;
     std::string path_;
-    int fd_ = -1;
+    // Shared with the helpers at work on it: every step after the open runs on one within a
+    // look's bound, closing included.
+    std::shared_ptr<SharedDescriptor> held_;
     int error_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // Settings through "VYN.INI", the folders from the registry store or the defaults, and the
 // demo installation of the first start.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellEnv.h"
+#include "StalledFolder.h"
 #include "app/AppPaths.h"
 #include "app/StartupChecks.h"
 #include "platform/core/AtomicFile.h"
@@ -177,6 +179,37 @@ TEST(AppPathsTest, StartUpTellsWhatItCouldNotSetUp)
     ASSERT_EQ(texts.size(), 1u) << "the settings message says it all";
     EXPECT_NE(texts[0].find(env.root + "/blocker/config"), std::string::npos) << texts[0];
     EXPECT_EQ(StartupProblems(0, true, false).size(), 1u) << "no private place for the hand-over";
+    SetSysFilesDir("");
+}
+
+// A data folder that does not answer from the very start (a network home that hangs): the start
+// and the end give up on it within their bound, say so, install nothing there, and the settings
+// folder beside it is still written.
+TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsSaid)
+{
+    ShellEnv env;
+    std::filesystem::create_directories(env.data);
+    int demo = 0;
+    std::vector<std::string> texts;
+    {
+        vyn::test::StalledFolder stalled(env.data);
+        if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
+        const auto start = std::chrono::steady_clock::now();
+        InitAppPaths();
+        demo = InstallDemoData();
+        texts = StartupProblems(demo, true, true, LastWriteFault());
+        SaveIniDataDir();
+        // The settings beside it still answer: they are written at the end.
+        EXPECT_TRUE(FolderAnswers(env.config)) << "the folder beside the data folder was taken as not answering";
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(tookMs, 2 * kLookWaitMs + 1500) << "the start waited on the data folder";
+        ASSERT_EQ(::chdir(env.root.c_str()), 0);
+    }
+    EXPECT_EQ(demo, -1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("does not answer"), std::string::npos) << texts[0];
+    EXPECT_TRUE(std::filesystem::is_empty(env.data)) << "something was installed into the folder that did not answer";
     SetSysFilesDir("");
 }
 

@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "StalledFolder.h"
+#include "StallingFolder.h"
 #include "TempConfigDir.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
@@ -35,7 +38,29 @@ struct Row {
     int boundMs;
     // Runs the call on a file of the stalled folder; answers why it gave up, in the user's words.
     std::function<std::string(const std::string& folder)> call;
+    // Rows whose folder answers until the row makes it stop (after the open): call is unused, this
+    // runs instead, and the library holds left once the folder answers again.
+    std::function<std::string(test::StallingFolder& folder, const std::string& path)> afterOpen = {};
+    std::string left = {};
 };
+
+const std::string kLibrary = "MNAMone\r\nMETH1\r\n";
+
+std::string Said(bool done, const char* what, int error) { return done ? std::string(what) : WriteFaultText(error); }
+// The same for a step of an append, which keeps its reason.
+std::string Said(bool done, const char* what, const FileAppend& file) { return Said(done, what, file.Result().error); }
+
+// An append of the method library opened, written to while the folder answered, then stalled.
+std::string Appended(test::StallingFolder& folder, const std::string& path, bool change,
+                     const std::function<std::string(FileAppend&)>& then)
+{
+    folder.Put("VYN.MTW", kLibrary);
+    FileAppend file(path);
+    if (!file.Open()) return "not opened";
+    if (change && !(file.Patch(0, "MNAD") && file.Append("MNAMtwo\r\n"))) return "not changed";
+    folder.Stall();
+    return then(file);
+}
 
 TEST(StalledFolder, EveryWayToAFileGivesUpWithinItsBoundAndSaysWhy)
 {
@@ -95,23 +120,118 @@ TEST(StalledFolder, EveryWayToAFileGivesUpWithinItsBoundAndSaysWhy)
              const long rc = RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\Vyn");
              return rc == ERROR_SUCCESS ? std::string("written") : LeftOutWhy(RegistryFilePath(HKEY_LOCAL_MACHINE));
          }},
+        // The folder stops answering after the file was opened.
+        {"a held library's read", kLookWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             folder.Put("VYN.MTW", kLibrary);
+             FileHold hold;
+             if (hold.Hold(path, 100) != FileHold::Held) return std::string("not held");
+             folder.Stall();
+             std::string content;
+             const bool read = hold.Read(content);
+             return Said(read, "read", errno);
+         }, kLibrary},
+        {"a held library let go", kLookWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             folder.Put("VYN.MTW", kLibrary);
+             FileHold hold;
+             if (hold.Hold(path, 100) != FileHold::Held) return std::string("not held");
+             folder.Stall();
+             hold.Release();
+             return Said(FolderAnswers(folder.Path()), "let go", ETIMEDOUT);
+         }, kLibrary},
+        {"a shared file's lock let go", kLookWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             folder.Put("VYN.MTW", kLibrary);
+             {
+                 const FileLock lock(path, 100);
+                 if (!lock.Locked()) return lock.FaultText();
+                 folder.Stall();
+             }
+             return Said(FolderAnswers(folder.Path()), "let go", ETIMEDOUT);
+         }, kLibrary},
+        {"a library append's read", kLookWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             return Appended(folder, path, false, [](FileAppend& file) {
+                 char tag[4];
+                 const bool read = file.ReadAt(0, tag, 4);
+                 return Said(read, "read", file);
+             });
+         }, kLibrary},
+        {"an append", kWriteWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             return Appended(folder, path, false, [](FileAppend& file) {
+                 const bool done = file.Append("MNAMtwo\r\n");
+                 return Said(done, "appended", file);
+             });
+         }, kLibrary},
+        {"a patch", kWriteWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             return Appended(folder, path, false, [](FileAppend& file) {
+                 const bool done = file.Patch(0, "MNAD");
+                 return Said(done, "patched", file);
+             });
+         }, kLibrary},
+        {"an append's close", kWriteWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             return Appended(folder, path, true, [](FileAppend& file) {
+                 const bool done = file.Commit();
+                 return Said(done, "committed", file);
+             });
+         }, kLibrary},
+        {"an append put back", kWriteWaitMs, {}, [](test::StallingFolder& folder, const std::string& path) {
+             return Appended(folder, path, true, [](FileAppend& file) {
+                 const bool done = file.Rollback();
+                 return Said(done, "put back", file);
+             });
+         }, kLibrary},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         // A folder of its own per row: each call meets the stall first, not the mark of an earlier one.
         test::TempConfigDir config;
-        test::StalledFolder stalled(config.Path());
-        if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
-        const auto start = Clock::now();
-        const std::string why = row.call(config.Path());
-        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const std::string folder = config.Path();
+        std::optional<test::StalledFolder> stalled;
+        std::optional<test::StallingFolder> stalling;
+        if (row.afterOpen) {
+            stalling.emplace(folder);
+            if (!stalling->Works()) GTEST_SKIP() << stalling->Why();
+        } else {
+            stalled.emplace(folder);
+            if (!stalled->Stalls()) GTEST_SKIP() << stalled->Why();
+        }
+        auto call = [&] { return row.afterOpen ? row.afterOpen(*stalling, folder + "/VYN.MTW") : row.call(folder); };
+        // Called on a thread of the test's own: a call that waits on the folder for good fails the
+        // row instead of holding the suite, and ends once the folder is unmounted.
+        auto within = [&](int ms, std::string& why) {
+            std::promise<std::string> said;
+            std::future<std::string> saying = said.get_future();
+            std::thread caller([&call, said = std::move(said)]() mutable { said.set_value(call()); });
+            const auto start = Clock::now();
+            const bool ended = saying.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+            if (ended) why = saying.get();
+            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            return std::make_pair(std::move(caller), ended ? tookMs : -1);
+        };
+        std::string why, again;
+        auto [first, tookMs] = within(row.boundMs + 4000, why);
+        EXPECT_NE(tookMs, -1) << "the caller waited on the folder for good";
         EXPECT_LT(tookMs, row.boundMs + 1500) << "the caller waited on the folder";
         EXPECT_NE(why.find(kNotAnswering), std::string::npos) << "said: " << why;
         // Asked again while the folder still does not answer: at once.
-        const auto again = Clock::now();
-        row.call(config.Path());
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 500)
-            << "a folder that did not answer was waited for again";
+        std::thread second;
+        if (tookMs != -1) {
+            auto [caller, againMs] = within(2000, again);
+            second = std::move(caller);
+            EXPECT_TRUE(againMs >= 0 && againMs < 500) << "a folder that did not answer was waited for again";
+        }
+        if (stalling) {
+            // The folder answers again: what the caller was told was left out never lands.
+            stalling->Answer();
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (!FolderAnswers(folder) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(FolderAnswers(folder)) << "the folder was never asked again";
+            if (first.joinable() && tookMs != -1) first.join();
+            if (second.joinable()) second.join();
+            EXPECT_EQ(stalling->Content("VYN.MTW"), row.left);
+        }
+        stalled.reset();
+        stalling.reset();
+        if (first.joinable()) first.join();
+        if (second.joinable()) second.join();
     }
 }
 
