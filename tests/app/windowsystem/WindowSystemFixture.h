@@ -234,11 +234,13 @@ protected:
     // modes hold as they do not for root.
     enum class User { Own, Unprivileged };
 
-    // The program as a user starts it, in its data folder, with these arguments; true once its
-    // main window shows. Started by an unprivileged user, the test's folders become that user's;
-    // a test that is no root runs it as itself, for whom the modes hold already.
-    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own)
+    // The program as a user starts it, in its data folder (or in startFolder, when given: a data
+    // folder that does not answer holds whoever changes into it), with these arguments; true once
+    // its main window shows. Started by an unprivileged user, the test's folders become that
+    // user's; a test that is no root runs it as itself, for whom the modes hold already.
+    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own, const std::string& startFolder = {})
     {
+        const std::string folder = startFolder.empty() ? dir_ + "/data" : startFolder;
         std::vector<std::string> argv{VYN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = Environment();
@@ -281,7 +283,7 @@ protected:
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
-            if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
