@@ -35,6 +35,12 @@ std::string JoinedFrom(const std::string& startDir, std::string name)
 TEST(HandOverOnAStalledFolder, EveryStepGivesUpWithinALooksBoundAndSaysWhy)
 {
     const std::string notAnswering = "does not answer";
+    // A second start's hand-over: what it says on its terminal when nothing was taken.
+    const auto handOver = [](const std::string& folder, THandOverServer&) {
+        std::string fault;
+        const bool sent = SendHandOver(folder + "/vyn.sock", CommandLineRecords("/x/A.plt"), kHandOverTimeoutMs, nullptr, &fault);
+        return sent ? std::string("sent") : fault;
+    };
     struct Row {
         const char* what;
         bool listenFirst;  // the running program listened before the folder stopped answering
@@ -59,21 +65,13 @@ TEST(HandOverOnAStalledFolder, EveryStepGivesUpWithinALooksBoundAndSaysWhy)
          },
          "nobody"},
         {"a hand-over with nobody seen there", false,
-         [](const std::string& folder, THandOverServer&) {
-             std::string fault;
-             const bool sent = SendHandOver(folder + "/vyn.sock", CommandLineRecords("/x/A.plt"), kHandOverTimeoutMs, nullptr, &fault);
-             return sent ? std::string("sent") : fault;
-         },
+         handOver,
          ""},
         {"the running program opening its channel", false,
          [](const std::string&, THandOverServer& running) { return running.Listen() ? std::string("listens") : running.FaultText(); },
          ""},
         {"a hand-over to a program listening there", true,
-         [](const std::string& folder, THandOverServer&) {
-             std::string fault;
-             const bool sent = SendHandOver(folder + "/vyn.sock", CommandLineRecords("/x/A.plt"), kHandOverTimeoutMs, nullptr, &fault);
-             return sent ? std::string("sent") : fault;
-         },
+         handOver,
          ""},
         {"the running program closing its channel at its end", true,
          [](const std::string&, THandOverServer& running) {
