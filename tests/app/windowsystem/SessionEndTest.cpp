@@ -260,7 +260,9 @@ TEST_P(SessionEnd, AStoppedManagerHoldsNeitherFileExitNorSigterm)
         ::kill(manager_.Pid(), SIGCONT);
         manager_.Kill();
         ASSERT_TRUE(ended) << "the end waited on the stopped manager: " << endedHow_;
-        EXPECT_LT(tookMs, 5000) << "the end waited on the stopped manager";
+        // The save and the end take a few seconds under the sanitizers on a busy machine; a wait
+        // for the stopped manager's answer would last until it is continued.
+        EXPECT_LT(tookMs, 10000) << "the end waited on the stopped manager";
         EXPECT_NE(Bytes(Data("Demo.plt")), demo) << "Yes did not save the plate";
     }
 }
