@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,12 +104,20 @@ TFileDrop::TFileDrop(bool wholeName, const std::string& name)
 
 bool ResolveShortcut(std::string& name)
 {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    char* target = ::realpath(name.c_str(), nullptr);
-    if (!target) return false;
-    name = target;
-    std::free(target);
+    // Looked at within a look's bound: a name in a folder that does not answer is no link, and
+    // opening it then says that its folder does not answer.
+    auto target = std::make_shared<std::string>();
+    const int error = LookWithin(name, [link = name, target] {
+        struct stat st {};
+        if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return EINVAL;
+        char* resolved = ::realpath(link.c_str(), nullptr);
+        if (!resolved) return errno;
+        *target = resolved;
+        std::free(resolved);
+        return 0;
+    });
+    if (error != 0) return false;
+    name = *target;
     return true;
 }
 

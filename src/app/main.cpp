@@ -40,17 +40,28 @@ int main(int argc, char** argv)
         const std::vector<THandOverRecord> records = SecondStartRecords(commandLine);
         bool refused = false;
         std::string fault;
-        if (SendHandOver(channel, records, kHandOverTimeoutMs, &refused, &fault)) return 0;
-        // The running program did not take the names (it is ending, or it did not answer in
-        // time): this start says which were not opened, rather than ending as if they had been.
-        const std::vector<std::string> lost = HandedNames(records);
-        if (lost.empty()) return 0;
-        std::string text;
-        if (!fault.empty()) text = FormatWithArg(GetResString(kMsgChannelUnreachable), channel.c_str()) + "\n" + fault + "\n";
-        text += GetResStringStd(refused ? kMsgHandOverRefused : kMsgHandOverLost);
-        for (const std::string& name : lost) text += "\n  " + name;
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return 1;
+        int code = 0;
+        if (!SendHandOver(channel, records, kHandOverTimeoutMs, &refused, &fault)) {
+            // The running program did not take the names (it is ending, it did not answer in
+            // time, or the channel's folder stopped answering): this start says which were not
+            // opened, rather than ending as if they had been.
+            if (const std::vector<std::string> lost = HandedNames(records); !lost.empty()) {
+                std::string text;
+                if (!fault.empty())
+                    text = FormatWithArg(GetResString(kMsgChannelUnreachable), channel.c_str()) + "\n" + fault + "\n";
+                text += GetResStringStd(refused ? kMsgHandOverRefused : kMsgHandOverLost);
+                for (const std::string& name : lost) text += "\n  " + name;
+                std::fprintf(stderr, "%s\n", text.c_str());
+                code = 1;
+            }
+        }
+        // A helper still waits on a folder that did not answer: this start ends without the
+        // static destructors, as the program's own end does.
+        if (!EveryFolderAnswers()) {
+            std::fflush(nullptr);
+            ::_exit(code);
+        }
+        return code;
     }
     const bool settingsUsable = settingsAnswer && SettingsFolderUsable();
     if (const std::string problem = held ? InstanceLockProblem(*held, settingsUsable) : std::string(); !problem.empty()) {

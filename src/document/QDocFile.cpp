@@ -1,19 +1,33 @@
 // Opening, saving and reverting the plate document.
+#include <cerrno>
 #include <memory>
 
 #include "document/LineReader.h"
 #include "document/NewPlate.h"
 #include "document/PlateFile.h"
 #include "document/QDoc.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/StringTable.h"
 
 namespace vyn {
+
+namespace {
+// A plate that could not be opened, with why when it is more than a missing file (its folder
+// does not answer, it is a pipe or a folder, it may not be read).
+void ShowCannotOpen(const LineReader& reader)
+{
+    std::string text = GetResStringStd(kMsgCannotOpenFile);
+    if (const int error = reader.GetError(); error != 0 && error != ENOENT) text += " " + ReadFaultText(error);
+    ShowDocText(text);
+}
+}  // namespace
 
 bool QDoc::InitDoc()
 {
     if (!HasDocPath()) return InitNewDoc();
     LineReader reader;
     if (!reader.Open(GetDocPath())) {
-        ShowDocMessage(kMsgCannotOpenFile);
+        ShowCannotOpen(reader);
         return false;
     }
     int message = 0;
@@ -54,7 +68,7 @@ bool QDoc::ReadSource(QPlate& plate)
     LineReader reader;
     if (HasDocPath()) {
         if (!reader.Open(GetDocPath())) {
-            ShowDocMessage(kMsgCannotOpenFile);
+            ShowCannotOpen(reader);
             return false;
         }
     } else if (!fInitialBlock.empty()) {

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <unistd.h>
 
 #include "QDocTestUtil.h"
+#include "StalledFolder.h"
 #include "document/LineReader.h"
 #include "document/NewPlate.h"
 #include "document/PlateFile.h"
@@ -195,16 +198,25 @@ TEST_F(QDocFile, OpeningFailuresShowTheirMessage)
         const char* name;
         const char* content;  // nullptr: no file at all
         const char* message;
+        bool stalled = false;  // its folder does not answer (a network share that hangs)
     } rows[] = {
         {"no such file", nullptr, "Cannot open file."},
         {"an empty line", "MNAM 'x';'';\r\n\r\nQEND \r\n", "Unexpected file structure."},
         {"a bad descriptor", "MNAM 'x';'';\r\nDESC ZZ;a;1;\r\nQEND \r\n", "Wrong item description."},
+        {"a folder that does not answer", nullptr,
+         "Cannot open file. Its folder does not answer (a network folder or a file system that stalls).", true},
     };
     for (const auto& r : rows) {
-        const std::string path = dir.path + "/bad.plt";
+        const std::string path = dir.path + (r.stalled ? "/share/bad.plt" : "/bad.plt");
         ::unlink(path.c_str());
         if (r.content) {
             ASSERT_TRUE(WriteFileAtomic(path, r.content)) << r.name;
+        }
+        std::unique_ptr<test::StalledFolder> stalled;
+        if (r.stalled) {
+            ::mkdir((dir.path + "/share").c_str(), 0700);
+            stalled = std::make_unique<test::StalledFolder>(dir.path + "/share");
+            if (!stalled->Stalls()) GTEST_SKIP() << stalled->Why();
         }
         ClearLastDocMessage();
         EXPECT_EQ(Open(path), nullptr) << r.name;

@@ -862,9 +862,17 @@ std::string FilePathIdentity(const std::string& path)
         if (ec) return fs::path(path).lexically_normal().string();
         p = here / p;
     }
-    fs::path whole = fs::weakly_canonical(p, ec);
-    if (ec) whole = p.lexically_normal();
-    return whole.string();
+    // Links are followed within a look's bound: a name in a folder that does not answer (a
+    // plate named on the command line on a network share that hangs) keeps its spelling, "."
+    // and ".." taken in the text.
+    auto whole = std::make_shared<std::string>();
+    const int error = LookWithin(p.string(), [p, whole] {
+        std::error_code failed;
+        fs::path resolved = fs::weakly_canonical(p, failed);
+        *whole = failed ? p.lexically_normal().string() : resolved.string();
+        return 0;
+    });
+    return error == 0 ? *whole : p.lexically_normal().string();
 }
 
 bool SameFile(const std::string& a, const std::string& b)

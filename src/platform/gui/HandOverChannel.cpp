@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -108,17 +108,36 @@ std::string ChannelFaultText(ChannelFault fault, int error)
 // The channel's folder, held open while the socket in it is reached, and the socket's address:
 // its own path when that fits an address (107 bytes), else the path through the held folder,
 // which always does, however deep the settings folder lies.
+//
+// Every step that reaches the folder (its opening, the look at the name, a connect, a bind, the
+// removal of the socket) is taken within a look's bound (ChannelStep): a settings folder that
+// stops answering after the start looked at it (a network home that hangs) holds a helper, never
+// a start handing its names over, nor the running program at its start or its end.
 class ChannelPlace {
 public:
-    explicit ChannelPlace(const std::string& name)
+    explicit ChannelPlace(const std::string& name) : name_(name)
     {
         const std::size_t slash = name.find_last_of('/');
         leaf_ = slash == std::string::npos ? name : name.substr(slash + 1);
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-        do {
-            dir_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        } while (dir_ < 0 && errno == EINTR);
-        error_ = dir_ < 0 ? errno : 0;
+        struct Opened {
+            int fd = -1;
+            ~Opened()
+            {
+                if (fd >= 0) ::close(fd);
+            }
+        };
+        auto opened = std::make_shared<Opened>();
+        error_ = LookWithin(name, [folder, opened] {
+            int fd;
+            do {
+                fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0) return errno;
+            opened->fd = fd;
+            return 0;
+        });
+        if (error_ == 0) std::swap(dir_, opened->fd);
         std::memset(&address_, 0, sizeof address_);
         address_.sun_family = AF_UNIX;
         const std::string path =
@@ -132,6 +151,7 @@ public:
     ChannelPlace(const ChannelPlace&) = delete;
     ChannelPlace& operator=(const ChannelPlace&) = delete;
 
+    const std::string& Name() const { return name_; }
     int Dir() const { return dir_; }
     int Error() const { return error_; }
     const char* Leaf() const { return leaf_.c_str(); }
@@ -139,6 +159,7 @@ public:
     socklen_t AddressSize() const { return sizeof address_; }
 
 private:
+    std::string name_;
     int dir_ = -1;
     int error_ = 0;
     std::string leaf_;
@@ -146,8 +167,9 @@ private:
 };
 
 // What stands at the channel's name: nothing (present false), a socket of this user's, or
-// something that is never used. Every use of the name asks here first.
-ChannelFault ExamineChannel(const ChannelPlace& place, bool& present, int& error)
+// something that is never used. Every use of the name asks here first. Reaches the folder: only
+// ever on a channel step's helper.
+ChannelFault ExamineChannelNow(const ChannelPlace& place, bool& present, int& error)
 {
     present = false;
     error = 0;
@@ -169,14 +191,15 @@ ChannelFault ExamineChannel(const ChannelPlace& place, bool& present, int& error
     return ChannelFault::None;
 }
 
-// Connects to the program listening on the channel without ever waiting: a connected socket
-// when a program of this user's took the connection; -1 with the fault when the name cannot be
-// used, or without one when nobody listens there (yet). busy: a listener whose queue is full.
-int ConnectChannel(const ChannelPlace& place, ChannelFault& fault, int& error, bool* busy = nullptr)
+// Connects to the program listening on the channel without ever waiting on it: a connected
+// socket when a program of this user's took the connection; -1 with the fault when the name
+// cannot be used, or without one when nobody listens there (yet). busy: a listener whose queue
+// is full. Reaches the folder: only ever on a channel step's helper.
+int ConnectChannelNow(const ChannelPlace& place, ChannelFault& fault, int& error, bool* busy = nullptr)
 {
     if (busy) *busy = false;
     bool present = false;
-    fault = ExamineChannel(place, present, error);
+    fault = ExamineChannelNow(place, present, error);
     if (fault != ChannelFault::None || !present) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -201,6 +224,107 @@ int ConnectChannel(const ChannelPlace& place, ChannelFault& fault, int& error, b
     return fd;
 }
 
+using Place = std::shared_ptr<const ChannelPlace>;
+
+// What a channel step found: a descriptor it made (closed here when the caller stopped waiting
+// before taking it), the fault and its errno, and whether a program listens or its queue is full.
+struct StepOutcome {
+    int fd = -1;
+    ChannelFault fault = ChannelFault::None;
+    int error = 0;
+    bool busy = false;
+    ~StepOutcome()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The one way the channel reaches its folder: step runs on a helper within a look's bound and
+// owns the place and the outcome. A folder that does not answer in time ends the step with
+// CannotOpen and ETIMEDOUT ("does not answer"), and is not asked again until that step has ended.
+// Given up is set once the caller stopped waiting: a step then leaves out what would stand at the
+// name after it (a socket bound for nobody).
+using ChannelStepBody = std::function<void(const ChannelPlace&, StepOutcome&, const std::atomic<bool>& givenUp)>;
+int ChannelStep(const Place& place, ChannelFault& fault, int& error, bool* busy, ChannelStepBody step)
+{
+    auto outcome = std::make_shared<StepOutcome>();
+    const int waited = ChangeWithin(place->Name(), [place, outcome, step = std::move(step)](const std::atomic<bool>& givenUp) {
+        step(*place, *outcome, givenUp);
+        return 0;
+    });
+    if (busy) *busy = waited == 0 && outcome->busy;
+    if (waited != 0) {
+        fault = ChannelFault::CannotOpen;
+        error = waited;
+        return -1;
+    }
+    fault = outcome->fault;
+    error = outcome->error;
+    return std::exchange(outcome->fd, -1);
+}
+
+int ConnectChannel(const Place& place, ChannelFault& fault, int& error, bool* busy = nullptr)
+{
+    return ChannelStep(place, fault, error, busy, [](const ChannelPlace& at, StepOutcome& out, const std::atomic<bool>&) {
+        out.fd = ConnectChannelNow(at, out.fault, out.error, &out.busy);
+    });
+}
+
+// Takes the channel's name for a listening socket of this program's: a socket a running
+// program listens on is left to it, one left by a program that ended is removed first.
+int ListenChannel(const Place& place, ChannelFault& fault, int& error)
+{
+    return ChannelStep(place, fault, error, nullptr, [](const ChannelPlace& at, StepOutcome& out, const std::atomic<bool>& givenUp) {
+        bool present = false;
+        if ((out.fault = ExamineChannelNow(at, present, out.error)) != ChannelFault::None) return;
+        if (present) {
+            bool busy = false;
+            if (const int other = ConnectChannelNow(at, out.fault, out.error, &busy); other >= 0 || busy) {
+                if (other >= 0) ::close(other);
+                out.fault = ChannelFault::Listened;
+                return;
+            }
+            if (out.fault != ChannelFault::None) return;
+            if (::unlinkat(at.Dir(), at.Leaf(), 0) != 0 && errno != ENOENT) {
+                out.fault = ChannelFault::CannotOpen;
+                out.error = errno;
+                return;
+            }
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            out.fault = ChannelFault::CannotOpen;
+            out.error = errno;
+            return;
+        }
+        // The socket's mode becomes its name's: only this user can connect.
+        ::fchmod(fd, 0600);
+        if (givenUp || ::bind(fd, at.Address(), at.AddressSize()) != 0 || ::listen(fd, 50) != 0) {
+            out.fault = ChannelFault::CannotOpen;
+            out.error = givenUp ? ETIMEDOUT : errno;
+            ::close(fd);
+            return;
+        }
+        if (givenUp) {
+            // Bound after the caller stopped waiting: nobody will listen on it.
+            ::unlinkat(at.Dir(), at.Leaf(), 0);
+            ::close(fd);
+            return;
+        }
+        out.fd = fd;
+    });
+}
+
+// Removes the channel's socket as its program stops listening.
+void RemoveChannel(const Place& place)
+{
+    ChannelFault fault = ChannelFault::None;
+    int error = 0;
+    ChannelStep(place, fault, error, nullptr, [](const ChannelPlace& at, StepOutcome&, const std::atomic<bool>&) {
+        if (at.Dir() >= 0) ::unlinkat(at.Dir(), at.Leaf(), 0);
+    });
+}
+
 }  // namespace
 
 class THandOverServerImpl : public QObject {
@@ -208,49 +332,39 @@ public:
     THandOverServerImpl(std::string name, std::function<void(const THandOverRecord&)> onRecord)
         : name_(std::move(name)), onRecord_(std::move(onRecord))
     {
-        QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
     }
     ~THandOverServerImpl() override
     {
-        // The connections go with the server, after this object's own members: they must
-        // not report their end to it.
-        for (QLocalSocket* s : server_.findChildren<QLocalSocket*>()) s->disconnect(this);
+        Close();
+        // The connections go with this object, after its own members: they must not report
+        // their end to it.
+        for (QLocalSocket* s : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) s->disconnect(this);
     }
 
     bool Listen()
     {
-        if (server_.isListening()) return true;
+        if (IsListening()) return true;
         fault_ = ChannelFault::None;
         error_ = 0;
-        place_ = std::make_unique<ChannelPlace>(name_);
-        bool present = false;
-        if (const ChannelFault f = ExamineChannel(*place_, present, error_); f != ChannelFault::None) return Refuse(f);
-        if (present) {
-            // A socket of this user's: a running program's, which keeps it, or one left by a
-            // program that ended without removing it, which goes.
-            bool busy = false;
-            ChannelFault f = ChannelFault::None;
-            if (const int other = ConnectChannel(*place_, f, error_, &busy); other >= 0 || busy) {
-                if (other >= 0) ::close(other);
-                return Refuse(ChannelFault::Listened);
-            }
-            if (f != ChannelFault::None) return Refuse(f);
-            if (::unlinkat(place_->Dir(), place_->Leaf(), 0) != 0 && errno != ENOENT) return Refuse(ChannelFault::CannotOpen, errno);
-        }
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return Refuse(ChannelFault::CannotOpen, errno);
-        // The socket's mode becomes its name's: only this user can connect.
-        ::fchmod(fd, 0600);
-        if (::bind(fd, place_->Address(), place_->AddressSize()) != 0 || ::listen(fd, 50) != 0) {
-            const int why = errno;
-            ::close(fd);
-            return Refuse(ChannelFault::CannotOpen, why);
-        }
-        if (!server_.listen(fd)) {
-            ::close(fd);
-            return Refuse(ChannelFault::CannotOpen, EIO);
-        }
+        place_ = std::make_shared<const ChannelPlace>(name_);
+        const int fd = ListenChannel(place_, fault_, error_);
+        if (fd < 0) return false;
+        listening_ = fd;
+        notifier_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
         return true;
+    }
+
+    bool IsListening() const { return listening_ >= 0; }
+
+    void Close()
+    {
+        if (listening_ < 0) return;
+        notifier_.reset();
+        ::close(std::exchange(listening_, -1));
+        // The socket goes with its program, through the held folder; a folder that stopped
+        // answering keeps it, and the next start takes it over as left behind.
+        RemoveChannel(place_);
     }
 
     bool Refuse(ChannelFault fault, int error = -1)
@@ -283,10 +397,9 @@ public:
         Deliver();
     }
 
-    // Declared before the server: the server removes its socket when it closes, through the
-    // held folder when the settings folder lies too deep for an address.
-    std::unique_ptr<ChannelPlace> place_;
-    QLocalServer server_;
+    Place place_;
+    int listening_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
     bool refuse_ = false;
     ChannelFault fault_ = ChannelFault::None;
     int error_ = 0;
@@ -294,7 +407,18 @@ public:
 private:
     void Accept()
     {
-        while (QLocalSocket* s = server_.nextPendingConnection()) {
+        for (;;) {
+            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return;
+            }
+            auto* s = new QLocalSocket(this);
+            if (!s->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete s;
+                continue;
+            }
             held_[s];
             QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { Take(s); });
             QObject::connect(s, &QLocalSocket::disconnected, this, [this, s] {
@@ -382,8 +506,8 @@ THandOverServer::~THandOverServer() = default;
 
 bool THandOverServer::Listen() { return impl_->Listen(); }
 std::string THandOverServer::FaultText() const { return ChannelFaultText(impl_->fault_, impl_->error_); }
-bool THandOverServer::IsListening() const { return impl_->server_.isListening(); }
-void THandOverServer::Close() { impl_->server_.close(); }
+bool THandOverServer::IsListening() const { return impl_->IsListening(); }
+void THandOverServer::Close() { impl_->Close(); }
 void THandOverServer::Refuse(bool refuse) { impl_->refuse_ = refuse; }
 bool THandOverServer::InFlight() const { return impl_->InFlight(); }
 void THandOverServer::SettleInFlight() { impl_->SettleInFlight(); }
@@ -403,7 +527,7 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
     clock.start();
     const std::string bytes = EncodeHandOver(records);
     while (true) {
-        const ChannelPlace place(name);
+        const Place place = std::make_shared<const ChannelPlace>(name);
         ChannelFault why = ChannelFault::None;
         int error = 0;
         const int fd = ConnectChannel(place, why, error);
@@ -459,7 +583,7 @@ bool SendHandOver(const std::string& name, const std::vector<THandOverRecord>& r
 
 bool HandOverAnswers(const std::string& name)
 {
-    const ChannelPlace place(name);
+    const Place place = std::make_shared<const ChannelPlace>(name);
     ChannelFault fault = ChannelFault::None;
     int error = 0;
     bool busy = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "document/NewPlate.h"
 #include "document/PlateFile.h"
 #include "document/QDoc.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -175,7 +177,7 @@ TEST(FileCommandsOddCases, APipeOrADeviceNamedAsAPlateIsRefusedAtOnce)
         Unblocker unblocker(c.release);
         ASSERT_TRUE(s.Choose(CM_FILEOPEN));
         EXPECT_FALSE(unblocker.Finish()) << "the program waited on the file";
-        EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{GetResStringStd(kMsgCannotOpenFile)});
+        EXPECT_EQ(hook.MessageTexts(), std::vector<std::string>{GetResStringStd(kMsgCannotOpenFile) + " " + ReadFaultText(EINVAL)});
         EXPECT_EQ(s.Documents(), 0u);
     }
     if (master >= 0) ::close(master);

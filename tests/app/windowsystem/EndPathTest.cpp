@@ -208,6 +208,14 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
     const Row rows[] = {
         {"the settings folder stalled from the start", true, When::FromTheStart},
         {"the settings folder stalled during work", true, When::DuringWork},
+        // Started from another folder (a start from the data folder would wait in its change
+        // into it): the start says the folder does not answer and installs nothing there.
+        {"the data folder stalled from the start", false, When::FromTheStart},
+    };
+    auto listing = [](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(e.path().string());
+        return names;
     };
     // Answers every box the program shows until none comes within the time; how many there were.
     auto answerBoxes = [this](int ms, std::set<std::string> seen) {
@@ -224,6 +232,7 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
         SCOPED_TRACE(row.what);
         const std::string folder = fs::path(row.settings ? Config("VYN.INI") : Data("Demo.plt")).parent_path().string();
         std::unique_ptr<vyn::test::StalledFolder> stalled;
+        const std::set<std::string> held = listing(folder);
         if (row.when == When::FromTheStart) {
             stalled = std::make_unique<vyn::test::StalledFolder>(folder);
             if (!stalled->Stalls()) {
@@ -231,7 +240,8 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
                 continue;
             }
             const auto start = Clock::now();
-            ASSERT_TRUE(StartProgram({"Demo.plt"})) << "the start waited on the folder";
+            ASSERT_TRUE(row.settings ? StartProgram({"Demo.plt"}) : StartProgram({}, User::Own, Home()))
+                << "the start waited on the folder";
             EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 30);
             // The start says why it keeps nothing there: a box, shown before the main window.
             EXPECT_GE(answerBoxes(8000, {}), 1) << "the start did not say the folder does not answer";
@@ -264,9 +274,15 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
         const std::set<std::string> before = Shown();
         Keys({"alt+F4"});
         answerBoxes(8000, before);
+        const auto asked = Clock::now();
         const bool ended = Ended(20000);
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
         stalled.reset();
         ASSERT_TRUE(ended) << endedHow_;
+        EXPECT_LT(tookMs, 2000 + 5000) << "the end waited on the folder";
+        if (!row.settings) {
+            EXPECT_EQ(listing(folder), held) << "something was installed in the data folder after all";
+        }
     }
 }
 

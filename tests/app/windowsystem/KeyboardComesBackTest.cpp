@@ -683,7 +683,8 @@ TEST_P(KeyboardComesBack, ABrowsedComboListClosedWithoutAChoiceKeepsItsName)
     if (UnderWindowManager()) {
         other = OtherProgramWindow("other program");
         ASSERT_GT(other, 0) << "xmessage is needed (scripts/install-deps.sh)";
-        ASSERT_TRUE(Within(10000, [&] { return !(otherProgram = X({"search", "--onlyvisible", "--name", "^xmessage$"})).empty(); }));
+        otherProgram = OtherProgramsWindow("^xmessage$", true, 10000);
+        ASSERT_FALSE(otherProgram.empty());
         X({"windowactivate", main_});
         ASSERT_TRUE(HasKeyboard(main_));
         list = browse();

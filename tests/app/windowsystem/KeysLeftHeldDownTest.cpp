@@ -23,19 +23,6 @@ protected:
         // The server of the journeys repeats no key; a desktop's does, after a fraction of a second.
         Run({xset, "r", "on"});
         Run({xset, "r", "rate", "300", "25"});
-        // The message line of the Measure dialog, at its foot, shows a failure in pure red.
-        const auto showsRed = [&](const std::string& dialog) {
-            return Within(5000, [&] {
-                const Strip s = ShownStrip(dialog, Where(dialog).height);
-                int red = 0;
-                for (int y = s.height * 3 / 4; y < s.height; ++y)
-                    for (int x = 0; x < s.width; ++x) {
-                        const unsigned char* p = s.At(x, y);
-                        red += p[0] > 200 && p[1] < 60 && p[2] < 60;
-                    }
-                return red > 10;
-            });
-        };
         // Action > Measure..., filter 405, Start.
         Measuring measuring;
         ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring));
@@ -55,7 +42,7 @@ protected:
             X({"keyup", "Escape"});
             return;
         }
-        EXPECT_TRUE(showsRed(measure)) << "the Measure dialog does not say \"Aborted.\"";
+        EXPECT_TRUE(ShowsRed(measure, 5000)) << "the Measure dialog does not say \"Aborted.\"";
         EXPECT_TRUE(HasKeyboard(measure)) << "the keyboard did not come back to the Measure dialog";
         // Start, clicked: the key still held down repeats, and the measurement goes on.
         ClickAt(measure, 213.0 / 226, 13.0 / 124);

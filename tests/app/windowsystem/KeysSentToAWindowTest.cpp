@@ -17,30 +17,13 @@ protected:
     std::string UserTurnsElsewhere(OtherProgram& other)
     {
         other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+1100+700", "elsewhere"});
-        EXPECT_TRUE(Within(20000, [&] {
-            std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
-            return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
-        })) << "the other program showed no window";
+        other.window = OtherProgramsWindow("vynother");
+        EXPECT_FALSE(other.window.empty()) << "the other program showed no window";
         if (other.window.empty()) return {};
         X({UnderWindowManager() ? "windowactivate" : "windowfocus", other.window});
         EXPECT_TRUE(Within(10000, [&] { return Focus().empty() && X({"getwindowfocus"}) == other.window; }))
             << "the other program did not get the keyboard";
         return other.window;
-    }
-
-    // The message line of the Measure dialog, at its foot, shows a failure ("Aborted.") in red.
-    bool ShowsRed(const std::string& dialog, int ms) const
-    {
-        return Within(ms, [&] {
-            const Strip s = ShownStrip(dialog, Where(dialog).height);
-            int red = 0;
-            for (int y = s.height * 3 / 4; y < s.height; ++y)
-                for (int x = 0; x < s.width; ++x) {
-                    const unsigned char* p = s.At(x, y);
-                    red += p[0] > 200 && p[1] < 60 && p[2] < 60;
-                }
-            return red > 10;
-        });
     }
 
     // Escape sent as an event to the window.

@@ -244,10 +244,8 @@ TEST_P(KeyboardComesBack, AWindowManagerThatNeverSettlesHoldsAPastesKeysNoLonger
     const Place mainAt = Where(main_);
     OtherProgram other;
     other.pid = StartOther({xmessage, "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
-    ASSERT_TRUE(Within(20000, [&] {
-        std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
-        return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
-    })) << "the other program showed no window";
+    other.window = OtherProgramsWindow("vynother");
+    ASSERT_FALSE(other.window.empty()) << "the other program showed no window";
     // The keyboard given to a window as the user's click on it gives it: by the window manager
     // where there is one.
     const auto turnTo = [&](const std::string& window) {

@@ -227,6 +227,46 @@ TEST_P(SessionEnd, ARestoredSessionStartsWithItsPlatesAndTakesNoOptionForAFile)
     EXPECT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
 }
 
+// The session manager stopped (SIGSTOP: a desktop whose manager hangs) while the program is in
+// its session: the program's farewell to it waits for no answer, so File > Exit and a SIGTERM
+// each end the program within the end's bound, a changed plate asked about and saved as answered.
+TEST_P(SessionEnd, AStoppedManagerHoldsNeitherFileExitNorSigterm)
+{
+    enum class Asker { FileExit, Signal };
+    struct Row {
+        const char* what;
+        Asker asker;
+        const char* value;  // typed into the first well: each row changes the plate anew
+    };
+    const Row rows[] = {{"File > Exit", Asker::FileExit, "0.5"}, {"SIGTERM", Asker::Signal, "0.7"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(StartInSession());
+        ASSERT_NO_FATAL_FAILURE(ChangePlate(row.value));
+        const std::string demo = Bytes(Data("Demo.plt"));
+        ASSERT_EQ(::kill(manager_.Pid(), SIGSTOP), 0);
+        const std::set<std::string> before = Shown();
+        if (row.asker == Asker::FileExit) {
+            Keys({"alt+F4"});  // File > Exit's key
+        } else {
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+        }
+        const std::string box = Question(before);
+        ASSERT_FALSE(box.empty()) << "the end asked nothing; shown:" << ShownTitles();
+        const auto answered = Clock::now();
+        Keys({"y"});
+        const bool ended = Ended(20000);
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answered).count();
+        ::kill(manager_.Pid(), SIGCONT);
+        manager_.Kill();
+        ASSERT_TRUE(ended) << "the end waited on the stopped manager: " << endedHow_;
+        // The save and the end take a few seconds under the sanitizers on a busy machine; a wait
+        // for the stopped manager's answer would last until it is continued.
+        EXPECT_LT(tookMs, 10000) << "the end waited on the stopped manager";
+        EXPECT_NE(Bytes(Data("Demo.plt")), demo) << "Yes did not save the plate";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSystem, SessionEnd, ::testing::Values("bare", "openbox"),
                          [](const auto& info) { return info.param; });
 

@@ -234,11 +234,13 @@ protected:
     // modes hold as they do not for root.
     enum class User { Own, Unprivileged };
 
-    // The program as a user starts it, in its data folder, with these arguments; true once its
-    // main window shows. Started by an unprivileged user, the test's folders become that user's;
-    // a test that is no root runs it as itself, for whom the modes hold already.
-    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own)
+    // The program as a user starts it, in its data folder (or in startFolder, when given: a data
+    // folder that does not answer holds whoever changes into it), with these arguments; true once
+    // its main window shows. Started by an unprivileged user, the test's folders become that
+    // user's; a test that is no root runs it as itself, for whom the modes hold already.
+    bool StartProgram(const std::vector<std::string>& args = {}, User user = User::Own, const std::string& startFolder = {})
     {
+        const std::string folder = startFolder.empty() ? dir_ + "/data" : startFolder;
         std::vector<std::string> argv{VYN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = Environment();
@@ -281,7 +283,7 @@ protected:
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
-            if (::chdir((dir_ + "/data").c_str()) != 0) ::_exit(126);
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
             ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
             ::_exit(127);
         }
@@ -360,6 +362,34 @@ protected:
             return !found.empty() && Shown().count(found) > 0;
         });
         return found;
+    }
+
+    // The first shown window of another program, within the time: by its class name (as
+    // "-name" gives it), or with byTitle by a title matching the pattern; empty if none.
+    std::string OtherProgramsWindow(const std::string& name, bool byTitle = false, int ms = 20000) const
+    {
+        std::string found;
+        Within(ms, [&] {
+            std::stringstream ids(X({"search", "--onlyvisible", byTitle ? "--name" : "--classname", name}));
+            return static_cast<bool>(std::getline(ids, found)) && !found.empty();
+        });
+        return found;
+    }
+
+    // The message line of the Measure dialog, at its foot, shows a failure ("Aborted.") in pure
+    // red, within the time.
+    bool ShowsRed(const std::string& dialog, int ms) const
+    {
+        return Within(ms, [&] {
+            const Strip s = ShownStrip(dialog, Where(dialog).height);
+            int red = 0;
+            for (int y = s.height * 3 / 4; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned char* p = s.At(x, y);
+                    red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                }
+            return red > 10;
+        });
     }
 
     // Whether the window has the keyboard, within the time: keys typed before would go elsewhere.
@@ -1507,10 +1537,8 @@ protected:
         server.Command(std::string("lpadmin -d ") + vyn::test::PrintServer::kA4);
         if (beforeStart) beforeStart();
         other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+600+500", "elsewhere"});
-        ASSERT_TRUE(Within(20000, [&] {
-            std::stringstream ids(X({"search", "--onlyvisible", "--classname", "vynother"}));
-            return static_cast<bool>(std::getline(ids, other.window)) && !other.window.empty();
-        })) << "the other program showed no window";
+        other.window = OtherProgramsWindow("vynother");
+        ASSERT_FALSE(other.window.empty()) << "the other program showed no window";
         ASSERT_TRUE(StartProgram({plate}));
         ASSERT_TRUE(HasKeyboard(main_));
         HandledSoFar();  // the plate is open
