@@ -184,7 +184,8 @@ void ForgetFoldersThatDoNotAnswer(const QString& start)
         QStringList kept;
         for (const QString& entry : remembered) {
             const QUrl url(entry);
-            if (!url.isLocalFile() || FolderAnswersWithin(url.toLocalFile())) kept << entry;
+            // The computer's own entry ("file:") names no folder.
+            if (!url.isLocalFile() || url.toLocalFile().isEmpty() || FolderAnswersWithin(url.toLocalFile())) kept << entry;
             else TellFolderDoesNotAnswer(QDir::cleanPath(url.toLocalFile()));
         }
         if (kept != remembered) settings.setValue(key, kept);
@@ -496,8 +497,9 @@ private:
 
     void GoToParent()
     {
-        QDir folder = directory();
-        if (folder.cdUp() && GoToAllowed(folder.absolutePath())) QMetaObject::invokeMethod(this, "_q_navigateToParent");
+        // Its name only: QDir::cdUp would look at it.
+        const QString shown = QDir::cleanPath(directory().absolutePath());
+        if (shown != u"/" && GoToAllowed(FolderOfName(shown))) QMetaObject::invokeMethod(this, "_q_navigateToParent");
     }
 
     // step -1: Back, +1: Forward, to the folder the dialog's own history holds there.

@@ -5,6 +5,7 @@
 // Each way runs in a child process of its own, which a watchdog ends: a thread held by such a
 // folder can only be killed, and the run must go on.
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -117,6 +118,8 @@ const std::vector<Way>& Ways()
          [](Folders& f, std::string&) {
              QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
              settings.beginGroup(QStringLiteral("FileDialog"));
+             // As the dialog keeps them: the toolkit's version along.
+             settings.setValue(QStringLiteral("qtVersion"), QStringLiteral(QT_VERSION_STR));
              settings.setValue(QStringLiteral("shortcuts"),
                                QStringList{QUrl::fromLocalFile(QString::fromStdString(f.stalled + "/x")).toString()});
              settings.sync();
@@ -178,18 +181,17 @@ const std::vector<Way>& Ways()
              QTest::keyClick(list, Qt::Key_Backspace);
          }},
         {"the sidebar, to a folder that stalled", false,
-         [](Folders& f, std::string&) {
-             QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-             settings.beginGroup(QStringLiteral("FileDialog"));
-             settings.setValue(QStringLiteral("shortcuts"), QStringList{QUrl::fromLocalFile(QString::fromStdString(f.sub)).toString()});
-             settings.sync();
-             return ::chdir(f.top.c_str()) == 0;
-         },
+         [](Folders& f, std::string&) { return ::chdir(f.top.c_str()) == 0; },
          [](Folders& f) {
              Listed("plain");
+             Dialog()->setSidebarUrls({QUrl::fromLocalFile(QString::fromStdString(f.sub))});
              if (!f.Stall(f.sub)) return;
              auto* sidebar = Dialog()->findChild<QListView*>(QStringLiteral("sidebar"));
-             const QModelIndex first = sidebar->model()->index(0, 0);
+             // The sidebar's row of that folder (the computer's own row stands first).
+             const QUrl url = QUrl::fromLocalFile(QString::fromStdString(f.sub));
+             QModelIndex first;
+             for (int r = 0; r < sidebar->model()->rowCount(); ++r)
+                 if (sidebar->model()->index(r, 0).data(Qt::UserRole + 1).toUrl() == url) first = sidebar->model()->index(r, 0);
              QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(first).center());
          }},
         {"the look-in list, to a folder that stalled", false,
@@ -252,10 +254,20 @@ int RunWay(const Way& way)
     const long long limit = test::OwnBoundLimitMs(2000, 1500, test::kNeverAnswers);
     if (longest > limit)
         fault("the user's thread was held " + std::to_string(longest) + " ms (at most " + std::to_string(limit) + ")");
-    int told = 0;
+    // Each folder that did not answer is named once (the one asked for, one remembered from
+    // before), and at least one is.
+    std::vector<std::string> told;
     for (const std::string& text : hook.MessageTexts())
-        if (text.find(GetResStringStd(21153)) != std::string::npos) ++told;
-    if (told != 1) fault("the user was told " + std::to_string(told) + " times that the folder does not answer");
+        if (text.find(GetResStringStd(21153)) != std::string::npos) told.push_back(text);
+    std::vector<std::string> once = told;
+    std::sort(once.begin(), once.end());
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    const bool named = std::all_of(told.begin(), told.end(), [](const std::string& t) { return t.front() == '/'; });
+    if (told.empty() || once.size() != told.size() || !named) {
+        std::string texts;
+        for (const std::string& text : hook.MessageTexts()) texts += "\n  " + text;
+        fault("the user was not told once of each folder that does not answer:" + texts);
+    }
     std::fflush(stderr);
     return faults == 0 ? 0 : 1;
 }
