@@ -87,8 +87,9 @@ std::set<std::string> MountPoints()
 }
 
 // 0 when the dialog may list the folder, else the errno of the look (ETIMEDOUT: it, or a mount
-// point or link in it, did not answer within the bound; ENOTDIR, ENOENT, EACCES...).
-int ListingRefusal(const QString& folder)
+// point or link in it, did not answer within the bound; ENOTDIR, ENOENT, EACCES...). stalled
+// takes the name that did not answer, when asked for.
+int ListingRefusal(const QString& folder, QString* stalled = nullptr)
 {
     const std::string path = QDir::cleanPath(folder).toStdString();
     if (path.empty()) return ENOENT;
@@ -105,7 +106,10 @@ int ListingRefusal(const QString& folder)
         ::closedir(dir);
         return 0;
     });
-    if (error != 0) return error;
+    if (error != 0) {
+        if (stalled) *stalled = QString::fromStdString(path);
+        return error;
+    }
     const std::set<std::string> points = MountPoints();
     const std::string prefix = path == "/" ? path : path + "/";
     for (const auto& [name, type] : *names) {
@@ -113,7 +117,10 @@ int ListingRefusal(const QString& folder)
         if (type != DT_LNK && type != DT_UNKNOWN && points.count(entry) == 0) continue;
         struct stat st;
         // Looked at below itself, so that only the name that stalls is marked, never its folder.
-        if (StatWithin(entry + "/.", st) == ETIMEDOUT) return ETIMEDOUT;
+        if (StatWithin(entry + "/.", st) == ETIMEDOUT) {
+            if (stalled) *stalled = QString::fromStdString(entry);
+            return ETIMEDOUT;
+        }
     }
     return 0;
 }
@@ -162,11 +169,14 @@ bool TypedNameAnswers(const QString& path, QString* failed = nullptr)
 // The folders the user was told about for the dialog being opened: each is told once.
 std::set<QString>& gToldFolders = *new std::set<QString>;
 
+// The title of the dialog being opened, the caption of what it tells.
+std::string& gDialogTitle = *new std::string;
+
 void TellFolderDoesNotAnswer(const QString& folder)
 {
     if (!gToldFolders.insert(QDir::cleanPath(folder)).second) return;
     const std::string text = QDir::toNativeSeparators(folder).toStdString() + "\n" + GetResStringStd(kMsgFolderDoesNotAnswer);
-    MessageBox(nullptr, text, QApplication::applicationDisplayName().toStdString(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(nullptr, text, gDialogTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The folders the toolkit's dialog remembers between dialogs (in its settings and in the
@@ -196,12 +206,12 @@ void ForgetFoldersThatDoNotAnswer(const QString& start)
 // folder, else the root; the user is told when the folder asked for does not answer.
 QString FolderToStartIn(const QString& wanted)
 {
-    const int refusal = ListingRefusal(wanted);
+    QString stalled;
+    const int refusal = ListingRefusal(wanted, &stalled);
     if (refusal == 0) return wanted;
-    const bool stalls = refusal == ETIMEDOUT;
     QString start = QStringLiteral("/");
     if (ListingRefusal(QDir::homePath()) == 0) start = QDir::homePath();
-    if (stalls) TellFolderDoesNotAnswer(wanted);
+    if (refusal == ETIMEDOUT) TellFolderDoesNotAnswer(stalled);
     return start;
 }
 
@@ -481,8 +491,9 @@ private:
     // Whether the dialog may show the folder; a folder that does not answer is told about.
     bool GoToAllowed(const QString& folder)
     {
-        const int refusal = ListingRefusal(folder);
-        if (refusal == ETIMEDOUT) RefuseFolder(folder);
+        QString stalled;
+        const int refusal = ListingRefusal(folder, &stalled);
+        if (refusal == ETIMEDOUT) RefuseFolder(stalled);
         // Any other refusal (a name that is no folder, a folder not to be read) is the
         // toolkit's to show as it does.
         return refusal != ETIMEDOUT;
@@ -624,6 +635,7 @@ bool GetOpenFileName(TWindow* parent, const std::string& title, const std::strin
         path = gAnswer(false, title);
         return !path.empty();
     }
+    gDialogTitle = title;
     auto icons = std::make_unique<NameOnlyIconProvider>();
     auto dlg = std::make_unique<NameDialog>(Owner(parent), QString::fromStdString(title), QtFilter(filter), false, nullptr,
                                             *icons, QDir::currentPath());
@@ -642,6 +654,7 @@ bool GetSaveFileName(TWindow* parent, const std::string& title, const std::strin
     // The folder of the name offered first, when it answers.
     const QString offered = QString::fromStdString(path);
     const QString wanted = QDir::isAbsolutePath(offered) ? QFileInfo(offered).path() : QDir::currentPath();
+    gDialogTitle = title;
     auto icons = std::make_unique<NameOnlyIconProvider>();
     auto dlg = std::make_unique<NameDialog>(Owner(parent), QString::fromStdString(title), QtFilter(filter), true, saving,
                                             *icons, wanted);
