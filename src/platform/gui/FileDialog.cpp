@@ -154,15 +154,11 @@ QString FolderOfName(const QString& path)
 // nothing. The folder that does not answer in failed, when asked for.
 bool TypedNameAnswers(const QString& path, QString* failed = nullptr)
 {
-    const QString folder = FolderOfName(path);
-    if (!FolderAnswers(folder.toStdString()) || !FolderAnswersWithin(folder)) {
-        if (failed) *failed = folder;
-        return false;
-    }
-    if (!FolderAnswers(path.toStdString()) || !FolderAnswersWithin(path)) {
-        if (failed) *failed = path;
-        return false;
-    }
+    for (const QString& step : {FolderOfName(path), path})
+        if (!FolderAnswersWithin(step)) {
+            if (failed) *failed = step;
+            return false;
+        }
     return true;
 }
 
@@ -185,10 +181,10 @@ void TellFolderDoesNotAnswer(const QString& folder)
 // remembers last.
 void ForgetFoldersThatDoNotAnswer(const QString& start)
 {
+    // The one in the process goes before the one in the settings.
     QFileDialogPrivate::setLastVisitedDirectory(QUrl::fromLocalFile(start));
     QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
     settings.beginGroup(QStringLiteral("FileDialog"));
-    settings.setValue(QStringLiteral("lastVisited"), QUrl::fromLocalFile(start).toString());
     for (const char* key : {"shortcuts", "history"}) {
         const QStringList remembered = settings.value(key).toStringList();
         QStringList kept;

@@ -207,7 +207,7 @@ const std::vector<Way>& Ways()
 }
 
 // The child's part: one way, in this process. 0 when it kept to the rule, 1 when it did not, 77
-// when no file system can be mounted here.
+// when no file system can be mounted here (said as "SKIP why").
 int RunWay(const Way& way)
 {
     char tmpl[] = "/tmp/vyn-dialog-stall-XXXXXX";
@@ -278,11 +278,11 @@ TEST(FileDialogStalledFolder, OneWayInThisProcess)
     if (!wayName) GTEST_SKIP() << "only as the child of EveryWayToAFolderThatStallsKeepsTheProgramAnswering";
     for (const Way& way : Ways())
         if (way.name == std::string(wayName)) {
+            // The process then ends as the program does: the parent sees whether its end is held.
             const int result = RunWay(way);
-            // The end of this process is the parent's to see: a held dialog's end holds it too.
-            QApplication::closeAllWindows();
-            std::fflush(nullptr);
-            std::exit(result);
+            if (result == 77) GTEST_SKIP();
+            EXPECT_EQ(result, 0);
+            return;
         }
     FAIL() << "no way " << wayName;
 }
@@ -347,7 +347,7 @@ TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswerin
             ADD_FAILURE() << "the program did not answer, or did not end, within " << deadline.count() << " ms:\n" << said;
             continue;
         }
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << said;
+        if (said.find("\nSKIP ") != std::string::npos) GTEST_SKIP() << said;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     }
 }
