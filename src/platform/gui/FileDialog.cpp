@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -10,9 +11,21 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QSettings>
 #include <QStringList>
+#include <QTreeView>
+#include <QUrl>
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <private/qfiledialog_p.h>
+#include <set>
 #include <sys/stat.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
@@ -26,11 +39,176 @@ TWriteNameCheck gWriteNameCheck;
 
 constexpr int kStrReplaceFile = 23858;  // "%s already exists.\nDo you want to replace it?"
 
-// A file of that name is there to be replaced (a link counts by what it names).
+constexpr int kMsgFolderDoesNotAnswer = 21153;  // "Its folder does not answer (...)."
+
+// A file of that name is there to be replaced (a link counts by what it names). A folder that
+// does not answer holds none the dialog could know of.
 bool FileStandsThere(const std::string& name)
 {
     struct stat st;
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatWithin(name, st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ------------------------------------------------------------ the folders the dialog lists
+//
+// The toolkit's dialog looks at a folder on the user's thread as it goes there (the folder and
+// each folder above it, every name typed into the name field), and lists it on a thread of its
+// own that the dialog's end waits for: a folder that stops answering (a network folder that
+// hangs, a file system whose daemon stalls) would hold the whole program, and a folder holding
+// such a mount point would hold the dialog's end. So every folder the dialog is to show is looked
+// at first, within the file service's bound, as the listing would look at it: the folder read,
+// and each name in it that leads to another file system (a mount point) or elsewhere (a link)
+// looked at by itself.
+
+// The mount points of the system (the kernel's own list, which never stalls).
+std::set<std::string> MountPoints()
+{
+    std::set<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "id parent major:minor root mount-point ...", octal escapes for spaces and the like.
+        std::size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+        if (at == std::string::npos) continue;
+        const std::size_t end = line.find(' ', at + 1);
+        std::string raw = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1), point;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point += static_cast<char>(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                point += raw[i];
+            }
+        }
+        points.insert(point);
+    }
+    return points;
+}
+
+// 0 when the dialog may list the folder, else the errno of the look (ETIMEDOUT: it, or a mount
+// point or link in it, did not answer within the bound; ENOTDIR, ENOENT, EACCES...). stalled
+// takes the name that did not answer, when asked for.
+int ListingRefusal(const QString& folder, QString* stalled = nullptr)
+{
+    const std::string path = QDir::cleanPath(folder).toStdString();
+    if (path.empty()) return ENOENT;
+    auto names = std::make_shared<std::vector<std::pair<std::string, unsigned char>>>();
+    // Looked at as "folder/.": it is the folder itself that is marked as not answering.
+    const std::string self = path == "/" ? std::string("/.") : path + "/.";
+    const int error = LookWithin(self, [path, names] {
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir) return errno;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names->emplace_back(name, entry->d_type);
+        }
+        ::closedir(dir);
+        return 0;
+    });
+    if (error != 0) {
+        if (stalled) *stalled = QString::fromStdString(path);
+        return error;
+    }
+    const std::set<std::string> points = MountPoints();
+    const std::string prefix = path == "/" ? path : path + "/";
+    for (const auto& [name, type] : *names) {
+        const std::string entry = prefix + name;
+        if (type != DT_LNK && type != DT_UNKNOWN && points.count(entry) == 0) continue;
+        struct stat st;
+        // Looked at below itself, so that only the name that stalls is marked, never its folder.
+        if (StatWithin(entry + "/.", st) == ETIMEDOUT) {
+            if (stalled) *stalled = QString::fromStdString(entry);
+            return ETIMEDOUT;
+        }
+    }
+    return 0;
+}
+
+// Whether a folder remembered for the dialog (its sidebar, its history) can be shown: it and each
+// folder above it answer.
+bool FolderAnswersWithin(const QString& folder)
+{
+    struct stat st;
+    const std::string path = QDir::cleanPath(folder).toStdString();
+    return !path.empty() && StatWithin(path == "/" ? path : path + "/.", st) != ETIMEDOUT;
+}
+
+// The name typed (absolute, or in the folder shown), as the toolkit takes it while it is typed.
+QString TypedName(const QString& typed, const QString& shown)
+{
+    QString text = typed;
+    if (text == u"~" || text.startsWith(u"~/")) text = QDir::homePath() + text.mid(1);
+    return QDir::cleanPath(QDir::isAbsolutePath(text) ? text : shown + u'/' + text);
+}
+
+QString FolderOfName(const QString& path)
+{
+    const int slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Whether the toolkit may look at a name typed (it looks at it and each folder above it while it
+// is typed): its folder answers, and the name itself (a mount point that stalls) does. A folder
+// found not to answer is not looked at again while its look waits, so the user's next keys cost
+// nothing. The folder that does not answer in failed, when asked for.
+bool TypedNameAnswers(const QString& path, QString* failed = nullptr)
+{
+    for (const QString& step : {FolderOfName(path), path})
+        if (!FolderAnswersWithin(step)) {
+            if (failed) *failed = step;
+            return false;
+        }
+    return true;
+}
+
+// The folders the user was told about for the dialog being opened: each is told once.
+std::set<QString>& gToldFolders = *new std::set<QString>;
+
+// The title of the dialog being opened, the caption of what it tells.
+std::string& gDialogTitle = *new std::string;
+
+void TellFolderDoesNotAnswer(const QString& folder)
+{
+    if (!gToldFolders.insert(QDir::cleanPath(folder)).second) return;
+    const std::string text = QDir::toNativeSeparators(folder).toStdString() + "\n" + GetResStringStd(kMsgFolderDoesNotAnswer);
+    MessageBox(nullptr, text, gDialogTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The folders the toolkit's dialog remembers between dialogs (in its settings and in the
+// process): one that does not answer now is forgotten before the dialog is built, which would
+// otherwise go there while it is being made. The folder the dialog starts in is the one it
+// remembers last.
+void ForgetFoldersThatDoNotAnswer(const QString& start)
+{
+    // The one in the process goes before the one in the settings.
+    QFileDialogPrivate::setLastVisitedDirectory(QUrl::fromLocalFile(start));
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(QStringLiteral("FileDialog"));
+    for (const char* key : {"shortcuts", "history"}) {
+        const QStringList remembered = settings.value(key).toStringList();
+        QStringList kept;
+        for (const QString& entry : remembered) {
+            const QUrl url(entry);
+            // The computer's own entry ("file:") names no folder.
+            if (!url.isLocalFile() || url.toLocalFile().isEmpty() || FolderAnswersWithin(url.toLocalFile())) kept << entry;
+            else TellFolderDoesNotAnswer(QDir::cleanPath(url.toLocalFile()));
+        }
+        if (kept != remembered) settings.setValue(key, kept);
+    }
+}
+
+// The folder the dialog starts in: the one asked for when it can be listed, else the home
+// folder, else the root; the user is told when the folder asked for does not answer.
+QString FolderToStartIn(const QString& wanted)
+{
+    QString stalled;
+    const int refusal = ListingRefusal(wanted, &stalled);
+    if (refusal == 0) return wanted;
+    QString start = QStringLiteral("/");
+    if (ListingRefusal(QDir::homePath()) == 0) start = QDir::homePath();
+    if (refusal == ETIMEDOUT) TellFolderDoesNotAnswer(stalled);
+    return start;
 }
 
 QString QtFilter(const std::string& filter)
@@ -69,6 +247,62 @@ public:
     }
 };
 
+// Whether the completion may read each folder on the way to folder, as it does, from the root
+// down: each answers, and so does each mount point and link in it.
+bool EveryFolderListsOnTheWay(const QString& folder)
+{
+    QString path = QDir::cleanPath(folder);
+    if (!QDir::isAbsolutePath(path)) return false;
+    QStringList way{path};
+    while (path != u"/") way.prepend(path = FolderOfName(path));
+    for (const QString& step : way)
+        if (ListingRefusal(step) == ETIMEDOUT) return false;
+    return true;
+}
+
+// The completion of the name field: the toolkit's, over the dialog's list, but only in a folder
+// that answers. Completing a name reads its folder on the list's thread, and the user's thread
+// would then wait for that thread.
+class AnsweringCompleter final : public QCompleter {
+public:
+    AnsweringCompleter(QFileSystemModel* model, const QFileDialog* dialog, QObject* parent)
+        : QCompleter(model, parent), dialog_(dialog)
+    {
+    }
+    QStringList splitPath(const QString& path) const override
+    {
+        const QString name = TypedName(path, dialog_->directory().absolutePath());
+        // A part no folder holds: nothing is completed, nothing read.
+        if (!EveryFolderListsOnTheWay(path.endsWith(u'/') ? name : FolderOfName(name))) return {QStringLiteral("\u0001")};
+        // The folder's own end counts: "folder/" completes in it.
+        return QCompleter::splitPath(path.endsWith(u'/') ? name + u'/' : name);
+    }
+    QString pathFromIndex(const QModelIndex& index) const override
+    {
+        // A name in the folder shown completes to the name alone, as the user typed it.
+        const QString path = QCompleter::pathFromIndex(index);
+        const QString shown = QDir::cleanPath(dialog_->directory().absolutePath());
+        const QString prefix = shown == u"/" ? shown : shown + u'/';
+        return path.startsWith(prefix) && !lastTypedAbsolute() ? path.mid(prefix.size()) : path;
+    }
+
+private:
+    bool lastTypedAbsolute() const { return QDir::isAbsolutePath(completionPrefix()) || completionPrefix().startsWith(u'~'); }
+    const QFileDialog* dialog_;
+};
+
+// The sidebar's way to a folder, which the toolkit gives only by a signal of a private class.
+class UrlGate final : public QObject {
+    Q_OBJECT
+public:
+    UrlGate(QObject* parent, std::function<void(const QUrl&)> go) : QObject(parent), go_(std::move(go)) {}
+public Q_SLOTS:
+    void Go(const QUrl& url) { go_(url); }
+
+private:
+    std::function<void(const QUrl&)> go_;
+};
+
 // The dialog of every file name the program asks for, opened or saved: our own widgets, so that
 // the listing is ours too (a dialog of the desktop would guess types from contents again),
 // listing by names from the start: even a file selected before the dialog shows is looked up in
@@ -83,11 +317,17 @@ public:
 // come first, and both come before the dialog takes the name.
 class NameDialog final : public QFileDialog {
 public:
+    // start: the folder to show first, which is left for one that answers when it does not.
     NameDialog(QWidget* owner, const QString& title, const QString& nameFilter, bool save, const TDocument* saving,
-               NameOnlyIconProvider& icons)
-        : QFileDialog(owner, title, QDir::currentPath(), nameFilter), saving_(saving)
+               NameOnlyIconProvider& icons, const QString& start)
+        : QFileDialog(owner, title, StartFolder(start), nameFilter), saving_(saving)
     {
         setOption(QFileDialog::DontUseNativeDialog);
+        // What changes in a folder while it is shown is not watched: the watch would look at
+        // the folder again on the user's thread.
+        if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
+            model->setOption(QFileSystemModel::DontWatchForChanges);
+        GateEveryWayToAFolder();
         setIconProvider(&icons);
         // The program's files come from systems that do not tell "TXT" from "txt": a filter
         // matches an ending in any case.
@@ -99,6 +339,10 @@ public:
 
     std::string Chosen() const { return chosen_; }
 
+    // Whether the dialog's listing may still wait on a folder: one did not answer while the
+    // dialog was open, or the folder shown does not answer now.
+    bool ListingMayWait() const { return stalled_ || ListingRefusal(directory().absolutePath()) == ETIMEDOUT; }
+
     void accept() override
     {
         QLineEdit* field = NameField();
@@ -106,15 +350,24 @@ public:
         if (typed.isEmpty()) return;
         const QString path = TypedPath(typed);
         const QFileInfo info(path);
+        struct stat st {};
+        QString failed;
+        const int looked = TypedNameAnswers(path, &failed) ? StatWithin(path.toStdString(), st) : ETIMEDOUT;
+        if (looked == ETIMEDOUT) {
+            // Neither taken nor opened: its folder is told about and the dialog stays.
+            RefuseFolder(failed.isEmpty() ? FolderOfName(path) : failed);
+            field->setFocus();
+            field->selectAll();
+            return;
+        }
         // A folder named is opened, not taken.
-        if (info.isDir()) {
-            setDirectory(info.absoluteFilePath());
-            field->clear();
+        if (looked == 0 && S_ISDIR(st.st_mode)) {
+            if (GoTo(info.absoluteFilePath())) field->clear();
             return;
         }
         const bool taken = acceptMode() == QFileDialog::AcceptSave
                                ? MayWriteChosenFile(nullptr, path.toStdString(), saving_, windowTitle().toStdString())
-                               : OpenedNameStands(info);
+                               : OpenedNameStands(info, looked == 0);
         if (!taken) {
             // The name not taken is there to be typed over.
             field->setFocus();
@@ -142,10 +395,144 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::EnabledChange && watched == AcceptButton()) KeepButtonForWholeName();
+        // The lists' own keys that leave the folder (Backspace, Alt+Up: its parent; Back,
+        // Alt+Left: the one before).
+        if (event->type() == QEvent::KeyPress && (watched == ListView() || watched == TreeView())) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool alt = key->modifiers() == Qt::AltModifier;
+            if (key->key() == Qt::Key_Backspace || (alt && key->key() == Qt::Key_Up)) {
+                GoToParent();
+                return true;
+            }
+            if (key->key() == Qt::Key_Back || (alt && key->key() == Qt::Key_Left)) {
+                GoBack(-1);
+                return true;
+            }
+        }
         return QFileDialog::eventFilter(watched, event);
     }
 
 private:
+    static QString StartFolder(const QString& wanted)
+    {
+        const QString start = FolderToStartIn(wanted);
+        ForgetFoldersThatDoNotAnswer(start);
+        // The toolkit's list looks at the program's current folder while it is made: a current
+        // folder that does not answer is left for the one the dialog starts in.
+        if (!FolderAnswersWithin(QDir::currentPath())) {
+            const std::string to = start.toStdString();
+            LookWithin(to == "/" ? to : to + "/.", [to] { return ::chdir(to.c_str()) == 0 ? 0 : errno; });
+        }
+        return start;
+    }
+
+    // Every way of the toolkit's dialog to another folder goes through GoTo: the sidebar, the
+    // look-in list, a folder opened in the list, Back, Forward and Up; the name field's own
+    // look at the name typed only while that name's folder answers.
+    void GateEveryWayToAFolder()
+    {
+        auto* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"));
+        if (sidebar && disconnect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(_q_goToUrl(QUrl)))) {
+            auto* gate = new UrlGate(this, [this](const QUrl& url) {
+                if (!url.isLocalFile() || GoToAllowed(url.toLocalFile()))
+                    QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url));
+            });
+            connect(sidebar, SIGNAL(goToUrl(QUrl)), gate, SLOT(Go(QUrl)));
+        }
+        auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        if (lookIn && disconnect(lookIn, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString))))
+            connect(lookIn, &QComboBox::textActivated, this, [this](const QString& text) {
+                if (GoToAllowed(text)) QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, text));
+                else RestoreLookIn();
+            });
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView()), static_cast<QAbstractItemView*>(TreeView())}) {
+            if (!view) continue;
+            view->installEventFilter(this);
+            if (disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
+                connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+                    // What the listing found, not looked at again.
+                    auto* model = qobject_cast<const QFileSystemModel*>(index.model());
+                    const bool folder = model && model->isDir(index);
+                    if (!folder || GoToAllowed(model->filePath(index)))
+                        QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
+                });
+        }
+        if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"));
+            back && disconnect(back, SIGNAL(clicked()), this, SLOT(_q_navigateBackward())))
+            connect(back, &QToolButton::clicked, this, [this] { GoBack(-1); });
+        if (auto* forward = findChild<QToolButton*>(QStringLiteral("forwardButton"));
+            forward && disconnect(forward, SIGNAL(clicked()), this, SLOT(_q_navigateForward())))
+            connect(forward, &QToolButton::clicked, this, [this] { GoBack(+1); });
+        if (auto* up = findChild<QToolButton*>(QStringLiteral("toParentButton"));
+            up && disconnect(up, SIGNAL(clicked()), this, SLOT(_q_navigateToParent())))
+            connect(up, &QToolButton::clicked, this, [this] { GoToParent(); });
+        if (QLineEdit* field = NameField()) {
+            if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
+                field->setCompleter(new AnsweringCompleter(model, this, field));
+            const bool completes = disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_autoCompleteFileName(QString)));
+            const bool updates = disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_updateOkButton()));
+            connect(field, &QLineEdit::textChanged, this, [this, completes, updates](const QString& text) {
+                // Not told here: the user is still typing. Opening or saving the name tells.
+                if (!TypedNameAnswers(TypedName(text, directory().absolutePath()))) {
+                    // The name is there to be tried: Open or Save says what stands in the way.
+                    if (QPushButton* button = AcceptButton()) button->setEnabled(!text.isEmpty());
+                    return;
+                }
+                if (completes) QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
+                if (updates) QMetaObject::invokeMethod(this, "_q_updateOkButton");
+            });
+        }
+    }
+
+    // Whether the dialog may show the folder; a folder that does not answer is told about.
+    bool GoToAllowed(const QString& folder)
+    {
+        QString stalled;
+        const int refusal = ListingRefusal(folder, &stalled);
+        if (refusal == ETIMEDOUT) RefuseFolder(stalled);
+        // Any other refusal (a name that is no folder, a folder not to be read) is the
+        // toolkit's to show as it does.
+        return refusal != ETIMEDOUT;
+    }
+
+    bool GoTo(const QString& folder)
+    {
+        if (!GoToAllowed(folder)) return false;
+        setDirectory(folder);
+        return true;
+    }
+
+    void GoToParent()
+    {
+        // Its name only: QDir::cdUp would look at it.
+        const QString shown = QDir::cleanPath(directory().absolutePath());
+        if (shown != u"/" && GoToAllowed(FolderOfName(shown))) QMetaObject::invokeMethod(this, "_q_navigateToParent");
+    }
+
+    // step -1: Back, +1: Forward, to the folder the dialog's own history holds there.
+    void GoBack(int step)
+    {
+        auto* d = static_cast<QFileDialogPrivate*>(QObjectPrivate::get(this));
+        const int at = d->currentHistoryLocation + step;
+        if (at < 0 || at >= d->currentHistory.size()) return;
+        if (!GoToAllowed(d->currentHistory[at].path)) return;
+        QMetaObject::invokeMethod(this, step < 0 ? "_q_navigateBackward" : "_q_navigateForward");
+    }
+
+    void RestoreLookIn()
+    {
+        if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) lookIn->setEditText(directory().absolutePath());
+    }
+
+    // Told once for each folder in a dialog: the user who tries it again knows already.
+    void RefuseFolder(const QString& folder)
+    {
+        stalled_ = true;
+        TellFolderDoesNotAnswer(QDir::cleanPath(folder));
+    }
+
+    QListView* ListView() const { return findChild<QListView*>(QStringLiteral("listView")); }
+    QTreeView* TreeView() const { return findChild<QTreeView*>(QStringLiteral("treeView")); }
     QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
     QPushButton* AcceptButton() const
     {
@@ -170,18 +557,19 @@ private:
     {
         const QDir folder = directory();
         QString path = QDir::isAbsolutePath(typed) ? typed : folder.absoluteFilePath(typed);
-        if ((typed == u"~" || typed.startsWith(u"~/")) && !QFileInfo::exists(path))
+        struct stat st {};
+        if ((typed == u"~" || typed.startsWith(u"~/")) && StatWithin(path.toStdString(), st) == ENOENT)
             path = QDir::homePath() + typed.mid(1);
-        const QFileInfo info(path);
-        if (!defaultSuffix().isEmpty() && !info.isDir() && !info.fileName().contains(u'.'))
+        const bool isFolder = StatWithin(path.toStdString(), st) == 0 && S_ISDIR(st.st_mode);
+        if (!defaultSuffix().isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
             path += u'.' + defaultSuffix();
         return path;
     }
 
     // A file opened must be there; the user is told when it is not.
-    bool OpenedNameStands(const QFileInfo& info) const
+    bool OpenedNameStands(const QFileInfo& info, bool exists) const
     {
-        if (info.exists()) return true;
+        if (exists) return true;
         const QString text = QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.");
         MessageBox(nullptr, text.arg(info.fileName()).toStdString(), windowTitle().toStdString(), MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -190,18 +578,37 @@ private:
     const TDocument* saving_;
     std::string chosen_;
     bool watching_ = false;
+    bool stalled_ = false;
 };
 
-bool RunDialog(NameDialog& dlg, std::string& path)
+// The lists of dialogs whose listing may still wait on a folder that stopped answering: their
+// end would wait for that listing's thread, so they are kept (with the icons the listing uses)
+// and never ended, not even at the process's end.
+struct HeldListing {
+    QFileSystemModel* model;
+    NameOnlyIconProvider* icons;
+};
+std::vector<HeldListing>& gHeldListings = *new std::vector<HeldListing>;
+
+bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProvider> icons, std::string& path)
 {
     bool accepted = false;
     {
-        TModalRun run(&dlg);
-        accepted = dlg.exec() == QDialog::Accepted;
-        dlg.hide();
+        TModalRun run(dlg.get());
+        accepted = dlg->exec() == QDialog::Accepted;
+        dlg->hide();
     }
-    if (!accepted || dlg.Chosen().empty()) return false;
-    path = dlg.Chosen();
+    const std::string chosen = dlg->Chosen();
+    if (dlg->ListingMayWait()) {
+        if (auto* model = dlg->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
+            model->setParent(nullptr);
+            gHeldListings.push_back({model, icons.release()});
+        }
+    }
+    dlg.reset();
+    gToldFolders.clear();
+    if (!accepted || chosen.empty()) return false;
+    path = chosen;
     return true;
 }
 }  // namespace
@@ -224,9 +631,11 @@ bool GetOpenFileName(TWindow* parent, const std::string& title, const std::strin
         path = gAnswer(false, title);
         return !path.empty();
     }
-    NameOnlyIconProvider icons;
-    NameDialog dlg(Owner(parent), QString::fromStdString(title), QtFilter(filter), false, nullptr, icons);
-    return RunDialog(dlg, path);
+    gDialogTitle = title;
+    auto icons = std::make_unique<NameOnlyIconProvider>();
+    auto dlg = std::make_unique<NameDialog>(Owner(parent), QString::fromStdString(title), QtFilter(filter), false, nullptr,
+                                            *icons, QDir::currentPath());
+    return RunDialog(std::move(dlg), std::move(icons), path);
 }
 
 bool GetSaveFileName(TWindow* parent, const std::string& title, const std::string& filter,
@@ -238,11 +647,21 @@ bool GetSaveFileName(TWindow* parent, const std::string& title, const std::strin
         path = gAnswer(true, title);
         return !path.empty() && MayWriteChosenFile(nullptr, path, saving, title);
     }
-    NameOnlyIconProvider icons;
-    NameDialog dlg(Owner(parent), QString::fromStdString(title), QtFilter(filter), true, saving, icons);
-    dlg.setDefaultSuffix(QString::fromStdString(defaultExt));
-    if (!path.empty()) dlg.selectFile(QString::fromStdString(path));
-    return RunDialog(dlg, path);
+    // The folder of the name offered first, when it answers.
+    const QString offered = QString::fromStdString(path);
+    const QString wanted = QDir::isAbsolutePath(offered) ? QFileInfo(offered).path() : QDir::currentPath();
+    gDialogTitle = title;
+    auto icons = std::make_unique<NameOnlyIconProvider>();
+    auto dlg = std::make_unique<NameDialog>(Owner(parent), QString::fromStdString(title), QtFilter(filter), true, saving,
+                                            *icons, wanted);
+    dlg->setDefaultSuffix(QString::fromStdString(defaultExt));
+    // In another folder than the one asked for, the name alone is offered.
+    if (!offered.isEmpty())
+        dlg->selectFile(QDir::cleanPath(dlg->directory().absolutePath()) == QDir::cleanPath(wanted) ? offered
+                                                                                                  : QFileInfo(offered).fileName());
+    return RunDialog(std::move(dlg), std::move(icons), path);
 }
 
 }  // namespace vyn
+
+#include "FileDialog.moc"
