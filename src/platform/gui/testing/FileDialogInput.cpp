@@ -29,7 +29,19 @@ void WhenFileDialogRuns(std::function<void()> act)
 {
     // A zero timer fires inside the dialog's own loop; bounded, so that a dialog that never
     // comes cannot keep it alive.
+    // An empty act withdraws the acts still waiting: a test whose dialog never came must not
+    // leave one to act in the next dialog (its captures gone with the test).
+    constexpr const char* kWaitingAct = "vyn-file-dialog-act";
+    if (!act) {
+        for (QTimer* waiting : qApp->findChildren<QTimer*>(kWaitingAct, Qt::FindDirectChildrenOnly)) {
+            waiting->stop();
+            waiting->deleteLater();
+            waiting->setObjectName({});
+        }
+        return;
+    }
     auto* timer = new QTimer(qApp);
+    timer->setObjectName(kWaitingAct);
     timer->setInterval(0);
     auto tries = std::make_shared<int>(100000);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act = std::move(act)] {
@@ -37,6 +49,7 @@ void WhenFileDialogRuns(std::function<void()> act)
         if ((!dlg || !dlg->isVisible()) && --*tries > 0) return;
         timer->stop();
         timer->deleteLater();
+        timer->setObjectName({});
         if (dlg) act();
     });
     timer->start();

@@ -9,7 +9,7 @@
 namespace vyn {
 
 // Runs act as soon as a file dialog is open (at most once); the dialog goes on afterwards
-// unless act ended it.
+// unless act ended it. An empty act withdraws every act still waiting for its dialog.
 void WhenFileDialogRuns(std::function<void()> act);
 // The names the file dialog's list shows once its folder is listed, waiting for the listing
 // for at most the given time.
