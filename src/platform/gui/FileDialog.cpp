@@ -478,7 +478,17 @@ private:
                     if (QPushButton* button = AcceptButton()) button->setEnabled(!text.isEmpty());
                     return;
                 }
-                if (completes) QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
+                // The toolkit's completion reads a quote as the mark of several names and selects
+                // the pieces ("te.plt" of q'uo"te.plt) in the list; a later change of that
+                // selection (the listing arriving as the Open button is pressed) would then
+                // write the piece into the name field and open another file. A name holding a
+                // quote is one name: nothing in the list is selected for it.
+                if (text.contains(u'"')) {
+                    if (QAbstractItemView* list = ListView(); list && list->selectionModel())
+                        list->selectionModel()->clearSelection();
+                } else if (completes) {
+                    QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
+                }
                 if (updates) QMetaObject::invokeMethod(this, "_q_updateOkButton");
             });
         }
