@@ -290,7 +290,9 @@ TEST(FileDialogStalledFolder, OneWayInThisProcess)
 TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswering)
 {
     if (std::getenv(kWayVariable)) GTEST_SKIP();
-    const auto deadline = std::chrono::milliseconds(static_cast<long long>(15000 * test::Patience()));
+    // Only a way that hangs meets this watchdog: a way that passes ends within seconds when the
+    // machine is idle, and took past 30 s under the sanitizers on a machine loaded twice over.
+    const auto deadline = std::chrono::milliseconds(static_cast<long long>(40000 * test::Patience()));
     for (const Way& way : Ways()) {
         SCOPED_TRACE(way.name);
         std::vector<std::string> env;
