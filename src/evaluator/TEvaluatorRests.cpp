@@ -4,9 +4,13 @@
 // a sound true operand settles an or chain, a sound false one an and chain, wherever it
 // stands; "(x > 3) * 0" is 0 and "x * 0 = 0" holds for every x. A function that asks about
 // presence (nv, cntv) answers a missing argument; any other rests on it: "min(x, 50)" is 50
-// only while x is missing, and an average of replicates leaves an empty one out. A truth has
-// two values, so an operator on one can be tried with both; a value whose alternatives are not
-// known counts as able to be anything. Nothing here changes a value: the language's values stay.
+// only while x is missing, and an average of replicates leaves an empty one out. Items written
+// inside braces are weighed one by one, each as the same value written as an argument. A truth
+// has two values, so an operator on one can be tried with both; a value whose alternatives are
+// not known counts as able to be anything. A result read back (a calculation, a sample's
+// result) brings along what it could have been and is weighed as the expression that made it;
+// the same value met twice ("x - x") is weighed as two. Nothing here changes a value: the
+// language's values stay.
 #include <algorithm>
 #include <cctype>
 #include <cfenv>
