@@ -280,16 +280,30 @@ TEvaluator::Rests TEvaluator::IndexRests(int vecSlot, int indexSlot, int picked)
     // The index could have been another: the items it could have picked.
     Rests out;
     out.on = index.on;
+    auto inRange = [&vec, this](double a, int& k) {
+        const double t = std::trunc(a) - fIndexBase;
+        if (!(t >= 0.0 && t < static_cast<double>(vec.Count()))) return false;
+        k = static_cast<int>(t);
+        return true;
+    };
+    if (index.known && vec.IsTextVector()) {
+        // A text stands when every item the index could have picked is the same text, standing.
+        bool same = true;
+        for (double a : index.alts) {
+            int k = 0;
+            if (!inRange(a, k) || !itemAt(k).on.empty() || vec.TextAt(k) != vec.TextAt(picked)) same = false;
+        }
+        if (same) return {};
+    }
     bool known = index.known && vec.IsNumberVector();
     std::vector<double> alts;
     for (double a : index.alts) {
         if (!known) break;
-        const double t = std::trunc(a) - fIndexBase;
-        if (!(t >= 0.0 && t < static_cast<double>(vec.Count()))) {
+        int k = 0;
+        if (!inRange(a, k)) {
             known = false;  // an index out of range: that alternative is an error, not a value
             break;
         }
-        const int k = static_cast<int>(t);
         const Rests item = itemAt(k);
         AddNames(out.on, item.on);
         if (item.on.empty() && !IsNoValue(vec.NumberAt(k))) AddValue(alts, vec.NumberAt(k));

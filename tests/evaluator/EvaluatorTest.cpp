@@ -534,6 +534,8 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
         {"{1, 2, 3}[miss > 0] > 0", "0 < {1, 2, 3}[miss > 0]", 1, none},
         {"{1, 2, 3}[miss > 0] > 1", "1 < {1, 2, 3}[miss > 0]", 1, miss},
         {"{1, miss}[miss > 0] < 5", "5 > {1, miss}[miss > 0]", 1, miss},
+        {"{t, t}[miss > 0] = t", "t = {t, t}[miss > 0]", 1, none},
+        {"{t, \"b\"}[miss > 0] = t", "t = {t, \"b\"}[miss > 0]", 0, miss},
         // a stored result is weighed as the expression that made it: z1 = miss * 0, z4 = miss <
         // 0.5, z11 = miss < 0.5 ? 2 : 3, z12 = miss * 0 + 5, zv = {miss, x}, zz = z4 * 2
         {"z1 = 0", "0 = z1", 1, none},
