@@ -493,9 +493,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Return in the completion's list, no completion chosen in it: the dialog's Return (the
-        // list would take it only to close itself, and the user would press it again).
-        if (event->type() == QEvent::KeyPress && popup_ && watched == popup_) {
+        // Return while the completion's list shows, no completion chosen in it: the dialog's
+        // Return. The list (or the name field, where the window system leaves the keyboard with
+        // the field) would take it only to close the list, and the user would press it again.
+        if (event->type() == QEvent::KeyPress && popup_ && (watched == popup_ || watched == NameField())) {
             auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && popup_->isVisible() &&
                 !popup_->currentIndex().isValid()) {
@@ -581,6 +582,7 @@ private:
                     model, this, [this](const QString& typed, const QString& way) { return CompletionMayRead(typed, way); }, field));
                 popup_ = field->completer()->popup();
                 popup_->installEventFilter(this);
+                field->installEventFilter(this);
                 // The folder of the name typed listed: its names complete it (the toolkit's
                 // completion comes back only for a name typed from the root).
                 connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {

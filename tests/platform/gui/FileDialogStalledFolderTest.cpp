@@ -568,9 +568,9 @@ int RunSlowRow(const SlowRow& row)
         typing = false;
         if (longestHeld > limit)
             fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
-        // The first Return opens (saves) the name.
-        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
-        QTest::keyClick(to, Qt::Key_Return);
+        // The first Return opens (saves) the name. The window system leaves the keyboard with the
+        // name field while the completion's list shows.
+        QTest::keyClick(field, Qt::Key_Return);
         acted = Dialog() == nullptr || !Dialog()->isVisible();
         if (!acted) {
             fault("the first Return did not act; the name shows \"" + field->text().toStdString() + "\"");
