@@ -25,8 +25,8 @@ bool TakeWholeEdit(TDialog& dialog, int editId, const WholeField& field, int& va
 
 // A typed text that a field refuses stays in it for the user to mend: the field shows it whole
 // and selected, counts it as changed, and has the keyboard when it is on the screen and the
-// keyboard is still in the field's own window (home: the window the field belongs to, the
-// field itself when none is given). The keyboard that went to another window of the program
+// keyboard is still in the field's own window (home: the window the field belongs to; without
+// one, whenever it is on the screen and no window the program opened stands over it). The keyboard that went to another window of the program
 // (a question, the message that tells the refusal, a file dialog, the help window, another
 // plate's frame) stays there, so that the window can be answered and used: the field has it
 // again when the user comes back to it.
