@@ -663,7 +663,8 @@ private:
     // click.
     class KeepWatch : public QObject {
     public:
-        explicit KeepWatch(const QPointer<QWidget>& window) : window_(window)
+        // Owned by the application, so that a program ended while it watches takes it down too.
+        explicit KeepWatch(const QPointer<QWidget>& window) : QObject(qApp), window_(window)
         {
             qApp->installEventFilter(this);
             silence_.setSingleShot(true);
@@ -682,7 +683,10 @@ private:
                 if (QWindow* handle = window_->windowHandle()) handle->requestActivate();
             });
         }
-        ~KeepWatch() override { qApp->removeEventFilter(this); }
+        ~KeepWatch() override
+        {
+            if (qApp) qApp->removeEventFilter(this);
+        }
 
     protected:
         bool eventFilter(QObject* watched, QEvent* e) override

@@ -161,15 +161,22 @@ protected:
         reader_.reset();
         Stop(wm_);
         Stop(server_);
-        // A sanitizer build of the program reports its faults into its output.
-        std::ifstream log(dir_ + "/vyn.log");
-        for (std::string line; std::getline(log, line);)
-            if (line.find("AddressSanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos)
-                ADD_FAILURE() << "the program: " << line;
+        ExpectNoSanitizerReport();
         if (!dir_.empty()) {
             std::error_code ec;
             fs::remove_all(dir_, ec);
         }
+    }
+
+    // A sanitizer build of the program reports its faults into its output, the leaks found at its
+    // end among them. Read before a later start of the program writes its own output over it.
+    void ExpectNoSanitizerReport() const
+    {
+        std::ifstream log(dir_ + "/vyn.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.find("AddressSanitizer") != std::string::npos || line.find("LeakSanitizer") != std::string::npos ||
+                line.find("runtime error:") != std::string::npos)
+                ADD_FAILURE() << "the program: " << line;
     }
 
     // The first failure of a journey, heard as it happens: the screen then is the evidence, not
@@ -245,6 +252,9 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = Environment();
         const std::string log = dir_ + "/vyn.log";
+        // A journey that starts the program again (each row of a table) would lose what the one
+        // before said at its end.
+        ExpectNoSanitizerReport();
         uid_t uid = 0;
         gid_t gid = 0;
         const bool drop = user == User::Unprivileged && ::geteuid() == 0;
