@@ -29,6 +29,7 @@ struct Run {
 std::vector<Run> gRuns;
 std::deque<std::function<void()>> gWaiting;
 bool gFlushQueued = false;
+int gInnerWaits = 0;
 
 QWidget* MainWidget()
 {
@@ -148,9 +149,16 @@ bool EndModalRunsFrom(QWidget* window)
     return true;
 }
 
+TInnerWait::TInnerWait() { ++gInnerWaits; }
+
+TInnerWait::~TInnerWait()
+{
+    if (--gInnerWaits == 0 && gRuns.empty() && !gWaiting.empty()) QueueFlush(0);
+}
+
 bool ModalRunActive()
 {
-    if (!gRuns.empty() || QApplication::activeModalWidget()) return true;
+    if (!gRuns.empty() || gInnerWaits > 0 || QApplication::activeModalWidget()) return true;
     QWidget* main = MainWidget();
     return main && main->isVisible() && !main->isEnabled();
 }

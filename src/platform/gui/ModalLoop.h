@@ -57,8 +57,21 @@ private:
 // asked acts after the end. False when the window runs no modal run.
 bool EndModalRunsFrom(QWidget* window);
 
-// Whether a modal run goes on: one of ours, a modal window of the toolkit, or a disabled main
-// window (a job that keeps the program waiting).
+// A loop the program's code runs inside one of its steps while the step waits (for another
+// program's answer on the clipboard, for the keys typed meanwhile), held for the loop's
+// duration. It has no window and blocks no input of its own; but what comes from outside
+// meanwhile (a request to end, names handed over) waits as under a modal run: acting inside the
+// wait, it would close the windows the step goes on with once its wait is over.
+class TInnerWait {
+public:
+    TInnerWait();
+    ~TInnerWait();
+    TInnerWait(const TInnerWait&) = delete;
+    TInnerWait& operator=(const TInnerWait&) = delete;
+};
+
+// Whether a modal run goes on: one of ours, a modal window of the toolkit, a disabled main
+// window (a job that keeps the program waiting), or an inner wait.
 bool ModalRunActive();
 // Whether the top-level window takes no input now because a modal run blocks it (or it is
 // disabled). The run's own window and the windows inside it are not blocked.

@@ -370,3 +370,38 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
 }
 
 }  // namespace keyboard_comes_back
+
+namespace keyboard_comes_back {
+
+// SIGTERM while a paste waits on a holder of the clipboard that never sends the data: the end
+// does not act inside the paste's wait. The paste says that the holder does not answer; once that
+// is answered, the end asks about the changed plate, Yes saves it and the program ends.
+TEST_P(KeyboardComesBack, AnEndAskedWhileAPasteWaitsLetsThePasteSayItsOutcomeFirst)
+{
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    const std::string original = EndPathBytes(Data("Demo.plt"));
+    ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
+    std::ofstream(Data("cells.txt")) << "0.5\t1\n";
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("cells.txt")));
+    const std::set<std::string> before = Shown();
+    // The paste key and the request to end reach the program together, as on a busy machine.
+    ASSERT_TRUE(vyn::test::HoldStill(Program()));
+    Keys({"ctrl+v"});
+    ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+    ::kill(Program(), SIGCONT);
+    const std::string told = NewWindowSince(before, "", Kind::Dialog, 20000);
+    ASSERT_FALSE(told.empty()) << "nothing was said; shown:" << ShownTitles();
+    EXPECT_NE(X({"getwindowname", told}), "Vyn32") << "the end asked inside the paste's wait";
+    ASSERT_TRUE(HasKeyboard(told));
+    const std::set<std::string> beforeEnd = Shown();
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(told));
+    const std::string asked = NewWindowSince(beforeEnd, "Vyn32", Kind::Dialog, 20000);
+    ASSERT_FALSE(asked.empty()) << "the end asked nothing about the changed plate; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(asked));
+    Keys({"y"});
+    ASSERT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
+    EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
+}
+
+}  // namespace keyboard_comes_back
