@@ -132,7 +132,8 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
 // and the end asks about the changed plate; Yes saves it and the program ends.
 TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInAsAbortAndAsks)
 {
-    enum class Stands { Busy, Confirm, LockRefused, Message };
+    // StartedAfterTheEnd: the end is asked while the Measure dialog stands, and Start pressed then.
+    enum class Stands { Busy, Confirm, LockRefused, Message, StartedAfterTheEnd };
     enum class Asker { Signal, Session, Logout, WindowManager };
     struct Row {
         const char* what;
@@ -149,6 +150,7 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
         {"the scanning reader's Confirm, the window manager's close of the main window", Stands::Confirm, Asker::WindowManager},
         {"the port's lock refused, the session's end", Stands::LockRefused, Asker::Session},
         {"the simulated reader's message, SIGTERM", Stands::Message, Asker::Signal},
+        {"a measurement started while SIGTERM waits for the Measure dialog", Stands::StartedAfterTheEnd, Asker::Signal},
     };
     std::string original;
     for (const Row& row : rows) {
@@ -171,7 +173,7 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
         vyn::emu::Script script;
         script.family = vyn::emu::Family::Mul;
         std::string readerSettings = "reader_type=5\n";
-        if (row.stands == Stands::Confirm) {
+        if (row.stands == Stands::Confirm || row.stands == Stands::StartedAfterTheEnd) {
             script.family = vyn::emu::Family::Ostrel;
             script.subType = 1;
             script.model = "FSCH";
@@ -210,6 +212,20 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
             const std::string progress = WaitForWindow("^Progress", 20000);
             ASSERT_FALSE(progress.empty()) << "Calibrate showed no progress; shown:" << ShownTitles();
             windows = {setup, progress};
+        } else if (row.stands == Stands::StartedAfterTheEnd) {
+            Keys({"alt+a", "m"});
+            const std::string measure = WaitForWindow("^Measure - ", 20000);
+            ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+            ASSERT_TRUE(HasKeyboard(measure));
+            X({"type", "405"});
+            // The end waits for the user's dialog; Start is the user's answer, and the reader
+            // operation it starts is no question of the user's.
+            const std::set<std::string> beforeEnd = Shown();
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            EXPECT_TRUE(NewWindowSince(beforeEnd, "Vyn32", Kind::Dialog, 1500).empty()) << "the end closed the user's dialog";
+            ASSERT_FALSE(Gone(measure, 0)) << "the end closed the user's dialog";
+            Keys({"Return"});
+            windows = {measure};
         } else {
             Measuring measuring;
             // The lock's box comes before the progress window could take the keyboard.
@@ -228,7 +244,8 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
         }
         const std::vector<std::string> sent = reader.Commands();
 
-        const std::set<std::string> before = Shown();
+        // Asked before Start, the end's question may already have come.
+        const std::set<std::string> before = row.stands == Stands::StartedAfterTheEnd ? beforeOperation : Shown();
         switch (row.asker) {
         case Asker::Session:
 #ifdef VYN_SESSION_MANAGER
@@ -240,7 +257,11 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
             manager.Send("save both 1 any 0");
 #endif
             break;
-        case Asker::Signal: ASSERT_EQ(::kill(Program(), SIGTERM), 0); break;
+        case Asker::Signal:
+            if (row.stands != Stands::StartedAfterTheEnd) {
+                ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            }
+            break;
         case Asker::WindowManager: WindowManagerClose(main_); break;
         }
         for (const std::string& window : windows)
@@ -269,6 +290,7 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
         if (asking) {
             EXPECT_EQ(reader.Commands(), sent) << "the reader was sent more once the end was answered";
         }
+        EXPECT_FALSE(reader.Received("SgG")) << "a plate was started after the end was asked";
     }
 }
 
