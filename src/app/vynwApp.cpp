@@ -638,8 +638,13 @@ vynwApp::EndResult vynwApp::EndProgram()
     // Asked to end, the program takes no more names, also while the end waits.
     if (server_) server_->Refuse(true);
     // A modal run stands (a dialog, a message box, a document's calculation waiting in its
-    // Status dialog): its answer comes first, and no document is closed under it.
-    if (ModalRunActive()) return EndResult::Later;
+    // Status dialog): its answer comes first, and no document is closed under it. A reader
+    // operation is no question of the user's: one that runs while the end waits (started from
+    // a dialog the user answered meanwhile) is aborted as the end's first step aborts one.
+    if (ModalRunActive()) {
+        AbortReaderOperationForEnd();
+        return EndResult::Later;
+    }
     if (!pending_.empty() || (server_ && server_->InFlight())) {
         // A sender that stalls between the program's answer and its confirmation is waited for
         // as long as a sender waits for the program, no longer.

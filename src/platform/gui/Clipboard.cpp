@@ -40,6 +40,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Utf8Text.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 
 namespace vyn::Clipboard {
@@ -125,6 +126,7 @@ public:
             QPointer<QEventLoop> guard(&loop);
             waiting_ = guard;
             QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            const TInnerWait inner;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             waiting_ = nullptr;
         }
@@ -385,6 +387,7 @@ private:
             QEventLoop loop;
             waiting_ = &loop;
             QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            const TInnerWait inner;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             waiting_ = nullptr;
         }
@@ -482,6 +485,7 @@ public:
     // others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
+        const TInnerWait inner;
         const QPointer<QWidget> window(typedInto);
         int asked = 0;
         QElapsedTimer waited;

@@ -861,7 +861,8 @@ bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProv
     bool accepted = false;
     {
         TModalRun run(dlg.get());
-        accepted = dlg->exec() == QDialog::Accepted;
+        run.SetCancel([d = dlg.get()] { d->reject(); });
+        accepted = !run.Cancelled() && dlg->exec() == QDialog::Accepted && !run.Cancelled();
         dlg->hide();
     }
     const std::string chosen = dlg->Chosen();
