@@ -1072,6 +1072,7 @@ bool ReadPlateFile(QPlate& plate, LineReader& reader, int seqLimit, int* message
     }
     plate.measuredCount = measured;
     plate.dataCount = data;
+    plate.MarkUncomputedDataEntered();
     if (message) *message = id;
     return ok;
 }
