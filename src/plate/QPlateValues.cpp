@@ -115,9 +115,6 @@ int QPlate::SetDataValue(int well, double value)
 
 int QPlate::SetMeasuredValues(const std::vector<double>& values)
 {
-    // A whole plate of new readings: the data layer is made from them again, entered values
-    // included (the document asks before it lets them go).
-    ForgetEnteredData();
     InvalidateDataValues();
     measuredCount = StoreWellValues(values, &QWellRecord::measured);
     if (dataMode == dmMeasured) CopyMeasuredToData();
@@ -127,7 +124,6 @@ int QPlate::SetMeasuredValues(const std::vector<double>& values)
 
 int QPlate::SubtractMeasuredValues(const std::vector<double>& values, int sign)
 {
-    ForgetEnteredData();
     InvalidateDataValues();
     measuredCount = 0;
     dataCount = 0;

@@ -12,6 +12,7 @@
 
 #include "EvaluatedPlate.h"
 #include "TempFile.h"
+#include "document/DocShell.h"
 
 namespace vyn {
 namespace {
@@ -162,6 +163,73 @@ TEST(EnteredData, ComputedValuesAroundItAreComputedAgain)
     EXPECT_NEAR(DataAt(f.p, "C2"), 0.55 - 0.07, 1e-12);
     EXPECT_NEAR(DataAt(f.p, "C1"), 0.75, 1e-12) << "typed";
     EXPECT_NEAR(f.p.blankValue.Number(), 0.07, 1e-12);
+}
+
+// Where the values cannot simply stay, the user is asked first, and No keeps them: a new plate
+// of measured values from every source would have the layer computed from it, and without
+// blanking a plate has no layer to keep them in.
+TEST(EnteredData, GivesWayToNewReadingsOrToNoBlankingOnlyWhenTheUserSaysYes)
+{
+    std::string readings;
+    for (int r = 0; r < 8; ++r) readings += "0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\t0.2\r\n";
+    TempFile file(readings);
+    const struct {
+        const char* name;
+        std::function<void(MeasuredPlate&)> op;
+        const char* question;
+    } ops[] = {
+        {"measured values pasted", [&](MeasuredPlate& f) { EXPECT_EQ(f.doc.PastePlateValues(readings, false), 1); }, "new"},
+        {"measured values imported", [&](MeasuredPlate& f) {
+             test::ScriptedDialogs ui;
+             ui.Pick(file.Path());
+             EXPECT_EQ(f.doc.ImportData(ui, false), 1);
+         }, "new"},
+        {"measured values subtracted", [&](MeasuredPlate& f) {
+             test::ScriptedDialogs ui;
+             ui.Pick(file.Path());
+             EXPECT_EQ(f.doc.SubtractTextData(ui), 1);
+         }, "new"},
+        {"a plate measured", [](MeasuredPlate& f) { EXPECT_TRUE(f.doc.SetMeasuredData(std::vector<double>(96, 0.2), false)); }, "new"},
+        {"a plate measured and subtracted", [](MeasuredPlate& f) { EXPECT_TRUE(f.doc.SetMeasuredData(std::vector<double>(96, 0.2), true)); }, "new"},
+        {"blanking turned off", [](MeasuredPlate& f) { f.doc.SetBlanking(dmMeasured, ""); }, "off"},
+    };
+    DocShell& shell = GetDocShell();
+    const DocShell saved = shell;
+    for (const auto& o : ops)
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(o.name) + (yes ? ", Yes" : ", No"));
+            MeasuredPlate f;
+            ASSERT_EQ(f.doc.PastePlateValues(WholePlateText(), true), 1);
+            std::vector<std::string> asked;
+            shell.askYesNo = [&](const std::string& text) {
+                asked.push_back(text);
+                return yes;
+            };
+            o.op(f);
+            f.doc.CalculatePlate();
+            ASSERT_EQ(asked.size(), 1u);
+            const bool off = std::string(o.question) == "off";
+            EXPECT_NE(asked[0].find(off ? "Without blanking" : "from the new measured values"), std::string::npos) << asked[0];
+            if (yes) {
+                EXPECT_NE(DataOf(f.p, {"C1"}), "C1=1.2400") << "computed from the measured values";
+                EXPECT_EQ(f.p.dataMode, off ? dmMeasured : dmSimple);
+            } else {
+                EXPECT_EQ(DataOf(f.p, {"C1", "H12"}), "C1=1.2400 H12=1.9500");
+                EXPECT_EQ(f.p.dataMode, dmSimple);
+            }
+        }
+    // Nothing entered: nothing to ask.
+    test::EvaluatedPlate g;
+    std::vector<std::string> asked;
+    shell.askYesNo = [&](const std::string& text) {
+        asked.push_back(text);
+        return false;
+    };
+    EXPECT_TRUE(g.doc.SetMeasuredData(std::vector<double>(96, 0.2), false));
+    g.doc.SetBlanking(dmMeasured, "");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(g.p.dataMode, dmMeasured);
+    shell = saved;
 }
 
 }  // namespace vyn
