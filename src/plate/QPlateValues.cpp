@@ -166,7 +166,7 @@ int QPlate::SetDataValues(const std::vector<double>& values)
     dataCount = StoreWellValues(values, &QWellRecord::data);
     // A whole plate of data values is the user's, its empty wells included: the passes fill
     // none of them, as after any import.
-    for (QWellRecord& w : wells) w.entered = true;
+    for (QWellRecord& w : wells) w.entered = dataCount != 0;
     rst.SetDataChanged();
     if (dataCount == 0) InvalidateDataValues();
     return 1;
