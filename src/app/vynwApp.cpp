@@ -488,6 +488,9 @@ void vynwApp::BindDocShell()
         if (collectMessages_) collected_.push_back(text);
         else MessageBox(frame_, text, name_, MB_OK);
     };
+    shell.askYesNo = [this](const std::string& text) {
+        return MessageBox(frame_, text, name_, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    };
     shell.makeStatusReport = [this]() -> std::unique_ptr<IStatusReport> { return std::make_unique<ShellStatusReport>(frame_); };
     shell.startBusy = [] { if (gStatusBar) gStatusBar->StartBusy(); };
     shell.busyTick = [] { StatusBarTick(); };
