@@ -45,6 +45,7 @@
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MsgBox.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/Session.h"
 #include "printing/PageFurniture.h"
 #include "printing/PageSettings.h"
@@ -433,6 +434,9 @@ vynwApp::~vynwApp()
     const std::string registry = RegistryFilePath(HKEY_LOCAL_MACHINE);
     if (const std::string why = LeftOutWhy(registry); !why.empty())
         notKept.push_back(FormatWithArg(GetResString(kMsgDataDirNotKept), registry.c_str()) + " " + why);
+    // Print jobs whose outcome the server has not told yet are followed no more: the user is told
+    // which, and where to look.
+    TPrintServer::Shared().TellOutcomesNotKnownAtEnd(nullptr, !endFromOutside_);
     for (const std::string& text : notKept) {
         // An end asked from outside may have nobody at the screen: a box would hold the end.
         if (endFromOutside_) std::fprintf(stderr, "%s\n", text.c_str());
