@@ -71,7 +71,10 @@ public:
             std::uint32_t time = 0, code = 0;
             std::memcpy(&time, bytes + 12, sizeof time);
             std::memcpy(&code, bytes + 16, sizeof code);
-            if (code < pressedAt_.size()) pressedAt_[code] = time;
+            if (code < pressedAt_.size()) {
+                pressedAt_[code] = time;
+                heldWhenPressed_[code] = serverHolds_[code];
+            }
             return true;
         }
         if (kind == XCB_CLIENT_MESSAGE) {
@@ -94,6 +97,15 @@ public:
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
+        if (!sent && PressSwallowed(reinterpret_cast<const xcb_key_press_event_t*>(ev))) {
+            // The press goes ahead of its release, both once more through the window system.
+            std::array<char, 32> press = key;
+            auto* pressed = reinterpret_cast<xcb_key_press_event_t*>(press.data());
+            pressed->response_type = XCB_KEY_PRESS;
+            pressed->time = pressedAt_[pressed->detail];
+            Resend({press, key});
+            return true;
+        }
         if (RepeatOutOfPlace(reinterpret_cast<const xcb_key_press_event_t*>(ev), sent)) return true;
         // A key another program sends names its window: it goes there or nowhere (below).
         if (sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == 0) {
@@ -214,6 +226,8 @@ private:
     bool RepeatOutOfPlace(const xcb_key_press_event_t* key, bool sent)
     {
         const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
+        if (!sent) serverHolds_[key->detail] = press;
+        if (press && !sent) corePressAt_[key->detail] = key->time;
         Held& held = down_[key->detail];
         if (sent) {
             if (key->pad0 == 0) held = {press ? key->event : xcb_window_t{XCB_NONE}, !press};
@@ -237,6 +251,23 @@ private:
         }
         held = before;
         return before.letGo || before.window != key->event;
+    }
+
+    // The window system passes no press on for a key it still holds down (another program left
+    // it so, its release sent elsewhere or lost): the keyboard reported the user's press while
+    // the key was down, and only the release comes, later. Whether this release is of such a
+    // press, which then acts first. (A press it does pass on comes at the keyboard's moment.)
+    bool PressSwallowed(const xcb_key_press_event_t* key)
+    {
+        if ((key->response_type & 0x7F) != XCB_KEY_RELEASE) return false;
+        const xcb_keycode_t code = key->detail;
+        const xcb_timestamp_t pressed = pressedAt_[code];
+        if (pressed == 0 || !heldWhenPressed_[code] || pressed == corePressAt_[code] || pressed >= key->time) return false;
+        // Taken once: the press acts now, and the key is up in the window system too.
+        corePressAt_[code] = pressed;
+        serverHolds_[code] = false;
+        down_[code] = {key->event, false};
+        return true;
     }
 
     // A key that another program sends to a window of the program as an event (automation and
@@ -636,6 +667,9 @@ private:
     xcb_connection_t* conn_;
     std::uint8_t xinput_ = 0;  // the extended input's request code; 0 without it
     std::array<xcb_timestamp_t, 256> pressedAt_{};  // by key code: when the keyboard last reported it pressed
+    std::array<xcb_timestamp_t, 256> corePressAt_{};  // by key code: the window system's last press of it
+    std::array<bool, 256> serverHolds_{};      // by key code: the window system's last word on it was a press
+    std::array<bool, 256> heldWhenPressed_{};  // by key code: it was held so when the keyboard last reported it pressed
     xcb_window_t marker_ = 0;
     std::uint32_t marked_ = 0;       // the last sending's number, which its closing message carries
     std::uint32_t seen_ = 0;         // the last sending whose closing message has been read
