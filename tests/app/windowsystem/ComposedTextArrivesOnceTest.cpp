@@ -602,6 +602,7 @@ TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
 // that completes nothing, BackSpace taking back only the accent; no key lost or doubled, and the
 // window takes its first key at once (a FIFO or a folder where the table is expected holds no
 // table, and is never waited on). A daemon started after the program is taken up, and composes.
+// (The table named by XCOMPOSEFILE comes before ~/.XCompose, and is read the same way.)
 // After an accent the daemon shows, Tab moves on and the accent stays typed.
 TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndTheTable)
 {
@@ -628,6 +629,8 @@ TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndT
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(Home(".XCompose"));
+        std::filesystem::remove_all(Home("compose-fifo"));
+        extraEnv_.erase("XCOMPOSEFILE");
         switch (row.table) {
         case Table::Locales:
             break;
@@ -638,7 +641,10 @@ TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndT
             std::ofstream(Home(".XCompose")) << "include \"%L\"\n<Multi_key> <nosuchkeysym> : \"bad\"\n" << ownSequence;
             break;
         case Table::Fifo:
-            ASSERT_EQ(::mkfifo(Home(".XCompose").c_str(), 0600), 0);
+            // Named to the program alone: the window manager, which shares the home folder,
+            // would wait on a FIFO at ~/.XCompose itself as it opens its own input method.
+            ASSERT_EQ(::mkfifo(Home("compose-fifo").c_str(), 0600), 0);
+            extraEnv_["XCOMPOSEFILE"] = Home("compose-fifo");
             break;
         case Table::Folder:
             std::filesystem::create_directories(Home(".XCompose"));
@@ -698,6 +704,8 @@ TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndT
         EndRow(demo);
     }
     std::filesystem::remove_all(Home(".XCompose"));
+    std::filesystem::remove_all(Home("compose-fifo"));
+    extraEnv_.erase("XCOMPOSEFILE");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),
