@@ -404,13 +404,21 @@ TEST_P(KeyboardComesBack, AnEndAskedWhileAPasteWaitsLetsThePasteSayItsOutcomeFir
     const std::string original = EndPathBytes(Data("Demo.plt"));
     ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
     std::ofstream(Data("cells.txt")) << "0.5\t1\n";
-    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("cells.txt")));
+    const std::string offers = Data("offers.log");
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("cells.txt"), "CLIPBOARD", offers));
     const std::set<std::string> before = Shown();
-    // The paste key and the request to end reach the program together, as on a busy machine.
-    ASSERT_TRUE(vyn::test::HoldStill(Program()));
+    // The request to end comes once the paste has asked the holder for its data: sent together
+    // with the paste key, either may reach the program first, and an end taken first rightly asks
+    // at once. Should the paste have given up before the signal comes, its message stands, and the
+    // end waits for it all the same.
     Keys({"ctrl+v"});
+    ASSERT_TRUE(Within(10000, [&] {
+        std::error_code none;
+        const auto size = std::filesystem::file_size(offers + ".data", none);
+        return !none && size > 0;
+    }))
+        << "the paste did not ask the holder for its data";
     ASSERT_EQ(::kill(Program(), SIGTERM), 0);
-    ::kill(Program(), SIGCONT);
     const std::string told = NewWindowSince(before, "", Kind::Dialog, 20000);
     ASSERT_FALSE(told.empty()) << "nothing was said; shown:" << ShownTitles();
     EXPECT_NE(X({"getwindowname", told}), "Vyn32") << "the end asked inside the paste's wait";
