@@ -395,7 +395,10 @@ void QRAttrFrame::EvClose()
 void QRAttrFrame::EvActivate(unsigned active, bool minimized, TWindow* other)
 {
     TWindow::EvActivate(active, minimized, other);
-    if (gAttrDlg) gAttrDlg->SetActive(active != WA_INACTIVE ? 1 : 0, other != nullptr);
+    // The help window is the program's own too, though no window of the framework: what the row
+    // holds stays for the user to come back to.
+    if (gAttrDlg)
+        gAttrDlg->SetActive(active != WA_INACTIVE ? 1 : 0, other != nullptr || TWindow::ActivationStaysInProgram());
 }
 
 void QRAttrFrame::Show(bool show, bool activate)

@@ -454,6 +454,8 @@ bool TWindow::KeyboardMovedByUser()
            reason == Qt::ShortcutFocusReason || (QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 
+bool TWindow::ActivationStaysInProgram() { return QApplication::activeWindow() != nullptr; }
+
 void TWindow::SetCapture()
 {
     if (!widget_) return;

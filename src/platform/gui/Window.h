@@ -104,6 +104,10 @@ public:
     // or Shift+Tab, or a mnemonic; false for a move the program or the window system made (a
     // window shown, brought to the front or closed, a control focused by the program).
     static bool KeyboardMovedByUser();
+    // While a window hears that it lost the activation: whether another window of the program
+    // takes it (a dialog, a message, the help window, another top-level window of the program),
+    // not another program, or none.
+    static bool ActivationStaysInProgram();
     void SetCapture();
     static void ReleaseCapture();
     static TWindow* GetCapture();
