@@ -29,6 +29,9 @@ protected:
         gComm.SetReadTimeout(static_cast<unsigned>(400 * Patience()));
         gCommSettings = QCommSettings();
         gReaderType = gReaderSubType = 0;
+        // The ports' lock files are the test's own: the system's lock folder is shared with
+        // every other program, other tests that try the same port at the same time included.
+        ProfileFile("VYN.INI").Write("ports", "lock_folder", dir.Path());
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +212,18 @@ TEST_F(SerialPortOpen, ALinkedPortIsLockedUnderTheDevicesName)
     EXPECT_EQ(gComm.Open(), 1);
     EXPECT_EQ(gComm.LastErrorText(), "Serial port not found.");
     EXPECT_TRUE(lockNames().empty()) << "no lock is left for a port that did not open";
+    // A device that is not there is not found, whoever holds its lock name (a program still
+    // running that had it before it was unplugged, or another start trying the same name): the
+    // user plugs the reader in, rather than looking for a program that uses it.
+    const std::string missingLock = SerialPort::LockFileOf(dangling);
+    {
+        std::ofstream(missingLock) << std::setw(10) << ::getppid() << "\n";
+    }
+    EXPECT_EQ(gComm.Open(), 1);
+    EXPECT_EQ(gComm.LastErrorText(), "Serial port not found.");
+    std::ifstream held(missingLock);
+    long owner = 0;
+    EXPECT_TRUE(held >> owner && owner == ::getppid()) << "another's lock is left alone";
 }
 
 // Names planted in the lock folder are never written through: a hard link or a symbolic link

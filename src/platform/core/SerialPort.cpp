@@ -353,6 +353,13 @@ SerialPort::OpenResult SerialPort::Open(const std::string& devicePath, const Ser
 {
     Close();
     errorCode = 0;
+    // A device that is not there is not found, whoever holds its lock name (a program still
+    // running that had the reader before it was unplugged, another start trying the same
+    // name): the user plugs the reader in, rather than looking for a program that uses it.
+    if (struct stat st {}; ::stat(devicePath.c_str(), &st) != 0 && errno == ENOENT) {
+        errorCode = ENOENT;
+        return OpenResult::NotFound;
+    }
     // Other serial programs keep off a device whose lock file names a live process, even
     // when they would be allowed to open it.
     const std::string lockDir = LockDirectory();

@@ -813,6 +813,12 @@ int Read(const QStringList& mimes, QByteArray& out, QClipboard::Mode mode = QCli
     struct Done {
         ~Done() { reading = false; }
     } done;
+    // The whole read is one wait, from the first question to the holder until its outcome is
+    // told and the keys typed meanwhile are given back: between two of its waits (the holder's
+    // last answer missed, the message about to show) the program still handles what is queued,
+    // and a request to end taken there would ask its question before the read had said what
+    // became of the paste.
+    const TInnerWait wait;
     if (mode == QClipboard::Selection) {
         if (!board->supportsSelection()) return -1;
 #if VYN_HAVE_XCB

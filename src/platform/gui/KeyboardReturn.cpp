@@ -22,6 +22,8 @@
 #include <cstring>
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QImage>
 #include <QWindow>
 #endif
 
@@ -294,8 +296,24 @@ QPointer<Watch> gWatch;
 // late, after the user has turned to another program, and the window manager then takes the
 // keyboard from that program. A window's map heard while the user is in another program is held
 // back until the user is in the program again (or dropped if the window went meanwhile).
-class MapHold : public QAbstractNativeEventFilter {
+// Until it hears the map the toolkit counts the window as not on the screen and draws nothing
+// in it: the user would see an empty frame (the end's question at a logout while the session
+// manager's window has the keyboard). While its map is held, the window's picture is put on the
+// screen from here, as soon as the window system shows it and again while it stands.
+class MapHold : public QObject, public QAbstractNativeEventFilter {
 public:
+    MapHold() : QObject(qApp)
+    {
+        redraw_.setInterval(kRedrawMs);
+        QObject::connect(&redraw_, &QTimer::timeout, this, [this] {
+            // A window that went meanwhile is shown again with a map of its own.
+            held_.erase(std::remove_if(held_.begin(), held_.end(), [](const Held& h) { return !h.window || !h.window->isVisible(); }),
+                        held_.end());
+            if (held_.empty()) redraw_.stop();
+            for (const Held& h : held_) Draw(h);
+        });
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t") return false;
@@ -309,6 +327,13 @@ public:
             });
             return false;
         }
+        // The window system shows a part of a held window: its picture is put there again.
+        if (kind == XCB_EXPOSE && !held_.empty()) {
+            const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+            for (const Held& h : held_)
+                if (h.map.window == expose->window && expose->count == 0) Draw(h);
+            return false;
+        }
         if (kind != XCB_MAP_NOTIFY) return false;
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
         if (map->event != map->window) return false;
@@ -317,16 +342,75 @@ public:
             if (w->handle() && w->winId() == map->window) window = w;
         if (!window || !InAnotherProgram()) return false;
         held_.push_back({window, *map});
+        Draw(held_.back());
+        redraw_.start();
         return true;
     }
 
 private:
-    void Release()
+    // How often a held window's picture is put there again, for what changes in it meanwhile.
+    static constexpr int kRedrawMs = 300;
+
+    struct Held {
+        QPointer<QWindow> window;
+        xcb_map_notify_event_t map;
+    };
+
+    static xcb_connection_t* Connection()
     {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+        return conn && !xcb_connection_has_error(conn) ? conn : nullptr;
+    }
+
+    // The window's widgets drawn as they stand, put into the window system's window. Only for
+    // a window of 24 or 32 bits a pixel stored in 32, in the byte order of this machine, as
+    // every X server of today keeps them; any other is left as it is.
+    static void Draw(const Held& h)
+    {
+        xcb_connection_t* conn = Connection();
+        if (!conn || !h.window || !h.window->isVisible()) return;
+        QWidget* widget = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == h.window) widget = w;
+        if (!widget) return;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(conn, xcb_get_geometry(conn, h.map.window), nullptr);
+        if (!geometry) return;
+        const std::uint8_t depth = geometry->depth;
+        std::free(geometry);
+        const xcb_setup_t* setup = xcb_get_setup(conn);
+        bool fits = false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == depth) fits = f.data->bits_per_pixel == 32;
+        if (!fits || (depth != 24 && depth != 32) || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return;
+        const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (picture.isNull()) return;
+        const xcb_gcontext_t gc = xcb_generate_id(conn);
+        xcb_create_gc(conn, gc, h.map.window, 0, nullptr);
+        // In bands that each fit into one request.
+        const std::uint32_t rowBytes = static_cast<std::uint32_t>(picture.width()) * 4;
+        const std::uint32_t most = xcb_get_maximum_request_length(conn) * 4 - 64;
+        const int rows = std::max(1, static_cast<int>(most / std::max<std::uint32_t>(rowBytes, 1)));
+        for (int y = 0; y < picture.height(); y += rows) {
+            const int n = std::min(rows, picture.height() - y);
+            QByteArray band;
+            band.reserve(static_cast<qsizetype>(rowBytes) * n);
+            for (int r = 0; r < n; ++r) band.append(reinterpret_cast<const char*>(picture.constScanLine(y + r)), rowBytes);
+            xcb_put_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, h.map.window, gc, static_cast<std::uint16_t>(picture.width()),
+                          static_cast<std::uint16_t>(n), 0, static_cast<std::int16_t>(y), 0, depth,
+                          static_cast<std::uint32_t>(band.size()), reinterpret_cast<const std::uint8_t*>(band.constData()));
+        }
+        xcb_free_gc(conn, gc);
+        xcb_flush(conn);
+    }
+
+    void Release()
+    {
+        xcb_connection_t* conn = Connection();
         std::vector<Held> held = std::move(held_);
         held_.clear();
+        redraw_.stop();
         if (!conn) return;
         for (const Held& h : held) {
             if (!h.window || !h.window->isVisible()) continue;
@@ -339,13 +423,10 @@ private:
         xcb_flush(conn);
     }
 
-    struct Held {
-        QPointer<QWindow> window;
-        xcb_map_notify_event_t map;
-    };
     std::vector<Held> held_;
+    QTimer redraw_;
 };
-MapHold* gMapHold = nullptr;
+QPointer<MapHold> gMapHold;
 #endif
 
 }  // namespace

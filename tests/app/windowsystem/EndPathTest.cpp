@@ -418,7 +418,14 @@ TEST_P(KeyboardComesBack, AnEndAskedWhileAPasteWaitsLetsThePasteSayItsOutcomeFir
         return !none && size > 0;
     }))
         << "the paste did not ask the holder for its data";
+    const auto askedForData = Clock::now();
     ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+    // The paste gives the holder a second for its data. A busy machine may hold the program up
+    // just as that second ends, between the wait and the message that tells what became of the
+    // paste, with the end's request taken meanwhile; the window system stalled across that moment
+    // holds the program up there on any machine.
+    std::this_thread::sleep_until(askedForData + std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(WindowSystemStalled(700));
     const std::string told = NewWindowSince(before, "", Kind::Dialog, 20000);
     ASSERT_FALSE(told.empty()) << "nothing was said; shown:" << ShownTitles();
     EXPECT_NE(X({"getwindowname", told}), "Vyn32") << "the end asked inside the paste's wait";

@@ -267,6 +267,76 @@ TEST_P(SessionEnd, AStoppedManagerHoldsNeitherFileExitNorSigterm)
     }
 }
 
+// The end's question shown while another program has the keyboard (at a logout, the session
+// manager's own window, where the user chose to log out; a SIGTERM from a terminal): the keyboard
+// stays where the user is, and the question is on the screen painted at once, not an empty frame
+// until the user turns to it. Turned to, it takes the keys, and Yes saves the plate.
+TEST_P(SessionEnd, TheEndsQuestionBesideAnotherProgramIsPaintedAtOnce)
+{
+    enum class Asker { Logout, Signal };
+    struct Row {
+        const char* what;
+        Asker asker;
+        const char* value;  // typed into the first well: each row changes the plate anew
+    };
+    const Row rows[] = {{"a logout that may ask", Asker::Logout, "0.5"}, {"SIGTERM", Asker::Signal, "0.7"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(StartInSession());
+        ASSERT_NO_FATAL_FAILURE(ChangePlate(row.value));
+        const std::string demo = Bytes(Data("Demo.plt"));
+        OtherProgram other;
+        other.pid = StartOther({InPath("xmessage"), "-name", "vynother", "-geometry", "+5+700", "logging out"});
+        other.window = OtherProgramsWindow("vynother");
+        ASSERT_FALSE(other.window.empty()) << "the other program showed no window";
+        // Activation moves between programs only under a window manager; bare, the keyboard is
+        // given to the other program's window directly.
+        X({UnderWindowManager() ? "windowactivate" : "windowfocus", other.window});
+        ASSERT_TRUE(Within(10000, [&] { return Focus().empty(); })) << "the other program did not get the keyboard";
+        const std::set<std::string> before = Shown();
+        if (row.asker == Asker::Logout) {
+            manager_.Send("save both 1 any 0");
+        } else {
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+        }
+        const std::string box = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+        ASSERT_FALSE(box.empty()) << "the end asked nothing; shown:" << ShownTitles() << "; manager: " << manager_.Said();
+        // The box's face: most of it one light grey, with the dark strokes of the text. An empty
+        // frame shows what the screen had behind it (black, or the windows it covers).
+        int face = 0, dark = 0, all = 0;
+        const bool painted = Within(3000, [&] {
+            const Strip shown = ShownStrip(box, Where(box).height);
+            std::map<std::uint32_t, int> colours;
+            dark = 0;
+            all = shown.width * shown.height;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const unsigned char* p = shown.At(x, y);
+                    ++colours[(std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]];
+                    dark += p[0] < 80 && p[1] < 80 && p[2] < 80;
+                }
+            face = 0;
+            for (const auto& [colour, n] : colours)
+                if (n > face && (colour >> 16) > 200 && ((colour >> 8) & 0xFF) > 200 && (colour & 0xFF) > 200) face = n;
+            return all > 0 && face > all / 2 && dark > 100;
+        });
+        EXPECT_TRUE(painted) << "the question is not painted: its face colour on " << face << " and dark strokes on " << dark
+                             << " of " << all << " pixels";
+        EXPECT_TRUE(Focus().empty()) << "the question took the keyboard from the other program";
+        // The user turns to the question and answers it.
+        X({UnderWindowManager() ? "windowactivate" : "windowfocus", box});
+        ASSERT_TRUE(HasKeyboard(box));
+        Keys({"y"});
+        if (row.asker == Asker::Logout) {
+            EXPECT_EQ(manager_.Await("interact-done ", 20000), "interact-done " + id_ + " 0") << manager_.Said();
+            manager_.Send("die");
+        }
+        EXPECT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
+        EXPECT_NE(Bytes(Data("Demo.plt")), demo) << "Yes did not save the plate";
+        manager_.Kill();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSystem, SessionEnd, ::testing::Values("bare", "openbox"),
                          [](const auto& info) { return info.param; });
 

@@ -1241,6 +1241,16 @@ protected:
         Stop(owner);
     }
 
+    // The window system stops answering for a while, as a swamped X server does, and then
+    // answers again: every program on the display is held up at its next question to it.
+    void WindowSystemStalled(int ms)
+    {
+        ASSERT_GT(server_, 0);
+        ::kill(server_, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(server_, SIGCONT);
+    }
+
     // Another program with its window on this test's display (xmessage), as a user has beside
     // this one; ended by the caller.
     pid_t OtherProgramWindow(const std::string& text) const
