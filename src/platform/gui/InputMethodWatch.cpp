@@ -556,6 +556,18 @@ private:
 
         void Load()
         {
+            // Whichever way the reading ends, those waiting for it go on.
+            struct Settle {
+                TTable& t;
+                ~Settle()
+                {
+                    {
+                        const std::lock_guard lock(t.mutex);
+                        t.localeRead = t.read = true;
+                    }
+                    t.settled.notify_all();
+                }
+            } settle{*this};
             // The environment is read under its lock: the program sets variables on other
             // threads as it starts and works, and a variable added moves the whole environment
             // from under a reader.
@@ -583,6 +595,11 @@ private:
                 }
                 if (read) xkb_compose_table_unref(read);
             }
+            {
+                const std::lock_guard lock(mutex);
+                localeRead = true;
+            }
+            settled.notify_all();
             if (found.empty()) return;
             // The user's own table, looked for where the keyboard's library looks, is read here
             // without the lock: a file that stalls holds only this thread. The files it includes
@@ -709,7 +726,22 @@ private:
             return included.value_or(std::string());
         }
 
+        // A key composes from the table the user has, not from whichever has been read by the
+        // time it comes: the first key waits until the tables are read. The locale's lies with
+        // the system and is waited for; the user's, in a home folder that may stall, only a
+        // moment, after which the locale's composes until it comes.
+        void AwaitTables()
+        {
+            std::unique_lock lock(mutex);
+            settled.wait_for(lock, std::chrono::milliseconds(kUsersTableWaitMs), [this] { return read; });
+            settled.wait_for(lock, std::chrono::milliseconds(kLocalesTableWaitMs), [this] { return localeRead; });
+        }
+        static constexpr int kUsersTableWaitMs = 300, kLocalesTableWaitMs = 5000;
+
         std::mutex mutex;
+        std::condition_variable settled;
+        bool localeRead = false;  // the locale's table is read (or there is none)
+        bool read = false;        // so is the user's (or there is none, or it could not be read)
         xkb_compose_table* table = nullptr;
     };
 
@@ -717,6 +749,10 @@ private:
     bool Ready()
     {
         if (state_ && Composing()) return true;
+        if (!awaited_) {
+            awaited_ = true;
+            table_->AwaitTables();
+        }
         xkb_compose_table* table = table_->Current();
         if (!table) return false;
         if (!state_ || xkb_compose_state_get_compose_table(state_) != table) {
@@ -767,6 +803,7 @@ private:
     }
 
     std::shared_ptr<TTable> table_;
+    bool awaited_ = false;  // the first key has waited for the tables
     xkb_compose_state* state_ = nullptr;
     std::string shown_;
     std::vector<xkb_keysym_t> fed_;  // the keys of the sequence under way

@@ -97,12 +97,12 @@ public:
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
-        if (!sent && PressSwallowed(reinterpret_cast<const xcb_key_press_event_t*>(ev))) {
+        if (const xcb_timestamp_t at = sent ? 0 : PressSwallowed(reinterpret_cast<const xcb_key_press_event_t*>(ev))) {
             // The press goes ahead of its release, both once more through the window system.
             std::array<char, 32> press = key;
             auto* pressed = reinterpret_cast<xcb_key_press_event_t*>(press.data());
             pressed->response_type = XCB_KEY_PRESS;
-            pressed->time = pressedAt_[pressed->detail];
+            pressed->time = at;
             Resend({press, key});
             return true;
         }
@@ -254,20 +254,48 @@ private:
     }
 
     // The window system passes no press on for a key it still holds down (another program left
-    // it so, its release sent elsewhere or lost): the keyboard reported the user's press while
-    // the key was down, and only the release comes, later. Whether this release is of such a
-    // press, which then acts first. (A press it does pass on comes at the keyboard's moment.)
-    bool PressSwallowed(const xcb_key_press_event_t* key)
+    // it so, its release sent elsewhere or lost), and only the release comes, later. Whether this
+    // release is of such a press, which then acts first: the moment of that press, or 0.
+    // A window system that repeats the key reports the user's press from the keyboard all the
+    // same (a press it does pass on comes at the keyboard's moment). One that does not repeat the
+    // key (repeats turned off, for all keys or for this one, or a modifier) drops the press
+    // without a word: the release alone tells of it, when another program had let the key go
+    // for the program already. The window system holds no key down twice, so that release is of a
+    // press the user made since.
+    xcb_timestamp_t PressSwallowed(const xcb_key_press_event_t* key)
     {
-        if ((key->response_type & 0x7F) != XCB_KEY_RELEASE) return false;
+        if ((key->response_type & 0x7F) != XCB_KEY_RELEASE) return 0;
         const xcb_keycode_t code = key->detail;
-        const xcb_timestamp_t pressed = pressedAt_[code];
-        if (pressed == 0 || !heldWhenPressed_[code] || pressed == corePressAt_[code] || pressed >= key->time) return false;
+        const xcb_timestamp_t reported = pressedAt_[code];
+        xcb_timestamp_t pressed = 0;
+        if (reported != 0 && heldWhenPressed_[code] && reported != corePressAt_[code] && reported < key->time)
+            pressed = reported;
+        else if (serverHolds_[code] && down_[code].letGo && !Repeats(code))
+            pressed = key->time;
+        if (!pressed) return 0;
         // Taken once: the press acts now, and the key is up in the window system too.
         corePressAt_[code] = pressed;
         serverHolds_[code] = false;
         down_[code] = {key->event, false};
-        return true;
+        return pressed;
+    }
+
+    // Whether the window system repeats the key while it is held down, as it stands now.
+    bool Repeats(xcb_keycode_t code) const
+    {
+        xcb_get_keyboard_control_reply_t* control =
+            xcb_get_keyboard_control_reply(conn_, xcb_get_keyboard_control(conn_), nullptr);
+        xcb_get_modifier_mapping_reply_t* modifiers =
+            xcb_get_modifier_mapping_reply(conn_, xcb_get_modifier_mapping(conn_), nullptr);
+        bool repeats = control && control->global_auto_repeat && (control->auto_repeats[code / 8] & (1u << (code % 8)));
+        if (modifiers) {
+            const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(modifiers);
+            const int count = xcb_get_modifier_mapping_keycodes_length(modifiers);
+            if (std::find(keys, keys + count, code) != keys + count) repeats = false;
+        }
+        std::free(control);
+        std::free(modifiers);
+        return repeats;
     }
 
     // A key that another program sends to a window of the program as an event (automation and

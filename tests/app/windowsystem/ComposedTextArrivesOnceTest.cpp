@@ -651,7 +651,10 @@ TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndT
             break;
         }
         const bool own = row.table == Table::Own || row.table == Table::BadLine;
-        ASSERT_TRUE(Run({InPath("setxkbmap"), "de"}).empty());
+        // With a compose key of its own, as a user who types compose sequences has: xdotool
+        // would otherwise map the key for a moment and take it back, and a program that is
+        // slow to read the first change (a loaded machine) reads the keyboard map without it.
+        ASSERT_TRUE(Run({InPath("setxkbmap"), "de", "-option", "", "-option", "compose:ralt"}).empty());
         if (row.daemon == Daemon::Up) {
             ASSERT_TRUE(UnderInputContext(row.context));
         } else if (std::string(row.context) == "ibus") {

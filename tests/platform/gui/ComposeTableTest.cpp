@@ -46,9 +46,11 @@ TEST(ComposeTable, IsReadWhileOtherThreadsChangeTheEnvironmentAndGivesTheUsersSe
                 for (int k = 0; k < 300; ++k) SetEnvironment("VYN_COMPOSE_CHURN_" + std::to_string(k), nullptr);
         }
     });
+    // A few reads at least, however slowly a loaded machine reads them (a read compiles the
+    // locale's whole table twice), and as many as come in a moment and a half.
     const auto start = std::chrono::steady_clock::now();
     int reads = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+    while (reads < 3 || std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
         ASSERT_EQ(InputMethodWatch::ComposedBy({XKB_KEY_dead_circumflex, XKB_KEY_e}), "\u00ea");
         ASSERT_EQ(InputMethodWatch::ComposedBy({XKB_KEY_dead_circumflex, XKB_KEY_x}), "\u1e8b") << "the user's own sequence";
         ++reads;
@@ -56,7 +58,6 @@ TEST(ComposeTable, IsReadWhileOtherThreadsChangeTheEnvironmentAndGivesTheUsersSe
     stop = true;
     churn.join();
     for (int k = 0; k < 300; ++k) SetEnvironment("VYN_COMPOSE_CHURN_" + std::to_string(k), nullptr);
-    EXPECT_GT(reads, 2);
 
     // Without a table of the user's, the locale's table alone.
     std::filesystem::remove(home / ".XCompose");
