@@ -13,7 +13,18 @@
 
 namespace keyboard_comes_back {
 
-TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
+// The table runs in two halves, each a test of its own: whole, it outlasts a test's bound under
+// the sanitizers on a busy machine.
+class RefusedValue : public KeyboardComesBack {
+protected:
+    void Rows(bool firstHalf);
+};
+
+TEST_P(RefusedValue, ARefusedValueNeverTrapsAWindowThatOpensAfterIt) { Rows(true); }
+
+TEST_P(RefusedValue, ARefusedValueNeverTrapsTheOtherWindowsOfTheProgram) { Rows(false); }
+
+void RefusedValue::Rows(bool firstHalf)
 {
     // The plate's entry box refuses as the keyboard leaves it; a row of the designer's attribute
     // window refuses when its value is taken, as the report closes; the calibration dialog's
@@ -285,7 +296,12 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             EXPECT_EQ(read, original) << "the plate changed without Yes";
         }
     };
-    for (const Row& row : rows) {
+    // The first half: the plate's entry box under the end's questions and the first windows.
+    constexpr std::size_t kFirstHalf = 11;
+    const std::size_t from = firstHalf ? 0 : kFirstHalf;
+    const std::size_t to = firstHalf ? kFirstHalf : std::size(rows);
+    for (std::size_t i = from; i < to; ++i) {
+        const Row& row = rows[i];
         SCOPED_TRACE(row.what);
         if (!UnderWindowManager() && row.stages.front().opens == Opens::WindowManagerClose) continue;
         journey(row);
@@ -293,5 +309,8 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
         StopProgram();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSystem, RefusedValue, ::testing::Values("bare", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace keyboard_comes_back
