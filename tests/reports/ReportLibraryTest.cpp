@@ -7,16 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../common/AsOtherUser.h"
 #include "ReportFixtures.h"
+#include "StallingFolder.h"
 #include "platform/core/AtomicFile.h"
 #include "reports/ByteIO.h"
 #include "reports/CRepList.h"
@@ -396,6 +399,47 @@ TEST(ReportLibrary, ALibraryThisUserMayNotReadKeepsWhy)
               0);
     ::chmod(d.path.c_str(), 0644);
     EXPECT_EQ(d.Read(), before);
+}
+
+// A library whose folder stops answering as the user confirms: refused as a folder that does not
+// answer, never as a library another program changed; the list and the user's marks stay for the
+// next try, and once the folder answers the same confirmation goes through.
+TEST(ReportLibrary, AFolderThatDoesNotAnswerKeepsTheListAndTheMarks)
+{
+    LibDir made;
+    MakeLibrary(made);
+    LibDir d;
+    test::StallingFolder folder(d.dir);
+    if (!folder.Works()) GTEST_SKIP() << folder.Why();
+    const Bytes bytes = made.Read();
+    folder.Put("VYN.MRW", std::string(bytes.begin(), bytes.end()));
+    SetRequestWaitMs(1500);
+    CRepList list(d.path);
+    ASSERT_EQ(list.Open(false), 0);
+    ASSERT_EQ(list.Count(), 2);
+    list.ToggleMark(0);
+    for (const char* step : {"confirm", "consolidate"}) {
+        SCOPED_TRACE(step);
+        folder.Stall();
+        const int r = std::string(step) == "confirm" ? list.Commit() : list.Consolidate();
+        EXPECT_EQ(r, -1);
+        EXPECT_TRUE(IsGivenUp(list.writeError)) << list.writeError;
+        EXPECT_NE(WriteFaultText(list.writeError).find("does not answer"), std::string::npos);
+        EXPECT_EQ(list.status, lsOpen) << "the list was dropped";
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.pendingCount, 1) << "the user's mark was lost";
+        folder.Answer();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!EveryFolderAnswers() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(folder.Content("VYN.MRW"), std::string(bytes.begin(), bytes.end())) << "written after all";
+    }
+    SetRequestWaitMs(-1);
+    EXPECT_EQ(list.Commit(), 1) << "confirmed again once the folder answers";
+    list.Close();
+    const std::string now = folder.Content("VYN.MRW");
+    made.Write(Bytes(now.begin(), now.end()));
+    EXPECT_EQ(Names(made.path, true), (std::vector<std::string>{"one*", "two*", "three"}));
 }
 
 // A library another program keeps locked for longer than a change takes is listed as it stands

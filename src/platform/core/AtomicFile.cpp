@@ -176,9 +176,10 @@ void Answered()
 // Never destroyed: a helper still waiting on a folder as the process ends may wake during the
 // static destructors (the folder answering at last) and unmark it.
 std::mutex& gStalledMutex = *new std::mutex;
-// Each with when its unanswered request was asked (steady ms): a folder counts as not answering
-// once one of them has waited for the request bound. A look given up on for its own short bound
-// (a name looked at) leaves a slow folder answering until then.
+// Each with when its unanswered request was asked (steady ms), or -1 for a look at a name given up
+// on for its own short bound. Looks at names take a folder with any of them as not answering; a
+// read or a write only one whose request has waited for the request bound, so that a folder
+// only slow to answer a look is still read and written, request by request.
 std::vector<std::pair<std::string, long long>>& gStalledFolders = *new std::vector<std::pair<std::string, long long>>;
 std::atomic<int> gRequestWaitMs{kWriteWaitMs};
 
@@ -188,13 +189,13 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// A folder that does not answer takes every folder below it along.
-bool Stalled(const std::string& folder)
+// A folder that does not answer takes every folder below it along. look: for a look at a name.
+bool Stalled(const std::string& folder, bool look)
 {
     const long long now = NowMs();
     std::lock_guard<std::mutex> guard(gStalledMutex);
     for (const auto& [stalled, since] : gStalledFolders)
-        if (now - since >= gRequestWaitMs &&
+        if ((look || (since >= 0 && now - since >= gRequestWaitMs)) &&
             (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
                                    (stalled.back() == '/' || folder[stalled.size()] == '/'))))
             return true;
@@ -239,7 +240,7 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
         return error;
     }
     const std::string folder = FolderOf(path);
-    if (Stalled(folder)) {
+    if (Stalled(folder, whole)) {
         // What the change owns (a descriptor of a file in that folder, whose close would wait on
         // it) is let go on a helper.
         std::thread([unused = std::move(change)] {}).detach();
@@ -267,7 +268,10 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     }).detach();
     const long long started = NowMs();
     FileWaitShow* show = nullptr;
-    if (gWaitShow && !whole && !tShowing && std::this_thread::get_id() == gWaitShowThread) show = gWaitShow;
+    // Shown for the reads and writes of files (a short step, such as a socket made for the
+    // hand-over, is over or given up on before a window would show).
+    if (gWaitShow && !whole && waitMs >= gRequestWaitMs && !tShowing && std::this_thread::get_id() == gWaitShowThread)
+        show = gWaitShow;
     bool shown = false, cancelled = false;
     std::unique_lock<std::mutex> lock(state->m);
     for (;;) {
@@ -290,7 +294,7 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     if (!ended) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         state->givenUp = true;
-        MarkStalled(folder, whole ? started : state->answeredMs.load());
+        MarkStalled(folder, whole ? -1 : state->answeredMs.load());
         // A step already putting the change in place may still land: that is not known.
         error = state->committing ? EINPROGRESS : cancelled ? ECANCELED : ETIMEDOUT;
         tGivenUpPath = path;
@@ -375,7 +379,7 @@ void SetRequestWaitMs(int ms)
 
 bool FolderAnswers(const std::string& folder)
 {
-    return !Stalled(folder);
+    return !Stalled(folder, true);
 }
 
 bool EveryFolderAnswers()
