@@ -995,10 +995,11 @@ bool ReadWholeFileNow(const std::string& path, std::string& content, bool* exist
     const int fd = OpenForReadingNow(path);
     if (exists) *exists = fd >= 0 || errno != ENOENT;
     if (fd < 0) return false;
-    char buf[8192];
+    // Large pieces: a network folder answers each read as one request.
+    std::vector<char> buf(65536);
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -1006,7 +1007,7 @@ bool ReadWholeFileNow(const std::string& path, std::string& content, bool* exist
         }
         if (n == 0) break;
         Answered();
-        content.append(buf, static_cast<std::size_t>(n));
+        content.append(buf.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
     if (!ok) content.clear();
@@ -1168,13 +1169,15 @@ FileLock::FileLock(const std::string& path) : FileLock(path, FileHold::ChangeWai
 
 FileLock::FileLock(const std::string& path, int waitMs)
 {
-    // Writers reaching one file through different links share one lock.
-    lockPath_ = ResolveWriteTarget(path) + ".lock";
-    // Opened within a look's bound: a folder that does not answer fails the lock at once.
+    // Writers reaching one file through different links share one lock; the link is followed on
+    // the open's helper, within its wait.
+    lockPath_ = path + ".lock";
+    // Opened within a request's bound: a folder that does not answer fails the lock.
     auto fault = std::make_shared<LockNameFault>(LockNameFault::None);
-    const std::string name = lockPath_;
-    const int fd = OpenWithin(lockPath_, [name, fault] {
-        const int opened = OpenPlainFile(name, O_RDWR | O_CREAT, 0644, true);
+    auto name = std::make_shared<std::string>(lockPath_);
+    const int fd = OpenWithin(lockPath_, [path, name, fault] {
+        *name = ResolveWriteTarget(path) + ".lock";
+        const int opened = OpenPlainFile(*name, O_RDWR | O_CREAT, 0644, true);
         if (opened < 0) {
             *fault = errno == ELOOP    ? LockNameFault::Link
                      : errno == EISDIR ? LockNameFault::Folder
@@ -1186,10 +1189,12 @@ FileLock::FileLock(const std::string& path, int waitMs)
     if (fd < 0) {
         // The fault is the helper's to write until it has ended; one that did not end is a
         // folder that does not answer.
-        fault_ = error_ == ETIMEDOUT ? LockNameFault::CannotOpen : *fault;
+        if (!IsGivenUp(error_)) lockPath_ = *name;
+        fault_ = IsGivenUp(error_) ? LockNameFault::CannotOpen : *fault;
         if (fault_ != LockNameFault::CannotOpen) error_ = 0;
         return;
     }
+    lockPath_ = *name;
     auto opened = std::make_shared<SharedDescriptor>();
     opened->fd = fd;
     switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {

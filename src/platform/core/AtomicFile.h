@@ -246,10 +246,11 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs = 
 // ended; a folder below it neither. A look or change within another's helper is part of it.
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change,
                  int waitMs = kLookWaitMs);
-// How long one request of a read or a write of a file may go unanswered before its folder counts
-// as not answering: longer than a look, as a busy disk flushes slowly, and long enough for a
-// network folder that answers each request after seconds (a rename asks it three times).
-inline constexpr int kWriteWaitMs = 12000;
+// How long one request of a read or a write of a file (one call of the system) may go unanswered
+// before its folder counts as not answering: longer than a look, as a busy disk flushes slowly,
+// and long enough for a network folder that answers each of its own requests after seconds (a
+// rename out of the hidden folder of a rewrite asks it four times where names are not kept).
+inline constexpr int kWriteWaitMs = 20000;
 // The bound every read and write of the user's files uses: kWriteWaitMs, shorter in tests that
 // play a folder that stops answering.
 int RequestWaitMs();
