@@ -182,6 +182,8 @@ std::mutex& gStalledMutex = *new std::mutex;
 // only slow to answer a look is still read and written, request by request.
 std::vector<std::pair<std::string, long long>>& gStalledFolders = *new std::vector<std::pair<std::string, long long>>;
 std::atomic<int> gRequestWaitMs{kWriteWaitMs};
+// The program's end lowers the bound (0: not lowered).
+std::atomic<int> gRequestCapMs{0};
 
 std::string FolderOf(const std::string& path)
 {
@@ -195,7 +197,7 @@ bool Stalled(const std::string& folder, bool look)
     const long long now = NowMs();
     std::lock_guard<std::mutex> guard(gStalledMutex);
     for (const auto& [stalled, since] : gStalledFolders)
-        if ((look || (since >= 0 && now - since >= gRequestWaitMs)) &&
+        if ((look || (since >= 0 && now - since >= RequestWaitMs())) &&
             (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
                                    (stalled.back() == '/' || folder[stalled.size()] == '/'))))
             return true;
@@ -270,7 +272,7 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     FileWaitShow* show = nullptr;
     // Shown for the reads and writes of files (a short step, such as a socket made for the
     // hand-over, is over or given up on before a window would show).
-    if (gWaitShow && !whole && waitMs >= gRequestWaitMs && !tShowing && std::this_thread::get_id() == gWaitShowThread)
+    if (gWaitShow && !whole && waitMs >= RequestWaitMs() && !tShowing && std::this_thread::get_id() == gWaitShowThread)
         show = gWaitShow;
     bool shown = false, cancelled = false;
     std::unique_lock<std::mutex> lock(state->m);
@@ -351,6 +353,11 @@ void SetFileWaitShow(FileWaitShow* show)
     gWaitShowThread = std::this_thread::get_id();
 }
 
+FileWaitShow* InstalledFileWaitShow()
+{
+    return gWaitShow;
+}
+
 void SetLandedLateHook(std::function<void(const std::string& path, bool landed)> hook)
 {
     std::lock_guard<std::mutex> guard(gLateMutex);
@@ -369,7 +376,13 @@ const std::string& GivenUpPath()
 
 int RequestWaitMs()
 {
-    return gRequestWaitMs;
+    const int cap = gRequestCapMs;
+    return cap > 0 ? std::min<int>(cap, gRequestWaitMs) : gRequestWaitMs.load();
+}
+
+void CapRequestWaitMs(int ms)
+{
+    gRequestCapMs = ms > 0 ? ms : 0;
 }
 
 void SetRequestWaitMs(int ms)
@@ -825,7 +838,7 @@ int FileAppend::Run(std::function<int(State& file)> step, int waitMs)
     // Given up on: a helper puts the file back once the step under way has ended, and the folder
     // counts as not answering until then, so that nothing else is asked of it in between.
     const std::string folder = FolderOf(path_);
-    MarkStalled(folder, NowMs() - gRequestWaitMs);
+    MarkStalled(folder, NowMs() - RequestWaitMs());
     std::thread([state = std::move(state_), folder] {
         {
             std::lock_guard<std::mutex> guard(state->m);

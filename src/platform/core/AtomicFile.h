@@ -255,6 +255,14 @@ inline constexpr int kWriteWaitMs = 20000;
 // play a folder that stops answering.
 int RequestWaitMs();
 void SetRequestWaitMs(int ms);
+// While the program ends, the saves the user asks for at the end and its last writes give a
+// folder up after this: the end has a bound of its own, shorter than a request's, so that a
+// data folder that stalls as the program is asked to end (a logout) is said within seconds and
+// the user may end without it.
+inline constexpr int kEndRequestWaitMs = 5000;
+// Lowers the request bound to ms for every thread (RequestWaitMs answers the lower one); 0 lifts
+// it again.
+void CapRequestWaitMs(int ms);
 
 // What the user's thread shows while it waits on a folder: Waiting is called every few
 // milliseconds with how long the wait has lasted (it may run events and show a window with
@@ -267,6 +275,8 @@ public:
 };
 // Shows the waits of the calling thread (the user's) through show; nullptr: none shown.
 void SetFileWaitShow(FileWaitShow* show);
+// The show installed (nullptr: none).
+FileWaitShow* InstalledFileWaitShow();
 // Told, on the helper's thread, what became of a write whose waiter gave up while it was being
 // put in place (EINPROGRESS): landed true when it was written after all.
 void SetLandedLateHook(std::function<void(const std::string& path, bool landed)> hook);

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +22,13 @@ namespace vyn {
 
 namespace {
 
-// A folder at hand answers within a moment nobody notices: that moment passes without running
-// events, so that nothing posted before the step is taken up in the middle of it.
+// A folder at hand answers within a moment nobody notices; a disk under load may take a few
+// hundred milliseconds. Until the wait window shows, no event runs at all: the step was begun by
+// the program's own code, which must not be entered again in its middle (a timer, a message
+// posted before the step, a click queued meanwhile would run there).
 constexpr long long kQuietMs = 150;
-// After this the wait shows in a window of its own, with Cancel.
-constexpr long long kWindowMs = 400;
+// After this the wait is a real one: it shows in a window of its own, with Cancel.
+constexpr long long kWindowMs = 1000;
 constexpr int kMsgWrittenAfterAll = 21156, kMsgNotWrittenAfterAll = 21157;
 
 class TFolderWaitDlg : public TDialog {
@@ -50,23 +55,78 @@ private:
     bool& cancelled_;
 };
 
+// While the wait window is up, the window system's events are taken for drawing and for the wait
+// window alone: the program's timers and every input aimed elsewhere wait until the step is over
+// (a timer swallowed here fires again at its next interval, and input to the other windows is
+// what a modal window refuses anyway).
+class TWaitWindowOnly : public QObject {
+public:
+    explicit TWaitWindowOnly(QWidget* window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (Ours(receiver)) return false;
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Ours(QObject* receiver) const
+    {
+        if (!window_) return false;
+        if (receiver == window_->windowHandle()) return true;
+        for (QObject* o = receiver; o; o = o->parent())
+            if (o == window_) return true;
+        return false;
+    }
+    QPointer<QWidget> window_;
+};
+
 class TFileWaitShow : public FileWaitShow {
 public:
     bool Waiting(const std::string& path, long long waitedMs) override
     {
         if (waitedMs < kQuietMs || !qApp) return false;
+        // The wait cursor, and the windows drawn as they stand: no event runs for it.
         if (!run_) run_.emplace(nullptr, true);
-        if (!window_ && waitedMs >= kWindowMs) {
+        if (waitedMs < kWindowMs) return false;
+        if (!window_) {
             window_ = std::make_unique<TFolderWaitDlg>(gApp ? gApp->GetMainWindow() : nullptr, path, cancelled_);
             window_->Create();
             run_.reset();
             run_.emplace(window_.get());
+            only_ = std::make_unique<TWaitWindowOnly>(window_->Widget());
+            qApp->installEventFilter(only_.get());
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return cancelled_;
     }
     void Done() override
     {
+        if (only_) qApp->removeEventFilter(only_.get());
+        only_.reset();
         run_.reset();
         if (window_) window_->Destroy();
         window_.reset();
@@ -76,6 +136,7 @@ public:
 private:
     std::optional<TWaitRun> run_;
     std::unique_ptr<TFolderWaitDlg> window_;
+    std::unique_ptr<TWaitWindowOnly> only_;
     bool cancelled_ = false;
 };
 

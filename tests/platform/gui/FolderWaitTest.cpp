@@ -1,10 +1,10 @@
-// The user's thread waiting on a folder: while a slow folder is written the windows keep being
-// served (a timer of the user's thread is never held for long), the wait shows in a window that
-// names the file, and its Cancel gives the wait up with nothing put in place.
+// The user's thread waiting on a folder: while a slow folder is written nothing of the program
+// runs in the middle of the write (a timer of the user's thread waits until it is over), the
+// windows are drawn, the wait shows in a window that names the file, and its Cancel gives the
+// wait up with nothing put in place.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <unistd.h>
 
 #include "StallingFolder.h"
@@ -40,7 +41,7 @@ QPushButton* CancelOf(QWidget* window)
     return nullptr;
 }
 
-TEST(FolderWait, TheWindowsAreServedWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp)
+TEST(FolderWait, NothingElseRunsWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp)
 {
     char made[] = "/tmp/vyn-folderwait-XXXXXX";
     ASSERT_NE(::mkdtemp(made), nullptr);
@@ -56,35 +57,56 @@ TEST(FolderWait, TheWindowsAreServedWhileASlowFolderIsWrittenAndCancelGivesTheWa
     // As the program's application object does at its start.
     InstallFileWaitShow();
 
-    // A timer of the user's thread: the longest it was held, and the wait window as it was seen.
-    QElapsedTimer since;
-    long long longestMs = 0;
-    std::string shown;
-    bool cancel = false;
+    // A timer of the user's thread, which must not run while the write is under way; and the
+    // wait window as the wait shows it, looked at (and its Cancel pressed) each time the user's
+    // thread turns to the wait, with the longest time it was away from it.
+    int ticks = 0;
     QTimer tick;
     tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestMs = std::max<long long>(longestMs, since.restart());
-        if (QWidget* w = WaitWindow()) {
-            for (QWidget* c : w->findChildren<QWidget*>())
-                if (c->property("text").toString().contains("Demo.plt")) shown = c->property("text").toString().toStdString();
-            if (cancel)
-                if (QPushButton* b = CancelOf(w)) ClickAt(ScreenPoint(b));
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    struct Watch : FileWaitShow {
+        FileWaitShow* shown = InstalledFileWaitShow();
+        std::string text;
+        bool cancel = false;
+        long long longestMs = 0, lastMs = -1;
+        bool Waiting(const std::string& path, long long waitedMs) override
+        {
+            if (lastMs >= 0) longestMs = std::max(longestMs, waitedMs - lastMs);
+            lastMs = waitedMs;
+            const bool given = shown->Waiting(path, waitedMs);
+            if (QWidget* w = WaitWindow()) {
+                for (QWidget* c : w->findChildren<QWidget*>())
+                    if (c->property("text").toString().contains("Demo.plt")) text = c->property("text").toString().toStdString();
+                if (cancel)
+                    if (QPushButton* b = CancelOf(w)) ClickAt(ScreenPoint(b));
+            }
+            return given;
         }
-    });
+        void Done() override
+        {
+            lastMs = -1;
+            shown->Done();
+        }
+    } watch;
+    ASSERT_NE(watch.shown, nullptr);
+    SetFileWaitShow(&watch);
+    struct Back {
+        FileWaitShow* show;
+        ~Back() { SetFileWaitShow(show); }
+    } back{watch.shown};
 
     {
         SCOPED_TRACE("0.3 s a request");
         folder.SlowBy(300ms);
-        since.start();
         tick.start();
         const FileResult written = ReplaceFile(path, content);
-        longestMs = std::max<long long>(longestMs, since.elapsed());
+        const int ticksDuring = ticks;
         tick.stop();
         EXPECT_TRUE(written) << WriteFaultText(written.error);
         EXPECT_EQ(folder.Content("Demo.plt"), content);
-        EXPECT_LT(longestMs, 600) << "the user's thread was held while the folder was written";
-        EXPECT_NE(shown.find(path), std::string::npos) << "the wait window did not name the file: " << shown;
+        EXPECT_EQ(ticksDuring, 0) << "a timer of the program ran in the middle of the write";
+        EXPECT_LT(watch.longestMs, 600) << "the user's thread was away from the wait for long";
+        EXPECT_NE(watch.text.find(path), std::string::npos) << "the wait window did not name the file: " << watch.text;
         EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed";
     }
     {
@@ -92,13 +114,10 @@ TEST(FolderWait, TheWindowsAreServedWhileASlowFolderIsWrittenAndCancelGivesTheWa
         folder.SlowBy(0ms);
         folder.Stall();
         SetRequestWaitMs(60000);  // only Cancel ends the wait
-        cancel = true;
-        shown.clear();
-        since.restart();
-        tick.start();
+        watch.cancel = true;
+        watch.text.clear();
         const auto start = std::chrono::steady_clock::now();
         const FileResult written = ReplaceFile(path, "new");
-        tick.stop();
         SetRequestWaitMs(-1);
         EXPECT_FALSE(written);
         EXPECT_EQ(written.error, ECANCELED);
