@@ -45,6 +45,7 @@
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MsgBox.h"
+#include "platform/gui/PrintServer.h"
 #include "platform/gui/Session.h"
 #include "printing/PageFurniture.h"
 #include "printing/PageSettings.h"
@@ -440,6 +441,9 @@ vynwApp::~vynwApp()
     const std::string registry = RegistryFilePath(HKEY_LOCAL_MACHINE);
     if (const std::string why = LeftOutWhy(registry); !why.empty())
         notKept.push_back(FormatWithArg(GetResString(kMsgDataDirNotKept), registry.c_str()) + " " + why);
+    // Print jobs whose outcome the server has not told yet are followed no more: the user is told
+    // which, and where to look.
+    TPrintServer::Shared().TellOutcomesNotKnownAtEnd(nullptr, !endFromOutside_);
     for (const std::string& text : notKept) {
         // An end asked from outside may have nobody at the screen: a box would hold the end.
         if (endFromOutside_) std::fprintf(stderr, "%s\n", text.c_str());
@@ -495,6 +499,9 @@ void vynwApp::BindDocShell()
     shell.showMessage = [this](const std::string& text) {
         if (collectMessages_) collected_.push_back(text);
         else MessageBox(frame_, text, name_, MB_OK);
+    };
+    shell.askYesNo = [this](const std::string& text) {
+        return MessageBox(frame_, text, name_, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     };
     shell.makeStatusReport = [this]() -> std::unique_ptr<IStatusReport> { return std::make_unique<ShellStatusReport>(frame_); };
     shell.startBusy = [] { if (gStatusBar) gStatusBar->StartBusy(); };
@@ -646,8 +653,13 @@ vynwApp::EndResult vynwApp::EndProgram()
     // Asked to end, the program takes no more names, also while the end waits.
     if (server_) server_->Refuse(true);
     // A modal run stands (a dialog, a message box, a document's calculation waiting in its
-    // Status dialog): its answer comes first, and no document is closed under it.
-    if (ModalRunActive()) return EndResult::Later;
+    // Status dialog): its answer comes first, and no document is closed under it. A reader
+    // operation is no question of the user's: one that runs while the end waits (started from
+    // a dialog the user answered meanwhile) is aborted as the end's first step aborts one.
+    if (ModalRunActive()) {
+        AbortReaderOperationForEnd();
+        return EndResult::Later;
+    }
     if (!pending_.empty() || (server_ && server_->InFlight())) {
         // A sender that stalls between the program's answer and its confirmation is waited for
         // as long as a sender waits for the program, no longer.

@@ -97,6 +97,13 @@ void QGEdit::ReturnFocus()
     if (HasFocus() && FocusOwner) FocusOwner->SetFocus();
 }
 
+void QGEdit::Leave()
+{
+    leaving_ = true;
+    FocusOwner->SetFocus();
+    leaving_ = false;
+}
+
 bool QGEdit::HandOver()
 {
     refused_ = false;
@@ -113,7 +120,7 @@ void QGEdit::Refuse(const std::function<void()>& tell)
     telling_ = true;
     tell();
     telling_ = false;
-    KeepRefusedText(*this, text);
+    KeepRefusedText(*this, text, FocusOwner ? FocusOwner : this);
     DropPressInFlight();
 }
 
@@ -131,7 +138,7 @@ bool QGEdit::ConfirmOrCancel(unsigned id)
     const bool cancel = id == static_cast<unsigned>(IDCANCEL);
     if ((!cancel && id != static_cast<unsigned>(IDOK)) || !HasFocus() || !FocusOwner) return false;
     if (cancel) Commit();
-    else ReturnFocus();
+    else Leave();
     return true;
 }
 
@@ -153,7 +160,7 @@ void QGEdit::EvKillFocus(TWindow* gets)
     ShowBarColors(false);
     if (WizardRunning || telling_) return;
     Invalidate(true);
-    if (RefusedAlready(*this)) return;
+    if (RefusedAlready(*this, FocusOwner ? *FocusOwner : *this, leaving_)) return;
     if (FocusOwner && FocusOwner->IsWindow()) {
         // A press on the dialog's Cancel throws away what is typed: it is not read on the way.
         if (gets && gets->GetId() == IDCANCEL && dynamic_cast<TButton*>(gets) && GetKeyState(VK_LBUTTON) < 0)
@@ -184,12 +191,12 @@ void QGEdit::EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
     bool owner = FocusOwner && FocusOwner->IsWindow();
     if ((key == VK_RETURN || key == VK_ESCAPE) && owner) {
         if (key == VK_ESCAPE) ClearModify();
-        FocusOwner->SetFocus();
+        Leave();
         return;
     }
     if (owner && (InMask(LeaveKeys, key) || InMask(ForwardKeys, key))) {
         if (InMask(LeaveKeys, key)) {
-            FocusOwner->SetFocus();
+            Leave();
             // The text was refused on the way out and stays here: the key goes no further.
             if (HasFocus()) return;
         }

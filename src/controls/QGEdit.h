@@ -83,6 +83,9 @@ private:
 
     bool refused_ = false;  // the text handed over was refused
     bool telling_ = false;  // the refusal is being told: a loss of the keyboard meanwhile is no leaving
+    bool leaving_ = false;  // the user leaves by a key of the edit or its Confirm or Cancel
+    // Gives the keyboard to the focus owner as the user asked, by a key or a button.
+    void Leave();
 };
 
 class QScEdit : public TEdit {

@@ -32,21 +32,26 @@ struct KeptRefusal {
 KeptRefusal sKept;
 }  // namespace
 
-void KeepRefusedText(TEdit& edit, const std::string& text)
+void KeepRefusedText(TEdit& edit, const std::string& text, const TWindow* home)
 {
     if (edit.GetWindowText() != text) edit.SetWindowText(text);
     edit.SetSelection(0, 32767);
     edit.SetModify(true);
     sKept = {&edit, text};
     // Taking the keyboard from a window that stands over the field would make that window take
-    // it back at once, and the field hear that it is left again.
-    if (edit.IsWindowVisible() && !BlockedByModalRun(edit)) edit.SetFocus();
+    // it back at once, and the field hear that it is left again; taking it from another window
+    // the user went to would pull the user back from there.
+    if (edit.IsWindowVisible() && !BlockedByModalRun(edit) && (!home || home->KeyboardInSameWindow())) edit.SetFocus();
 }
 
-bool RefusedAlready(const TEdit& edit)
+bool RefusedAlready(const TEdit& edit, const TWindow& home, bool leftByItsKeys)
 {
-    return sKept.edit == &edit && edit.IsModified() && edit.GetWindowText() == sKept.text &&
-           (BlockedByModalRun(edit) || TWindow::KeyboardInMenuBar());
+    if (sKept.edit != &edit || !edit.IsModified() || edit.GetWindowText() != sKept.text) return false;
+    if (BlockedByModalRun(edit) || !home.KeyboardInSameWindow()) return true;
+    // The program itself may move the keyboard within the field's window as it rearranges its
+    // windows (a child frame restored from maximised as a new one shows): only the user's own
+    // move hands the text over again.
+    return !leftByItsKeys && !TWindow::KeyboardMovedByUser();
 }
 
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value)
@@ -93,7 +98,7 @@ bool TakeNumberEdit(TDialog& dialog, int editId, double& value)
     const std::string text = edit->GetWindowText();
     if (ReadNumberField(text, value) != tnNotANumber) return true;
     TellNotANumber(&dialog, text);
-    KeepRefusedText(*edit, edit->GetWindowText());
+    KeepRefusedText(*edit, edit->GetWindowText(), &dialog);
     return false;
 }
 

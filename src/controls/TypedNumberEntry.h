@@ -24,18 +24,23 @@ void TellNotAWholeNumber(TWindow* owner, const std::string& text, const WholeFie
 bool TakeWholeEdit(TDialog& dialog, int editId, const WholeField& field, int& value);
 
 // A typed text that a field refuses stays in it for the user to mend: the field shows it whole
-// and selected, counts it as changed, and has the keyboard when it is on the screen. While a
-// window the program opened stands over the field (the question that the end asks, the message
-// that tells the refusal, a file dialog) the keyboard stays with that window, so that it can be
-// answered: the field has it again once its own window comes back.
-void KeepRefusedText(TEdit& edit, const std::string& text);
+// and selected, counts it as changed, and has the keyboard when it is on the screen and the
+// keyboard is still in the field's own window (home: the window the field belongs to; without
+// one, whenever it is on the screen and no window the program opened stands over it). The keyboard that went to another window of the program
+// (a question, the message that tells the refusal, a file dialog, the help window, another
+// plate's frame) stays there, so that the window can be answered and used: the field has it
+// again when the user comes back to it.
+void KeepRefusedText(TEdit& edit, const std::string& text, const TWindow* home = nullptr);
 // A field that hands its text over as the keyboard leaves it asks this first: true when the
-// text is the one the field refused last, unchanged since, and the keyboard went not to another
-// place of the field's window but to a window the program opened over it (a question, a message,
-// a dialog) or to the menu bar on the way to a command. The user has been told once; the field
-// keeps the text and says nothing, so that no such window makes it refuse again, and the end's
+// text is the one the field refused last, unchanged since, and the user did not move the keyboard
+// to another place of the field's own window (home) by a key of the field (leftByItsKeys: Return,
+// a leave key, its Confirm), a click, Tab or a mnemonic. The keyboard went to another window of
+// the program, or to none (a question, a message, a dialog, the help window, another plate's
+// frame, the menu bar on the way to a command), or the program moved it as it rearranged its
+// windows. The user has been told once; the field keeps the text and says nothing, so that no
+// window, however often the keyboard goes there and back, makes it refuse again, and the end's
 // question and File > Exit can always be reached and answered.
-bool RefusedAlready(const TEdit& edit);
+bool RefusedAlready(const TEdit& edit, const TWindow& home, bool leftByItsKeys);
 
 // tnNotANumber has already been told to the user, with the owner as the message's parent.
 TypedNumber TakeTypedNumber(TWindow* owner, const std::string& text, double& value);

@@ -39,6 +39,12 @@ void ShowDocText(const std::string& text)
     if (GetDocShell().showMessage) GetDocShell().showMessage(gLastMessage);
 }
 
+bool AskDocQuestion(int id)
+{
+    gLastMessage = GetResStringStd(id);
+    return GetDocShell().askYesNo && GetDocShell().askYesNo(gLastMessage);
+}
+
 const std::string& LastDocMessage()
 {
     return gLastMessage;

@@ -38,6 +38,8 @@ public:
 struct DocShell {
     // The main window's message box (the application's name as caption, an OK button).
     std::function<void(const std::string& text)> showMessage;
+    // The same box asking a question with Yes and No, No the default; true for Yes.
+    std::function<bool(const std::string& text)> askYesNo;
     // A status report in error mode over the main window.
     std::function<std::unique_ptr<IStatusReport>()> makeStatusReport;
     std::function<void()> startBusy;
@@ -54,6 +56,9 @@ DocShell& GetDocShell();
 // message of the document layer.
 void ShowDocMessage(int id);
 void ShowDocText(const std::string& text);
+// Asks a string-table question in that box (remembered as the last message); without a shell
+// to ask it is answered No, so that nothing is given up unasked.
+bool AskDocQuestion(int id);
 const std::string& LastDocMessage();
 void ClearLastDocMessage();
 

@@ -647,7 +647,7 @@ bool BlockReader::ReadEmbedded(QSample& sample, bool standards)
     if (!ReadEntries(2, n, standards, standards ? skStandard : skGlobal, entries)) return Bad();
     if (standards) p_.stdInUse = &p_.stdSample;
     else p_.globInUse = &p_.globSample;
-    sample.ident = Text(0);
+    sample.SetIdent(Text(0));
     Bind(p_, sample, entries);
     return true;
 }
@@ -686,7 +686,7 @@ bool BlockReader::ReadSample(int tag)
     if (quantitative) sample = std::make_unique<QNSample>(&p_);
     else sample = std::make_unique<QQSample>(&p_);
     QQSample& s = *sample;
-    s.ident = Text(0);
+    s.SetIdent(Text(0));
     if (own) {
         if (quantitative) s.SetOwnQuantDefinition(quant);
         s.SetOwnDefinition(defs);
@@ -726,7 +726,7 @@ bool BlockReader::ReadSMPL()
         QSample& s = first == 'G' ? static_cast<QSample&>(p_.globSample) : p_.stdSample;
         if (first == 'G') p_.globInUse = &p_.globSample;
         else p_.stdInUse = &p_.stdSample;
-        s.ident = ident;
+        s.SetIdent(ident);
         Bind(p_, s, entries);
         return true;
     }
@@ -757,7 +757,7 @@ bool BlockReader::ReadSMPL()
     if (quantitative) sample = std::make_unique<QNSample>(&p_);
     else sample = std::make_unique<QQSample>(&p_);
     QQSample& s = *sample;
-    s.ident = ident;
+    s.SetIdent(ident);
     if (own) {
         if (quantitative) s.SetOwnQuantDefinition(quant);
         else s.SetOwnDefinition(defs);
@@ -1072,6 +1072,7 @@ bool ReadPlateFile(QPlate& plate, LineReader& reader, int seqLimit, int* message
     }
     plate.measuredCount = measured;
     plate.dataCount = data;
+    plate.MarkUncomputedDataEntered();
     if (message) *message = id;
     return ok;
 }

@@ -216,6 +216,11 @@ private:
     void CalibrationChanged();
     // Puts a whole plate of read values in; 1 when the plate changed.
     int StoreValues(const std::vector<double>& values, int how);
+    // Whether the data values the user typed or imported may give way: to values computed from
+    // new measured values (kAskNewReadings), or to none at all (kAskBlankingOff). Asked only
+    // when such a value is there; on Yes they count as computed from then on.
+    static constexpr int kAskNewReadings = 1663, kAskBlankingOff = 1664;
+    bool LetEnteredDataGo(int question);
     // Identifications into the samples of the import range; the count taken.
     int TakeIdentifications(const std::vector<std::string>& lines);
     void IdentificationsChanged(int from);

@@ -123,6 +123,9 @@ bool QDoc::ApplyBlanking(int mode, const std::string& blankExpr, const std::stri
     QPlate& p = fPlate;
     const int oldMode = p.dataMode;
     bool blankingOff = false;
+    // Without blanking there is no layer to keep typed or imported values in: No keeps the
+    // blanking as it was.
+    if (oldMode != dmMeasured && mode == dmMeasured && !LetEnteredDataGo(kAskBlankingOff)) return false;
     if (oldMode == dmMeasured && mode != dmMeasured) {
         p.ClearDataValues(mode);
         p.InvalidateResults();
@@ -145,6 +148,7 @@ bool QDoc::SetBlanking(int mode, const std::string& blankExpr)
     if (mode == p.dataMode && blankExpr == p.blankExpr) return false;
     p.rst.Reset(0);
     const bool blankingOff = ApplyBlanking(mode, blankExpr, p.transformExpr);
+    if (p.dataMode != mode) return false;  // the user kept the values blanking holds
     Notify(vnPlateChanged);
     SetDirty();
     if (blankingOff) Notify(vnTransformChanged);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/QDoc.h"
+#include "document/DocShell.h"
 #include "document/WellIterators.h"
 #include "plate/QDesc.h"
 #include "plate/QNSample.h"
@@ -500,9 +501,19 @@ bool QDoc::SetPlateValue(double value, int well, bool measured)
     return true;
 }
 
+bool QDoc::LetEnteredDataGo(int question)
+{
+    QPlate& p = fPlate;
+    if (p.EnteredDataCount() != 0 && !AskDocQuestion(question)) return false;
+    p.ForgetEnteredData();
+    return true;
+}
+
 bool QDoc::SetMeasuredData(const std::vector<double>& values, bool subtract)
 {
     QPlate& p = fPlate;
+    // No keeps the entered values and takes the readings all the same: nothing is lost.
+    LetEnteredDataGo(kAskNewReadings);
     p.rst.Reset(0);
     p.measureTime = static_cast<std::uint64_t>(NowMs());
     if (!p.SubtractMeasuredValues(values, subtract ? 1 : 0)) return false;

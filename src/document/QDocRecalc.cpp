@@ -119,7 +119,7 @@ int QDoc::CalculatePlate(IStatusReport* given)
     };
 
     // Blanking and transformation.
-    if (p.dataMode != dmMeasured && p.measuredCount != 0 && p.dataCount == 0 && !p.currentBlank) {
+    if (p.NeedsDataPasses()) {
         p.InvalidateAll();
         const bool blanked = p.CalcBlanking() == 1;
         if (p.dataMode == dmSimple) {

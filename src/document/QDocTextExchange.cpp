@@ -124,6 +124,7 @@ bool ReadIdentificationRecords(const std::string& path, std::size_t maxRecords, 
 int QDoc::StoreValues(const std::vector<double>& values, int how)
 {
     QPlate& p = fPlate;
+    if (how != smData) LetEnteredDataGo(kAskNewReadings);
     p.rst.Reset(0);
     int changed = 0;
     switch (how) {

@@ -1,5 +1,6 @@
 #include "evaluator/TEvaluator.h"
 
+#include <memory>
 #include <utility>
 
 #include "evaluator/EvalErrors.h"
@@ -95,8 +96,11 @@ int TEvaluator::Evaluate(std::string_view text, bool evaluate)
         if (!fParseOnly && fTop >= 0) {
             Resolve(fStack[0]);
             // A missing result is itself missing: no truth was taken from what it lacks.
-            const TStackVal& v = fStack[0];
+            TStackVal& v = fStack[0];
             if (!(v.IsNumber() && IsNoValue(v.Number()))) fMissingTruths = fRests[0].on;
+            // What the result could have been goes with it, so that an expression reading it
+            // later weighs it as this one (a missing result too: "A1 * 0" would be 0).
+            v.SetCouldBe(fRests[0].on.empty() ? nullptr : std::make_shared<const ValueRests>(fRests[0]));
         }
     } catch (const QExcErr& err) {
         Reset();

@@ -80,11 +80,7 @@ public:
     // that would be the same whatever the missing values were rests on none of them: "1 | x",
     // "x & 0", "(x > 3) * 0", a conditional whose branches agree. A missing result itself is
     // missing, not a truth resting on one: it names nothing here.
-    struct MissingTruth {
-        std::string name;  // the missing value as the text reaches it: A1, CTRL1.conc, catox(A1)
-        bool behind = false;  // name is a result that rests on a missing value, not missing itself
-        bool operator==(const MissingTruth&) const = default;
-    };
+    using MissingTruth = vyn::MissingTruth;
     // Each one once, in the order the evaluation met them; empty when none.
     const std::vector<MissingTruth>& MissingTruths() const { return fMissingTruths; }
     // Frees every stack value, clears every mark; top -1, active.
@@ -106,12 +102,7 @@ private:
     // What a value on the stack rests on, beside its slot: the names, and the values it could
     // have had were those values there (alts, when known), so that an operator can tell
     // whether its result depends on them at all.
-    struct Rests {
-        std::vector<MissingTruth> on;  // empty: the value stands, whatever is missing
-        bool known = false;            // alts holds every value it could have had (finite numbers)
-        bool finite = false;           // not known: still some finite number (a missing value's)
-        std::vector<double> alts;
-    };
+    using Rests = ValueRests;
     // Whether a truth taken from a value could be true, or false, were the missing values there.
     struct Truth {
         bool value = false;
@@ -197,11 +188,29 @@ private:
     std::string MissingName(int slot) const;
     // The result of a binary operation on numbers in slots l and r, given what each could have been.
     Rests CombineRests(int l, int r, double result, int op) const;
+    static Rests CombineRests(const Rests& left, double a, const Rests& right, double b, double result, int op);
     Rests UnaryRests(int slot, double result, double (*op)(double), bool truthResult) const;
-    // Only what was stored: the parts of a vector or the arguments of a call.
+    static Rests UnaryRests(const Rests& in, double result, double (*op)(double), bool truthResult);
+    // Only what was stored: the parts of a vector known only whole, or of a text.
     Rests StoredRests(int from, int to, bool skipMissing) const;
-    // The missing numbers among the arguments in slots from..to, as RestsOf names them.
-    std::vector<MissingTruth> MissingArguments(int from, int to) const;
+    // What each item of the vector in slot rests on; false when it is known only whole.
+    bool ItemRests(int slot, std::vector<Rests>& items) const;
+    // A vector made of items: rests on what they rest on, item by item.
+    static Rests VectorRests(std::vector<Rests> items);
+    static Rests ItemWith(const Rests& item, double x, const Rests& scalar, double s, double result, int op,
+                          bool itemLeft);
+    Rests VectorWithScalar(int vecSlot, int scalarSlot, const TStackVal& result, int op) const;
+    Rests VectorMap(int slot, const TStackVal& result, double (*op)(double), bool truthResult) const;
+    Rests JoinedRests(int l, int r) const;
+    // The item picked (number picked) from the vector by the index, given what each could have been.
+    Rests IndexRests(int vecSlot, int indexSlot, int picked) const;
+    // What the argument in slot hands on to a call's result (asks: the function asks about presence).
+    void ArgumentRests(int slot, bool asks, std::vector<MissingTruth>& into) const;
+    // What a result read from a pool could have been, named as the text reaches it.
+    static Rests Renamed(const Rests& carried, const MissingTruth& as);
+    // Resolves a value the language does not need (a branch not taken): an error there is not the
+    // expression's, and leaves nothing pending.
+    bool TryResolve(TStackVal& v);
     Rests CondRests(int condSlot, int chosenSlot, int otherSlot, bool otherKnown) const;
     static void AddNames(std::vector<MissingTruth>& into, const std::vector<MissingTruth>& more);
     void ChainStep(bool settlesOn, int operandSlot, int chainSlot);

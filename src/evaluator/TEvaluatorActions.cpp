@@ -61,13 +61,27 @@ void TEvaluator::Resolve(TStackVal& v)
     ResolveValue(v, fVarHead);
     // Something stored here already is what a conditional's chosen name rests on.
     Rests& rests = fRests[static_cast<std::size_t>(&v - fStack.data())];
-    if (v.IsNumber() && IsNoValue(v.Number())) {
-        MissingFrom(v) = v.Name();
-        if (!rests.on.empty()) {
-            AddNames(rests.on, {{v.Name(), false}});
+    const bool missing = v.IsNumber() && IsNoValue(v.Number());
+    if (missing) MissingFrom(v) = v.Name();
+    // A result that rests on a missing value and says what it could have been: weighed as the
+    // expression that made it would be, named as itself.
+    if (const ValueRests* carried = v.CouldBe(); carried && !carried->on.empty()) {
+        Rests adopted = Renamed(*carried, {v.Name(), !missing});
+        if (rests.on.empty()) {
+            rests = std::move(adopted);
+        } else {
+            AddNames(rests.on, adopted.on);
             rests.known = false;
-            rests.finite = true;
+            rests.finite = rests.finite && (adopted.known || adopted.finite);
+            rests.alts.clear();
+            rests.items.clear();
         }
+        return;
+    }
+    if (missing && !rests.on.empty()) {
+        AddNames(rests.on, {{v.Name(), false}});
+        rests.known = false;
+        rests.finite = true;
     }
     // A result that rests on a missing value: whatever is made of it rests on it too, and it
     // could have been anything.
@@ -76,6 +90,7 @@ void TEvaluator::Resolve(TStackVal& v)
         rests.known = false;
         rests.finite = false;
         rests.alts.clear();
+        rests.items.clear();
     }
 }
 
@@ -188,13 +203,22 @@ void TEvaluator::OnCondEnd()
         DropTop(2);
         return;
     }
-    // Still active means the condition was false and the else-branch ran. The chosen value
-    // keeps its name: it is resolved by whatever uses it.
+    // Still active means the condition was false and the else-branch ran. Where the condition
+    // stands, the chosen value keeps its name: it is resolved by whatever uses it.
     const int chosen = fActive ? 0 : -1;
     const int chosenSlot = fTop + chosen, otherSlot = fTop - 1 - chosen, condSlot = fTop - 2;
+    Rests rests;
+    if (mark & mkCondRests) {
+        // Both branches are weighed as values: the chosen one is read now rather than by its
+        // user (an unknown name fails all the same), the other only where it can be read.
+        Resolve(fStack[static_cast<std::size_t>(chosenSlot)]);
+        bool otherKnown = !(mark & mkBranchUnknown);
+        if (otherKnown) otherKnown = TryResolve(fStack[static_cast<std::size_t>(otherSlot)]);
+        rests = CondRests(condSlot, chosenSlot, otherSlot, otherKnown);
+    } else {
+        rests = fRests[static_cast<std::size_t>(chosenSlot)];
+    }
     std::string from = fMissingFrom[static_cast<std::size_t>(chosenSlot)];
-    Rests rests = (mark & mkCondRests) ? CondRests(condSlot, chosenSlot, otherSlot, !(mark & mkBranchUnknown))
-                                       : fRests[static_cast<std::size_t>(chosenSlot)];
     ReplaceTop(3, std::move(Peek(chosen)), std::move(from), std::move(rests));
     mark &= ~std::uint32_t(mkCondTested | mkCondRests | mkBranchUnknown);
     fActive = true;
@@ -336,10 +360,14 @@ void TEvaluator::OnAdd()
         } else {
             ThrowEvalError(kErrIncompatibleVectors);
         }
+        if (r.Count() == 0) rests = fRests[static_cast<std::size_t>(fTop - 1)];
+        else if (l.Count() == 0) rests = fRests[static_cast<std::size_t>(fTop)];
+        else rests = JoinedRests(fTop - 1, fTop);
     } else {
         RequireNumeric(l);
         RequireNumeric(r);
         res = l.IsVector() ? ApplyToItems('+', l, r.Number(), true) : ApplyToItems('+', r, l.Number(), false);
+        rests = l.IsVector() ? VectorWithScalar(fTop - 1, fTop, res, '+') : VectorWithScalar(fTop, fTop - 1, res, '+');
     }
     std::string from;
     if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(2);
@@ -360,7 +388,9 @@ void TEvaluator::OnArith(int op)
     if (l.IsVector()) res = ApplyToItems(op, l, r.Number(), true);
     else if (r.IsVector()) res = ApplyToItems(op, r, l.Number(), false);
     else res.SetNumber(Apply(op, l.Number(), r.Number()));
-    Rests rests = res.IsNumber() ? CombineRests(fTop - 1, fTop, res.Number(), op) : StoredRests(fTop - 1, fTop, true);
+    Rests rests = res.IsNumber()   ? CombineRests(fTop - 1, fTop, res.Number(), op)
+                  : l.IsVector() ? VectorWithScalar(fTop - 1, fTop, res, op)
+                                 : VectorWithScalar(fTop, fTop - 1, res, op);
     std::string from;
     if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(2);
     ReplaceTop(2, std::move(res), std::move(from), std::move(rests));
@@ -393,6 +423,7 @@ void TEvaluator::OnUnaryMap(double (*op)(double), bool truthResult)
     } else {
         res.MakeNumberVector(v.Count());
         for (double x : v.Numbers()) res.AppendNumber(op(x));
+        rests = VectorMap(fTop, res, op, truthResult);
     }
     std::string from;
     if (res.IsNumber() && IsNoValue(res.Number())) from = OperandsMissingFrom(1);
@@ -447,8 +478,10 @@ void TEvaluator::OnVectorLiteral()
         if (texts) res.AppendText(item.Text());
         else res.AppendNumber(item.Number());
     }
-    Rests rests = StoredRests(fTop - n + 1, fTop, true);
-    ReplaceTop(n, std::move(res), {}, std::move(rests));
+    // Each item rests as it would written as an argument: a missing one on itself.
+    std::vector<Rests> items;
+    for (int i = fTop - n + 1; i <= fTop; ++i) items.push_back(RestsOf(i));
+    ReplaceTop(n, std::move(res), {}, VectorRests(std::move(items)));
 }
 
 void TEvaluator::OnIndex()
@@ -468,7 +501,7 @@ void TEvaluator::OnIndex()
     // A missing item is named by the text that picks it (A1A3[2]).
     std::string from;
     if (res.IsNumber() && IsNoValue(res.Number())) from = TextFrom(fTop - 1);
-    Rests rests = StoredRests(fTop - 1, fTop, true);
+    Rests rests = IndexRests(fTop - 1, fTop, k);
     ReplaceTop(2, std::move(res), std::move(from), std::move(rests));
 }
 
@@ -502,11 +535,19 @@ void TEvaluator::OnCall(bool qualified, bool hasArgs)
     // a function that asks about presence (nv, cntv, ...); any other function leaves it out,
     // stands in for it or passes it on, and its result could have been another were the value
     // there: it rests on it. A function of a pool is not known to ask.
-    Rests rests = StoredRests(fTop - n + 1, fTop, true);
-    if (!asks) AddNames(rests.on, MissingArguments(fTop - n + 1, fTop));
-    if (result.RestsOnMissing()) AddNames(rests.on, {{TextFrom(base), true}});
+    Rests rests;
+    for (int i = fTop - n + 1; i <= fTop; ++i) ArgumentRests(i, asks, rests.on);
+    const bool missingResult = result.IsNumber() && IsNoValue(result.Number());
+    if (const ValueRests* carried = result.CouldBe(); carried && !carried->on.empty()) {
+        // A stored result handed back (a sample's res()): what it could have been goes with it.
+        const Rests adopted = Renamed(*carried, {TextFrom(base), !missingResult});
+        if (rests.on.empty()) rests = adopted;
+        else AddNames(rests.on, adopted.on);
+    } else if (result.RestsOnMissing()) {
+        AddNames(rests.on, {{TextFrom(base), true}});
+    }
     // A missing result could have been some number, as any missing value.
-    if (result.IsNumber() && IsNoValue(result.Number()) && !rests.on.empty()) rests.finite = true;
+    if (missingResult && !rests.on.empty() && !rests.known) rests.finite = true;
     DropTop(n);
     if (qualified) {
         ReplaceTop(2, std::move(Peek(0)), std::move(from), std::move(rests));
@@ -524,8 +565,12 @@ void TEvaluator::OnQualifiedVar()
     if (!fVarHead || !fVarHead->GetQualifiedVar(qualifier, member)) ThrowEvalError(kErrVarNotFound, member.Name());
     std::string name = qualifier.Name() + "." + member.Name();
     Rests rests;
-    if (member.RestsOnMissing()) rests.on.push_back({name, true});
-    if (!member.IsNumber() || !IsNoValue(member.Number())) name.clear();
+    const bool missing = member.IsNumber() && IsNoValue(member.Number());
+    if (const ValueRests* carried = member.CouldBe(); carried && !carried->on.empty())
+        rests = Renamed(*carried, {name, !missing});
+    else if (member.RestsOnMissing())
+        rests.on.push_back({name, true});
+    if (!missing) name.clear();
     ReplaceTop(2, std::move(member), std::move(name), std::move(rests));
 }
 

@@ -4,9 +4,13 @@
 // a sound true operand settles an or chain, a sound false one an and chain, wherever it
 // stands; "(x > 3) * 0" is 0 and "x * 0 = 0" holds for every x. A function that asks about
 // presence (nv, cntv) answers a missing argument; any other rests on it: "min(x, 50)" is 50
-// only while x is missing, and an average of replicates leaves an empty one out. A truth has
-// two values, so an operator on one can be tried with both; a value whose alternatives are not
-// known counts as able to be anything. Nothing here changes a value: the language's values stay.
+// only while x is missing, and an average of replicates leaves an empty one out. Items written
+// inside braces are weighed one by one, each as the same value written as an argument. A truth
+// has two values, so an operator on one can be tried with both; a value whose alternatives are
+// not known counts as able to be anything. A result read back (a calculation, a sample's
+// result) brings along what it could have been and is weighed as the expression that made it;
+// the same value met twice ("x - x") is weighed as two. Nothing here changes a value: the
+// language's values stay.
 #include <algorithm>
 #include <cctype>
 #include <cfenv>
@@ -116,13 +120,17 @@ TEvaluator::Truth TEvaluator::TruthOf(int slot) const
 
 TEvaluator::Rests TEvaluator::CombineRests(int l, int r, double result, int op) const
 {
-    const Rests left = RestsOf(l), right = RestsOf(r);
+    return CombineRests(RestsOf(l), fStack[static_cast<std::size_t>(l)].Number(), RestsOf(r),
+                        fStack[static_cast<std::size_t>(r)].Number(), result, op);
+}
+
+TEvaluator::Rests TEvaluator::CombineRests(const Rests& left, double a, const Rests& right, double b, double result,
+                                           int op)
+{
     if (left.on.empty() && right.on.empty()) return {};
     Rests out;
     out.on = left.on;
     AddNames(out.on, right.on);
-    const double a = fStack[static_cast<std::size_t>(l)].Number();
-    const double b = fStack[static_cast<std::size_t>(r)].Number();
     // The values an operand could have had: its own when it stands.
     auto alternatives = [](const Rests& s, double v, std::vector<double>& into) {
         if (s.on.empty()) into = {v};
@@ -167,7 +175,11 @@ TEvaluator::Rests TEvaluator::CombineRests(int l, int r, double result, int op) 
 
 TEvaluator::Rests TEvaluator::UnaryRests(int slot, double result, double (*op)(double), bool truthResult) const
 {
-    const Rests in = RestsOf(slot);
+    return UnaryRests(RestsOf(slot), result, op, truthResult);
+}
+
+TEvaluator::Rests TEvaluator::UnaryRests(const Rests& in, double result, double (*op)(double), bool truthResult)
+{
     if (in.on.empty()) return {};
     Rests out;
     out.on = in.on;
@@ -184,6 +196,174 @@ TEvaluator::Rests TEvaluator::UnaryRests(int slot, double result, double (*op)(d
         out.finite = in.finite;
     }
     return out;
+}
+
+bool TEvaluator::ItemRests(int slot, std::vector<Rests>& items) const
+{
+    const TStackVal& v = fStack[static_cast<std::size_t>(slot)];
+    const Rests& r = fRests[static_cast<std::size_t>(slot)];
+    const std::size_t n = static_cast<std::size_t>(v.Count());
+    if (!v.IsVector()) return false;
+    if (r.items.size() == n && n > 0) {
+        items = r.items;
+        return true;
+    }
+    if (!r.on.empty()) return false;
+    items.assign(n, Rests{});  // a vector that stands: every item stands, a missing one left out
+    return true;
+}
+
+TEvaluator::Rests TEvaluator::VectorRests(std::vector<Rests> items)
+{
+    Rests out;
+    for (const Rests& item : items) AddNames(out.on, item.on);
+    if (!out.on.empty()) out.items = std::move(items);
+    return out;
+}
+
+// An item of a vector with a scalar, or of a vector alone: a missing item that stands (a well
+// range's empty well) stays missing whatever the other side is.
+TEvaluator::Rests TEvaluator::ItemWith(const Rests& item, double x, const Rests& scalar, double s, double result,
+                                       int op, bool itemLeft)
+{
+    if (item.on.empty() && IsNoValue(x)) return {};
+    return itemLeft ? CombineRests(item, x, scalar, s, result, op) : CombineRests(scalar, s, item, x, result, op);
+}
+
+TEvaluator::Rests TEvaluator::VectorWithScalar(int vecSlot, int scalarSlot, const TStackVal& result, int op) const
+{
+    std::vector<Rests> items;
+    if (!result.IsNumberVector() || !ItemRests(vecSlot, items) ||
+        items.size() != static_cast<std::size_t>(result.Count()))
+        return StoredRests(std::min(vecSlot, scalarSlot), std::max(vecSlot, scalarSlot), true);
+    const TStackVal& vec = fStack[static_cast<std::size_t>(vecSlot)];
+    const Rests scalar = RestsOf(scalarSlot);
+    const double s = fStack[static_cast<std::size_t>(scalarSlot)].Number();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int i = static_cast<int>(k);
+        items[k] = ItemWith(items[k], vec.NumberAt(i), scalar, s, result.NumberAt(i), op, vecSlot < scalarSlot);
+    }
+    return VectorRests(std::move(items));
+}
+
+TEvaluator::Rests TEvaluator::VectorMap(int slot, const TStackVal& result, double (*op)(double), bool truthResult) const
+{
+    std::vector<Rests> items;
+    if (!result.IsNumberVector() || !ItemRests(slot, items) || items.size() != static_cast<std::size_t>(result.Count()))
+        return StoredRests(slot, slot, true);
+    for (std::size_t k = 0; k < items.size(); ++k)
+        items[k] = UnaryRests(items[k], result.NumberAt(static_cast<int>(k)), op, truthResult);
+    return VectorRests(std::move(items));
+}
+
+TEvaluator::Rests TEvaluator::JoinedRests(int l, int r) const
+{
+    std::vector<Rests> left, right;
+    if (!ItemRests(l, left) || !ItemRests(r, right)) return StoredRests(l, r, true);
+    left.insert(left.end(), right.begin(), right.end());
+    return VectorRests(std::move(left));
+}
+
+TEvaluator::Rests TEvaluator::IndexRests(int vecSlot, int indexSlot, int picked) const
+{
+    const TStackVal& vec = fStack[static_cast<std::size_t>(vecSlot)];
+    std::vector<Rests> items;
+    const bool byItem = ItemRests(vecSlot, items);
+    auto itemAt = [&](int k) -> Rests {
+        if (byItem) return items[static_cast<std::size_t>(k)];
+        Rests whole;
+        whole.on = fRests[static_cast<std::size_t>(vecSlot)].on;  // texts, or a vector known only whole
+        return whole;
+    };
+    const Rests index = fRests[static_cast<std::size_t>(indexSlot)];
+    if (index.on.empty()) return itemAt(picked);
+    // The index could have been another: the items it could have picked.
+    Rests out;
+    out.on = index.on;
+    auto inRange = [&vec, this](double a, int& k) {
+        const double t = std::trunc(a) - fIndexBase;
+        if (!(t >= 0.0 && t < static_cast<double>(vec.Count()))) return false;
+        k = static_cast<int>(t);
+        return true;
+    };
+    if (index.known && vec.IsTextVector()) {
+        // A text stands when every item the index could have picked is the same text, standing.
+        bool same = true;
+        for (double a : index.alts) {
+            int k = 0;
+            if (!inRange(a, k) || !itemAt(k).on.empty() || vec.TextAt(k) != vec.TextAt(picked)) same = false;
+        }
+        if (same) return {};
+    }
+    bool known = index.known && vec.IsNumberVector();
+    std::vector<double> alts;
+    for (double a : index.alts) {
+        if (!known) break;
+        int k = 0;
+        if (!inRange(a, k)) {
+            known = false;  // an index out of range: that alternative is an error, not a value
+            break;
+        }
+        const Rests item = itemAt(k);
+        AddNames(out.on, item.on);
+        if (item.on.empty() && !IsNoValue(vec.NumberAt(k))) AddValue(alts, vec.NumberAt(k));
+        else if (item.known) for (double x : item.alts) AddValue(alts, x);
+        else known = false;
+    }
+    if (!known) {
+        if (byItem) for (const Rests& item : items) AddNames(out.on, item.on);
+        else AddNames(out.on, fRests[static_cast<std::size_t>(vecSlot)].on);
+        return out;
+    }
+    if (alts.size() == 1 && vec.IsNumberVector() && alts.front() == vec.NumberAt(picked)) return {};
+    out.known = alts.size() <= kMaxAlternatives;
+    if (out.known) out.alts = std::move(alts);
+    else out.finite = true;
+    return out;
+}
+
+void TEvaluator::ArgumentRests(int slot, bool asks, std::vector<MissingTruth>& into) const
+{
+    // A missing value is the answer of a function that asks about presence, and what any
+    // other rests on; an item written inside braces is weighed as the same value written as
+    // an argument. A vector known only whole hands on what it rests on, and the missing items
+    // of a well range or a sample's replicates are left out as they always were.
+    const TStackVal& v = fStack[static_cast<std::size_t>(slot)];
+    if (v.IsNumber() && IsNoValue(v.Number())) {
+        if (!asks) AddNames(into, RestsOf(slot).on);
+        return;
+    }
+    const Rests& r = fRests[static_cast<std::size_t>(slot)];
+    if (v.IsNumberVector() && !r.items.empty() && r.items.size() == static_cast<std::size_t>(v.Count())) {
+        for (std::size_t k = 0; k < r.items.size(); ++k) {
+            if (asks && IsNoValue(v.NumberAt(static_cast<int>(k)))) continue;
+            AddNames(into, r.items[k].on);
+        }
+        return;
+    }
+    AddNames(into, r.on);
+}
+
+TEvaluator::Rests TEvaluator::Renamed(const Rests& carried, const MissingTruth& as)
+{
+    Rests out = carried;
+    out.on = {as};
+    for (Rests& item : out.items)
+        if (!item.on.empty()) item.on = {{as.name, true}};
+    return out;
+}
+
+bool TEvaluator::TryResolve(TStackVal& v)
+{
+    const int pendingId = PendingEvalErrorId();
+    const std::string pendingContext = PendingEvalErrorContext();
+    try {
+        Resolve(v);
+        return true;
+    } catch (const QExcErr&) {
+    }
+    RestorePendingEvalError(pendingId, pendingContext);
+    return false;
 }
 
 // A conditional whose condition rests on a missing value could have chosen the other branch
@@ -227,23 +407,10 @@ TEvaluator::Rests TEvaluator::StoredRests(int from, int to, bool skipMissing) co
     Rests out;
     for (int i = std::max(from, 0); i <= to && i <= fTop; ++i) {
         const TStackVal& v = fStack[static_cast<std::size_t>(i)];
-        // A vector holds a missing value as a missing item, and a call weighs its missing
-        // arguments itself (MissingArguments): neither takes a truth from it here.
+        // A vector known only whole holds a missing value as a missing item: no truth is
+        // taken from it here.
         if (skipMissing && v.IsNumber() && IsNoValue(v.Number())) continue;
         AddNames(out.on, fRests[static_cast<std::size_t>(i)].on);
-    }
-    return out;
-}
-
-std::vector<TEvaluator::MissingTruth> TEvaluator::MissingArguments(int from, int to) const
-{
-    std::vector<MissingTruth> out;
-    for (int i = std::max(from, 0); i <= to && i <= fTop; ++i) {
-        // Only an argument that is itself missing: the missing items of a vector (a well
-        // range, a sample's replicates) are left out as the language always has, as a
-        // control's concentration is taken from the replicates it has.
-        const TStackVal& v = fStack[static_cast<std::size_t>(i)];
-        if (v.IsNumber() && IsNoValue(v.Number())) AddNames(out, RestsOf(i).on);
     }
     return out;
 }

@@ -48,7 +48,8 @@ TStackVal::TStackVal(TStackVal&& other) noexcept
       fText(std::move(other.fText)),
       fNumbers(std::move(other.fNumbers)),
       fTexts(std::move(other.fTexts)),
-      fFill(other.fFill)
+      fFill(other.fFill),
+      fCouldBe(std::move(other.fCouldBe))
 {
     other.Clear();
 }
@@ -60,6 +61,7 @@ TStackVal& TStackVal::operator=(const TStackVal& other)
     fFlags = (fFlags & svNamed) | (other.fFlags & ~std::uint32_t(svNamed));
     fNumber = other.fNumber;
     fFill = 0;
+    fCouldBe = other.fCouldBe;
     if (other.IsVector()) {
         if (other.HasNumbers() && !other.HasTexts()) fNumbers = other.fNumbers;
         else if (other.HasTexts() && !other.HasNumbers()) fTexts = other.fTexts;
@@ -76,6 +78,7 @@ TStackVal& TStackVal::operator=(TStackVal&& other) noexcept
     fFlags = (fFlags & svNamed) | (other.fFlags & ~std::uint32_t(svNamed));
     fNumber = other.fNumber;
     fFill = 0;
+    fCouldBe = std::move(other.fCouldBe);
     fText = std::move(other.fText);
     fNumbers = std::move(other.fNumbers);
     fTexts = std::move(other.fTexts);
@@ -93,11 +96,13 @@ void TStackVal::MoveFrom(TStackVal&& other) noexcept
     fNumbers = std::move(other.fNumbers);
     fTexts = std::move(other.fTexts);
     fFill = other.fFill;
+    fCouldBe = std::move(other.fCouldBe);
     other.Clear();
 }
 
 void TStackVal::DropContent()
 {
+    fCouldBe.reset();
     fText.clear();
     fNumbers.clear();
     fTexts.clear();

@@ -2,9 +2,12 @@
 // The one value type of the expression language: a number, a text, a vector of numbers or of
 // texts, a named reference still to be looked up, an error marker, or nothing.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "evaluator/ValueRests.h"
 
 namespace vyn {
 
@@ -73,6 +76,9 @@ public:
     bool IsUnresolved() const { return fFlags == svNamed; }
     bool IsError() const { return (fFlags & svError) != 0; }
     bool RestsOnMissing() const { return (fFlags & svRestsOnMissing) != 0; }
+    // What a result of the evaluator that rests on a missing value could have been (none when it
+    // stands or was never evaluated); travels with every copy of the content, and goes with it.
+    const ValueRests* CouldBe() const { return fCouldBe.get(); }
 
     // --- writing ---
     // Zeroes everything, the name included: the value becomes nothing.
@@ -80,6 +86,7 @@ public:
     void SetName(std::string_view name);  // sets the name and the named bit
     void SetErrorFlag(bool on);
     void SetRestsOnMissing(bool on);
+    void SetCouldBe(std::shared_ptr<const ValueRests> couldBe) { fCouldBe = std::move(couldBe); }
 
     // The setters replace the kind and the content; the named and error bits stay.
     void SetNumber(double number);
@@ -111,6 +118,7 @@ private:
     std::vector<double> fNumbers;
     std::vector<std::string> fTexts;
     int fFill = 0;
+    std::shared_ptr<const ValueRests> fCouldBe;  // shared: never changed once made
 };
 
 }  // namespace vyn

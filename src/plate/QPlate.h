@@ -120,7 +120,8 @@ public:
     QPlateVerdict Verdict() const;
     // The plate's concentrations come from the curve: it has standards or quantitative samples.
     bool NeedsCalibration() const;
-    // Each answers whether anything was there to clear.
+    // Each answers whether anything was there to clear. InvalidateDataValues drops the blank and
+    // the data values the passes computed; data values entered by the user stay.
     int InvalidateDataValues();
     int InvalidateValidation();
     int ClearSampleResults();
@@ -143,6 +144,16 @@ public:
     int SetDataValues(const std::vector<double>& values);
     void ResetDataToMeasured();
     void ClearDataValues(int mode);
+    // Data values the user entered (typed, imported, pasted) that are present.
+    int EnteredDataCount() const;
+    // Whether the blanking and transformation passes have wells to fill: no computed data value
+    // is there, and a well with a measured value is not one whose data the user entered.
+    bool NeedsDataPasses() const;
+    // Every data value counts as computed again.
+    void ForgetEnteredData();
+    // After a read: a data value with no measured value beside it was not computed from one,
+    // so it is the plate's own (a file keeps the values, not where they came from).
+    void MarkUncomputedDataEntered();
 
     // --- fields ---
     std::string methodName;

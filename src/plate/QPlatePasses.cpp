@@ -168,6 +168,8 @@ void QPlate::CommitPending(bool apply)
         for (std::size_t i = 0; i < n; ++i) {
             if (fPending[i] == NoValue) continue;
             QWellRecord& w = wells[i];
+            // What the user entered is the plate's data; the passes fill only the other wells.
+            if (w.entered) continue;
             if (w.data == NoValue) ++dataCount;
             w.data = fPending[i];
             rst.MarkWell(static_cast<int>(i));
@@ -298,12 +300,12 @@ int QPlate::InvalidateDataValues()
     if (dataCount != 0) {
         for (int i = 0; i < wellCount; ++i) {
             QWellRecord& w = wells[static_cast<std::size_t>(i)];
-            if (w.data == NoValue) continue;
+            if (w.data == NoValue || w.entered) continue;
             w.data = NoValue;
             rst.MarkWell(i);
             ++changes;
         }
-        dataCount = 0;
+        dataCount = EnteredDataCount();
     }
     return changes;
 }

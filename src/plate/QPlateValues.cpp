@@ -106,6 +106,8 @@ int QPlate::SetDataValue(int well, double value)
     rst.MarkWell(well);
     CountChange(dataCount, w.data, value);
     w.data = value;
+    // A value deleted leaves the well to the passes again.
+    w.entered = value != NoValue;
     rst.SetDataChanged();
     if (dataCount == 0) InvalidateDataValues();
     return 1;
@@ -162,9 +164,42 @@ int QPlate::SetDataValues(const std::vector<double>& values)
 {
     if (dataMode == dmMeasured) return SetMeasuredValues(values);
     dataCount = StoreWellValues(values, &QWellRecord::data);
+    // A whole plate of data values is the user's, its empty wells included: the passes fill
+    // none of them, as after any import.
+    for (QWellRecord& w : wells) w.entered = dataCount != 0;
     rst.SetDataChanged();
     if (dataCount == 0) InvalidateDataValues();
     return 1;
+}
+
+int QPlate::EnteredDataCount() const
+{
+    int n = 0;
+    for (const QWellRecord& w : wells)
+        if (w.entered && w.data != NoValue) ++n;
+    return n;
+}
+
+bool QPlate::NeedsDataPasses() const
+{
+    if (dataMode == dmMeasured || measuredCount == 0 || currentBlank) return false;
+    bool open = false;
+    for (const QWellRecord& w : wells) {
+        if (w.entered) continue;
+        if (w.data != NoValue) return false;  // computed values are there
+        if (w.measured != NoValue) open = true;
+    }
+    return open;
+}
+
+void QPlate::ForgetEnteredData()
+{
+    for (QWellRecord& w : wells) w.entered = false;
+}
+
+void QPlate::MarkUncomputedDataEntered()
+{
+    for (QWellRecord& w : wells) w.entered = dataMode != dmMeasured && w.data != NoValue && w.measured == NoValue;
 }
 
 void QPlate::ResetDataToMeasured()
@@ -172,6 +207,7 @@ void QPlate::ResetDataToMeasured()
     if (currentBlank) ForgetBlank();
     passErrorText.clear();
     CopyMeasuredToData();
+    ForgetEnteredData();
     dataMode = dmMeasured;
 }
 
@@ -183,6 +219,7 @@ void QPlate::ClearDataValues(int mode)
         w.data = NoValue;
         rst.MarkWell(i);
     }
+    ForgetEnteredData();
     dataMode = mode;
     rst.SetDataChanged();
     dataCount = 0;

@@ -23,7 +23,10 @@ QSample::~QSample() = default;
 
 void QSample::SetIdent(std::string_view text)
 {
-    ident = WithoutUnstorableControls(text);
+    // An identification from outside (a laboratory system's file, the clipboard, a plate file
+    // another program wrote) is one line: a line end inside it parts its words as the
+    // fixed-width export writes it; other control bytes no file of the program could keep.
+    ident = WithoutUnstorableControls(LineEndsAsBlanks(text));
 }
 
 int QSample::MakeFixName()

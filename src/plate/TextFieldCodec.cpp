@@ -32,8 +32,7 @@ std::string Cut(std::string_view text, std::size_t limit)
 // and the rest of the text would start a line of its own, read as the next sample's.
 std::string LeftField(std::string_view text, std::size_t width)
 {
-    std::string out = Cut(text, width);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::string out = LineEndsAsBlanks(Cut(text, width));
     out.append(width - CharCount(out), ' ');
     return out;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DecoratedFrame.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 #include "readers/ReaderJob.h"
 #include "readers/ReaderStrings.h"
@@ -235,6 +236,8 @@ void QRunnerDlg::OpenAttempt()
         // is, in full, and the port is not tried again.
         if (!busy && !job.port.LockRefusalText().empty()) {
             MessageBox(this, job.port.LockRefusalText(), "Vyn32", MB_OK | MB_ICONEXCLAMATION);
+            // Ended while the box stood (the program's end): nothing more is done.
+            if (HasEnded()) return;
             attempts_ = 0;
         }
         if (attempts_ > 0)
@@ -244,6 +247,8 @@ void QRunnerDlg::OpenAttempt()
         return;
     }
     TellLockState(job.port);
+    // Ended while the lock's box stood: the reader is not spoken to.
+    if (HasEnded()) return;
     ShowText({});
     StartWorker();
 }
@@ -350,6 +355,8 @@ TResult QRunnerDlg::EvRunnerStatus(TParam1 p1, TParam2 p2)
 
 void QRunnerDlg::Abort() { CmCancel(); }
 
+void QRunnerDlg::EndAsCancel() { CmCancel(); }
+
 void QRunnerDlg::CmCancel()
 {
     if (!errorShown_) cancelled_ = true;
@@ -448,7 +455,9 @@ bool AbortReaderOperationForEnd()
 {
     if (!gRun.running || !gRun.dialog || !gRun.dialog->IsWindow()) return false;
     gRun.endAsked = true;
-    gRun.dialog->Abort();
+    // The questions and messages the operation stands in are answered as their Abort (the
+    // worker then sends the reader nothing more), and the progress window as its own.
+    if (!EndModalRunsFrom(gRun.dialog->Widget())) gRun.dialog->Abort();
     return true;
 }
 

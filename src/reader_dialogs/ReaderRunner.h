@@ -39,10 +39,12 @@ int RunWriteFilters(QFoto& driver, TWindow* parent);
 // out: eject the plate carrier; else insert it.
 int RunMovePlate(QFoto& driver, TWindow* parent, bool out, bool keepOpen);
 
-// A request to end the program (a signal, the session's end or logout) while a reader operation
-// runs: the operation is aborted as its Abort button does, and the dialog it was started from
-// closes as its Cancel does, so that the end goes on to ask about the changed plates rather than
-// wait for a user at the screen. False when no operation runs.
+// A request to end the program (a signal, the session's end or logout, the window manager's
+// close of the main window) while a reader operation runs: the operation is aborted as its Abort
+// button does, every question or message it stands in is answered as its Abort (so nothing more
+// goes to the reader), and the dialog it was started from closes as its Cancel does, so that the
+// end goes on to ask about the changed plates rather than wait for a user at the screen. False
+// when no operation runs.
 bool AbortReaderOperationForEnd();
 
 // The progress dialog (resource 4). Made by RunReaderOperation; tests meet it through the
@@ -64,6 +66,8 @@ protected:
     void CleanupWindow() override;
     void EvTimer(unsigned id) override;
     void CmCancel() override;
+    // Ended from outside (the program's end), the operation is aborted as Abort does.
+    void EndAsCancel() override;
 
 private:
     TResult EvRunnerStatus(TParam1 p1, TParam2 p2);

@@ -238,6 +238,18 @@ void PrintServer::Stop()
     pid_ = 0;
 }
 
+bool PrintServer::Restart(bool wipeHistory)
+{
+    Stop();
+    if (wipeHistory) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(dir_) / "spool", ec))
+            if (e.is_regular_file()) fs::remove(e.path(), ec);
+        fs::remove(fs::path(dir_) / "cache" / "job.cache", ec);
+    }
+    return Start();
+}
+
 bool PrintServer::Freeze() const { return Running() && vyn::test::HoldStill(pid_); }
 
 void PrintServer::Continue() const
@@ -275,7 +287,8 @@ void PrintServer::ResetPrinters()
     for (const char* printer : {kA4, kLetter}) {
         // The paper the printer was made with, as a test may have set another on the server.
         const std::string paper = std::string(printer) == kA4 ? "A4" : "Letter";
-        Command(std::string("lpadmin -p ") + printer + " -o PageSize=" + paper + " -o media-default=" + paper);
+        Command(std::string("lpadmin -p ") + printer + " -v " + Quoted("file://" + OutputFile(printer)) + " -o PageSize=" + paper +
+                " -o media-default=" + paper + " -o job-hold-until-default=no-hold");
         Command(std::string("cupsaccept ") + printer);
         Command(std::string("cupsenable ") + printer);
         std::error_code ec;

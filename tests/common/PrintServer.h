@@ -41,6 +41,9 @@ public:
     // until Continue(). True when it was stopped.
     [[nodiscard]] bool Freeze() const;
     void Continue() const;
+    // Stops it and starts it again, its history of jobs kept or wiped (its spool and job cache
+    // gone, so its job numbers start again at 1); the printers stay.
+    bool Restart(bool wipeHistory);
     // Stops it and removes its folder.
     void Remove();
     const std::string& Error() const { return error_; }

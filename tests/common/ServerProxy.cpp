@@ -148,6 +148,7 @@ ServerProxy::ServerProxy(std::string serverSocket) : impl_(std::make_unique<Impl
                         }
                         if (lastSpeaker->exchange(speaker) != speaker && speaker == 1) ++exchanges_;
                         if (speaker == 1) wholeRequests_ += ends.Feed(buf, static_cast<std::size_t>(n));
+                        if (speaker == 1 && swallowing_) continue;
                         line->pieces.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_.load()), std::string(buf, n));
                         line->cv.notify_all();
                     }

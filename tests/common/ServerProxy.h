@@ -24,6 +24,9 @@ public:
     // Holds everything read, in each direction, until let go: a step that needs the server's
     // answer stands for as long as the test needs it to, however slow or busy the machine.
     void SetHeld(bool held) { held_ = held; }
+    // Takes what the program sends and passes none of it on, as a line that breaks mid-way: the
+    // program's request goes out whole and never reaches the server.
+    void SetSwallowing(bool swallowing) { swallowing_ = swallowing; }
 
     // How often the program has spoken since the line was made: a connection's first request,
     // and each request it sends after the server's answer. Each costs a round trip of twice the
@@ -48,6 +51,7 @@ private:
     std::atomic<int> delayMs_{0};
     std::atomic<bool> silent_{false};
     std::atomic<bool> held_{false};
+    std::atomic<bool> swallowing_{false};
     std::atomic<int> exchanges_{0};
     std::atomic<int> wholeRequests_{0};
 };

@@ -163,6 +163,23 @@ TEST(MissingValueVerdict, AConditionResolvedByAMissingValueDoesNotVouch)
          "o;'m < 0.5'", pvValid, {"validation  : valid test", "o | Yes"}, ""},
         {"an average that leaves the missing control out", belowCurve, "", "a;'avg(CTRL1.conc, CTRL2.conc) > 100'",
          pvInvalid, {"validation  : invalid test", "a | CTRL1.conc is missing"}, "CTRL1.conc is missing (a)"},
+        // Inside braces a control rests as it does as an argument.
+        {"the issue's braces: an average and a maximum", belowCurve, "",
+         "a;'avg({CTRL1.conc, CTRL2.conc}) > 100';m;'max({CTRL1.conc, 5}) < 10'", pvInvalid,
+         {"validation  : invalid test", "a | CTRL1.conc is missing", "m | CTRL1.conc is missing"},
+         "CTRL1.conc is missing (a); CTRL1.conc is missing (m)"},
+        // A calculation is weighed as the expression that made it: one that does not depend on the
+        // missing value it read vouches as the same condition written inline does.
+        {"the issue's calculations that do not depend on the empty well", {{E1, NoValue}},
+         "z1;'E1 * 0';z4;'E1 < 0.5';z11;'E1 < 0.5 ? 2 : 3';z12;'E1 * 0 + 5'",
+         "a;'z1 = 0';b;'z4 * 0 = 0';c;'z11 > 1';d;'z12 = 5'", pvValid,
+         {"validation  : valid test", "a | Yes", "b | Yes", "c | Yes", "d | Yes"}, ""},
+        {"a calculation built on one that read the empty well", {{E1, NoValue}}, "a;'E1 < 0.5';b;'a * 2'",
+         "v;'b >= 0';w;'{1, 2, 3}[a] > 0'", pvValid, {"validation  : valid test", "v | Yes", "w | Yes"}, ""},
+        {"calculations whose value the empty well decides", {{E1, NoValue}}, "z12;'E1 * 0 + 5';a;'E1 < 0.5';b;'a * 2'",
+         "d;'z12 > 6';v;'b = 2'", pvInvalid,
+         {"validation  : invalid test", "d | z12 is missing", "v | b rests on a missing value"},
+         "z12 is missing (d); b rests on a missing value (v)"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -270,6 +287,11 @@ TEST(MissingValueVerdict, AVerdictRestsOnAMissingValueOnlyWhereItsTruthDoes)
         {"std(CTRL1.conc, CTRL2.conc) < 1", "std(CTRL2.conc, CTRL1.conc) < 1", kMissing, m},
         {"avg(CTRL1.conc, CTRL2.conc) < 100", "avg(CTRL2.conc, CTRL1.conc) < 100", kMissing, m},
         {"avg(E1E3) < 0.5", "0.5 > avg(E1E3)", kValid, {}},
+        {"avg({CTRL1.conc, CTRL2.conc}) > 100", "avg({CTRL2.conc, CTRL1.conc}) > 100", kMissing, m},
+        {"min({CTRL1.conc, 50}) >= 15", "min({50, CTRL1.conc}) >= 15", kMissing, m},
+        {"avg({E1, E2} * 2) < 1", "avg(2 * {E2, E1}) < 1", kMissing, {"E1"}},
+        {"cntv({CTRL1.conc, CTRL2.conc}) = 1", "cntv({CTRL2.conc, CTRL1.conc}) = 1", kValid, {}},
+        {"{CTRL1.conc, 5}[1] < 10", "{5, CTRL1.conc}[0] < 10", kValid, {}},
         {"cntv(sel(CTRL1.conc, CTRL2.conc, 0, 200)) = 1", "1 = cntv(sel(CTRL2.conc, CTRL1.conc, 0, 200))", kMissing,
          m},
         {"catest(E1) < 3", "3 > catest(E1)", kMissing, {"E1"}},

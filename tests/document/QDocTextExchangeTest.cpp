@@ -439,6 +439,34 @@ TEST_F(TextExchangeTest, ImportIdentificationsReadsWindows1252AndUtf8)
     }
 }
 
+// A line end inside an identification, from every way one reaches the plate from outside,
+// becomes one blank, as the fixed-width export writes it; the words are never run together.
+TEST_F(TextExchangeTest, ALineEndInsideAnIdentificationBecomesABlankFromEverySource)
+{
+    // A laboratory system's CSV: quoted fields over several lines, each kind of line end.
+    const std::string text = "\"first\r\nsecond\"\t12\r\n\"lf\nonly\"\r\nplain\r\n";
+    const std::string want = "first second,lf only,plain,,,,,,,";
+    {
+        IdPlate f;
+        TempFile file(text);
+        ScriptedDialogs ui;
+        ui.Pick(file.Path());
+        EXPECT_EQ(f.doc.ImportIdentifications(ui), 1);
+        EXPECT_EQ(f.Ids(), want) << "imported from a file";
+    }
+    {
+        IdPlate f;
+        EXPECT_EQ(f.doc.PasteSampleIds(text), 3);
+        EXPECT_EQ(f.Ids(), want) << "pasted";
+    }
+    {
+        IdPlate f;
+        const char* typed[] = {"first\r\nsecond", "cr\ronly", "two\n\nends"};
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.doc.SetSampleName(typed[i], i));
+        EXPECT_EQ(f.Ids(), "first second,cr only,two  ends,S4,S5,S6,S7,S8,S9,S10") << "named in the sample list";
+    }
+}
+
 TEST_F(TextExchangeTest, IdentificationImportRanges)
 {
     {

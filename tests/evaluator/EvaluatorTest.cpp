@@ -42,6 +42,31 @@ private:
     double fValue;
 };
 
+// A result as the calculation passes keep it: the value, the note that a truth was taken from a
+// missing value, and what it could have been (which travels with the value).
+TStackVal StoredResult(TestPool& pool, const char* text)
+{
+    TEvaluator ev;
+    ev.AddVarPool(&pool);
+    ev.AddFuncPool(&pool);
+    EXPECT_EQ(ev.Evaluate(text), 0) << text;
+    TStackVal r = ev.Result();
+    r.SetRestsOnMissing(!ev.MissingTruths().empty());
+    return r;
+}
+
+// Results that read a missing value, some of which do not depend on it.
+void AddStoredResults(TestPool& pool)
+{
+    pool.vars["z1"] = StoredResult(pool, "miss * 0");
+    pool.vars["z4"] = StoredResult(pool, "miss < 0.5");
+    pool.vars["z11"] = StoredResult(pool, "miss < 0.5 ? 2 : 3");
+    pool.vars["z12"] = StoredResult(pool, "miss * 0 + 5");
+    pool.vars["zv"] = StoredResult(pool, "{miss, x}");
+    pool.vars["zz"] = StoredResult(pool, "z4 * 2");  // built on an earlier one
+    pool.qualified["S1.z4"] = pool.vars["z4"];
+}
+
 TEST(EvaluatorPools, LaterPoolIsAskedFirst)
 {
     TestPool base;  // x = 3, y = 4
@@ -368,7 +393,8 @@ TEST(EvaluatorMissingTruths, EachTruthTakenFromAMissingValueIsNamed)
         {"avg(miss, x) < 5", 1, {{"miss", false}}},
         {"avg(vm) < 2", 1, {}},
         {"max(vm * 2, x) < 5", 1, {}},
-        {"{5, miss}[1] < 0", 1, {{"{5, miss}[1]", false}}},
+        // An item written inside braces is named as itself, as it would be as an argument.
+        {"{5, miss}[1] < 0", 1, {{"miss", false}}},
     };
     for (const auto& r : rows) {
         TEvaluator ev;
@@ -395,6 +421,7 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
     pool.vars["flag"] = TStackVal(1.0);
     pool.vars["flag"].SetRestsOnMissing(true);
     pool.qualified["S1.miss"] = TStackVal(NoValue);
+    AddStoredResults(pool);
     using Names = std::vector<std::string>;
     const Names none, miss = {"miss"}, both = {"S1.miss", "miss"}, flag = {"flag"};
     const struct {
@@ -491,6 +518,43 @@ TEST(EvaluatorMissingTruths, EveryOperatorInEveryOperandOrder)
         {"tmstr(miss, \"yyyy\") = \"\"", "\"\" = tmstr(miss, \"yyyy\")", 1, miss},
         {"pow(miss, S1.miss) > 0", "pow(S1.miss, miss) > 0", 1, both},
         {"mean(miss, x) = 3", "mean(x, miss) = 3", 1, miss},
+        // inside braces a value rests as it does as an argument; only a vector known as a whole
+        // (vm: a well range, a sample's replicates) leaves its missing items out
+        {"avg({miss, x}) > 100", "avg({x, miss}) > 100", 0, miss},
+        {"max({miss, 5}) < 10", "max({5, miss}) < 10", 1, miss},
+        {"avg({miss, x} * 2) > 100", "avg(2 * {x, miss}) > 100", 0, miss},
+        {"avg({miss, x} + {y}) > 100", "avg({y} + {x, miss}) > 100", 0, miss},
+        {"avg(-{miss, x}) < -10", "avg(-{x, miss}) < -10", 0, miss},
+        {"avg({1, 2} * miss) > 10", "avg(miss * {2, 1}) > 10", 1, miss},
+        {"cntv(sel({miss, x}, 0, 10)) = 1", "cntv(sel({x, miss}, 0, 10)) = 1", 1, miss},
+        {"cntv({miss, x}) = 1", "cntv({x, miss}) = 1", 1, none},
+        {"cntn({miss, x} * 2) = 1", "cntn(2 * {x, miss}) = 1", 1, none},
+        {"avg(vm * miss) < 2", "avg(miss * vm) < 2", 1, miss},
+        // an index that could have picked another item
+        {"{1, 2, 3}[miss > 0] > 0", "0 < {1, 2, 3}[miss > 0]", 1, none},
+        {"{1, 2, 3}[miss > 0] > 1", "1 < {1, 2, 3}[miss > 0]", 1, miss},
+        {"{1, miss}[miss > 0] < 5", "5 > {1, miss}[miss > 0]", 1, miss},
+        {"{t, t}[miss > 0] = t", "t = {t, t}[miss > 0]", 1, none},
+        {"{t, \"b\"}[miss > 0] = t", "t = {t, \"b\"}[miss > 0]", 0, miss},
+        // a stored result is weighed as the expression that made it: z1 = miss * 0, z4 = miss <
+        // 0.5, z11 = miss < 0.5 ? 2 : 3, z12 = miss * 0 + 5, zv = {miss, x}, zz = z4 * 2
+        {"z1 = 0", "0 = z1", 1, none},
+        {"z4 * 0 = 0", "0 = 0 * z4", 1, none},
+        {"z4 >= 0", "0 <= z4", 1, none},
+        {"z11 > 1", "1 < z11", 1, none},
+        {"z12 = 5", "5 = z12", 1, none},
+        {"zz >= 0", "0 <= zz", 1, none},
+        {"S1.z4 * 0 = 0", "0 = 0 * S1.z4", 1, none},
+        {"(x > 1 ? z4 : 0) * 0 = 0", "(x < 1 ? 0 : z4) * 0 = 0", 1, none},
+        {"(miss > 0 ? z4 : 0) * 0 = 0", "(!(miss > 0) ? 0 : z4) * 0 = 0", 1, none},
+        {"(miss > 0 ? x : 5) > 0", "(!(miss > 0) ? 5 : x) > 0", 1, none},
+        {"cntv(zv) = 1", "1 = cntv(zv)", 1, none},
+        {"zv[1] > 1", "1 < zv[1]", 1, none},
+        {"z12 > 6", "6 < z12", 1, {"z12"}},
+        {"z4 = 1", "1 = z4", 1, {"z4"}},
+        {"zz = 2", "2 = zz", 1, {"zz"}},
+        {"avg(zv) > 100", "100 < avg(zv)", 0, {"zv"}},
+        {"(miss > 0 ? x : 5) > 4", "(!(miss > 0) ? 5 : x) > 4", 0, miss},
     };
     for (const auto& r : rows) {
         for (const char* text : {r.form, r.swapped}) {
@@ -515,10 +579,12 @@ TEST(EvaluatorMissingTruths, NoOperandOrderChangesTheAnswer)
     pool.vars["flag"] = TStackVal(1.0);
     pool.vars["flag"].SetRestsOnMissing(true);
     pool.qualified["S1.miss"] = TStackVal(NoValue);
+    AddStoredResults(pool);
     const char* const operands[] = {"miss", "x", "zero", "1", "nv(miss)", "miss * 0", "miss > 3", "!miss",
                                     "miss > 3 | 0", "x > 1 ? miss : 1", "flag", "S1.miss > 0", "twice(miss)",
                                     "(miss > 3) * 0", "!nv(miss) & miss", "avg(miss, x)", "min(vm)",
-                                    "cntv(miss, vm)", "pow(miss, S1.miss)"};
+                                    "cntv(miss, vm)", "pow(miss, S1.miss)", "avg({miss, x})", "{1, 2}[miss > 0]",
+                                    "z1", "z4", "z11"};
     const std::pair<const char*, const char*> mirrors[] = {{"|", "|"}, {"&", "&"}, {"+", "+"},  {"*", "*"},
                                                            {"=", "="}, {"!=", "!="}, {"<", ">"}, {"<=", ">="}};
     auto eval = [&pool](const std::string& text, double& value, std::vector<std::string>& names) {

@@ -349,7 +349,7 @@ TEST_F(TextFieldCodec, FormatResultLineTable)
         {"a quoted text cut keeps its closing quote", 0, 9, "P1", rsCalculated, TStackVal::Text("a\"bcd"), "P1\t\"a\"\"b\""},
         {"fixed: no quotes", 1, 8000, "a\"b", rsNotCalculated, {}, "a\"b" + std::string(53, ' ')},
         {"fixed: a line end in a text is a blank", 1, 8000, "P1", rsCalculated, TStackVal::Text("two\r\nlines"),
-         "P1" + std::string(34, ' ') + "two  lines" + std::string(10, ' ')},
+         "P1" + std::string(34, ' ') + "two lines" + std::string(11, ' ')},
     };
     for (const Row& r : rows) {
         TextFields().expFixFields = r.fixed;

@@ -121,6 +121,17 @@ std::string WithoutUnstorableControls(std::string_view text)
     return out;
 }
 
+std::string LineEndsAsBlanks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
 std::string OneLineShown(std::string_view name)
 {
     constexpr char32_t kTabMark = 0x2192, kBreakMark = 0x21B5, kControlMark = 0xFFFD;

@@ -81,6 +81,9 @@ std::string Utf8FromLegacyBytes(std::string_view bytes);
 inline bool IsUnstorableControl(unsigned char c) { return c < 32 && c != '\t'; }
 // text without those bytes.
 std::string WithoutUnstorableControls(std::string_view text);
+// text with each line end inside it (CR LF, CR or LF) made one blank: a text kept on one line,
+// as a fixed-width field or an identification, with its words still apart.
+std::string LineEndsAsBlanks(std::string_view text);
 
 // A name (a file's, a document's) on one line as a caption or a menu item shows it: a tabulator
 // becomes "→", a line break of any kind "↵" and every other control character "�", marks that the

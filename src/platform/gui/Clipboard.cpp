@@ -40,6 +40,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Utf8Text.h"
 #include "platform/gui/KeyboardReturn.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 
 namespace vyn::Clipboard {
@@ -125,6 +126,7 @@ public:
             QPointer<QEventLoop> guard(&loop);
             waiting_ = guard;
             QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            const TInnerWait inner;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             waiting_ = nullptr;
         }
@@ -385,6 +387,7 @@ private:
             QEventLoop loop;
             waiting_ = &loop;
             QTimer::singleShot(static_cast<int>(left), &loop, &QEventLoop::quit);
+            const TInnerWait inner;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
             waiting_ = nullptr;
         }
@@ -482,6 +485,7 @@ public:
     // others, with the modifiers they were typed with.
     void GiveBack(QWidget* typedInto)
     {
+        const TInnerWait inner;
         const QPointer<QWidget> window(typedInto);
         int asked = 0;
         QElapsedTimer waited;
@@ -663,7 +667,8 @@ private:
     // click.
     class KeepWatch : public QObject {
     public:
-        explicit KeepWatch(const QPointer<QWidget>& window) : window_(window)
+        // Owned by the application, so that a program ended while it watches takes it down too.
+        explicit KeepWatch(const QPointer<QWidget>& window) : QObject(qApp), window_(window)
         {
             qApp->installEventFilter(this);
             silence_.setSingleShot(true);
@@ -682,7 +687,10 @@ private:
                 if (QWindow* handle = window_->windowHandle()) handle->requestActivate();
             });
         }
-        ~KeepWatch() override { qApp->removeEventFilter(this); }
+        ~KeepWatch() override
+        {
+            if (qApp) qApp->removeEventFilter(this);
+        }
 
     protected:
         bool eventFilter(QObject* watched, QEvent* e) override

@@ -305,7 +305,11 @@ int TDialog::Execute()
     int r = 0;
     {
         TModalRun run(Widget());
-        r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
+        run.SetCancel([this] { EndAsCancel(); });
+        // Begun inside a run that is being ended: never shown, answered as its Cancel.
+        if (run.Cancelled()) EndAsCancel();
+        if (ended_) r = result_;
+        else r = TTestHook::Active() ? TTestHook::RunDialog(*this) : RunModal();
     }
     if (!ended_) result_ = r;
     r = result_;
@@ -329,6 +333,8 @@ int TDialog::RunModal()
     if (ended_) return result_;
     return d->exec();
 }
+
+void TDialog::EndAsCancel() { CloseWindow(IDCANCEL); }
 
 void TDialog::CloseWindow(int retVal)
 {

@@ -85,6 +85,9 @@ protected:
     virtual void CmOk();
     virtual void CmCancel();
     void EvClose() override;
+    // How a modal run of the dialog is ended from outside as its Cancel (EndModalRunsFrom):
+    // ended with IDCANCEL, without the dialog's own Cancel handling, which may keep it open.
+    virtual void EndAsCancel();
 
 private:
     void BuildControls();

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QPointer>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QSettings>
@@ -20,7 +23,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <private/qfiledialog_p.h>
 #include <set>
 #include <sys/stat.h>
@@ -148,10 +155,9 @@ QString FolderOfName(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// Whether the toolkit may look at a name typed (it looks at it and each folder above it while it
-// is typed): its folder answers, and the name itself (a mount point that stalls) does. A folder
-// found not to answer is not looked at again while its look waits, so the user's next keys cost
-// nothing. The folder that does not answer in failed, when asked for.
+// Whether a name typed can be looked at: its folder answers, and the name itself (a mount point
+// that stalls) does. A folder found not to answer is not looked at again while its look waits.
+// The folder that does not answer in failed, when asked for.
 bool TypedNameAnswers(const QString& path, QString* failed = nullptr)
 {
     for (const QString& step : {FolderOfName(path), path})
@@ -240,40 +246,36 @@ public:
     QString type(const QFileInfo& info) const override
     {
         if (!info.isFile()) return QFileIconProvider::type(info);  // no content read for these
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        // By the name alone: asked of a file, the database looks at it again (whether it is a
+        // device), on the user's thread where the list asks.
+        const QList<QMimeType> named = QMimeDatabase().mimeTypesForFileName(info.fileName());
+        const QMimeType mime = named.isEmpty() ? QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")) : named.first();
         // An ending the desktop does not know (a plate's, a report's) is named by itself.
         if (mime.isDefault()) return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + " File";
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
 };
 
-// Whether the completion may read each folder on the way to folder, as it does, from the root
-// down: each answers, and so does each mount point and link in it.
-bool EveryFolderListsOnTheWay(const QString& folder)
-{
-    QString path = QDir::cleanPath(folder);
-    if (!QDir::isAbsolutePath(path)) return false;
-    QStringList way{path};
-    while (path != u"/") way.prepend(path = FolderOfName(path));
-    for (const QString& step : way)
-        if (ListingRefusal(step) == ETIMEDOUT) return false;
-    return true;
-}
-
-// The completion of the name field: the toolkit's, over the dialog's list, but only in a folder
-// that answers. Completing a name reads its folder on the list's thread, and the user's thread
-// would then wait for that thread.
+// The completion of the name field: the toolkit's, over the dialog's list, but only where the
+// folder it completes in is known to answer. Completing a name has the list's thread read that
+// folder (the folders above it it only walks as far as they were read already), which a folder
+// that never answers would hold for good, and the dialog's end with it. Whether it answers is
+// asked aside (mayRead answers at once from what is known, and asks what is not): the completion
+// follows when the answer comes.
 class AnsweringCompleter final : public QCompleter {
 public:
-    AnsweringCompleter(QFileSystemModel* model, const QFileDialog* dialog, QObject* parent)
-        : QCompleter(model, parent), dialog_(dialog)
+    using MayRead = std::function<bool(const QString& typed, const QString& way)>;
+    AnsweringCompleter(QFileSystemModel* model, const QFileDialog* dialog, MayRead mayRead, QObject* parent)
+        : QCompleter(model, parent), dialog_(dialog), mayRead_(std::move(mayRead))
     {
     }
     QStringList splitPath(const QString& path) const override
     {
         const QString name = TypedName(path, dialog_->directory().absolutePath());
+        // The folder the completion lists: the one typed up to its last slash.
+        const QString way = path.endsWith(u'/') ? name : FolderOfName(name);
         // A part no folder holds: nothing is completed, nothing read.
-        if (!EveryFolderListsOnTheWay(path.endsWith(u'/') ? name : FolderOfName(name))) return {QStringLiteral("\u0001")};
+        if (!mayRead_(path, way)) return {QStringLiteral("\u0001")};
         // The folder's own end counts: "folder/" completes in it.
         return QCompleter::splitPath(path.endsWith(u'/') ? name + u'/' : name);
     }
@@ -289,6 +291,115 @@ public:
 private:
     bool lastTypedAbsolute() const { return QDir::isAbsolutePath(completionPrefix()) || completionPrefix().startsWith(u'~'); }
     const QFileDialog* dialog_;
+    MayRead mayRead_;
+};
+
+// ------------------------------------------------------------ the name typed, looked at aside
+//
+// A name typed is a file the dialog must look at: whether it is there (Open greys for a name that
+// is not), whether it is a folder (Save then opens it), what the default ending adds. Open and
+// Save look at it once, within the file service's bound for each look; while the user types,
+// each key asks again, and a folder answering slowly (a network folder over a slow line) held
+// every key for the time of several answers. So the keys never wait: what the name is, and
+// whether the completion may read the folder it completes in, is asked on a thread of its own,
+// and shown when the answer comes, for the name still typed.
+
+// A name typed, taken as Open and Save take it: in the folder shown unless absolute, a leading
+// "~" the home folder (unless a file of that name is there), the default ending added to a name
+// that has none and is no folder.
+struct TakenName {
+    QString path;
+    // Of the look at path: 0 (st filled), ENOENT..., ETIMEDOUT when it, or its folder, did not
+    // answer (failed: which).
+    int looked = 0;
+    struct stat st {};
+    QString failed;
+    bool Folder() const { return looked == 0 && S_ISDIR(st.st_mode); }
+};
+
+TakenName TakeTypedName(const QString& typed, const QString& shown, const QString& defaultSuffix)
+{
+    TakenName taken;
+    QString path = QDir::isAbsolutePath(typed) ? typed : QDir(shown).absoluteFilePath(typed);
+    struct stat st {};
+    if ((typed == u"~" || typed.startsWith(u"~/")) && StatWithin(path.toStdString(), st) == ENOENT)
+        path = QDir::homePath() + typed.mid(1);
+    const bool isFolder = StatWithin(path.toStdString(), st) == 0 && S_ISDIR(st.st_mode);
+    if (!defaultSuffix.isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
+        path += u'.' + defaultSuffix;
+    taken.path = path;
+    // The folder first, so that the one that does not answer is the one marked and told.
+    taken.looked = TypedNameAnswers(path, &taken.failed) ? StatWithin(path.toStdString(), taken.st) : ETIMEDOUT;
+    if (taken.looked == ETIMEDOUT && taken.failed.isEmpty()) taken.failed = FolderOfName(path);
+    return taken;
+}
+
+struct NameQuestion {
+    QString typed, shown, defaultSuffix;
+    // The folder the completion would read, when it asks; else empty.
+    QString way;
+};
+
+struct NameAnswer {
+    NameQuestion asked;
+    TakenName taken;
+    bool wayLists = false;
+};
+
+// Asks the questions about the names typed on a thread of its own, one at a time: while one is
+// looked at, only the last name typed waits its turn. Every look in it is bounded by the file
+// service, so the thread ends. The answers go to take on the user's thread, until the asker ends.
+class NameLooks {
+public:
+    explicit NameLooks(std::function<void(const NameAnswer&)> take) : shared_(std::make_shared<Shared>())
+    {
+        shared_->take = std::move(take);
+    }
+    ~NameLooks() { shared_->take = nullptr; }
+    NameLooks(const NameLooks&) = delete;
+    NameLooks& operator=(const NameLooks&) = delete;
+
+    void Ask(NameQuestion question)
+    {
+        std::lock_guard<std::mutex> guard(shared_->m);
+        shared_->next = std::move(question);
+        if (shared_->busy) return;
+        shared_->busy = true;
+        std::thread([shared = shared_] {
+            for (;;) {
+                NameQuestion question;
+                {
+                    std::lock_guard<std::mutex> guard(shared->m);
+                    if (!shared->next) {
+                        shared->busy = false;
+                        return;
+                    }
+                    question = std::move(*shared->next);
+                    shared->next.reset();
+                }
+                NameAnswer answer;
+                answer.taken = TakeTypedName(question.typed, question.shown, question.defaultSuffix);
+                answer.wayLists = !question.way.isEmpty() && ListingRefusal(question.way) != ETIMEDOUT;
+                answer.asked = std::move(question);
+                // take is only read and cleared on the user's thread.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [shared, answer = std::move(answer)] {
+                        if (shared->take) shared->take(answer);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }).detach();
+    }
+
+private:
+    struct Shared {
+        std::mutex m;
+        bool busy = false;
+        std::optional<NameQuestion> next;
+        std::function<void(const NameAnswer&)> take;
+    };
+    std::shared_ptr<Shared> shared_;
 };
 
 // The sidebar's way to a folder, which the toolkit gives only by a signal of a private class.
@@ -322,6 +433,7 @@ public:
                NameOnlyIconProvider& icons, const QString& start)
         : QFileDialog(owner, title, StartFolder(start), nameFilter), saving_(saving)
     {
+        clock_.start();
         setOption(QFileDialog::DontUseNativeDialog);
         // What changes in a folder while it is shown is not watched: the watch would look at
         // the folder again on the user's thread.
@@ -348,26 +460,26 @@ public:
         QLineEdit* field = NameField();
         const QString typed = field ? field->text() : QString();
         if (typed.isEmpty()) return;
-        const QString path = TypedPath(typed);
+        // Looked at here, whatever the answers while it was typed said: the folder may have
+        // changed since, and a Return typed before they came acts on the name all the same.
+        const TakenName name = TakeTypedName(typed, directory().absolutePath(), defaultSuffix());
+        const QString& path = name.path;
         const QFileInfo info(path);
-        struct stat st {};
-        QString failed;
-        const int looked = TypedNameAnswers(path, &failed) ? StatWithin(path.toStdString(), st) : ETIMEDOUT;
-        if (looked == ETIMEDOUT) {
+        if (name.looked == ETIMEDOUT) {
             // Neither taken nor opened: its folder is told about and the dialog stays.
-            RefuseFolder(failed.isEmpty() ? FolderOfName(path) : failed);
+            RefuseFolder(name.failed);
             field->setFocus();
             field->selectAll();
             return;
         }
         // A folder named is opened, not taken.
-        if (looked == 0 && S_ISDIR(st.st_mode)) {
+        if (name.Folder()) {
             if (GoTo(info.absoluteFilePath())) field->clear();
             return;
         }
         const bool taken = acceptMode() == QFileDialog::AcceptSave
                                ? MayWriteChosenFile(nullptr, path.toStdString(), saving_, windowTitle().toStdString())
-                               : OpenedNameStands(info, looked == 0);
+                               : OpenedNameStands(info, name.looked == 0);
         if (!taken) {
             // The name not taken is there to be typed over.
             field->setFocus();
@@ -379,22 +491,20 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // The toolkit greys the button for a name it split into names that are not there; the
-        // name as typed decides.
-        if (!watching_) {
-            watching_ = true;
-            if (QPushButton* button = AcceptButton()) button->installEventFilter(this);
-            if (QLineEdit* field = NameField())
-                connect(field, &QLineEdit::textChanged, this, [this] { KeepButtonForWholeName(); });
-        }
-        QFileDialog::showEvent(event);
-    }
-
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::EnabledChange && watched == AcceptButton()) KeepButtonForWholeName();
+        // Return while the completion's list shows, no completion chosen in it: the dialog's
+        // Return. The list (or the name field, where the window system leaves the keyboard with
+        // the field) would take it only to close the list, and the user would press it again.
+        if (event->type() == QEvent::KeyPress && popup_ && (watched == popup_ || watched == NameField())) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && popup_->isVisible() &&
+                !popup_->currentIndex().isValid()) {
+                popup_->hide();
+                if (QPushButton* button = AcceptButton(); button && button->isEnabled()) button->click();
+                return true;
+            }
+        }
         // The lists' own keys that leave the folder (Backspace, Alt+Up: its parent; Back,
         // Alt+Left: the one before).
         if (event->type() == QEvent::KeyPress && (watched == ListView() || watched == TreeView())) {
@@ -467,31 +577,183 @@ private:
             up && disconnect(up, SIGNAL(clicked()), this, SLOT(_q_navigateToParent())))
             connect(up, &QToolButton::clicked, this, [this] { GoToParent(); });
         if (QLineEdit* field = NameField()) {
-            if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
-                field->setCompleter(new AnsweringCompleter(model, this, field));
-            const bool completes = disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_autoCompleteFileName(QString)));
-            const bool updates = disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_updateOkButton()));
-            connect(field, &QLineEdit::textChanged, this, [this, completes, updates](const QString& text) {
-                // Not told here: the user is still typing. Opening or saving the name tells.
-                if (!TypedNameAnswers(TypedName(text, directory().absolutePath()))) {
-                    // The name is there to be tried: Open or Save says what stands in the way.
-                    if (QPushButton* button = AcceptButton()) button->setEnabled(!text.isEmpty());
-                    return;
-                }
-                // The toolkit's completion reads a quote as the mark of several names and selects
-                // the pieces ("te.plt" of q'uo"te.plt) in the list; a later change of that
-                // selection (the listing arriving as the Open button is pressed) would then
-                // write the piece into the name field and open another file. A name holding a
-                // quote is one name: nothing in the list is selected for it.
-                if (text.contains(u'"')) {
-                    if (QAbstractItemView* list = ListView(); list && list->selectionModel())
-                        list->selectionModel()->clearSelection();
-                } else if (completes) {
-                    QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
-                }
-                if (updates) QMetaObject::invokeMethod(this, "_q_updateOkButton");
-            });
+            if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
+                field->setCompleter(new AnsweringCompleter(
+                    model, this, [this](const QString& typed, const QString& way) { return CompletionMayRead(typed, way); }, field));
+                popup_ = field->completer()->popup();
+                popup_->installEventFilter(this);
+                field->installEventFilter(this);
+                // The folder of the name typed listed: its names complete it (the toolkit's
+                // completion comes back only for a name typed from the root).
+                connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+                    QLineEdit* typed = NameField();
+                    const QString shown = QDir::cleanPath(directory().absolutePath());
+                    if (edited_ && typed && FolderOfName(TypedName(typed->text(), shown)) == QDir::cleanPath(folder))
+                        CompleteNow();
+                });
+            }
+            // The toolkit's own answers to a key (the row of the list, the button) look at the
+            // name on this thread; ours do not.
+            disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_autoCompleteFileName(QString)));
+            disconnect(field, SIGNAL(textChanged(QString)), this, SLOT(_q_updateOkButton()));
+            connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { NameTyped(text); });
+            connect(field, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+            // Nor do its answers to a row chosen in the list.
+            if (QItemSelectionModel* selections = ListView() ? ListView()->selectionModel() : nullptr) {
+                if (disconnect(selections, SIGNAL(selectionChanged(QItemSelection,QItemSelection)), this, SLOT(_q_selectionChanged())))
+                    connect(selections, &QItemSelectionModel::selectionChanged, this, [this] { RowsChosen(); });
+                if (disconnect(selections, SIGNAL(currentChanged(QModelIndex,QModelIndex)), this, SLOT(_q_currentChanged(QModelIndex))))
+                    connect(selections, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+                        Q_EMIT currentChanged(index.data(QFileSystemModel::FilePathRole).toString());
+                    });
+            }
         }
+    }
+
+    // ---- the name typed
+
+    // A key changed the name: shown at once, with the row of the list it names, and asked about.
+    void NameTyped(const QString& text)
+    {
+        SelectListedName(text);
+        // Until the answer for this name comes, Open (Save) takes it: a Return typed at once
+        // acts, and says what stands in the way.
+        ShowAcceptButton(!text.isEmpty(), false);
+        question_ = {text, directory().absolutePath(), defaultSuffix(), {}};
+        if (!text.isEmpty()) AskSoon();
+    }
+
+    // Asked once the key is handled, so that the completion's question goes along with it.
+    void AskSoon()
+    {
+        if (askPosted_) return;
+        askPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                askPosted_ = false;
+                if (!question_.typed.isEmpty()) looks_.Ask(question_);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void TakeAnswer(const NameAnswer& answer)
+    {
+        if (!answer.asked.way.isEmpty()) {
+            ways_[answer.asked.way] = {answer.wayLists, clock_.elapsed()};
+            if (answer.asked.way == completionWaitsFor_) {
+                completionWaitsFor_.clear();
+                CompleteNow();
+            }
+        }
+        QLineEdit* field = NameField();
+        // An answer for a name typed over, or for another folder, is left.
+        if (!field || field->text() != answer.asked.typed ||
+            QDir::cleanPath(directory().absolutePath()) != QDir::cleanPath(answer.asked.shown))
+            return;
+        // A name whose folder does not answer stays to be tried: Open (Save) says so.
+        const TakenName& name = answer.taken;
+        bool enable = true;
+        if (name.looked != ETIMEDOUT && !name.Folder())
+            enable = acceptMode() == QFileDialog::AcceptOpen ? name.looked == 0 : name.looked != ENAMETOOLONG;
+        ShowAcceptButton(enable, name.Folder());
+    }
+
+    // The completion of the name typed, once what it waited for came (whether the folders on its
+    // way answer, the listing of its folder).
+    void CompleteNow()
+    {
+        QLineEdit* field = NameField();
+        QCompleter* completer = field ? field->completer() : nullptr;
+        if (!completer || !field->hasFocus() || field->text().isEmpty() || (popup_ && popup_->isVisible())) return;
+        completer->setCompletionPrefix(field->text());
+        completer->complete();
+    }
+
+    // Whether the completion may read the folder way (each folder on the way to it answers), by
+    // what the last answers said; what is not known, or known too long ago, is asked, and the
+    // completion waits for the answer.
+    bool CompletionMayRead(const QString& typed, const QString& way)
+    {
+        const auto known = ways_.find(way);
+        const bool fresh = known != ways_.end() && clock_.elapsed() - known->second.at < kWayAnswerKeptMs;
+        // Still typing in the folder it last read: it has read it already.
+        const bool sameWay = known != ways_.end() && known->second.lists && way == lastWay_;
+        lastWay_ = way;
+        if (fresh) return known->second.lists;
+        if (question_.typed != typed) question_ = {typed, directory().absolutePath(), defaultSuffix(), {}};
+        question_.way = way;
+        AskSoon();
+        if (sameWay) return true;
+        completionWaitsFor_ = way;
+        return false;
+    }
+
+    // The row of the folder shown that the name typed names (with the default ending where the
+    // name takes it), selected as the toolkit does, from the listing made: the list shows what
+    // the listing found.
+    void SelectListedName(const QString& text)
+    {
+        QAbstractItemView* list = ListView();
+        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        QItemSelectionModel* selections = list ? list->selectionModel() : nullptr;
+        if (!model || !selections) return;
+        // The toolkit reads a quote as the mark of several names and selected the pieces ("te.plt"
+        // of q'uo"te.plt) in the list; a later change of that selection (the listing arriving as
+        // the Open button is pressed) then wrote the piece into the name field and opened another
+        // file. A name holding a quote is one name, and a network path none of the list's.
+        if (text.contains(u'"') || text.startsWith(u"//")) {
+            selections->clearSelection();
+            return;
+        }
+        const QString shown = QDir::cleanPath(directory().absolutePath());
+        const QString path = TypedName(text, shown);
+        QModelIndex found;
+        if (!text.isEmpty() && FolderOfName(path) == shown) {
+            const QString name = path.mid(shown == u"/" ? 1 : shown.size() + 1);
+            const QModelIndex root = list->rootIndex();
+            const auto row = [&](const QString& wanted) {
+                for (int r = 0; r < model->rowCount(root); ++r) {
+                    const QModelIndex index = model->index(r, 0, root);
+                    if (index.data(QFileSystemModel::FileNameRole).toString() == wanted) return index;
+                }
+                return QModelIndex();
+            };
+            found = row(name);
+            if (!defaultSuffix().isEmpty() && !name.contains(u'.') && !(found.isValid() && model->isDir(found)))
+                found = row(name + u'.' + defaultSuffix());
+        }
+        if (found.isValid() && !selections->isSelected(found))
+            selections->select(found, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (NameField() && NameField()->hasFocus())
+            for (const QModelIndex& old : selections->selectedRows())
+                if (old != found) selections->select(old, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+
+    // Rows chosen in the list name the file in the name field, as the toolkit does (not while
+    // the user types there).
+    void RowsChosen()
+    {
+        QAbstractItemView* list = ListView();
+        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        QLineEdit* field = NameField();
+        if (!model || !field) return;
+        QStringList names;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows())
+            if (!model->isDir(index)) names << index.data().toString();
+        if (names.size() > 1)
+            for (QString& name : names) name = u'"' + name + u'"';
+        if (!names.isEmpty() && !field->hasFocus() && field->isVisible()) field->setText(names.join(u' '));
+    }
+
+    // opensFolder: the name is a folder, which Save opens.
+    void ShowAcceptButton(bool enabled, bool opensFolder)
+    {
+        QPushButton* button = AcceptButton();
+        if (!button) return;
+        button->setEnabled(enabled);
+        button->setText(acceptMode() == QFileDialog::AcceptOpen || opensFolder ? QFileDialog::tr("&Open")
+                                                                               : QFileDialog::tr("&Save"));
     }
 
     // Whether the dialog may show the folder; a folder that does not answer is told about.
@@ -553,29 +815,6 @@ private:
         return nullptr;
     }
 
-    void KeepButtonForWholeName()
-    {
-        QLineEdit* field = NameField();
-        QPushButton* button = AcceptButton();
-        if (field && button && !button->isEnabled() && field->text().contains(u'"')) button->setEnabled(true);
-    }
-
-    // The name as the user typed it, in the folder the dialog shows: a leading "~" is the home
-    // folder (unless a file of that name is there), and the default ending is added to a name
-    // that has none, as the toolkit's own reading does.
-    QString TypedPath(const QString& typed) const
-    {
-        const QDir folder = directory();
-        QString path = QDir::isAbsolutePath(typed) ? typed : folder.absoluteFilePath(typed);
-        struct stat st {};
-        if ((typed == u"~" || typed.startsWith(u"~/")) && StatWithin(path.toStdString(), st) == ENOENT)
-            path = QDir::homePath() + typed.mid(1);
-        const bool isFolder = StatWithin(path.toStdString(), st) == 0 && S_ISDIR(st.st_mode);
-        if (!defaultSuffix().isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
-            path += u'.' + defaultSuffix();
-        return path;
-    }
-
     // A file opened must be there; the user is told when it is not.
     bool OpenedNameStands(const QFileInfo& info, bool exists) const
     {
@@ -585,10 +824,27 @@ private:
         return false;
     }
 
+    // How long an answer whether the completion may read a folder is taken without asking again.
+    static constexpr qint64 kWayAnswerKeptMs = 3000;
+    struct WayAnswer {
+        bool lists;
+        qint64 at;
+    };
+
     const TDocument* saving_;
     std::string chosen_;
-    bool watching_ = false;
     bool stalled_ = false;
+    QPointer<QAbstractItemView> popup_;
+    // The last question about the name typed, and whether it waits to be asked.
+    NameQuestion question_;
+    bool askPosted_ = false;
+    // Whether the user typed into the name field.
+    bool edited_ = false;
+    NameLooks looks_{[this](const NameAnswer& answer) { TakeAnswer(answer); }};
+    std::map<QString, WayAnswer> ways_;
+    // The folder the completion waits to hear about.
+    QString lastWay_, completionWaitsFor_;
+    QElapsedTimer clock_;
 };
 
 // The lists of dialogs whose listing may still wait on a folder that stopped answering: their
@@ -605,7 +861,8 @@ bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProv
     bool accepted = false;
     {
         TModalRun run(dlg.get());
-        accepted = dlg->exec() == QDialog::Accepted;
+        run.SetCancel([d = dlg.get()] { d->reject(); });
+        accepted = !run.Cancelled() && dlg->exec() == QDialog::Accepted && !run.Cancelled();
         dlg->hide();
     }
     const std::string chosen = dlg->Chosen();

@@ -1,5 +1,6 @@
 #include "platform/gui/InputMethodWatch.h"
 #include "platform/core/BusRelay.h"
+#include "platform/gui/InputContext.h"
 #include "platform/core/Environment.h"
 #include "platform/core/MessageBus.h"
 #include "platform/core/ProcessWork.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -413,11 +415,15 @@ private:
 
 // The keyboard's own composing, for the keys that reach the program while the input method's
 // daemon is not there to compose them (it does not answer and was gone on without, it ended,
-// or the program runs before it has started): a dead key and the key after it, and the user's
-// compose sequences, give the character they give under the daemon, from the user's compose
-// table (found as the keyboard's library finds it: the locale's, ~/.XCompose, XCOMPOSEFILE).
-// The table is read on a thread of its own, so that a table file that stalls (a FIFO, a home
-// folder on a server that hangs) holds nothing up: until it has been read there is no composing.
+// it has not started yet or never does, or the toolkit's own compose handling was asked for): a
+// dead key and the key after it, and the user's compose sequences, give the character they give
+// under the keyboard library's compose handling, from the user's compose table (found as that
+// library finds it: XCOMPOSEFILE, the desktop's configuration folder, ~/.XCompose, else the
+// locale's). A line of the table the library cannot use is passed over, as the library passes it.
+// Tables are read on a thread of their own, so that a table file that stalls (a home folder on a
+// server that hangs) holds nothing up: the locale's table, which lies with the system, composes
+// until the user's has been read. A name of the user's that is no plain file (a FIFO, a folder)
+// holds no table, and the next place is looked at.
 class TComposer {
 public:
     explicit TComposer(bool readInTheBackground = true) : table_(std::make_shared<TTable>())
@@ -434,16 +440,25 @@ public:
     // What a key pressed does to the sequence: passes (not part of one: the key goes on as it
     // came), Taken (the sequence goes on; the key makes no character of its own), Composed (text
     // holds the character the sequence made), or GivenBack (the key ends no sequence: text holds
-    // what the sequence had shown, which goes before the key, and the key goes on).
+    // what the sequence had shown, which goes before the key, and the key goes on). BackSpace
+    // takes back the last key of a sequence under way, and acts on nothing else (Taken).
     enum class Result { Passes, Taken, Composed, GivenBack };
     Result Feed(xkb_keysym_t key, std::string& text)
     {
         if (!Ready()) return Result::Passes;
         const bool before = xkb_compose_state_get_status(state_) == XKB_COMPOSE_COMPOSING;
+        if (before && key == XKB_KEY_BackSpace) {
+            std::vector<xkb_keysym_t> keys = std::move(fed_);
+            keys.pop_back();
+            Reset();
+            for (const xkb_keysym_t k : keys) Feed(k, text);
+            return Result::Taken;
+        }
         if (xkb_compose_state_feed(state_, key) == XKB_COMPOSE_FEED_IGNORED) return Result::Passes;  // a modifier
         switch (xkb_compose_state_get_status(state_)) {
         case XKB_COMPOSE_COMPOSING:
             shown_ += Accent(key);
+            fed_.push_back(key);
             return Result::Taken;
         case XKB_COMPOSE_COMPOSED: {
             char utf8[64] = {};
@@ -475,16 +490,36 @@ public:
         return Feed(key, ignored) == Result::Taken;
     }
 
-    // The table read on the calling thread, and what the keys give under it: what a sequence
-    // composes, else nothing.
+    // The tables read on the calling thread, and what the keys give under them, as a field shows
+    // it: the characters composed, the accents given back and the keys' own characters, in order;
+    // a sequence left under way shows nothing.
     static std::string ComposedOnce(const std::vector<unsigned>& keys)
     {
         TComposer composer(false);
         composer.table_->Load();
-        std::string text;
-        for (const unsigned key : keys)
-            if (composer.Feed(key, text) == Result::Composed) return text;
-        return {};
+        std::string field;
+        for (const unsigned key : keys) {
+            std::string text;
+            switch (composer.Feed(key, text)) {
+            case Result::Taken:
+                break;
+            case Result::Composed:
+                field += text;
+                break;
+            case Result::GivenBack:
+                field += text;
+                [[fallthrough]];
+            case Result::Passes:
+                if (key == XKB_KEY_BackSpace) {
+                    while (!field.empty() && (static_cast<unsigned char>(field.back()) & 0xC0) == 0x80) field.pop_back();
+                    if (!field.empty()) field.pop_back();
+                } else {
+                    field += Utf8Of(key);
+                }
+                break;
+            }
+        }
+        return field;
     }
 
     // What the sequence under way shows (the accents of its dead keys); empty when none is.
@@ -495,66 +530,105 @@ public:
     {
         if (state_) xkb_compose_state_reset(state_);
         shown_.clear();
+        fed_.clear();
     }
 
 private:
-    // The table, read once on a thread of its own; published when read.
+    // The table: the locale's first, then the user's once read; each published when read.
     struct TTable {
-        std::atomic<xkb_compose_table*> table{nullptr};
         ~TTable()
         {
-            if (xkb_compose_table* read = table.load()) xkb_compose_table_unref(read);
+            if (table) xkb_compose_table_unref(table);
         }
+        // The table as it stands, with a reference of the caller's; none before one was read.
+        xkb_compose_table* Current()
+        {
+            const std::lock_guard lock(mutex);
+            return table ? xkb_compose_table_ref(table) : nullptr;
+        }
+        void Publish(xkb_compose_table* read)
+        {
+            if (!read) return;
+            const std::lock_guard lock(mutex);
+            if (table) xkb_compose_table_unref(table);
+            table = read;
+        }
+
         void Load()
         {
             // The environment is read under its lock: the program sets variables on other
             // threads as it starts and works, and a variable added moves the whole environment
             // from under a reader.
-            std::string locale;
+            std::string locale, home;
             std::vector<std::string> ownFiles;
             {
                 std::lock_guard lock(EnvironmentLock());
                 for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
                     if (const char* value = std::getenv(name); value && *value && locale.empty()) locale = value;
                 ownFiles = UsersComposeFiles();
+                if (const char* h = std::getenv("HOME")) home = h;
             }
-            // The user's own table, looked for where the keyboard's library looks, is read here
-            // without the lock: a file that stalls holds only this thread. Without one, the
-            // locale's table is the whole table.
-            std::string text = "include \"%L\"\n";
-            for (const std::string& path : ownFiles)
-                if (std::optional<std::string> own = ReadOwn(path)) {
-                    text = std::move(*own);
-                    break;
-                }
-            // The keyboard's library reads the environment as it works (its log level, the
-            // locale's folder, the home folder of an include): under the lock too.
-            std::lock_guard lock(EnvironmentLock());
-            xkb_context* context = xkb_context_new(
-                static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-            if (!context) return;
-            // A locale whose table cannot be found is said in the library's log only, and the
-            // table comes out empty: taken as not read, and the next locale tried.
-            bool failed = false;
-            xkb_context_set_user_data(context, &failed);
-            xkb_context_set_log_fn(context, [](xkb_context* c, xkb_log_level level, const char*, va_list) {
-                if (level <= XKB_LOG_LEVEL_ERROR) *static_cast<bool*>(xkb_context_get_user_data(c)) = true;
-            });
             std::vector<std::string> locales;
             if (!locale.empty() && locale != "C" && locale != "POSIX") locales.push_back(locale);
             // The plain locale names no table of its own: the one of UTF-8 text is the one meant.
             locales.insert(locales.end(), {"C.UTF-8", "en_US.UTF-8"});
-            xkb_compose_table* loaded = nullptr;
+            // The locale's table, from the system's files; the first locale that has one.
+            std::string found;
             for (const std::string& name : locales) {
-                failed = false;
-                loaded = xkb_compose_table_new_from_buffer(context, text.data(), text.size(), name.c_str(),
-                                                           XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS);
-                if (loaded && !failed) break;
-                if (loaded) xkb_compose_table_unref(loaded);
-                loaded = nullptr;
+                xkb_compose_table* read = Compile(kLocaleOnly, name);
+                if (read && HasSequences(read)) {
+                    found = name;
+                    Publish(read);
+                    break;
+                }
+                if (read) xkb_compose_table_unref(read);
             }
+            if (found.empty()) return;
+            // The user's own table, looked for where the keyboard's library looks, is read here
+            // without the lock: a file that stalls holds only this thread. The files it includes
+            // are read the same way, and put in its place, so that the library reads only the
+            // system's files, under the lock.
+            for (const std::string& path : ownFiles) {
+                int depth = 0;
+                if (std::optional<std::string> own = ReadOwn(path, home, depth)) {
+                    Publish(Compile(*own, found));
+                    return;
+                }
+            }
+        }
+
+        static constexpr std::string_view kLocaleOnly = "include \"%L\"\n";
+
+        // The table the text gives for the locale; a line the library cannot use is passed over
+        // (it says so in its log, which is kept quiet), as the library passes it for the desktop.
+        static xkb_compose_table* Compile(std::string_view text, const std::string& locale)
+        {
+            // The keyboard's library reads the environment as it works (its log level, the
+            // locale's folder): under the lock.
+            std::lock_guard lock(EnvironmentLock());
+            xkb_context* context = xkb_context_new(
+                static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+            if (!context) return nullptr;
+            xkb_context_set_log_fn(context, [](xkb_context*, xkb_log_level, const char*, va_list) {});
+            xkb_compose_table* read = xkb_compose_table_new_from_buffer(context, text.data(), text.size(), locale.c_str(),
+                                                                       XKB_COMPOSE_FORMAT_TEXT_V1, XKB_COMPOSE_COMPILE_NO_FLAGS);
             xkb_context_unref(context);
-            table.store(loaded);
+            return read;
+        }
+
+        // Whether a sequence begins with one of the keys that begin them in every locale's table;
+        // a locale whose table the library cannot find gives an empty one.
+        static bool HasSequences(xkb_compose_table* table)
+        {
+            xkb_compose_state* state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+            bool any = false;
+            for (const xkb_keysym_t key : {XKB_KEY_Multi_key, XKB_KEY_dead_acute, XKB_KEY_dead_circumflex}) {
+                xkb_compose_state_reset(state);
+                xkb_compose_state_feed(state, key);
+                any = any || xkb_compose_state_get_status(state) == XKB_COMPOSE_COMPOSING;
+            }
+            xkb_compose_state_unref(state);
+            return any;
         }
 
         // Where the user's own compose table may be, in the order the keyboard's library takes
@@ -572,26 +646,86 @@ private:
             return files;
         }
 
-        static std::optional<std::string> ReadOwn(const std::string& path)
+        // A plain file's text, with the files it includes by their own names (the home folder's
+        // "%H" spelt out) put in place of their include lines; the locale's and the system's
+        // ("%L", "%S") are left to the library. Nothing when the name is no plain file (a FIFO is
+        // never waited on) or cannot be read; an include that cannot be read is left out.
+        static std::optional<std::string> ReadOwn(const std::string& path, const std::string& home, int& depth)
         {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return std::nullopt;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return std::nullopt;
+            struct stat st {};
             constexpr std::size_t kMost = 16u << 20;  // a compose table is some kilobytes
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMost) {
+                ::close(fd);
+                return std::nullopt;
+            }
             std::string text;
             char piece[65536];
-            while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-                text.append(piece, static_cast<std::size_t>(in.gcount()));
-                if (text.size() > kMost) return std::nullopt;
+            for (;;) {
+                const ssize_t n = ::read(fd, piece, sizeof piece);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                text.append(piece, static_cast<std::size_t>(n));
+                if (text.size() > kMost) break;
             }
-            return text;
+            ::close(fd);
+            if (text.size() > kMost) return std::nullopt;
+            std::string out;
+            std::stringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                out += IncludedHere(line, home, depth);
+                out += '\n';
+            }
+            return out;
         }
+
+        // The line as the table is to hold it: an include of a file of the user's is replaced by
+        // that file's text.
+        static std::string IncludedHere(const std::string& line, const std::string& home, int& depth)
+        {
+            const auto first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line.compare(first, 7, "include") != 0) return line;
+            const auto open = line.find('"', first + 7), close = open == std::string::npos ? open : line.find('"', open + 1);
+            if (close == std::string::npos) return line;
+            const std::string named = line.substr(open + 1, close - open - 1);
+            if (named.find("%L") != std::string::npos || named.find("%S") != std::string::npos) return line;
+            std::string path;
+            for (std::size_t i = 0; i < named.size(); ++i) {
+                if (named[i] == '%' && i + 1 < named.size()) {
+                    const char what = named[++i];
+                    if (what == 'H') path += home;
+                    else if (what == '%') path += '%';
+                    else return {};  // an expansion the library does not know either
+                } else {
+                    path += named[i];
+                }
+            }
+            constexpr int kDeepest = 8;  // a file that includes itself ends here
+            if (path.empty() || path[0] != '/' || depth >= kDeepest) return {};
+            ++depth;
+            std::optional<std::string> included = ReadOwn(path, home, depth);
+            --depth;
+            return included.value_or(std::string());
+        }
+
+        std::mutex mutex;
+        xkb_compose_table* table = nullptr;
     };
 
+    // A table newer than the one composing is taken up between sequences.
     bool Ready()
     {
-        if (state_) return true;
-        xkb_compose_table* table = table_->table.load();
-        if (table) state_ = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+        if (state_ && Composing()) return true;
+        xkb_compose_table* table = table_->Current();
+        if (!table) return false;
+        if (!state_ || xkb_compose_state_get_compose_table(state_) != table) {
+            if (state_) xkb_compose_state_unref(state_);
+            state_ = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+            fed_.clear();
+            shown_.clear();
+        }
+        xkb_compose_table_unref(table);
         return state_ != nullptr;
     }
 
@@ -635,6 +769,7 @@ private:
     std::shared_ptr<TTable> table_;
     xkb_compose_state* state_ = nullptr;
     std::string shown_;
+    std::vector<xkb_keysym_t> fed_;  // the keys of the sequence under way
 };
 
 class TWatch : public QObject, public QAbstractNativeEventFilter {
@@ -662,6 +797,9 @@ public:
         Begin();
     }
 
+    // No daemon: the keys are composed here, and nothing is watched.
+    TWatch() : bus_(false), input_(true), composer_(std::make_unique<TComposer>()) {}
+
     ~TWatch() override
     {
         if (started_ && QCoreApplication::instance()) {
@@ -673,7 +811,7 @@ public:
             quit_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         if (!copyFile_.empty()) {
             ::unlink(copyFile_.c_str());
             ::rmdir(copyFolder_.c_str());
@@ -730,6 +868,7 @@ public:
             return ComposedHere(static_cast<QKeyEvent*>(e));
         if (!input_ || e->type() != QEvent::InputMethod || showingOwn_) return false;
         shown_ = static_cast<QInputMethodEvent*>(e)->preeditString();
+        InputContext::DaemonShows(shown_);
         if (shown_.isEmpty()) {
             composing_ = false;
         } else if (!composing_) {
@@ -747,6 +886,10 @@ public:
 protected:
     bool event(QEvent* e) override
     {
+        if (e->type() == AnswersType()) {
+            InputContext::DaemonAnswers();
+            return true;
+        }
         if (e->type() == LookType()) {
             DropCompositionOfAnEndedLine();
             return true;
@@ -784,6 +927,12 @@ private:
         std::uint64_t number;
     };
     static QEvent::Type BeatType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    static QEvent::Type AnswersType()
     {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
@@ -860,6 +1009,9 @@ private:
         DropCompositionOfAnEndedLine();
         // A sequence begun here goes on here when the daemon is back and hands the next key on.
         if (!composer_->Composing() && DaemonComposes()) return false;
+        // A control that takes no text (a button, a list) gets its keys as they are, as the
+        // keyboard's compose handling leaves them.
+        if (!composer_->Composing() && !TakesText()) return false;
         std::string text;
         switch (composer_->Feed(static_cast<xkb_keysym_t>(key->nativeVirtualKey()), text)) {
         case TComposer::Result::Passes:
@@ -874,6 +1026,15 @@ private:
             return false;
         }
         return false;
+    }
+
+    static bool TakesText()
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        if (!focus) return false;
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(focus, &query);
+        return query.value(Qt::ImEnabled).toBool();
     }
 
     // The sequence under way is shown in the field, as the daemon shows it.
@@ -921,6 +1082,12 @@ private:
             cutOnce_ = true;
         }
         if (input_ && !ending_) QCoreApplication::postEvent(this, new QEvent(LookType()));
+    }
+
+    void TellAnswers()
+    {
+        // Looked at once the keys the user's thread has now are handled.
+        QCoreApplication::postEvent(this, new QEvent(AnswersType()), Qt::LowEventPriority);
     }
 
     void WriteCopy() const
@@ -979,7 +1146,11 @@ private:
             // The watch's own line is opened ahead, so that asking is one round trip when it counts.
             if (known && !cut && !line_.Open() && answered_ == posted_ && now - openedAt >= 1s) {
                 openedAt = now;
-                gone = line_.Answers(daemon_, daemonLength_, now + kAnswer) == TDaemonLine::Reply::Refused;
+                const TDaemonLine::Reply reply = line_.Answers(daemon_, daemonLength_, now + kAnswer);
+                gone = reply == TDaemonLine::Reply::Refused;
+                // A daemon that answers (started after the program, or after one that had gone)
+                // is taken up when the toolkit has no context of it.
+                if (reply == TDaemonLine::Reply::Answered && !bus_ && started_ && !ending_) TellAnswers();
             }
             if (keys_.exchange(false)) watchUntil = std::max(watchUntil, now + kHeld * 2);
             if (ending_ && !ended) {
@@ -1011,6 +1182,7 @@ private:
                         // through the relay, the toolkit's own connections go on as before.
                         cut = false;
                         WriteCopy();
+                        if (!bus_ && !ending_) TellAnswers();
                         if (relay_) {
                             relay_->SetStuck(false);
                             std::fprintf(stderr, "The session bus answers again: the desktop's menu and accessibility%s are back.\n",
@@ -1166,6 +1338,14 @@ void Prepare()
         if (gBusRelay) SetEnvironment("DBUS_SESSION_BUS_ADDRESS", gBusRelay->relay->Address());
         gBusWatch = std::make_unique<TWatch>(bus, throughPortal, gBusRelay ? gBusRelay->relay.get() : nullptr);
     }
+    // Asked for the toolkit's own compose handling (or for nothing, or XIM, which this toolkit
+    // takes as the same), the keys are composed here, in the same way as while the daemon is away.
+    const std::string asked = module ? module : "";
+    if (asked.empty() || asked == "compose" || asked == "xim") {
+        gWatch = std::make_unique<TWatch>();
+        InputContext::Prepare(false);
+        return;
+    }
     if (!ibus || throughPortal) return;
     const std::string daemonFile = DaemonAddressFile();
     if (daemonFile.empty()) return;
@@ -1174,12 +1354,14 @@ void Prepare()
     if (!::mkdtemp(pattern.data())) return;
     gWatch = std::make_unique<TWatch>(daemonFile, pattern);
     SetEnvironment("IBUS_ADDRESS_FILE", gWatch->CopyFile());
+    InputContext::Prepare(true);
 }
 
 void Start()
 {
     for (TWatch* watch : {gWatch.get(), gBusWatch.get()})
         if (watch) watch->Started();
+    InputContext::Started();
 }
 
 void Ending()

@@ -44,8 +44,10 @@ void Ending();
 // Once the toolkit has gone: the watch ends and its copy of the address file is removed.
 void Stop();
 
-// What the keys (keysyms) compose under the user's compose table as the program reads it for
-// its own composing, read anew on the calling thread; empty when they compose nothing.
+// What a field shows after the keys (keysyms) typed into it as the program composes them
+// itself, under the user's compose table read anew on the calling thread: each key's character,
+// the characters sequences compose, the accent given back before a key that completes nothing;
+// BackSpace takes back a key of a sequence under way, else the character before it.
 std::string ComposedBy(const std::vector<unsigned>& keysyms);
 
 }  // namespace vyn::InputMethodWatch

@@ -30,7 +30,9 @@
 #include <QtWidgets/private/qabstractbutton_p.h>
 #include <QtWidgets/private/qwidget_p.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #endif
 
 namespace vyn::KeysInOrder {
@@ -48,6 +50,7 @@ public:
         marker_ = xcb_generate_id(conn_);
         xcb_create_window(conn_, XCB_COPY_FROM_PARENT, marker_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
+        WatchKeyboardsOwnPresses(screen->root);
         xcb_flush(conn_);
         // Keys held between windows are looked at again as the program goes on.
         handOn_ = new QTimer(qApp);
@@ -60,6 +63,20 @@ public:
         if (type != "xcb_generic_event_t" || !message) return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
         const int kind = ev->response_type & 0x7F;
+        if (kind == XCB_GE_GENERIC && xinput_ && reinterpret_cast<const std::uint8_t*>(ev)[1] == xinput_) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(ev);
+            std::uint16_t type = 0;
+            std::memcpy(&type, bytes + 8, sizeof type);
+            if (type != kRawKeyPress) return false;
+            std::uint32_t time = 0, code = 0;
+            std::memcpy(&time, bytes + 12, sizeof time);
+            std::memcpy(&code, bytes + 16, sizeof code);
+            if (code < pressedAt_.size()) {
+                pressedAt_[code] = time;
+                heldWhenPressed_[code] = serverHolds_[code];
+            }
+            return true;
+        }
         if (kind == XCB_CLIENT_MESSAGE) {
             const auto* cm = reinterpret_cast<const xcb_client_message_event_t*>(ev);
             if (cm->window != marker_) return false;
@@ -80,6 +97,15 @@ public:
         std::array<char, 32> key{};
         std::memcpy(key.data(), ev, key.size());
         const bool sent = (ev->response_type & 0x80) != 0;
+        if (!sent && PressSwallowed(reinterpret_cast<const xcb_key_press_event_t*>(ev))) {
+            // The press goes ahead of its release, both once more through the window system.
+            std::array<char, 32> press = key;
+            auto* pressed = reinterpret_cast<xcb_key_press_event_t*>(press.data());
+            pressed->response_type = XCB_KEY_PRESS;
+            pressed->time = pressedAt_[pressed->detail];
+            Resend({press, key});
+            return true;
+        }
         if (RepeatOutOfPlace(reinterpret_cast<const xcb_key_press_event_t*>(ev), sent)) return true;
         // A key another program sends names its window: it goes there or nowhere (below).
         if (sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == 0) {
@@ -200,6 +226,8 @@ private:
     bool RepeatOutOfPlace(const xcb_key_press_event_t* key, bool sent)
     {
         const bool press = (key->response_type & 0x7F) == XCB_KEY_PRESS;
+        if (!sent) serverHolds_[key->detail] = press;
+        if (press && !sent) corePressAt_[key->detail] = key->time;
         Held& held = down_[key->detail];
         if (sent) {
             if (key->pad0 == 0) held = {press ? key->event : xcb_window_t{XCB_NONE}, !press};
@@ -213,12 +241,33 @@ private:
         const bool repeat = lastRelease_.code == key->detail && lastRelease_.time == key->time;
         const Held before = lastRelease_.held;
         lastRelease_ = {};
-        if (!repeat) {
+        // A key pressed again while the window system still holds it down (another program left
+        // it so) comes as a release and a press at one moment, as a repeat does; the keyboard
+        // itself reported this press, which it never does for a repeat: the user pressed the key,
+        // and it acts where it was pressed, once.
+        if (!repeat || pressedAt_[key->detail] == key->time) {
             held = {key->event, false};
             return false;
         }
         held = before;
         return before.letGo || before.window != key->event;
+    }
+
+    // The window system passes no press on for a key it still holds down (another program left
+    // it so, its release sent elsewhere or lost): the keyboard reported the user's press while
+    // the key was down, and only the release comes, later. Whether this release is of such a
+    // press, which then acts first. (A press it does pass on comes at the keyboard's moment.)
+    bool PressSwallowed(const xcb_key_press_event_t* key)
+    {
+        if ((key->response_type & 0x7F) != XCB_KEY_RELEASE) return false;
+        const xcb_keycode_t code = key->detail;
+        const xcb_timestamp_t pressed = pressedAt_[code];
+        if (pressed == 0 || !heldWhenPressed_[code] || pressed == corePressAt_[code] || pressed >= key->time) return false;
+        // Taken once: the press acts now, and the key is up in the window system too.
+        corePressAt_[code] = pressed;
+        serverHolds_[code] = false;
+        down_[code] = {key->event, false};
+        return true;
     }
 
     // A key that another program sends to a window of the program as an event (automation and
@@ -583,9 +632,44 @@ private:
         return false;
     }
 
+    // The keyboard's own presses (the extended input's raw events, which the window system makes
+    // for each key a device or a tool presses and never for a repeat it makes up) are asked for
+    // on the whole screen. They come before the key's own event.
+    void WatchKeyboardsOwnPresses(xcb_window_t root)
+    {
+        static constexpr char kName[] = "XInputExtension";
+        xcb_query_extension_reply_t* ext =
+            xcb_query_extension_reply(conn_, xcb_query_extension(conn_, sizeof kName - 1, kName), nullptr);
+        if (ext && ext->present) xinput_ = ext->major_opcode;
+        std::free(ext);
+        if (!xinput_) return;
+        struct {
+            std::uint8_t major, minor;
+            std::uint16_t length;
+            std::uint32_t window;
+            std::uint16_t masks, pad;
+            std::uint16_t device, maskLength;
+            std::uint32_t mask;
+        } select{xinput_, kSelectEvents, 5, root, 1, 0, kAllMasterDevices, 1, 1u << kRawKeyPress};
+        static_assert(sizeof select == 20);
+        iovec parts[3] = {};
+        parts[2].iov_base = &select;
+        parts[2].iov_len = sizeof select;
+        xcb_protocol_request_t request{1, nullptr, xinput_, 1};
+        xcb_send_request(conn_, 0, parts + 2, &request);
+    }
+
     static std::uint8_t Tag(std::uint32_t sending) { return static_cast<std::uint8_t>(sending % 255 + 1); }
 
+    static constexpr std::uint8_t kSelectEvents = 46;
+    static constexpr std::uint16_t kAllMasterDevices = 1, kRawKeyPress = 13;
+
     xcb_connection_t* conn_;
+    std::uint8_t xinput_ = 0;  // the extended input's request code; 0 without it
+    std::array<xcb_timestamp_t, 256> pressedAt_{};  // by key code: when the keyboard last reported it pressed
+    std::array<xcb_timestamp_t, 256> corePressAt_{};  // by key code: the window system's last press of it
+    std::array<bool, 256> serverHolds_{};      // by key code: the window system's last word on it was a press
+    std::array<bool, 256> heldWhenPressed_{};  // by key code: it was held so when the keyboard last reported it pressed
     xcb_window_t marker_ = 0;
     std::uint32_t marked_ = 0;       // the last sending's number, which its closing message carries
     std::uint32_t seen_ = 0;         // the last sending whose closing message has been read

@@ -20,12 +20,16 @@ namespace {
 std::vector<QEventLoop*> gLoops;
 
 struct Run {
-    const TModalRun* run;
+    TModalRun* run;
     QPointer<QWidget> window;
+    std::function<void()> cancel;
+    // Being ended as its Cancel: a run that begins inside it answers as its Cancel at once.
+    bool ending = false;
 };
 std::vector<Run> gRuns;
 std::deque<std::function<void()>> gWaiting;
 bool gFlushQueued = false;
+int gInnerWaits = 0;
 
 QWidget* MainWidget()
 {
@@ -90,7 +94,12 @@ void QueueFlush(int delayMs)
 }
 }  // namespace
 
-TModalRun::TModalRun(QWidget* window) { gRuns.push_back({this, window}); }
+TModalRun::TModalRun(QWidget* window)
+{
+    for (const Run& r : gRuns)
+        if (r.ending) cancelled_ = true;
+    gRuns.push_back({this, window, {}, cancelled_});
+}
 
 TModalRun::~TModalRun()
 {
@@ -108,9 +117,48 @@ void TModalRun::SetWindow(QWidget* window)
         if (r.run == this) r.window = window;
 }
 
+void TModalRun::SetCancel(std::function<void()> cancel)
+{
+    for (Run& r : gRuns)
+        if (r.run == this) r.cancel = std::move(cancel);
+}
+
+bool EndModalRunsFrom(QWidget* window)
+{
+    if (!window) return false;
+    std::size_t from = gRuns.size();
+    for (std::size_t i = 0; i < gRuns.size(); ++i)
+        if (gRuns[i].window == window) {
+            from = i;
+            break;
+        }
+    if (from == gRuns.size()) return false;
+    // Marked first: a run that a Cancel below begins (a message its handler shows) is already
+    // inside an ending run.
+    for (std::size_t i = from; i < gRuns.size(); ++i) {
+        gRuns[i].ending = true;
+        gRuns[i].run->cancelled_ = true;
+    }
+    // Innermost first. A Cancel only tells its loop to return, which it does once the loops
+    // inside it have returned; the runs themselves leave the list as their owners end them.
+    for (std::size_t i = gRuns.size(); i-- > from;) {
+        if (i >= gRuns.size()) continue;
+        std::function<void()> cancel = std::move(gRuns[i].cancel);
+        if (cancel) cancel();
+    }
+    return true;
+}
+
+TInnerWait::TInnerWait() { ++gInnerWaits; }
+
+TInnerWait::~TInnerWait()
+{
+    if (--gInnerWaits == 0 && gRuns.empty() && !gWaiting.empty()) QueueFlush(0);
+}
+
 bool ModalRunActive()
 {
-    if (!gRuns.empty() || QApplication::activeModalWidget()) return true;
+    if (!gRuns.empty() || gInnerWaits > 0 || QApplication::activeModalWidget()) return true;
     QWidget* main = MainWidget();
     return main && main->isVisible() && !main->isEnabled();
 }
@@ -157,6 +205,7 @@ int BeginModal(TWindow& window)
     QWidget* w = window.Widget();
     if (!w) return -1;
     TModalRun run(w);
+    if (run.Cancelled()) return IDCANCEL;
     const Qt::WindowModality before = w->windowModality();
     ShowModal(w);
     // The modal window takes the keyboard at once, as a window system gives it to a new
@@ -164,6 +213,7 @@ int BeginModal(TWindow& window)
     w->activateWindow();
     QEventLoop loop;
     gLoops.push_back(&loop);
+    run.SetCancel([&loop] { loop.exit(IDCANCEL); });
     const int result = loop.exec();
     gLoops.pop_back();
     // The window leaves the modal run hidden: Qt takes a window out of its modal list only

@@ -37,10 +37,41 @@ public:
     TModalRun& operator=(const TModalRun&) = delete;
     // The run's window, once it has one.
     void SetWindow(QWidget* window);
+    // How the run ends as its Cancel (Escape, the Abort of a question) ends it: what
+    // EndModalRunsFrom does to it. A run without one is left to end by itself.
+    void SetCancel(std::function<void()> cancel);
+    // Whether the run was ended as its Cancel by EndModalRunsFrom, or began inside a run that
+    // was: such a run is not shown at all, and answers as its Cancel would.
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    friend bool EndModalRunsFrom(QWidget* window);
+    bool cancelled_ = false;
 };
 
-// Whether a modal run goes on: one of ours, a modal window of the toolkit, or a disabled main
-// window (a job that keeps the program waiting).
+// Ends the modal run of the window and every run begun inside it (the questions and messages it
+// shows for its work, and theirs), innermost first, each as its Cancel ends it; a run that
+// begins inside it from now on, until it has ended, is not shown and answers as its Cancel. For
+// a request to end the program that meets an operation which is no question of the user's (a
+// reader operation): what the operation stands in is answered as its Abort, so that nothing it
+// asked acts after the end. False when the window runs no modal run.
+bool EndModalRunsFrom(QWidget* window);
+
+// A loop the program's code runs inside one of its steps while the step waits (for another
+// program's answer on the clipboard, for the keys typed meanwhile), held for the loop's
+// duration. It has no window and blocks no input of its own; but what comes from outside
+// meanwhile (a request to end, names handed over) waits as under a modal run: acting inside the
+// wait, it would close the windows the step goes on with once its wait is over.
+class TInnerWait {
+public:
+    TInnerWait();
+    ~TInnerWait();
+    TInnerWait(const TInnerWait&) = delete;
+    TInnerWait& operator=(const TInnerWait&) = delete;
+};
+
+// Whether a modal run goes on: one of ours, a modal window of the toolkit, a disabled main
+// window (a job that keeps the program waiting), or an inner wait.
 bool ModalRunActive();
 // Whether the top-level window takes no input now because a modal run blocks it (or it is
 // disabled). The run's own window and the windows inside it are not blocked.

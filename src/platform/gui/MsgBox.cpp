@@ -36,7 +36,13 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
     size_t def = std::min<size_t>((flags & MB_DEFMASK) >> 8, buttons.size() - 1);
     // The box is a modal run from its first moment: what comes meanwhile waits for its answer.
     TModalRun run;
-    if (TTestHook::Active()) return TTestHook::ShowMessage(text, caption, flags, buttons[def].id);
+    int escapeId = buttons.size() == 1 ? buttons[0].id : IDCANCEL;
+    // Begun inside a run that is being ended: never shown, answered as its Escape.
+    if (run.Cancelled()) return escapeId;
+    if (TTestHook::Active()) {
+        const int answer = TTestHook::ShowMessage(text, caption, flags, buttons[def].id);
+        return run.Cancelled() ? escapeId : answer;
+    }
 
     QMessageBox box(parent ? parent->Widget() : QApplication::activeWindow());
     ShowWindowTitle(box, caption);
@@ -55,12 +61,13 @@ int MessageBox(TWindow* parent, const std::string& text, const std::string& capt
     for (const auto& b : buttons) all |= b.qt;
     box.setStandardButtons(all);
     box.setDefaultButton(buttons[def].qt);
-    int escapeId = buttons.size() == 1 ? buttons[0].id : IDCANCEL;
     for (const auto& b : buttons)
         if (b.id == escapeId) box.setEscapeButton(b.qt);
     run.SetWindow(&box);
+    run.SetCancel([&box] { box.done(QMessageBox::NoButton); });
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     box.hide();
+    if (run.Cancelled()) return escapeId;
     for (const auto& b : buttons)
         if (b.qt == pressed) return b.id;
     return escapeId;

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -76,6 +77,7 @@ struct ServerLine {
     TUserPrintOptions* options = nullptr;
     long long clockOffset = 0;                 // the server's clock less ours, seconds
     int jobFloor = -1;                         // no job the server held at the last look is above it; -1: not known
+    std::string floorUuid;                     // the UUID of the job numbered jobFloor; empty: not known
     void Drop()
     {
         if (http) httpClose(http);
@@ -394,8 +396,10 @@ TServerAnswer AskPrinters(ServerLine& line, Task& task)
     return answer;
 }
 
-// The highest number of the jobs the server holds now, of every printer and user: a job handed
-// over after it has a higher one. Kept from the last look when the server does not answer.
+// The highest number of the jobs the server holds now, of every printer and user, and that job's
+// UUID: a job handed over after it has a higher number, and the same job found there later shows
+// that the server's history still reaches back past the hand-over (no restart wiped it, no
+// numbers began again). Kept from the last look when the server does not answer.
 void LearnJobFloor(ServerLine& line)
 {
     static const char* const wanted[] = {"job-id"};
@@ -407,15 +411,43 @@ void LearnJobFloor(ServerLine& line)
     ipp_t* response = cupsDoRequest(line.http, request, "/");
     if (!response) {
         // A server without jobs answers "not found".
-        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) line.jobFloor = std::max(line.jobFloor, 0);
-        else line.Drop();
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+            line.jobFloor = 0;
+            line.floorUuid.clear();
+        } else {
+            line.Drop();
+        }
         return;
     }
     int top = 0;
     for (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER); a;
          a = ippFindNextAttribute(response, "job-id", IPP_TAG_INTEGER))
         top = std::max(top, ippGetInteger(a, 0));
-    line.jobFloor = std::max(line.jobFloor, top);
+    ippDelete(response);
+    if (top == 0) {
+        line.jobFloor = 0;
+        line.floorUuid.clear();
+        return;
+    }
+    if (top == line.jobFloor && !line.floorUuid.empty()) return;
+    static const char* const uuid[] = {"job-uuid"};
+    request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", top);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, uuid);
+    response = cupsDoRequest(line.http, request, "/");
+    if (!response) {
+        if (cupsLastError() > IPP_STATUS_ERROR_BAD_REQUEST && cupsLastError() < IPP_STATUS_ERROR_INTERNAL) return;
+        line.Drop();
+        return;
+    }
+    // The number and the UUID go together: a pair the server did not tell whole leaves the last.
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI); a && ippGetString(a, 0, nullptr)) {
+        line.jobFloor = top;
+        line.floorUuid = ippGetString(a, 0, nullptr);
+    }
     ippDelete(response);
 }
 
@@ -458,8 +490,47 @@ std::vector<std::string> TServerAnswer::Names() const
 
 namespace {
 
-// What became of a job looked up on the server.
-enum class JobFate { NotAnswered, Unsure, NotFound, Printed, Printing, Stopped, NotPrinted };
+// What a cancel at the server came to.
+enum class JobFate { NotAnswered, Stopped, NotPrinted };
+
+// What became of a job looked up on the server, as the server tells it.
+enum class JobSeen {
+    NotAnswered,       // the server did not answer: looked up again
+    Unsure,            // more than one job could be the program's, and nothing tells which
+    NotFound,          // the server's history covers the hand-over and holds no such job
+    HistoryLost,       // not found, and the server's history does not reach back to the hand-over
+    Waiting,           // pending at the server
+    Held,              // held at the server until released there
+    Paused,            // pending on a printer that is paused
+    Printing,          // being printed
+    StoppedAtPrinter,  // stopped at the printer (a fault of its device), with the server's reason
+    Printed,           // done
+    Cancelled,         // cancelled at the server, by someone else
+    Aborted,           // aborted by the server
+    StoppedByUs,       // the user gave it up: cancelled at the server now, or ended unprinted
+};
+
+struct JobReport {
+    JobSeen seen = JobSeen::NotAnswered;
+    std::string reason;  // the server's words for a held, paused or stopped job; may be empty
+    bool operator==(const JobReport&) const = default;
+};
+
+bool Ended(JobSeen s)
+{
+    return s == JobSeen::NotFound || s == JobSeen::HistoryLost || s == JobSeen::Unsure || s == JobSeen::Printed ||
+           s == JobSeen::Cancelled || s == JobSeen::Aborted || s == JobSeen::StoppedByUs;
+}
+
+// A name for a job's document that no other hand-over has, of this program or another.
+std::string UniqueDocumentName()
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    char name[80];
+    std::snprintf(name, sizeof name, "vyn-%08x%08x-%d-%u.pdf", random(), random(), static_cast<int>(::getpid()), ++counter);
+    return name;
+}
 
 std::string PrinterUri(const std::string& printer)
 {
@@ -505,69 +576,166 @@ void StopGivenUp(ServerLine& line, Task& t, TJobHandOver& result, TJobLookUp& jo
     }
 }
 
-// Looks the job up: by its number, else the newest job of its user and title made since the
-// hand-over; one the user gave up is cancelled when it has not ended. state tells how a job
-// found had ended (printed or not).
-JobFate LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
+std::string StringOf(ipp_attribute_t* a)
 {
-    if (!Connect(line, t)) return JobFate::NotAnswered;
-    static const char* const wanted[] = {"all"};
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(job.printer).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, job.user.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
-                  nullptr, wanted);
-    ipp_t* response = cupsDoRequest(line.http, request, "/");
-    if (!response) {
-        // A printer without jobs answers "not found".
-        const bool answered = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
-        if (!answered) line.Drop();
-        return answered ? JobFate::NotFound : JobFate::NotAnswered;
-    }
-    int foundId = 0;
-    bool unsure = false;
-    ipp_jstate_t foundState = IPP_JSTATE_PENDING;
+    const char* v = a ? ippGetString(a, 0, nullptr) : nullptr;
+    return v ? v : "";
+}
+
+// A job as the server tells it in its list.
+struct ServerJob {
+    int id = 0;
+    long long created = 0;
+    std::string uuid, name, user, document, printerUri, printerMessage, holdUntil;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+};
+
+std::vector<ServerJob> ReadJobs(ipp_t* response)
+{
+    std::vector<ServerJob> jobs;
     ipp_attribute_t* attr = ippFirstAttribute(response);
     while (attr) {
         while (attr && ippGetGroupTag(attr) != IPP_TAG_JOB) attr = ippNextAttribute(response);
         if (!attr) break;
-        int id = 0;
-        long long created = 0;
-        std::string name, user;
-        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        ServerJob j;
         for (; attr && ippGetGroupTag(attr) == IPP_TAG_JOB; attr = ippNextAttribute(response)) {
             const char* n = ippGetName(attr);
             if (!n) continue;
-            if (!std::strcmp(n, "job-id")) id = ippGetInteger(attr, 0);
-            else if (!std::strcmp(n, "job-name")) name = ippGetString(attr, 0, nullptr);
-            else if (!std::strcmp(n, "job-state")) state = static_cast<ipp_jstate_t>(ippGetInteger(attr, 0));
-            else if (!std::strcmp(n, "time-at-creation")) created = ippGetInteger(attr, 0);
-            else if (!std::strcmp(n, "job-originating-user-name")) user = ippGetString(attr, 0, nullptr);
+            if (!std::strcmp(n, "job-id")) j.id = ippGetInteger(attr, 0);
+            else if (!std::strcmp(n, "job-uuid")) j.uuid = StringOf(attr);
+            else if (!std::strcmp(n, "job-name")) j.name = StringOf(attr);
+            else if (!std::strcmp(n, "job-state")) j.state = static_cast<ipp_jstate_t>(ippGetInteger(attr, 0));
+            else if (!std::strcmp(n, "time-at-creation") && ippGetValueTag(attr) == IPP_TAG_INTEGER) j.created = ippGetInteger(attr, 0);
+            else if (!std::strcmp(n, "job-originating-user-name")) j.user = StringOf(attr);
+            else if (!std::strcmp(n, "document-name-supplied")) j.document = StringOf(attr);
+            else if (!std::strcmp(n, "job-printer-uri")) j.printerUri = StringOf(attr);
+            else if (!std::strcmp(n, "job-printer-state-message")) j.printerMessage = StringOf(attr);
+            else if (!std::strcmp(n, "job-hold-until")) j.holdUntil = StringOf(attr);
         }
-        // A job the server has ended may be told by its number and owner alone: one of the user's
-        // made after every job the server held before the hand-over is this one; without that
-        // floor, it is looked at again later.
-        const bool mine = user.empty() || user == job.user;
-        const bool nameless = created == 0 && name.empty();
-        if (job.jobId == 0 && nameless && mine && job.floor < 0) unsure = true;
-        const bool same = job.jobId > 0 ? id == job.jobId
-                          : nameless    ? mine && job.floor >= 0 && id > job.floor
-                                        : name == job.title && created >= job.since && mine;
-        if (same && id > foundId) {
-            foundId = id;
-            foundState = state;
+        if (j.id > 0) jobs.push_back(std::move(j));
+    }
+    return jobs;
+}
+
+// Which of the server's jobs is the program's: the one handed over with its document name; where
+// the server tells no document name, the one with its number, or the user's one job of its title
+// made since the hand-over above every job the server held before, and either only while the
+// server's history reaches back past the hand-over (after a restart that wiped it, numbers begin
+// again and another job may carry the number or the title). Unsure when several could be it.
+struct Identified {
+    const ServerJob* job = nullptr;
+    bool unsure = false;
+    bool historyCovers = false;
+};
+
+Identified Identify(const std::vector<ServerJob>& jobs, const TJobLookUp& job)
+{
+    Identified found;
+    // The job the server held last before the hand-over, still there as it was.
+    if (job.floor > 0 && !job.floorUuid.empty())
+        for (const ServerJob& j : jobs)
+            if (j.id == job.floor && j.uuid == job.floorUuid) found.historyCovers = true;
+    std::vector<const ServerJob*> candidates;
+    for (const ServerJob& j : jobs) {
+        if (!j.document.empty()) {
+            if (!job.document.empty() && j.document == job.document) {
+                found.job = &j;
+                return found;
+            }
+            continue;
         }
+        if (!found.historyCovers) continue;
+        if (job.jobId > 0) {
+            if (j.id == job.jobId) candidates.push_back(&j);
+            continue;
+        }
+        const bool mine = j.user.empty() || j.user == job.user;
+        const bool titled = j.name.empty() || j.name == job.title;
+        const bool since = j.created == 0 || j.created >= job.since;
+        if (mine && titled && since && j.id > job.floor) candidates.push_back(&j);
+    }
+    if (candidates.size() == 1) found.job = candidates.front();
+    else found.unsure = candidates.size() > 1;
+    return found;
+}
+
+// The printer's state, for a job waiting on it: its reason when it is paused, empty otherwise.
+std::optional<std::string> PausedBecause(ServerLine& line, const std::string& printer)
+{
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
+    ipp_t* response = cupsDoRequest(line.http, request, "/");
+    if (!response) {
+        line.Drop();
+        return std::nullopt;
+    }
+    std::optional<std::string> paused;
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+        std::string why = StringOf(ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT));
+        if (why.empty()) why = StringOf(ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD));
+        paused = why.empty() ? std::string("stopped") : why;
     }
     ippDelete(response);
-    if (foundId == 0) return unsure ? JobFate::Unsure : JobFate::NotFound;
-    if (foundState == IPP_JSTATE_COMPLETED) return JobFate::Printed;
-    if (foundState >= IPP_JSTATE_CANCELED) return JobFate::NotPrinted;
-    if (!job.cancel) return JobFate::Printing;
-    const JobFate cancelled = CancelJob(line, t, job.printer, foundId);
-    // Ended between the look and the cancel: looked at again next time.
-    return cancelled == JobFate::NotPrinted ? JobFate::NotAnswered : cancelled;
+    return paused ? paused : std::optional<std::string>(std::string());
+}
+
+// Looks the job up among all the server's jobs and tells its state as the server gives it; one
+// the user gave up is cancelled when it has not ended (only the job identified as the program's).
+JobReport LookUpJob(ServerLine& line, Task& t, const TJobLookUp& job)
+{
+    if (!Connect(line, t)) return {};
+    static const char* const wanted[] = {"job-id",           "job-uuid",          "job-name",
+                                         "job-state",        "time-at-creation",  "job-originating-user-name",
+                                         "document-name-supplied", "job-printer-uri", "job-printer-state-message",
+                                         "job-hold-until"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, job.user.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
+    ipp_t* response = cupsDoRequest(line.http, request, "/");
+    std::vector<ServerJob> jobs;
+    if (!response) {
+        // A server without jobs answers "not found".
+        if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+            line.Drop();
+            return {};
+        }
+    } else {
+        jobs = ReadJobs(response);
+        ippDelete(response);
+    }
+    const Identified found = Identify(jobs, job);
+    if (!found.job) {
+        if (found.unsure) return {JobSeen::Unsure, {}};
+        return {found.historyCovers ? JobSeen::NotFound : JobSeen::HistoryLost, {}};
+    }
+    const ServerJob& mine = *found.job;
+    if (mine.state == IPP_JSTATE_COMPLETED) return {JobSeen::Printed, {}};
+    if (mine.state == IPP_JSTATE_CANCELED) return {job.cancel ? JobSeen::StoppedByUs : JobSeen::Cancelled, {}};
+    if (mine.state == IPP_JSTATE_ABORTED) return {job.cancel ? JobSeen::StoppedByUs : JobSeen::Aborted, {}};
+    if (job.cancel) {
+        const JobFate cancelled = CancelJob(line, t, job.printer, mine.id);
+        // Ended between the look and the cancel: looked at again next time.
+        if (cancelled == JobFate::Stopped) return {JobSeen::StoppedByUs, {}};
+        return {};
+    }
+    switch (mine.state) {
+    case IPP_JSTATE_HELD: return {JobSeen::Held, mine.holdUntil};
+    case IPP_JSTATE_PROCESSING: return {JobSeen::Printing, {}};
+    case IPP_JSTATE_STOPPED: return {JobSeen::StoppedAtPrinter, mine.printerMessage};
+    default: break;
+    }
+    const std::optional<std::string> paused = PausedBecause(line, job.printer);
+    if (!paused) return {};
+    if (!paused->empty()) return {JobSeen::Paused, *paused};
+    return {JobSeen::Waiting, {}};
 }
 
 }  // namespace
@@ -602,8 +770,20 @@ struct TPrintServer::Worker {
         TJobLookUp job;
         int notFound = 0;
         int unsure = 0;
+        std::optional<JobReport> told;  // the state told last of a job standing unfinished
+        Clock::time_point still{};      // since when it stands so
     };
     std::deque<LookUp> lookUps;
+    // What the end writes to the terminal of the jobs not told, made while the string table is
+    // there: the end of the process may come after it.
+    std::string endNote;
+    void NoteEnd()
+    {
+        endNote.clear();
+        for (const LookUp& l : lookUps)
+            endNote += "\n" + FillPrintText(GetResStringStd(23884), {l.job.title, l.job.printer, l.job.user});
+        if (!endNote.empty()) endNote = FillPrintText(GetResStringStd(23883), {endNote});
+    }
     QPointer<QTimer> lookUpTimer;
     bool lookingUp = false;
     TJobLookUp lastJob;
@@ -614,6 +794,7 @@ struct TPrintServer::Worker {
     }
     ~Worker()
     {
+        if (!endNote.empty()) std::fprintf(stderr, "%s\n", endNote.c_str());
         if (lookUpTimer) delete lookUpTimer.data();
         std::unique_lock lock(shared->m);
         shared->stop = true;
@@ -875,6 +1056,7 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
     auto job = std::make_shared<TJobLookUp>();
     job->printer = printer;
     job->title = title;
+    job->document = UniqueDocumentName();
     auto bytes = std::make_shared<std::string>(pdf);
     // A larger document may take longer to go over the line, and libcups waits up to a second
     // for the server's leave to send it before it sends it anyway.
@@ -888,6 +1070,7 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
             }
             job->user = line.user;
             job->floor = line.jobFloor;
+            job->floorUuid = line.floorUuid;
             // Made since now, by the server's clock (which counts whole seconds).
             job->since = static_cast<long long>(std::time(nullptr)) + line.clockOffset - 1;
             const std::string resource = "/printers/" + printer;
@@ -895,6 +1078,9 @@ TJobHandOver TPrintServer::SendJob(TWindow* parent, const std::string& printer, 
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).c_str());
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, line.user.c_str());
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+            // The name the server keeps with the job's document: the one mark that tells this job
+            // from any other of the same title, also after the server restarted.
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, job->document.c_str());
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
             cups_option_t* options = nullptr;
             int n = 0;
@@ -983,49 +1169,106 @@ std::size_t TPrintServer::LookUpsPending() const { return worker_->lookUps.size(
 
 namespace {
 
+int gLookUpEveryMs = TPrintServer::kLookUpEveryMs;
+int gFollowStillMs = TPrintServer::kFollowStillMs;
+
 // What the user is told of a job once the server has answered.
-std::string FateText(JobFate fate, const TJobLookUp& job)
+std::string ReportText(const JobReport& r, const TJobLookUp& job)
 {
-    int id = 0;
-    switch (fate) {
-    case JobFate::Printed: id = job.cancel ? 23867 : 23869; break;
-    case JobFate::Printing: id = 23870; break;
-    case JobFate::NotFound: id = 23871; break;
-    case JobFate::Stopped:
-    case JobFate::NotPrinted: id = 23872; break;
+    const std::string& t = job.title;
+    const std::string& p = job.printer;
+    switch (r.seen) {
+    case JobSeen::Printed: return FillPrintText(GetResStringStd(job.cancel ? 23867 : 23869), {t, p});
+    case JobSeen::Printing: return FillPrintText(GetResStringStd(23870), {t, p});
+    case JobSeen::NotFound: return FillPrintText(GetResStringStd(23871), {t, p});
+    case JobSeen::StoppedByUs: return FillPrintText(GetResStringStd(23872), {t, p});
+    case JobSeen::Waiting: return FillPrintText(GetResStringStd(23874), {t, p});
+    case JobSeen::Held: return FillPrintText(GetResStringStd(23875), {t, p, r.reason.empty() ? "-" : r.reason});
+    case JobSeen::Paused: return FillPrintText(GetResStringStd(23876), {t, p, r.reason});
+    case JobSeen::StoppedAtPrinter:
+        return FillPrintText(GetResStringStd(23877), {t, p, r.reason.empty() ? GetResStringStd(23886) : r.reason});
+    case JobSeen::Cancelled: return FillPrintText(GetResStringStd(23878), {t, p});
+    case JobSeen::Aborted: return FillPrintText(GetResStringStd(23879), {t, p});
+    case JobSeen::HistoryLost: return FillPrintText(GetResStringStd(23880), {t, p, job.user});
+    case JobSeen::Unsure: return FillPrintText(GetResStringStd(23881), {t, p, job.user});
     default: return {};
     }
-    return FillPrintText(GetResStringStd(id), {job.title, job.printer});
+}
+
+// A job standing unfinished is told again only where the user may have to act (held, a printer
+// paused or stopped); waiting and printing are told once, the first time the server answers.
+bool WorthTelling(const JobReport& now, const std::optional<JobReport>& told)
+{
+    if (!told) return true;
+    if (now == *told) return false;
+    return now.seen == JobSeen::Held || now.seen == JobSeen::Paused || now.seen == JobSeen::StoppedAtPrinter;
 }
 
 }  // namespace
 
+void TPrintServer::SetFollowTimes(int everyMs, int stillMs)
+{
+    gLookUpEveryMs = everyMs > 0 ? everyMs : kLookUpEveryMs;
+    gFollowStillMs = stillMs > 0 ? stillMs : kFollowStillMs;
+}
+
+std::vector<std::string> TPrintServer::OutcomesNotKnown() const
+{
+    std::vector<std::string> lines;
+    for (const Worker::LookUp& l : worker_->lookUps)
+        lines.push_back(FillPrintText(GetResStringStd(23884), {l.job.title, l.job.printer, l.job.user}));
+    return lines;
+}
+
+void TPrintServer::TellOutcomesNotKnownAtEnd(TWindow* parent, bool box)
+{
+    Worker& w = *worker_;
+    const std::vector<std::string> lines = OutcomesNotKnown();
+    // Followed no more: nothing is told after this.
+    w.lookUps.clear();
+    w.NoteEnd();
+    if (w.lookUpTimer) delete w.lookUpTimer.data();
+    w.lookingUp = false;
+    if (lines.empty()) return;
+    std::string list;
+    for (const std::string& l : lines) list += "\n" + l;
+    const std::string text = FillPrintText(GetResStringStd(23883), {list});
+    if (box) MessageBox(parent, text, GetResString(23850), MB_OK | MB_ICONINFORMATION);
+    else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void TPrintServer::LookUpLater(const TJobLookUp& job)
 {
     Worker& w = *worker_;
-    w.lookUps.push_back({job, 0});
+    Worker::LookUp added;
+    added.job = job;
+    w.lookUps.push_back(std::move(added));
+    w.NoteEnd();
     if (w.lookUpTimer || !qApp) return;
     auto* timer = new QTimer(qApp);
     w.lookUpTimer = timer;
-    timer->setInterval(kLookUpEveryMs);
+    timer->setInterval(gLookUpEveryMs);
     QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
         Worker& w = *worker_;
         if (w.lookingUp) return;
         if (w.lookUps.empty()) {
+            // Gone for the next look-up at once: one asked before the timer is deleted (that waits
+            // for an event loop to end) starts a timer of its own.
             timer->stop();
+            w.lookUpTimer.clear();
             timer->deleteLater();
             return;
         }
         w.lookingUp = true;
         const TJobLookUp job = w.lookUps.front().job;
-        auto fate = std::make_shared<JobFate>(JobFate::NotAnswered);
+        auto report = std::make_shared<JobReport>();
         // In the background, with a longer bound than a step the user waits for: a server that
         // answers late answers here, and a question the user asks meanwhile goes first.
-        std::shared_ptr<Task> task = w.Post([fate, job](ServerLine& line, Task& t) { *fate = LookUpJob(line, t, job); },
+        std::shared_ptr<Task> task = w.Post([report, job](ServerLine& line, Task& t) { *report = LookUpJob(line, t, job); },
                                             3 * kAnswerWaitMs, true);
         auto* poll = new QTimer(timer);
         poll->setInterval(50);
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, task, fate] {
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, task, report] {
             Worker& w = *worker_;
             // A job running shows its own windows: what became of an earlier one waits for its end.
             if (!task->done || TPrinter::JobRunning()) return;
@@ -1034,17 +1277,42 @@ void TPrintServer::LookUpLater(const TJobLookUp& job)
             w.lookingUp = false;
             if (w.lookUps.empty()) return;
             Worker::LookUp& l = w.lookUps.front();
-            if (*fate == JobFate::NotAnswered) return;
-            // Jobs the server tells by number alone may hide this one for a while; past a few
-            // looks they are taken for older ones.
-            if (*fate == JobFate::Unsure && ++l.unsure < 5) return;
-            if (*fate == JobFate::Unsure) *fate = JobFate::NotFound;
+            JobReport r = *report;
+            if (r.seen == JobSeen::NotAnswered) return;
+            // Jobs that cannot be told apart may come apart as the server tells more of them (one
+            // ends, its document name told); past a few looks the outcome is not known.
+            if (r.seen == JobSeen::Unsure && ++l.unsure < 5) return;
             // A server just continued may not have read yet a job that stood in its line: a job
-            // not found is looked for once more before it is told as not received.
-            if (*fate == JobFate::NotFound && ++l.notFound < 2) return;
+            // not found is looked for once more before it is told.
+            if ((r.seen == JobSeen::NotFound || r.seen == JobSeen::HistoryLost) && ++l.notFound < 2) return;
+            const auto now = Clock::now();
+            std::string text;
+            bool done = Ended(r.seen);
+            if (done) {
+                text = ReportText(r, l.job);
+            } else if (WorthTelling(r, l.told)) {
+                text = ReportText(r, l.job);
+                l.told = r;
+                l.still = now;
+            } else if (r == l.told) {
+                // Standing unchanged past the bound: the user is told where to look.
+                if (now - l.still > std::chrono::milliseconds(gFollowStillMs)) {
+                    text = FillPrintText(GetResStringStd(23882), {l.job.title, l.job.printer, l.job.user});
+                    done = true;
+                }
+            } else {
+                l.told = r;  // a change not worth a message of its own starts the bound again
+                l.still = now;
+            }
             const TJobLookUp job = l.job;
-            w.lookUps.pop_front();
-            MessageBox(nullptr, FateText(*fate, job), GetResString(23850), MB_OK | MB_ICONINFORMATION);
+            if (done) w.lookUps.pop_front();
+            // Jobs followed take turns.
+            else if (w.lookUps.size() > 1) {
+                w.lookUps.push_back(std::move(w.lookUps.front()));
+                w.lookUps.pop_front();
+            }
+            w.NoteEnd();
+            if (!text.empty()) MessageBox(nullptr, text, GetResString(23850), MB_OK | MB_ICONINFORMATION);
         });
         poll->start();
     });

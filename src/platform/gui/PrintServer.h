@@ -60,13 +60,18 @@ enum class TJobHandOver {
     MayStillPrint,   // given up after the document went out, and the server could not be told
 };
 
-// A job whose outcome is not known at the end of its hand-over: looked up on the server once it
-// answers again, by its number when the server gave one, else as the user's job of this title
-// made since the hand-over (the server's clock).
+// A job whose outcome is not known at the end of its hand-over, looked up on the server once it
+// answers again. It is known by what identifies it there: the document name the program gave it
+// (unique to the hand-over), its number where the server gave one, and, for a server that tells
+// neither, as the user's one job of its title made since the hand-over above every job the server
+// held before. Whether the server's history still covers the hand-over (no restart that wiped it,
+// no numbers begun again) is told by the job the server held last before it: its number and UUID.
 struct TJobLookUp {
     std::string printer, title, user;
-    long long since = 0;  // seconds, the server's clock
-    int floor = -1;       // no job the server held before the hand-over has a higher number; -1: not known
+    std::string document;  // the document name the job was handed over with
+    long long since = 0;   // seconds, the server's clock
+    int floor = -1;        // no job the server held before the hand-over has a higher number; -1: not known
+    std::string floorUuid; // the UUID of the job numbered floor; empty: not known (or no job at all)
     int jobId = 0;
     bool cancel = false;  // the user gave the job up: it is stopped when found unfinished
 };
@@ -84,6 +89,9 @@ public:
     static constexpr int kFileWaitMs = 1000;
     // How often a job whose outcome is not known is looked up while the server does not answer.
     static constexpr int kLookUpEveryMs = 2000;
+    // How long a job is followed that stands unfinished at the server without any change (held,
+    // waiting for a paused printer, stopped at it): past it the user is told where to look.
+    static constexpr int kFollowStillMs = 10 * 60 * 1000;
 
     static TPrintServer& Shared();
     ~TPrintServer();
@@ -117,6 +125,13 @@ public:
     void LookUpLater(const TJobLookUp& job);
     // Jobs whose outcome is not told yet.
     std::size_t LookUpsPending() const;
+    // The jobs whose end is not told yet, one line each (title, printer, the user's jobs to look
+    // at); the program's end tells them (a message box, or the terminal) and follows them no more.
+    std::vector<std::string> OutcomesNotKnown() const;
+    void TellOutcomesNotKnownAtEnd(TWindow* parent, bool box);
+    // How often a job is looked up, and how long one standing unchanged is followed; tests
+    // shorten them. 0: the default.
+    static void SetFollowTimes(int everyMs, int stillMs);
     // The job the last hand-over left: what it is known by, for LookUpLater.
     TJobLookUp LastJob() const;
 

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -420,7 +421,38 @@ void TWindow::SetFocusNone()
 
 TWindow* TWindow::GetFocus() { return FromWidget(QApplication::focusWidget()); }
 
-bool TWindow::KeyboardInMenuBar() { return qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr; }
+namespace {
+// The window a widget stands in as the user sees it: the child frame inside the main window, or
+// else the dialog or top-level window.
+const QWidget* PlaceOf(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow*>(w)) return w;
+    return nullptr;
+}
+}  // namespace
+
+bool TWindow::KeyboardInSameWindow() const
+{
+    if (!widget_) return false;
+    // A window that takes the activation with no control to focus still has the keyboard.
+    const QWidget* now = QApplication::focusWidget();
+    if (!now) now = QApplication::activeWindow();
+    if (!now) return false;
+    if (now == widget_ || widget_->isAncestorOf(now)) return true;
+    // The menu bar belongs to the main window, yet the keyboard there is on the way to a command,
+    // not at another place of the window it came from; a child frame holds it itself only while
+    // another child takes over from it (a new plate, one brought to the front).
+    if (qobject_cast<const QMenuBar*>(now) || qobject_cast<const QMdiSubWindow*>(now)) return false;
+    return PlaceOf(now) == PlaceOf(widget_);
+}
+
+bool TWindow::KeyboardMovedByUser()
+{
+    const Qt::FocusReason reason = TWindowBridge::LossBeingTold();
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || (QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
 
 void TWindow::SetCapture()
 {

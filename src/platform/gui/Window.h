@@ -94,9 +94,16 @@ public:
     bool HasFocus() const;          // the focus is on this window or on a part of it
     static TWindow* GetFocus();     // the window that has the focus, or none
     static void SetFocusNone();     // no window keeps the keyboard
-    // The keyboard is in a menu bar, which the user walks with the keys (Alt and a letter) on the
-    // way to a command: the window it came from is where it goes back to.
-    static bool KeyboardInMenuBar();
+    // Whether the keyboard is in the same window as this one, as the user sees the program's
+    // windows: this window itself, or another place of the dialog or top-level window it stands
+    // in, or of the child frame inside the main window it stands in. False while it is in
+    // another window of the program (a message or dialog over this one, the help window, another
+    // child frame, the menu bar on the way to a command) or in no window of the program.
+    bool KeyboardInSameWindow() const;
+    // While a window hears that it lost the keyboard: whether the user moved it, by a click, Tab
+    // or Shift+Tab, or a mnemonic; false for a move the program or the window system made (a
+    // window shown, brought to the front or closed, a control focused by the program).
+    static bool KeyboardMovedByUser();
     void SetCapture();
     static void ReleaseCapture();
     static TWindow* GetCapture();

@@ -378,6 +378,9 @@ bool TWindowBridge::Mouse(QMouseEvent* m)
 
 namespace {
 
+// Why the loss of the keyboard being told now happened.
+Qt::FocusReason gLossReason = Qt::OtherFocusReason;
+
 // The application names the new active window before the old one hears of it, so a window
 // losing the activation learns whether the program keeps it.
 void TellActivation(TWindow& window, bool active)
@@ -429,7 +432,12 @@ bool TWindowBridge::eventFilter(QObject* watched, QEvent* e)
             }))
             return false;
         if (gLastFocus == win) gLastFocus = nullptr;
-        win->DispatchFromPlatform(WM_KILLFOCUS, reinterpret_cast<TParam1>(gets), 0);
+        {
+            const Qt::FocusReason outer = gLossReason;
+            gLossReason = reason;
+            win->DispatchFromPlatform(WM_KILLFOCUS, reinterpret_cast<TParam1>(gets), 0);
+            gLossReason = outer;
+        }
         // A window that took the keyboard back while it heard of the loss (a field refusing what
         // was typed as it was left) keeps it as it took it: the toolkit's own handling of the
         // loss would clear the selection it made and stop its caret.
@@ -635,5 +643,7 @@ void TWindowWidget::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     LayoutBars();
 }
+
+Qt::FocusReason TWindowBridge::LossBeingTold() { return gLossReason; }
 
 }  // namespace vyn

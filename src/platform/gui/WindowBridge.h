@@ -47,6 +47,9 @@ public:
     static void FocusBack(TWindow& window);
     // The window is being freed: the bridges forget it.
     static void WindowGone(const TWindow* window);
+    // Why the window hearing of its loss of the keyboard lost it; Qt::OtherFocusReason when none
+    // is being told.
+    static Qt::FocusReason LossBeingTold();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

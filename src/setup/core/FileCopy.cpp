@@ -22,7 +22,9 @@ struct CopyItem {
     std::unique_ptr<AtomicFile> file;  // the new content, beside the target until placed
     struct timespec times[2] = {};     // the source's, kept by the copy
     std::string backup;  // a second name of the file the target replaces
-    bool skip = false;   // the target is newer than the source
+    bool noOverwrite = false;  // the copy line's flag: what is there once stays, whatever it is
+    bool skip = false;   // the target is newer than the source, or kept as the user's
+    bool usersFile = false;  // kept because the line says so
     bool placed = false; // renamed over the target
 };
 
@@ -115,7 +117,7 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
     const InfFile& inf = ctx.inf;
     std::vector<CopyItem> items;
     std::vector<std::string> targets;  // target folders, in the order of the items
-    auto addFile = [&](const std::string& dir, const std::string& dest, const std::string& src) -> int {
+    auto addFile = [&](const std::string& dir, const std::string& dest, const std::string& src, unsigned flags) -> int {
         if (!SafeFileName(dest)) {
             failedPath = dest;
             return EINVAL;
@@ -127,6 +129,7 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
         CopyItem item;
         item.source = sourceRoot + src;
         item.target = dir + "/" + dest;
+        item.noOverwrite = (flags & kCopyNoOverwrite) != 0;
         // The record keeps the path in 260 bytes; a longer one could not be removed again.
         if (item.target.size() >= UninstallList::kPathSize) {
             failedPath = item.target;
@@ -151,7 +154,7 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
                         failedPath = section;
                         return ENOENT;
                     }
-                    if (int rc = addFile(dir, name.substr(1), name.substr(1))) return rc;
+                    if (int rc = addFile(dir, name.substr(1), name.substr(1), 0)) return rc;
                     continue;
                 }
                 const InfSection* files = inf.FindSection(name);
@@ -160,12 +163,14 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
                     return ENOENT;
                 }
                 for (const InfLine& fl : files->lines) {
-                    std::string dest, src;
+                    std::string dest, src, flags;
                     inf.GetField(fl, 1, dest);
                     inf.GetField(fl, 2, src);
+                    inf.GetField(fl, 4, flags);
                     if (dest.empty() && !fl.hasKey) continue;
                     if (dest.empty()) dest = inf.Substitute(fl.fields[0]);
-                    if (int rc = addFile(dir, dest, src.empty() ? dest : src)) return rc;
+                    const unsigned copyFlags = static_cast<unsigned>(std::strtoul(flags.c_str(), nullptr, 0));
+                    if (int rc = addFile(dir, dest, src.empty() ? dest : src, copyFlags)) return rc;
                 }
             }
         }
@@ -198,6 +203,13 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
         if (exists && S_ISDIR(dst.st_mode)) {
             rc = EISDIR;
             break;
+        }
+        if (exists && item.noOverwrite) {
+            // The user's own file (a method library with the laboratory's methods, a plate):
+            // whatever its age, it is theirs and is neither replaced nor removed later.
+            item.skip = true;
+            item.usersFile = true;
+            continue;
         }
         bool recordFile = exists && S_ISREG(dst.st_mode) && EqualsNoCase(FileNameOf(item.target), listName);
         if (recordFile) {
@@ -239,8 +251,22 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
     failedPath.clear();
     for (CopyItem& item : items)
         if (!item.backup.empty()) ::unlink(item.backup.c_str());
+    // An earlier installation may have put the file there itself; while it is unchanged it is
+    // still that installation's and goes with it, once changed it is the user's.
+    for (const CopyItem& item : items) {
+        if (!item.usersFile) continue;
+        struct stat now{};
+        const bool regular = ::lstat(item.target.c_str(), &now) == 0 && S_ISREG(now.st_mode);
+        std::erase_if(ctx.earlierRecords, [&](const UninstallRecord& r) {
+            return r.kind == kRecCopiedFile && r.path == item.target && !(regular && StillAsRecorded(now, r));
+        });
+    }
     for (const std::string& dir : madeFolders) ctx.records.RecordCreatedFolder(dir, 0);
     for (const CopyItem& item : items) {
+        if (item.usersFile) {
+            ctx.log.Printf("%s\r\n   kept: the file there is the user's\r\n", item.target);
+            continue;
+        }
         if (item.skip) {
             ctx.log.Printf("%s\r\n   kept: the file there is newer\r\n", item.target);
             continue;

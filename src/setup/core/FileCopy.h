@@ -8,12 +8,18 @@
 // folders it made, so a failed copy leaves the disk as it found it.
 //
 // Copy-section lines: destination name, then optionally the source name (a path below the setup
-// folder). A target that is newer than its source is kept and not recorded.
+// folder), a temporary name (not used) and flags. A target that is newer than its source is kept
+// and not recorded. With the flag kCopyNoOverwrite the file is put in place only where none is:
+// one that is there is the user's (the method library, a plate) and is kept and not recorded,
+// and a record an earlier installation kept of it is dropped once the file has changed.
 #include <string>
 
 namespace vyn {
 
 struct SetupContext;
+
+// The copy line's flag that keeps an existing target, with the Setup API's number.
+inline constexpr unsigned kCopyNoOverwrite = 0x10;
 
 // 0, or the errno of the failure with the path it concerns in failedPath. On success the folders
 // made and the files copied are appended to the context's records, in that order.

@@ -15,6 +15,8 @@ namespace vyn {
 // Buttons, icons and answers of a setup message, with the message box's own numbers.
 inline constexpr unsigned kBoxOk = 0x0, kBoxOkCancel = 0x1, kBoxYesNoCancel = 0x3, kBoxYesNo = 0x4;
 inline constexpr unsigned kIconError = 0x10, kIconQuestion = 0x20, kIconWarning = 0x30, kIconInformation = 0x40;
+// The default button, by its place among the buttons (the first when none is named).
+inline constexpr unsigned kDefaultSecond = 0x100, kDefaultMask = 0xF00;
 inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
 
 // The path with its longest existing leading folder resolved through every link; the part

@@ -155,12 +155,10 @@ std::string RemoveFile(SetupContext& ctx, const Entry& e, bool& cancelled)
         why = "not a regular file";
     } else {
         if (r.kind == kRecCopiedFile) {
-            std::uint64_t written = FileTimeOf(st.st_mtim);
-            std::uint32_t size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
-            bool unchanged = (written & 0xFFFFFFFFu) == (r.lastWriteTime & 0xFFFFFFFFu) && size == r.size;
-            if (!unchanged) {
+            if (!StillAsRecorded(st, r)) {
+                // Return keeps it: a changed file may hold the user's work (a method library).
                 int a = ctx.Message(FormatTexts(GetResString(kIdsFileChanged), {r.path}), GetResString(kIdsCaptionUninstall),
-                                    kBoxYesNoCancel | kIconQuestion);
+                                    kBoxYesNoCancel | kIconQuestion | kDefaultSecond);
                 if (a == kAnswerCancel) cancelled = true;
                 if (a != kAnswerYes) {
                     ::close(dir);

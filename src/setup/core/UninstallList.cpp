@@ -61,6 +61,14 @@ bool ReadFileStamp(const std::string& path, std::uint64_t& creation, std::uint64
     return true;
 }
 
+bool StillAsRecorded(const struct stat& st, const UninstallRecord& r)
+{
+    // The low half of the last-write time and the size, as the record has always been compared.
+    const std::uint64_t written = FileTimeOf(st.st_mtim);
+    const auto size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
+    return (written & 0xFFFFFFFFu) == (r.lastWriteTime & 0xFFFFFFFFu) && size == r.size;
+}
+
 void UninstallList::Clear()
 {
     records_.clear();

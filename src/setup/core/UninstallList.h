@@ -14,6 +14,8 @@
 
 #include "platform/core/Registry.h"
 
+struct stat;
+
 namespace vyn {
 
 class SetupLog;
@@ -40,6 +42,10 @@ struct UninstallRecord {
 std::uint64_t FileTimeOf(const timespec& ts);
 // A file's times and size as a record keeps them; false (errno set) when it cannot be read.
 bool ReadFileStamp(const std::string& path, std::uint64_t& creation, std::uint64_t& lastWrite, std::uint32_t& size);
+
+// Whether a copied file is still the one its record describes: the same size and the same
+// last-write time. A file that is not has been changed since, by the user or another program.
+bool StillAsRecorded(const struct stat& st, const UninstallRecord& r);
 
 class UninstallList {
 public:

@@ -163,14 +163,24 @@ struct Journey : ShownDemo {
         TTestHook::ProcessEvents();
     }
     // Runs step; when the case is refused, its message is expected and answered. Answers
-    // whether the step was refused with exactly that message.
-    bool Step(bool refused, int message, const std::function<void()>& step)
+    // whether the step was refused with exactly that message. New measured values over
+    // transformed values pasted by the case before ask first whether the layer is to be
+    // computed from them (question 1663): Yes.
+    bool Step(bool refused, int message, const std::function<void()>& step, bool asksFirst = false)
     {
         const std::size_t shown = hook.MessageTexts().size();
+        if (asksFirst) hook.AnswerMessageBox(IDYES);
         if (refused) hook.AnswerMessageBox(IDOK);
         step();
         const std::vector<std::string> texts = hook.MessageTexts();
-        const std::vector<std::string> added(texts.begin() + static_cast<std::ptrdiff_t>(shown), texts.end());
+        std::vector<std::string> added(texts.begin() + static_cast<std::ptrdiff_t>(shown), texts.end());
+        if (asksFirst) {
+            EXPECT_FALSE(added.empty()) << "asked about the transformed values";
+            if (!added.empty()) {
+                EXPECT_EQ(added.front(), GetResString(1663));
+                added.erase(added.begin());
+            }
+        }
         if (!refused) {
             EXPECT_TRUE(added.empty()) << "no message: " << (added.empty() ? "" : added.front());
             return false;
@@ -224,7 +234,8 @@ TEST(NumbersFromFiles, EveryReaderTakesTheWholeNumberOrRefusesTheText)
             // File > Import data... of the measured values.
             {
                 const auto before = j.Wells();
-                const bool saidSo = j.Step(refused, kCannotReadData, [&] { j.ChooseWithFile(cmImportData, text); });
+                const bool asks = !refused && plate.EnteredDataCount() != 0;
+                const bool saidSo = j.Step(refused, kCannotReadData, [&] { j.ChooseWithFile(cmImportData, text); }, asks);
                 if (refused) {
                     EXPECT_TRUE(saidSo);
                     EXPECT_EQ(j.Wells(), before) << "import refused: the plate as it was";

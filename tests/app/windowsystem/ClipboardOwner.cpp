@@ -153,6 +153,9 @@ int main(int argc, char** argv)
                     xcb_flush(conn);
                 }
                 if (req.target == targets && argc == 6) std::ofstream(argv[5], std::ios::app) << "asked\n";
+                // A question for the data itself goes to a file of its own beside the log, so that a
+                // test can act while a paste waits, and the log keeps counting the offers alone.
+                if (req.target != targets && argc == 6) std::ofstream(std::string(argv[5]) + ".data", std::ios::app) << "asked\n";
                 if (req.target == targets && how == "told") {
                     late.push_back({req, Clock::now() + std::chrono::milliseconds(number)});
                 } else if (req.target == targets) {

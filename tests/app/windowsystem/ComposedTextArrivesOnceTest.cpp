@@ -53,6 +53,18 @@ protected:
         return StartIbus();
     }
 
+    // The program's next start under ibus with no daemon: the session bus is there, the daemon
+    // is not (it may be started later with StartIbus).
+    bool UnderIbusWithoutItsDaemon()
+    {
+        extraEnv_["QT_IM_MODULE"] = "ibus";
+        const SessionBus bus = StartSessionBus();
+        if (bus.address.empty()) return false;
+        bus_ = bus.pid;
+        extraEnv_["DBUS_SESSION_BUS_ADDRESS"] = bus.address;
+        return true;
+    }
+
     // The ibus daemon, up once it has chosen its engine for the keyboard; false when it does not.
     bool StartIbus()
     {
@@ -581,6 +593,119 @@ TEST_P(ComposedText, KeysTypedWhileTheProgramIsBusyActInTheOrderTyped)
         EXPECT_TRUE(Lives()) << endedHow_;
         EndRow(demo);
     }
+}
+
+// Dead keys and compose sequences typed into the Calculations list's edit (F2), the keyboard laid
+// out as in Germany, in every state of the input method and every form of the user's compose
+// table: the field holds what the keyboard library's compose handling gives for the same keys
+// from the same table (a line it cannot use passed over), the accent given back before a key
+// that completes nothing, BackSpace taking back only the accent; no key lost or doubled, and the
+// window takes its first key at once (a FIFO or a folder where the table is expected holds no
+// table, and is never waited on). A daemon started after the program is taken up, and composes.
+// (The table named by XCOMPOSEFILE comes before ~/.XCompose, and is read the same way.)
+// After an accent the daemon shows, Tab moves on and the accent stays typed.
+TEST_P(ComposedText, KeysComposeAsTheDesktopDoesInEveryStateOfTheInputMethodAndTheTable)
+{
+    enum class Daemon { Up, StartedLater, Never };
+    enum class Table { Locales, Own, BadLine, Fifo, Folder };
+    struct Row {
+        const char* name;
+        const char* context;  // QT_IM_MODULE; "" leaves it unset
+        Daemon daemon;
+        Table table;
+    };
+    const Row rows[] = {
+        {"ibus, the daemon never started, the locale's table", "ibus", Daemon::Never, Table::Locales},
+        {"ibus, the daemon never started, the user's table with a line the library cannot use", "ibus", Daemon::Never, Table::BadLine},
+        {"ibus, the daemon never started, a FIFO for the table", "ibus", Daemon::Never, Table::Fifo},
+        {"ibus, the daemon never started, a folder for the table", "ibus", Daemon::Never, Table::Folder},
+        {"ibus, the daemon started after the program, the user's table", "ibus", Daemon::StartedLater, Table::Own},
+        {"ibus, the daemon up, the user's table", "ibus", Daemon::Up, Table::Own},
+        {"no input method named, a FIFO for the table", "", Daemon::Never, Table::Fifo},
+        {"the toolkit's compose handling, the user's table with a line the library cannot use", "compose", Daemon::Never, Table::BadLine},
+    };
+    const std::string ownSequence = "<dead_circumflex> <x> : \"\xE1\xBA\x8B\"\n";
+    std::string demo;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(Home(".XCompose"));
+        std::filesystem::remove_all(Home("compose-fifo"));
+        extraEnv_.erase("XCOMPOSEFILE");
+        switch (row.table) {
+        case Table::Locales:
+            break;
+        case Table::Own:
+            std::ofstream(Home(".XCompose")) << "include \"%L\"\n" << ownSequence;
+            break;
+        case Table::BadLine:
+            std::ofstream(Home(".XCompose")) << "include \"%L\"\n<Multi_key> <nosuchkeysym> : \"bad\"\n" << ownSequence;
+            break;
+        case Table::Fifo:
+            // Named to the program alone: the window manager, which shares the home folder,
+            // would wait on a FIFO at ~/.XCompose itself as it opens its own input method.
+            ASSERT_EQ(::mkfifo(Home("compose-fifo").c_str(), 0600), 0);
+            extraEnv_["XCOMPOSEFILE"] = Home("compose-fifo");
+            break;
+        case Table::Folder:
+            std::filesystem::create_directories(Home(".XCompose"));
+            break;
+        }
+        const bool own = row.table == Table::Own || row.table == Table::BadLine;
+        ASSERT_TRUE(Run({InPath("setxkbmap"), "de"}).empty());
+        if (row.daemon == Daemon::Up) {
+            ASSERT_TRUE(UnderInputContext(row.context));
+        } else if (std::string(row.context) == "ibus") {
+            ASSERT_TRUE(UnderIbusWithoutItsDaemon());
+        } else if (*row.context) {
+            ASSERT_TRUE(UnderInputContext(row.context));
+        } else {
+            extraEnv_.erase("QT_IM_MODULE");
+        }
+        ASSERT_TRUE(StartProgram({"Demo.plt"}));
+        ASSERT_TRUE(HasKeyboard(main_));
+        ASSERT_NO_FATAL_FAILURE(KeepTheDemoPlate(demo));
+        long long took = 0;
+        ASSERT_NO_FATAL_FAILURE(FileMenuShown(took));
+        EXPECT_LT(took, vyn::test::OwnBoundLimitMs(650, 3000, vyn::test::kNeverAnswers))
+            << "the window took its first key after " << took << " ms";
+        if (row.daemon == Daemon::StartedLater) {
+            ASSERT_TRUE(StartIbus());
+            ASSERT_TRUE(Within(10000, [&] { return !LinesToIbus().empty(); })) << "the daemon started later was not taken up";
+        }
+        // Between double quotes, a text the calculation takes as it is.
+        std::vector<std::string> keys{"quotedbl", "a", "dead_circumflex", "e", "b", "x", "dead_circumflex", "q", "x",
+                                      "dead_circumflex", "BackSpace", "x", "Multi_key", "t", "m"};
+        std::string shows = "\"a\xC3\xAA" "bx^qxx\xE2\x84\xA2";
+        if (own) {
+            keys.insert(keys.end(), {"dead_circumflex", "x"});
+            shows += "\xE1\xBA\x8B";
+        }
+        keys.insert(keys.end(), {"quotedbl", "Return", "Return"});
+        shows += "\"";
+        ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet(keys, [&] { Keys({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "F2"}); }));
+        Keys({"ctrl+s"});
+        EXPECT_TRUE(FileHolds(Data("Demo.plt"), "FDEF blank;'gblank';fct2;'" + shows + "';")) << Saved();
+        if (row.daemon != Daemon::Never) {
+            // Tab after the accent the daemon shows: the accent stays, and the keyboard moves on
+            // out of the edit (the sheet opens again on the Calculations page), so that Return is
+            // the sheet's OK, which asks whether to keep the expression "y^" as it is: Yes.
+            ASSERT_NO_FATAL_FAILURE(TypedIntoTheMethodSheet({}, [&] {
+                Keys({"Tab", "End", "F2", "y", "dead_circumflex"});
+                ASSERT_TRUE(AtRestWithIbus()) << "the daemon did not answer the dead key";
+                Keys({"Tab", "Return"});
+                const std::string box = WaitForWindow("^Warning$", 10000);
+                ASSERT_FALSE(box.empty()) << "Return after Tab did not end the sheet: the Tab was lost; shown:" << ShownTitles();
+                Keys({"alt+y"});
+            }));
+            Keys({"ctrl+s"});
+            EXPECT_TRUE(FileHolds(Data("Demo.plt"), "fct3;'y^';")) << Saved();
+        }
+        EXPECT_TRUE(Lives()) << endedHow_;
+        EndRow(demo);
+    }
+    std::filesystem::remove_all(Home(".XCompose"));
+    std::filesystem::remove_all(Home("compose-fifo"));
+    extraEnv_.erase("XCOMPOSEFILE");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, ComposedText, ::testing::Values("bare", "openbox"),

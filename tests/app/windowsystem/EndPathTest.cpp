@@ -4,8 +4,8 @@
 // test's own that never answers, mounted over it while the program runs). Asked to end with a
 // changed plate, the program asks about it, saves it as answered, ends within its bound and says
 // on its terminal what was left out. With the plate's own folder stalled, Yes is told within the
-// rewrite's bound that the plate could not be saved, and the program keeps it. And an end asked while a reader stays busy aborts the
-// measurement as Abort does and asks. Bare and under a window manager.
+// rewrite's bound that the plate could not be saved, and the program keeps it. And an end asked while a reader operation runs
+// answers what it stands in as its Abort and asks. Bare and under a window manager.
 #include "LockHolder.h"
 #include "SessionManagerDriver.h"
 #include "StalledFolder.h"
@@ -124,24 +124,40 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
     }
 }
 
-// SIGTERM, the session's end, or the window manager's close of the main window while the reader
-// holds its plate: the measurement is aborted as its Abort does, the Measure dialog goes, and the
-// end asks about the changed plate; Yes saves it and the program ends.
-TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
+// A request to end while a reader operation runs: SIGTERM, the session's end, the logout, or the
+// window manager's close of the main window, met by the operation busy with the reader and by
+// each question or message a reader operation shows (the scanning reader's "Insert a plate and
+// click Confirm", the port's lock refused, the simulated reader's message during the filters'
+// calibration). What the operation stands in is answered as its Abort: its windows and the
+// dialog it was started from go, nothing more reaches the reader, the port's lock is let go,
+// and the end asks about the changed plate; Yes saves it and the program ends.
+TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInAsAbortAndAsks)
 {
-    enum class Asker { Signal, Session, WindowManager };
+    // StartedAfterTheEnd: the end is asked while the Measure dialog stands, and Start pressed then.
+    enum class Stands { Busy, Confirm, LockRefused, Message, StartedAfterTheEnd };
+    enum class Asker { Signal, Session, Logout, WindowManager };
     struct Row {
         const char* what;
+        Stands stands;
         Asker asker;
     };
-    const Row rows[] = {{"SIGTERM", Asker::Signal},
-                        {"the session's end", Asker::Session},
-                        {"the window manager's close of the main window", Asker::WindowManager}};
+    const Row rows[] = {
+        {"a busy measurement, SIGTERM", Stands::Busy, Asker::Signal},
+        {"a busy measurement, the session's end", Stands::Busy, Asker::Session},
+        {"a busy measurement, the window manager's close of the main window", Stands::Busy, Asker::WindowManager},
+        {"the scanning reader's Confirm, SIGTERM", Stands::Confirm, Asker::Signal},
+        {"the scanning reader's Confirm, the session's end", Stands::Confirm, Asker::Session},
+        {"the scanning reader's Confirm, the logout", Stands::Confirm, Asker::Logout},
+        {"the scanning reader's Confirm, the window manager's close of the main window", Stands::Confirm, Asker::WindowManager},
+        {"the port's lock refused, the session's end", Stands::LockRefused, Asker::Session},
+        {"the simulated reader's message, SIGTERM", Stands::Message, Asker::Signal},
+        {"a measurement started while SIGTERM waits for the Measure dialog", Stands::StartedAfterTheEnd, Asker::Signal},
+    };
     std::string original;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         if (row.asker == Asker::WindowManager && !UnderWindowManager()) continue;
-        const bool session = row.asker == Asker::Session;
+        const bool session = row.asker == Asker::Session || row.asker == Asker::Logout;
 #ifndef VYN_SESSION_MANAGER
         if (session) continue;
 #else
@@ -153,7 +169,25 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         }
 #endif
         if (!original.empty()) std::ofstream(Data("Demo.plt"), std::ios::binary) << original;
-        OwnReader();
+        for (const auto& e : fs::directory_iterator(LockFolder()))
+            if (e.path().filename().string().rfind("LCK..", 0) == 0) fs::remove_all(e.path());
+        vyn::emu::Script script;
+        script.family = vyn::emu::Family::Mul;
+        std::string readerSettings = "reader_type=5\n";
+        if (row.stands == Stands::Confirm || row.stands == Stands::StartedAfterTheEnd) {
+            script.family = vyn::emu::Family::Ostrel;
+            script.subType = 1;
+            script.model = "FSCH";
+            readerSettings = "reader_type=2\nreader_subtype=1\n";
+        } else if (row.stands == Stands::Message) {
+            readerSettings = "reader_type=0\n";
+        }
+        vyn::emu::ReaderEmulator& reader = OwnReader(script, readerSettings);
+        std::string device = fs::canonical(reader.SlavePath()).string().substr(5);  // past "/dev/"
+        std::replace(device.begin(), device.end(), '/', '_');
+        const std::string lock = LockFolder() + "/LCK.." + device;
+        // A folder where the port's lock file belongs: the lock is refused, and said.
+        if (row.stands == Stands::LockRefused) fs::create_directories(lock);
         ASSERT_TRUE(StartProgram({"Demo.plt"}));
 #ifdef VYN_SESSION_MANAGER
         if (session) {
@@ -165,28 +199,99 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringABusyMeasurementAbortsItAndAsks)
         // Tools > Stop entry: the plate can be measured again.
         Keys({"alt+t", "Up", "Return"});
         ASSERT_NO_FATAL_FAILURE(HandledSoFar());
-        Measuring measuring;
-        ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring));
-        const std::string measure = measuring.measure, progress = measuring.progress;
 
-        const std::set<std::string> before = Shown();
+        // The operation's windows, the dialog it was started from first.
+        std::vector<std::string> windows;
+        const std::set<std::string> beforeOperation = Shown();
+        if (row.stands == Stands::Message) {
+            // Definition > Photometer, Calibrate.
+            Keys({"alt+d", "Up", "Return"});
+            const std::string setup = WaitForWindow("^Setup - ", 20000);
+            ASSERT_FALSE(setup.empty()) << "Photometer showed no dialog; shown:" << ShownTitles();
+            ASSERT_TRUE(HasKeyboard(setup));
+            Keys({"alt+c"});
+            const std::string progress = WaitForWindow("^Progress", 20000);
+            ASSERT_FALSE(progress.empty()) << "Calibrate showed no progress; shown:" << ShownTitles();
+            windows = {setup, progress};
+        } else if (row.stands == Stands::StartedAfterTheEnd) {
+            Keys({"alt+a", "m"});
+            const std::string measure = WaitForWindow("^Measure - ", 20000);
+            ASSERT_FALSE(measure.empty()) << "no Measure dialog; shown:" << ShownTitles();
+            ASSERT_TRUE(HasKeyboard(measure));
+            X({"type", "405"});
+            // The end waits for the user's dialog; Start is the user's answer, and the reader
+            // operation it starts is no question of the user's.
+            const std::set<std::string> beforeEnd = Shown();
+            ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            EXPECT_TRUE(NewWindowSince(beforeEnd, "Vyn32", Kind::Dialog, 1500).empty()) << "the end closed the user's dialog";
+            ASSERT_FALSE(Gone(measure, 0)) << "the end closed the user's dialog";
+            Keys({"Return"});
+            windows = {measure};
+        } else {
+            Measuring measuring;
+            // The lock's box comes before the progress window could take the keyboard.
+            ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring, "405", row.stands != Stands::LockRefused));
+            windows = {measuring.measure, measuring.progress};
+        }
+        const char* question = row.stands == Stands::Confirm       ? "Confirm"
+                               : row.stands == Stands::LockRefused ? "Vyn32"
+                               : row.stands == Stands::Message     ? "Test"
+                                                                   : nullptr;
+        if (question) {
+            const std::string shown = NewWindowSince(beforeOperation, question, Kind::Dialog, 20000);
+            ASSERT_FALSE(shown.empty()) << "the operation asked nothing; shown:" << ShownTitles();
+            ASSERT_TRUE(HasKeyboard(shown));
+            windows.push_back(shown);
+        }
+        const std::vector<std::string> sent = reader.Commands();
+
+        // Asked before Start, the end's question may already have come.
+        const std::set<std::string> before = row.stands == Stands::StartedAfterTheEnd ? beforeOperation : Shown();
         switch (row.asker) {
         case Asker::Session:
 #ifdef VYN_SESSION_MANAGER
             manager.Send("die");
 #endif
             break;
-        case Asker::Signal: ASSERT_EQ(::kill(Program(), SIGTERM), 0); break;
+        case Asker::Logout:
+#ifdef VYN_SESSION_MANAGER
+            manager.Send("save both 1 any 0");
+#endif
+            break;
+        case Asker::Signal:
+            if (row.stands != Stands::StartedAfterTheEnd) {
+                ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+            }
+            break;
         case Asker::WindowManager: WindowManagerClose(main_); break;
         }
-        EXPECT_TRUE(Gone(progress)) << "the measurement still waits for a user to press Abort";
-        EXPECT_TRUE(Gone(measure)) << "the Measure dialog stayed";
-        const std::string question = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
-        ASSERT_FALSE(question.empty()) << "the end asked nothing about the changed plate; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(question));
+        for (const std::string& window : windows)
+            EXPECT_TRUE(Gone(window)) << X({"getwindowname", window}) << " stayed: the operation still waits for a user";
+        const std::string asked = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
+        ASSERT_FALSE(asked.empty()) << "the end asked nothing about the changed plate; shown:" << ShownTitles();
+        ASSERT_TRUE(HasKeyboard(asked));
+        // Standing at a question, the operation has said its last to the reader; a busy one
+        // may still be in the middle of an exchange when the end comes.
+        const bool asking = question != nullptr;
+        if (asking) {
+            EXPECT_EQ(reader.Commands(), sent) << "the reader was sent more after the end was asked";
+        }
+        if (row.stands != Stands::LockRefused) {
+            EXPECT_FALSE(fs::exists(lock)) << "the port's lock is still held";
+        }
         Keys({"y"});
+#ifdef VYN_SESSION_MANAGER
+        if (row.asker == Asker::Logout) {
+            EXPECT_EQ(manager.Await("interact-done ", 20000).rfind("interact-done ", 0), 0u) << manager.Said();
+            manager.Send("die");
+        }
+#endif
         ASSERT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
         EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
+        if (asking) {
+            EXPECT_EQ(reader.Commands(), sent) << "the reader was sent more once the end was answered";
+        }
+        EXPECT_FALSE(reader.Received("SgG")) << "a plate was started after the end was asked";
     }
 }
 
@@ -285,6 +390,49 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
             EXPECT_EQ(listing(folder), held) << "something was installed in the data folder after all";
         }
     }
+}
+
+}  // namespace keyboard_comes_back
+
+namespace keyboard_comes_back {
+
+// SIGTERM while a paste waits on a holder of the clipboard that never sends the data: the end
+// does not act inside the paste's wait. The paste says that the holder does not answer; once that
+// is answered, the end asks about the changed plate, Yes saves it and the program ends.
+TEST_P(KeyboardComesBack, AnEndAskedWhileAPasteWaitsLetsThePasteSayItsOutcomeFirst)
+{
+    ASSERT_TRUE(StartProgram({"Demo.plt"}));
+    const std::string original = EndPathBytes(Data("Demo.plt"));
+    ASSERT_NO_FATAL_FAILURE(FirstWellThenTyped(""));
+    std::ofstream(Data("cells.txt")) << "0.5\t1\n";
+    const std::string offers = Data("offers.log");
+    ASSERT_TRUE(HolderAnswers("stall", "UTF8_STRING", Data("cells.txt"), "CLIPBOARD", offers));
+    const std::set<std::string> before = Shown();
+    // The request to end comes once the paste has asked the holder for its data: sent together
+    // with the paste key, either may reach the program first, and an end taken first rightly asks
+    // at once. Should the paste have given up before the signal comes, its message stands, and the
+    // end waits for it all the same.
+    Keys({"ctrl+v"});
+    ASSERT_TRUE(Within(10000, [&] {
+        std::error_code none;
+        const auto size = std::filesystem::file_size(offers + ".data", none);
+        return !none && size > 0;
+    }))
+        << "the paste did not ask the holder for its data";
+    ASSERT_EQ(::kill(Program(), SIGTERM), 0);
+    const std::string told = NewWindowSince(before, "", Kind::Dialog, 20000);
+    ASSERT_FALSE(told.empty()) << "nothing was said; shown:" << ShownTitles();
+    EXPECT_NE(X({"getwindowname", told}), "Vyn32") << "the end asked inside the paste's wait";
+    ASSERT_TRUE(HasKeyboard(told));
+    const std::set<std::string> beforeEnd = Shown();
+    Keys({"Return"});
+    ASSERT_TRUE(Gone(told));
+    const std::string asked = NewWindowSince(beforeEnd, "Vyn32", Kind::Dialog, 20000);
+    ASSERT_FALSE(asked.empty()) << "the end asked nothing about the changed plate; shown:" << ShownTitles();
+    ASSERT_TRUE(HasKeyboard(asked));
+    Keys({"y"});
+    ASSERT_TRUE(Ended(20000)) << endedHow_ << "; shown:" << ShownTitles();
+    EXPECT_NE(EndPathBytes(Data("Demo.plt")), original) << "Yes did not save the plate";
 }
 
 }  // namespace keyboard_comes_back

@@ -1,10 +1,12 @@
 // A value the plate's entry box refuses, typed and left in the box, never traps a window that the
 // program opens after it: the end's question (File > Exit, the window manager's close, SIGTERM,
 // SIGHUP), the box saying that a second start's name was not opened, the Open dialog, the message
-// that a paste got nothing. The refusal is said once, and never again; the window keeps the
-// keyboard and is answered, and the program ends or goes on as answered. A value a row of the
-// designer's attribute window refuses is said as the report closes, and the end goes on to ask
-// about the report. The plate read back holds what was stored, and nothing of the refused text.
+// that a paste got nothing, the help window, another plate's window. The refusal is said once, and
+// never again, whichever window takes the keyboard next and however often it comes back; the
+// window keeps the keyboard and is answered, and the program ends or goes on as answered. A value
+// a row of the designer's attribute window refuses is said as the report closes, and the end goes
+// on to ask about the report. The plate read back holds what was stored, and nothing of the
+// refused text.
 #include "WindowSystemFixture.h"
 
 namespace keyboard_comes_back {
@@ -14,7 +16,7 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
     // The plate's entry box refuses as the keyboard leaves it; a row of the designer's attribute
     // window refuses when its value is taken, as the report closes.
     enum class Field { EntryBox, AttributeRow };
-    enum class Opens { Exit, WindowManagerClose, Term, Hup, SecondStart, OpenDialog, PasteGetsNothing };
+    enum class Opens { Exit, WindowManagerClose, Term, Hup, SecondStart, OpenDialog, PasteGetsNothing, Help, NewPlate };
     // Where the refusal is said: not at all (said already, or the window lends the keyboard),
     // over the window (the first that takes the keyboard from the field), or before it opens
     // (the menu bar takes the keyboard on the way to File > Exit: Alt+F says it, and the menu
@@ -29,27 +31,35 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
     struct Row {
         const char* what;
         Field field;
-        bool tabFirst;  // Tab said the refusal before any window opened
+        const char* first;  // a key that said the refusal before any window opened (Tab, Return)
         std::vector<Stage> stages;  // the last one ends the program
         bool saved;  // the first well's 0.5 is in the plate read back
     };
     const Row rows[] = {
-        {"File > Exit, Yes", Field::EntryBox, false, {{Opens::Exit, Refusal::Before, "y"}}, true},
-        {"the window manager's close, Cancel; then SIGTERM, Yes", Field::EntryBox, false,
+        {"File > Exit, Yes", Field::EntryBox, nullptr, {{Opens::Exit, Refusal::Before, "y"}}, true},
+        {"the window manager's close, Cancel; then SIGTERM, Yes", Field::EntryBox, nullptr,
          {{Opens::WindowManagerClose, Refusal::Over, "Escape"}, {Opens::Term, Refusal::None, "y"}}, true},
-        {"SIGTERM, No", Field::EntryBox, false, {{Opens::Term, Refusal::Over, "n"}}, false},
-        {"SIGHUP (the terminal closed), Yes", Field::EntryBox, false, {{Opens::Hup, Refusal::Over, "y"}}, true},
-        {"Tab said it first; then SIGTERM, Yes", Field::EntryBox, true, {{Opens::Term, Refusal::None, "y"}}, true},
-        {"a second start's name not opened; then File > Exit, Yes", Field::EntryBox, false,
+        {"SIGTERM, No", Field::EntryBox, nullptr, {{Opens::Term, Refusal::Over, "n"}}, false},
+        {"SIGHUP (the terminal closed), Yes", Field::EntryBox, nullptr, {{Opens::Hup, Refusal::Over, "y"}}, true},
+        {"Tab said it first; then SIGTERM, Yes", Field::EntryBox, "Tab", {{Opens::Term, Refusal::None, "y"}}, true},
+        {"a second start's name not opened; then File > Exit, Yes", Field::EntryBox, nullptr,
          {{Opens::SecondStart, Refusal::Over, "Return"}, {Opens::Exit, Refusal::None, "y"}}, true},
-        {"Ctrl+O, the Open dialog cancelled; then File > Exit, Yes", Field::EntryBox, false,
+        {"Ctrl+O, the Open dialog cancelled; then File > Exit, Yes", Field::EntryBox, nullptr,
          {{Opens::OpenDialog, Refusal::Over, "Escape"}, {Opens::Exit, Refusal::None, "y"}}, true},
         // The message lends the keyboard: the box keeps its text unread, and the end says it.
-        {"a paste that gets nothing; then File > Exit, Yes", Field::EntryBox, false,
+        {"a paste that gets nothing; then File > Exit, Yes", Field::EntryBox, nullptr,
          {{Opens::PasteGetsNothing, Refusal::None, "Return"}, {Opens::Exit, Refusal::Before, "y"}}, true},
+        // A window of the program's own that is no question takes the keyboard, goes, and comes
+        // back: the help window (F1, closed with Escape), a new plate's window in front of this one.
+        {"F1 said it over the help window; Escape; then File > Exit, Yes", Field::EntryBox, nullptr,
+         {{Opens::Help, Refusal::Over, "Escape"}, {Opens::Exit, Refusal::None, "y"}}, true},
+        {"Return said it; F1, Escape, F1 again; then SIGTERM, Yes", Field::EntryBox, "Return",
+         {{Opens::Help, Refusal::None, "Escape"}, {Opens::Help, Refusal::None, "Escape"}, {Opens::Term, Refusal::None, "y"}}, true},
+        {"Return said it; a new plate in front; then SIGTERM, Yes", Field::EntryBox, "Return",
+         {{Opens::NewPlate, Refusal::None, ""}, {Opens::Term, Refusal::None, "y"}}, true},
         // The new report is asked about; No, and the plate, unchanged, is not.
-        {"the attribute window's width: SIGTERM, No", Field::AttributeRow, false, {{Opens::Term, Refusal::Before, "n"}}, false},
-        {"the attribute window's width: SIGHUP, No", Field::AttributeRow, false, {{Opens::Hup, Refusal::Before, "n"}}, false},
+        {"the attribute window's width: SIGTERM, No", Field::AttributeRow, nullptr, {{Opens::Term, Refusal::Before, "n"}}, false},
+        {"the attribute window's width: SIGHUP, No", Field::AttributeRow, nullptr, {{Opens::Hup, Refusal::Before, "n"}}, false},
     };
     const auto fileBytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -74,8 +84,8 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             Keys({"ctrl+a"});
             X({"type", "--delay", "20", "abc"});
         }
-        if (row.tabFirst) {
-            ASSERT_TRUE(BoxAfterAnswered({"Tab"}, "Return")) << "Tab refused nothing; shown:" << ShownTitles();
+        if (row.first) {
+            ASSERT_TRUE(BoxAfterAnswered({row.first}, "Return")) << row.first << " refused nothing; shown:" << ShownTitles();
         }
 
         for (const Stage& stage : row.stages) {
@@ -97,6 +107,21 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
                 EXPECT_EQ(Run({VYN_PROGRAM, Data("Missing.plt")}), "") << "the second start handed its name over";
                 break;
             case Opens::OpenDialog: Keys({"ctrl+o"}); break;
+            case Opens::Help: Keys({"F1"}); break;
+            case Opens::NewPlate: {
+                Keys({"ctrl+n"});
+                const std::string select = WaitForWindow("^Select a method$", 20000);
+                ASSERT_FALSE(select.empty()) << "Ctrl+N showed no method list; shown:" << ShownTitles();
+                ASSERT_TRUE(HasKeyboard(select)) << "the method list has not got the keyboard";
+                Keys({"Down", "Up", "Return"});
+                ASSERT_TRUE(Gone(select)) << "the method list stayed";
+                // The new plate's window is inside the main window: no window of its own. Whatever
+                // it would bring has come once Alt+F opens the File menu.
+                ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+                ASSERT_EQ(Shown(), before) << "a window came with the new plate; shown:" << ShownTitles();
+                ASSERT_TRUE(HasKeyboard(main_)) << "the main window has not got the keyboard";
+                continue;
+            }
             case Opens::PasteGetsNothing:
                 std::ofstream(Data("words.txt")) << "0.25";
                 ASSERT_TRUE(OtherProgramOffersAndHangs("UTF8_STRING", Data("words.txt")));
@@ -118,7 +143,8 @@ TEST_P(KeyboardComesBack, ARefusedValueNeverTrapsAWindowThatOpensAfterIt)
             Within(20000, [&] {
                 opened.clear();
                 for (const std::string& id : Shown())
-                    if (!before.count(id) && IsDialog(id)) opened.push_back(id);
+                    if (!before.count(id) && (IsDialog(id) || (stage.opens == Opens::Help && X({"getwindowname", id}) == "Vyn Help")))
+                        opened.push_back(id);
                 return opened.size() >= count;
             });
             std::sort(opened.begin(), opened.end(),

@@ -161,15 +161,22 @@ protected:
         reader_.reset();
         Stop(wm_);
         Stop(server_);
-        // A sanitizer build of the program reports its faults into its output.
-        std::ifstream log(dir_ + "/vyn.log");
-        for (std::string line; std::getline(log, line);)
-            if (line.find("AddressSanitizer") != std::string::npos || line.find("runtime error:") != std::string::npos)
-                ADD_FAILURE() << "the program: " << line;
+        ExpectNoSanitizerReport();
         if (!dir_.empty()) {
             std::error_code ec;
             fs::remove_all(dir_, ec);
         }
+    }
+
+    // A sanitizer build of the program reports its faults into its output, the leaks found at its
+    // end among them. Read before a later start of the program writes its own output over it.
+    void ExpectNoSanitizerReport() const
+    {
+        std::ifstream log(dir_ + "/vyn.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.find("AddressSanitizer") != std::string::npos || line.find("LeakSanitizer") != std::string::npos ||
+                line.find("runtime error:") != std::string::npos)
+                ADD_FAILURE() << "the program: " << line;
     }
 
     // The first failure of a journey, heard as it happens: the screen then is the evidence, not
@@ -227,6 +234,8 @@ protected:
     // A file in the home folder the program is given.
     std::string Home(const std::string& name) const { return dir_ + "/home/" + name; }
     std::string Config(const std::string& name) const { return dir_ + "/config/" + name; }
+    // The folder the port's lock files go to (the settings OwnReader writes name it).
+    std::string LockFolder() const { return dir_ + "/run"; }
     // The home folder the program runs with (its HOME).
     std::string Home() const { return dir_ + "/home"; }
 
@@ -245,6 +254,9 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = Environment();
         const std::string log = dir_ + "/vyn.log";
+        // A journey that starts the program again (each row of a table) would lose what the one
+        // before said at its end.
+        ExpectNoSanitizerReport();
         uid_t uid = 0;
         gid_t gid = 0;
         const bool drop = user == User::Unprivileged && ::geteuid() == 0;
@@ -525,22 +537,28 @@ protected:
     {
         vyn::emu::Script script;
         script.family = vyn::emu::Family::Mul;  // every well reads 0.000
+        return OwnReader(script, "reader_type=5\n");
+    }
+    // The same with the reader the script plays, the program set to drive it as the settings'
+    // lines of the application section say.
+    vyn::emu::ReaderEmulator& OwnReader(const vyn::emu::Script& script, const std::string& readerSettings)
+    {
         reader_ = std::make_unique<vyn::emu::ReaderEmulator>(script);
         EXPECT_TRUE(reader_->Ok()) << "no pseudo-terminal for the reader";
         reader_->HoldPlate();
         reader_->Start();
-        std::ofstream(dir_ + "/config/VYN.INI") << "[application]\nreader_type=5\n[filters]\nF01=405\nF02=620\n"
+        std::ofstream(dir_ + "/config/VYN.INI") << "[application]\n" << readerSettings << "[filters]\nF01=405\nF02=620\n"
                                                 << "[ports]\nCOM1=" << reader_->SlavePath() << "\nlock_folder=" << dir_
                                                 << "/run\n";
         return *reader_;
     }
 
     // Action > Measure..., the filter typed, Start: the Measure dialog, and the progress window
-    // in front of it with the keyboard.
+    // in front of it with the keyboard (unless something it shows at once takes it).
     struct Measuring {
         std::string measure, progress;
     };
-    void StartMeasuring(Measuring& out, const std::string& filter = "405")
+    void StartMeasuring(Measuring& out, const std::string& filter = "405", bool progressTakesKeyboard = true)
     {
         Keys({"alt+a", "m"});
         out.measure = WaitForWindow("^Measure - ", 20000);
@@ -550,7 +568,9 @@ protected:
         Keys({"Return"});
         out.progress = WaitForWindow("^Progress", 20000);
         ASSERT_FALSE(out.progress.empty()) << "Start showed no progress; shown:" << ShownTitles();
-        ASSERT_TRUE(HasKeyboard(out.progress));
+        if (progressTakesKeyboard) {
+            ASSERT_TRUE(HasKeyboard(out.progress));
+        }
     }
 
     // A report in the data folder whose every sample fills a band with text: over the many

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -37,6 +41,7 @@
 
 #include "Patience.h"
 #include "StalledFolder.h"
+#include "StallingFolder.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -287,25 +292,37 @@ TEST(FileDialogStalledFolder, OneWayInThisProcess)
     FAIL() << "no way " << wayName;
 }
 
-TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswering)
+// What a child run in a process of its own said, and how it ended.
+struct ChildRun {
+    std::string said;
+    bool ended = false;
+    int status = 0;
+};
+
+// Runs this program's test `filter` in a child with variable=value, ended by the watchdog at the
+// deadline; the folders the child names (FOLDERS) are unmounted and removed afterwards. Every
+// child is started before any is waited for: they spend their time waiting on their folders.
+std::vector<ChildRun> RunChildren(const std::string& filter, const char* variable, const std::vector<std::string>& values,
+                                  std::chrono::milliseconds deadline)
 {
-    if (std::getenv(kWayVariable)) GTEST_SKIP();
-    // Only a way that hangs meets this watchdog: a way that passes ends within seconds when the
-    // machine is idle, and took past 30 s under the sanitizers on a machine loaded twice over.
-    const auto deadline = std::chrono::milliseconds(static_cast<long long>(40000 * test::Patience()));
-    for (const Way& way : Ways()) {
-        SCOPED_TRACE(way.name);
+    struct Running {
+        pid_t pid = -1;
+        int out = -1;
+    };
+    std::vector<Running> running;
+    std::vector<ChildRun> runs(values.size());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    for (const std::string& value : values) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        env.push_back(std::string(kWayVariable) + "=" + way.name);
+        env.push_back(std::string(variable) + "=" + value);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        std::string filter = "--gtest_filter=FileDialogStalledFolder.OneWayInThisProcess";
-        char* argv[] = {self.data(), filter.data(), nullptr};
+        std::string program = self, only = "--gtest_filter=" + filter;
+        char* argv[] = {program.data(), only.data(), nullptr};
         int out[2];
-        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        if (::pipe2(out, O_CLOEXEC) != 0) return runs;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
@@ -314,43 +331,293 @@ TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswerin
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attr, 0);
-        pid_t child = -1;
-        ASSERT_EQ(::posix_spawn(&child, self.c_str(), &actions, &attr, argv, envp.data()), 0);
+        Running child;
+        if (::posix_spawn(&child.pid, self.c_str(), &actions, &attr, argv, envp.data()) != 0) child.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
         ::close(out[1]);
-        std::string said;
-        const auto start = std::chrono::steady_clock::now();
-        int status = 0;
-        bool ended = false;
-        while (!ended) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) {
+        child.out = out[0];
+        running.push_back(child);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t left = running.size(); left > 0;) {
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            Running& child = running[i];
+            if (child.pid < 0) continue;
+            pollfd p{child.out, POLLIN, 0};
+            while (::poll(&p, 1, 0) > 0) {
                 char buf[4096];
-                const ssize_t n = ::read(out[0], buf, sizeof buf);
-                if (n > 0) said.append(buf, static_cast<std::size_t>(n));
+                const ssize_t n = ::read(child.out, buf, sizeof buf);
+                if (n <= 0) break;
+                runs[i].said.append(buf, static_cast<std::size_t>(n));
             }
-            if (::waitpid(child, &status, WNOHANG) == child) ended = true;
-            else if (std::chrono::steady_clock::now() - start > deadline) {
-                ::kill(-child, SIGKILL);
-                ::waitpid(child, &status, 0);
-                break;
+            if (::waitpid(child.pid, &runs[i].status, WNOHANG) == child.pid) {
+                runs[i].ended = true;
+            } else if (std::chrono::steady_clock::now() - start > deadline) {
+                ::kill(-child.pid, SIGKILL);
+                ::waitpid(child.pid, &runs[i].status, 0);
+            } else {
+                continue;
+            }
+            ::close(child.out);
+            child.pid = -1;
+            --left;
+            // What a child that was killed mounted is taken away with its folders.
+            std::error_code ignored;
+            const std::string& said = runs[i].said;
+            if (const std::size_t at = said.find("FOLDERS "); at != std::string::npos) {
+                const std::string top = said.substr(at + 8, said.find('\n', at) - at - 8);
+                for (const std::string& mounted : {top + "/stalled", top + "/plain/sub", top + "/plain", top + "/slow"})
+                    ::umount2(mounted.c_str(), MNT_DETACH);
+                std::filesystem::remove_all(top, ignored);
             }
         }
-        ::close(out[0]);
-        // What a child that was killed mounted is taken away with its folders.
-        std::error_code ignored;
-        if (const std::size_t at = said.find("FOLDERS "); at != std::string::npos) {
-            const std::string top = said.substr(at + 8, said.find('\n', at) - at - 8);
-            for (const std::string& left : {top + "/stalled", top + "/plain/sub", top + "/plain"}) ::umount2(left.c_str(), MNT_DETACH);
-            std::filesystem::remove_all(top, ignored);
-        }
-        if (!ended) {
-            ADD_FAILURE() << "the program did not answer, or did not end, within " << deadline.count() << " ms:\n" << said;
+        ::usleep(20000);
+    }
+    return runs;
+}
+
+TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswering)
+{
+    if (std::getenv(kWayVariable)) GTEST_SKIP();
+    // Only a way that hangs meets this watchdog: a way that passes ends within seconds when the
+    // machine is idle, and took past 30 s under the sanitizers on a machine loaded twice over.
+    const auto deadline = std::chrono::milliseconds(static_cast<long long>(40000 * test::Patience()));
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        const ChildRun run =
+            RunChildren("FileDialogStalledFolder.OneWayInThisProcess", kWayVariable, {way.name}, deadline).front();
+        if (!run.ended) {
+            ADD_FAILURE() << "the program did not answer, or did not end, within " << deadline.count() << " ms:\n" << run.said;
             continue;
         }
-        if (said.find("\nSKIP ") != std::string::npos) GTEST_SKIP() << said;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        if (run.said.find("\nSKIP ") != std::string::npos) GTEST_SKIP() << run.said;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.said;
+    }
+}
+
+// ------------------------------------------------------------ a folder that answers slowly
+//
+// Each dialog of the program that lists files, in a folder answering every request after 0.3 s
+// (a network folder over a slow line): every key typed into the name field shows at once, the
+// completion and the state of Open (Save) follow when the folder's answers come, and the first
+// Return opens or saves the name typed.
+
+constexpr const char* kSlowVariable = "DIALOG_SLOW_ROW";
+
+struct SlowRow {
+    const char* name;
+    bool save;
+    // As the program's dialog asks.
+    const char* filter;
+    const char* defaultExt;
+    // In the folder, besides Demo.plt, Other.plt and ids.txt.
+    const char* there;
+    // Typed first and wiped (Ctrl+A), once Open has greyed for it: a name that is not there.
+    const char* notThere;
+    // Typed key by key in the folder shown (the slow one, or the one holding it).
+    const char* typed;
+    // The name taken, in the slow folder.
+    const char* taken;
+    // A name the dialog lists (its filter shows it) once the folder shown is listed.
+    const char* listed;
+    // Return once the completion lists this name (the key then goes to the completion's list);
+    // null: at once after the last key.
+    const char* completed;
+    // The folder listed at full speed, slowed only afterwards; and the dialog started in the
+    // folder holding the slow one.
+    bool slowedAfterListing, fromAbove;
+};
+
+const std::vector<SlowRow>& SlowRows()
+{
+    static const std::vector<SlowRow> rows = {
+        {"File > Open, a plate named whole", false, "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt",
+         "Demo.plt", "Demo.plt", "Demo.plt", false, false},
+        {"File > Save as, a new name without its ending", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
+         "Copy.plt", "Demo.plt", nullptr, false, false},
+        {"Export data, in a folder slowed after it was listed", true, "Text (*.txt)|*.txt|All (*.*)|*", "txt", nullptr,
+         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false},
+        {"Import identifications, a name not there typed first", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr,
+         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false},
+        {"Report file save, a name there to replace", true, "Reports (*.qrp)|*.qrp", "qrp", "Rep.qrp", nullptr, "Rep",
+         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false},
+        {"A picture for a report, its folder typed", false, "Pictures (*.bmp)|*.bmp", "", "logo.bmp", nullptr,
+         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true},
+    };
+    return rows;
+}
+
+// How long this thread has been held (neither on a processor nor waiting for one) since it
+// started: the time it waited, for another program or for its own next event.
+long long ThreadHeldMs()
+{
+    long long onCpuNs = 0, queuedNs = 0;
+    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%lld %lld", &onCpuNs, &queuedNs) != 2) onCpuNs = queuedNs = 0;
+        std::fclose(f);
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - onCpuNs - queuedNs) / 1000000;
+}
+
+QPushButton* AcceptButtonOf(QFileDialog* dialog)
+{
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+    for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+// Waits in the dialog's loop, at most the bound, until done() holds.
+bool Within(long long ms, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The child's part: one dialog in a slow folder. 0 when it kept to the rule, 1 when not, 77 when
+// no file system can be mounted here.
+int RunSlowRow(const SlowRow& row)
+{
+    char tmpl[] = "/tmp/vyn-dialog-slow-XXXXXX";
+    const std::string top = ::mkdtemp(tmpl), slow = top + "/slow";
+    ::mkdir(slow.c_str(), 0700);
+    std::fprintf(stderr, "FOLDERS %s\n", top.c_str());
+    test::StallingFolder folder(slow);
+    if (!folder.Works()) {
+        std::fprintf(stderr, "SKIP %s\n", folder.Why().c_str());
+        return 77;
+    }
+    for (const char* name : {"Demo.plt", "Other.plt", "ids.txt"}) folder.Put(name, "content");
+    if (row.there) folder.Put(row.there, "content");
+    if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+    if (::chdir(row.fromAbove ? top.c_str() : slow.c_str()) != 0) return 1;
+    TTestHook hook;
+    hook.AnswerMessageBox(IDYES);  // the question whether to replace the file there
+
+    int faults = 0;
+    auto fault = [&faults](const std::string& what) {
+        std::fprintf(stderr, "%s\n", what.c_str());
+        ++faults;
+    };
+    // A key, an answer of the folder: each handled at once, never waiting on the folder.
+    const long long limit = test::OwnBoundLimitMs(100, 50, 300);
+    const long long patience = static_cast<long long>(8000 * test::Patience());
+    // The user's thread seen from a timer of its own: the longest it was held between two beats
+    // while the name was typed (the beat's own wait for its next turn included).
+    long long lastHeld = 0, longestHeld = 0;
+    bool typing = false;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const long long held = ThreadHeldMs();
+        if (typing) longestHeld = std::max(longestHeld, held - lastHeld);
+        lastHeld = held;
+    });
+    beat.start(20);
+    bool acted = false;
+    WhenFileDialogRuns([&] {
+        QFileDialog* dialog = Dialog();
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const std::vector<std::string> names = FileDialogNames(row.listed, static_cast<int>(patience));
+        if (std::find(names.begin(), names.end(), row.listed) == names.end()) fault("the folder was not listed");
+        if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        const auto type = [&](const std::string& text) {
+            std::string shown = field->selectedText().isEmpty() ? field->text().toStdString() : std::string();
+            for (const char c : text) {
+                shown += c;
+                lastHeld = ThreadHeldMs();
+                typing = true;
+                // The key goes where the keyboard is: the completion's list while it shows.
+                QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
+                const long long held = test::HeldMs([&] { QTest::keyClick(to, c); });
+                if (held > limit) fault("the key '" + std::string(1, c) + "' held the user's thread " + std::to_string(held) + " ms");
+                if (field->text().toStdString() != shown)
+                    fault("after '" + std::string(1, c) + "' the name shows \"" + field->text().toStdString() + "\"");
+                // A user's pace: the folder's answers come in between.
+                QTest::qWait(60);
+            }
+        };
+        if (row.notThere) {
+            type(row.notThere);
+            if (!Within(patience, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
+                fault(std::string("Open was not greyed for \"") + row.notThere + "\", which is not there");
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
+        type(row.typed);
+        if (row.completed) {
+            QAbstractItemView* list = field->completer() ? field->completer()->popup() : nullptr;
+            const bool completes = Within(patience, [&] {
+                if (!list || !list->isVisible()) return false;
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    if (list->model()->index(r, 0).data().toString() == QString::fromUtf8(row.completed)) return true;
+                return false;
+            });
+            if (!completes) fault(std::string("the completion did not list ") + row.completed);
+        }
+        typing = false;
+        if (longestHeld > limit)
+            fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
+        // The first Return opens (saves) the name. The window system leaves the keyboard with the
+        // name field while the completion's list shows.
+        QTest::keyClick(field, Qt::Key_Return);
+        acted = Dialog() == nullptr || !Dialog()->isVisible();
+        if (!acted) {
+            fault("the first Return did not act; the name shows \"" + field->text().toStdString() + "\"");
+            CancelFileDialog();
+        }
+    });
+    std::string chosen;
+    const bool taken = row.save ? GetSaveFileName(nullptr, row.name, row.filter, row.defaultExt, chosen)
+                                : GetOpenFileName(nullptr, row.name, row.filter, chosen);
+    beat.stop();
+    if (acted && (!taken || chosen != slow + "/" + row.taken))
+        fault("the dialog took \"" + (taken ? chosen : std::string("nothing")) + "\", not " + row.taken);
+    for (const std::string& text : hook.MessageTexts())
+        if (!row.there || text.find(row.there) == std::string::npos) fault("the user was told: " + text);
+    std::fflush(stderr);
+    return faults == 0 ? 0 : 1;
+}
+
+TEST(FileDialogStalledFolder, OneSlowRowInThisProcess)
+{
+    const char* rowName = std::getenv(kSlowVariable);
+    if (!rowName) GTEST_SKIP() << "only as the child of EveryKeyShowsAtOnceInASlowFolderAndTheFirstReturnActs";
+    for (const SlowRow& row : SlowRows())
+        if (row.name == std::string(rowName)) {
+            const int result = RunSlowRow(row);
+            if (result == 77) GTEST_SKIP();
+            EXPECT_EQ(result, 0);
+            return;
+        }
+    FAIL() << "no row " << rowName;
+}
+
+TEST(FileDialogStalledFolder, EveryKeyShowsAtOnceInASlowFolderAndTheFirstReturnActs)
+{
+    if (std::getenv(kSlowVariable)) GTEST_SKIP();
+    std::vector<std::string> names;
+    for (const SlowRow& row : SlowRows()) names.emplace_back(row.name);
+    const auto deadline = std::chrono::milliseconds(static_cast<long long>(60000 * test::Patience()));
+    const std::vector<ChildRun> runs = RunChildren("FileDialogStalledFolder.OneSlowRowInThisProcess", kSlowVariable, names, deadline);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (!runs[i].ended) {
+            ADD_FAILURE() << "the dialog did not end within " << deadline.count() << " ms:\n" << runs[i].said;
+            continue;
+        }
+        if (runs[i].said.find("\nSKIP ") != std::string::npos) GTEST_SKIP() << runs[i].said;
+        EXPECT_TRUE(WIFEXITED(runs[i].status) && WEXITSTATUS(runs[i].status) == 0) << runs[i].said;
     }
 }
 

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -1267,6 +1270,336 @@ TEST_F(ThroughALine, AServerASecondAndAHalfAwayIsReachedAndTakesTheJob)
     Leave();
     ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
     EXPECT_EQ(server.Jobs().size(), jobs + 1);
+}
+
+// The numbers of the server's jobs: all of them, or those not ended.
+std::vector<int> JobNumbers(const PrintServer& server, bool unfinishedOnly = false)
+{
+    std::vector<int> ids;
+    const std::string list = server.Command(unfinishedOnly ? "lpstat -W not-completed -o" : "lpstat -W all -o");
+    const std::regex job(R"(^\S+-(\d+)\s)");
+    std::istringstream lines(list);
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (std::regex_search(l, m, job)) ids.push_back(std::stoi(m[1]));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int NewestJob(const PrintServer& server)
+{
+    const std::vector<int> ids = JobNumbers(server);
+    return ids.empty() ? 0 : ids.back();
+}
+
+bool Unfinished(const PrintServer& server, int id)
+{
+    const std::vector<int> ids = JobNumbers(server, true);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// A job of another title on the other printer, so that the server's history is not empty.
+void EarlierJob(const PrintServer& server, const std::string& dir)
+{
+    const std::string file = dir + "/earlier.txt";
+    std::ofstream(file) << "earlier\n";
+    server.Command(std::string("lp -d ") + PrintServer::kLetter + " -t earlier " + file);
+}
+
+// Another program's job of the user's with the title the program's jobs carry, held at the
+// server when asked (so that a cancel sent to it would show); its number.
+int OtherJobOfTheTitle(const PrintServer& server, const std::string& dir, bool held)
+{
+    const std::string file = dir + "/hello.txt";
+    std::ofstream(file) << "hello\n";
+    server.Command(std::string("lp -d ") + PrintServer::kA4 + " -t '" + kJobTitle + "'" + (held ? " -H indefinite " : " ") + file);
+    return NewestJob(server);
+}
+
+// What became of a job whose answer was lost, as the server's job list and the printer's output
+// give it, told as the server gives it and followed until it ends. Each row: the server's state
+// before the hand-over, what happens after it and before the program looks the job up (or while
+// the look-up waits on a line that does not answer), and the messages the user gets, in order,
+// each with what the server's side does while it stands (a job released, a printer resumed). A
+// job the user gave up is cancelled there only where it is the program's own: another job of
+// the same title, or one with the same number on a server whose numbers began again, is left.
+TEST_F(ThroughALine, AJobLookedUpIsToldByWhatIdentifiesItInTheStateTheServerGives)
+{
+    const std::string a4 = PrintServer::kA4;
+    const std::string text = dir.string();
+    auto told = [&](int id, std::initializer_list<std::string> more = {}) {
+        std::vector<std::string> args{kJobTitle, a4};
+        args.insert(args.end(), more.begin(), more.end());
+        std::string t = GetResStringStd(id);
+        std::size_t from = 0;
+        for (const std::string& a : args) {
+            const std::size_t at = t.find("%s", from);
+            if (at == std::string::npos) break;
+            t.replace(at, 2, a);
+            from = at + a.size();
+        }
+        return t;
+    };
+    const std::string user = TPrintServer::UserName();
+    struct Told {
+        std::string text;
+        std::function<void()> meanwhile;  // while the message stands
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> before;                  // the server before the hand-over
+        std::function<void(TJobLookUp&)> after;        // after it; the job as the program knows it
+        bool whileLookedUp;                            // after() runs while the look-up waits on a held line
+        std::vector<Told> messages;
+        std::function<void()> check;                   // the server's side afterwards
+    };
+    int ours = 0, other = 0;
+    const auto release = [&] { server.Command("lp -i " + std::to_string(ours) + " -H resume"); };
+    const auto printed = [&] {
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        EXPECT_EQ(ReadPdf(server.OutputFile(a4)).count, 1) << "the printer printed it";
+    };
+    const auto otherLeft = [&] {
+        EXPECT_TRUE(Unfinished(server, other)) << "the other job is left as it was";
+        server.Command("cancel " + std::to_string(other));
+    };
+    const std::vector<Row> rows = {
+        {"held at the server before the hand-over, released while told",
+         [&] { server.Command("lpadmin -p " + a4 + " -o job-hold-until-default=indefinite"); }, {}, false,
+         {{told(23875, {"indefinite"}), release}, {told(23869), {}}}, printed},
+        {"the printer paused before the hand-over, resumed while told", [&] { server.Command("cupsdisable " + a4); }, {}, false,
+         {{told(23876, {"Paused"}), [&] { server.Command("cupsenable " + a4); }}, {told(23869), {}}}, printed},
+        {"its device failing (stopped at the printer), then cancelled at the server by someone else",
+         [&] { server.Command("lpadmin -p " + a4 + " -v file:///nonexistent-vyn-folder/out.pdf"); }, {}, false,
+         {{told(23877, {GetResStringStd(23886)}), [&] { server.Command("cancel " + std::to_string(ours)); }}, {told(23878), {}}},
+         [&] { EXPECT_FALSE(Unfinished(server, ours)); }},
+        {"held and never released: followed to the bound, then where to look is said",
+         [&] { server.Command("lpadmin -p " + a4 + " -o job-hold-until-default=indefinite"); }, {}, false,
+         {{told(23875, {"indefinite"}), {}}, {told(23882, {user}), {}}},
+         [&] {
+             EXPECT_TRUE(Unfinished(server, ours));
+             server.Command("cancel " + std::to_string(ours));
+         }},
+        {"given up, held; another job of the same title held after the hand-over",
+         [&] { server.Command("lpadmin -p " + a4 + " -o job-hold-until-default=indefinite"); },
+         [&](TJobLookUp& job) {
+             job.cancel = true;
+             other = OtherJobOfTheTitle(server, text, true);
+         },
+         false, {{told(23872), {}}},
+         [&] {
+             EXPECT_FALSE(Unfinished(server, ours)) << "the program's job is stopped";
+             otherLeft();
+         }},
+        {"given up; the server restarted with its history wiped, another job of the same title took the number",
+         [&] { ASSERT_TRUE(server.Restart(true)) << server.Error(); },
+         [&](TJobLookUp& job) {
+             ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+             job.jobId = ours;
+             job.cancel = true;
+             ASSERT_TRUE(server.Restart(true)) << server.Error();
+             other = OtherJobOfTheTitle(server, text, true);
+             ASSERT_EQ(other, ours) << "numbers began again";
+         },
+         false, {{told(23880, {user}), {}}}, otherLeft},
+        {"the server restarted with its history wiped while the look-up waits, another job of the same title",
+         {},
+         [&](TJobLookUp&) {
+             ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+             ASSERT_TRUE(server.Restart(true)) << server.Error();
+             other = OtherJobOfTheTitle(server, text, false);
+         },
+         true, {{told(23880, {user}), {}}}, {}},
+        {"the server restarted with its history kept while the look-up waits, the job held", 
+         [&] { server.Command("lpadmin -p " + a4 + " -o job-hold-until-default=indefinite"); },
+         [&](TJobLookUp&) {
+             ASSERT_TRUE(server.Restart(false)) << server.Error();
+             other = OtherJobOfTheTitle(server, text, true);
+         },
+         true, {{told(23875, {"indefinite"}), release}, {told(23869), {}}},
+         [&] {
+             otherLeft();
+             printed();
+         }},
+    };
+    TPrintServer::SetFollowTimes(300, 3000);
+    NumberedLines printout(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.ResetPrinters();
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+        line->SetDelayMs(0);
+        if (row.before) row.before();
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+        TPrinter printer;
+        ASSERT_TRUE(printer.Print(nullptr, printout, true)) << (hook.MessageTexts().empty() ? "" : hook.MessageTexts().back());
+        TJobLookUp job = TPrintServer::Shared().LastJob();
+        ASSERT_GT(job.jobId, 0);
+        ours = job.jobId;
+        // The server's answer is lost: the program does not know the job's number.
+        job.jobId = 0;
+        const std::size_t before = hook.MessageTexts().size();
+        for (const Told& t : row.messages) hook.AnswerMessageBox(IDOK, t.meanwhile);
+        if (row.whileLookedUp) {
+            line->SetHeld(true);
+            TPrintServer::Shared().LookUpLater(job);
+            if (row.after) row.after(job);
+            line->SetHeld(false);
+        } else {
+            if (row.after) row.after(job);
+            TPrintServer::Shared().LookUpLater(job);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return TPrintServer::Shared().LookUpsPending() == 0; }, 30000)) << "the job's end is told";
+        const std::vector<std::string> all = hook.MessageTexts();
+        const std::vector<std::string> got(all.begin() + static_cast<long>(before), all.end());
+        std::vector<std::string> want;
+        for (const Told& t : row.messages) want.push_back(t.text);
+        EXPECT_EQ(got, want);
+        hook.ForgetBoxAnswers();
+        if (row.check) row.check();
+        Leave();
+    }
+    TPrintServer::SetFollowTimes(0, 0);
+    server.ResetPrinters();
+}
+
+// The job's document went out whole and its answer was lost on the way: the line swallowed the
+// request (it never reached the server), or held it while the server restarted with its history
+// wiped. Meanwhile another job of the user's with the same title reached the server. The program
+// says "not known" at once, and once the server answers, what its job list gives: no such job in
+// a history that reaches back past the hand-over ("not received"), or a history that does not
+// ("not known", where to look); never the other job's fate.
+TEST_F(ThroughALine, AJobWhoseAnswerWasLostIsNeverTakenForAnotherOfTheSameTitle)
+{
+    struct Case {
+        const char* name;
+        bool swallowed;  // else held while the server restarts, its history wiped
+        int toldLater;
+    } const cases[] = {{"the line swallowed the request", true, 23871},
+                       {"the line held it while the server restarted with its history wiped", false, 23880}};
+    const std::string a4 = PrintServer::kA4;
+    const std::string user = TPrintServer::UserName();
+    NumberedLines printout(1);
+    TPrintServer::SetFollowTimes(300, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ResetPrinters();
+        // The server's history holds a job from before, by which the program knows it again.
+        EarlierJob(server, dir.string());
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+        line->SetDelayMs(0);
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+        int whole = -1, other = 0;
+        hook.AtJobPage(1, [&](TWindow*) {
+            whole = line->WholeRequests();
+            if (c.swallowed) line->SetSwallowing(true);
+            else line->SetHeld(true);
+        });
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (acted || whole < 0 || line->WholeRequests() <= whole) return;
+            acted = true;
+            if (!c.swallowed) {
+                EXPECT_TRUE(server.Restart(true)) << server.Error();
+            }
+            other = OtherJobOfTheTitle(server, dir.string(), false);
+        });
+        poll.start(10);
+        hook.AnswerMessageBox(IDOK);
+        hook.AnswerMessageBox(IDOK);
+        const std::size_t before = hook.MessageTexts().size();
+        TPrinter printer;
+        EXPECT_FALSE(printer.Print(nullptr, printout, true));
+        poll.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(printer.GetLastJobError(), peOutcomeNotKnown);
+        line->SetSwallowing(false);
+        line->SetHeld(false);
+        QElapsedTimer waited;
+        waited.start();
+        ASSERT_TRUE(WaitUntil([&] { return hook.MessageTexts().size() == before + 2; }, 30000))
+            << "what became of it is told; told: " << (hook.MessageTexts().size() > before ? hook.MessageTexts().back() : "");
+        EXPECT_EQ(hook.MessageTexts()[before], Filled(23865, {kJobTitle, a4, user}));
+        const std::string told = hook.MessageTexts().back();
+        EXPECT_EQ(told, c.toldLater == 23871 ? Filled(23871, {kJobTitle, a4}) : Filled(23880, {kJobTitle, a4, user}));
+        ASSERT_TRUE(server.WaitForJobsDone()) << server.Log();
+        EXPECT_EQ(NewestJob(server), other) << "the server holds no job of the program's after the other one";
+        Leave();
+    }
+    TPrintServer::SetFollowTimes(0, 0);
+}
+
+// Two jobs of the same document a second apart on a slow line, both answers lost: each is told
+// by its own fate, the first printed, the second held at the server and then released.
+TEST_F(ThroughALine, TwoJobsOfOneDocumentAreEachToldTheirOwnFate)
+{
+    const std::string a4 = PrintServer::kA4;
+    ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+    NumberedLines printout(1);
+    std::vector<TJobLookUp> jobs;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            server.Command("lpadmin -p " + a4 + " -o job-hold-until-default=indefinite");
+        }
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+        TPrinter printer;
+        ASSERT_TRUE(printer.Print(nullptr, printout, true));
+        jobs.push_back(TPrintServer::Shared().LastJob());
+        jobs.back().jobId = 0;
+    }
+    const int second = NewestJob(server);
+    TPrintServer::SetFollowTimes(300, 0);
+    const std::size_t before = hook.MessageTexts().size();
+    hook.AnswerMessageBox(IDOK);
+    hook.AnswerMessageBox(IDOK, [&] { server.Command("lp -i " + std::to_string(second) + " -H resume"); });
+    hook.AnswerMessageBox(IDOK);
+    for (const TJobLookUp& job : jobs) TPrintServer::Shared().LookUpLater(job);
+    EXPECT_TRUE(WaitUntil([&] { return TPrintServer::Shared().LookUpsPending() == 0; }, 30000));
+    const std::vector<std::string> want = {Filled(23869, {kJobTitle, a4}), Filled(23875, {kJobTitle, a4, "indefinite"}),
+                                           Filled(23869, {kJobTitle, a4})};
+    const std::vector<std::string> all = hook.MessageTexts();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), want);
+    hook.ForgetBoxAnswers();
+    TPrintServer::SetFollowTimes(0, 0);
+    Leave();
+    server.ResetPrinters();
+}
+
+// The program's end while a job's fate is still not known: the user is told which jobs and where
+// to look, and nothing is told of them after.
+TEST_F(ThroughALine, TheEndSaysWhichJobsFateIsStillNotKnown)
+{
+    const std::string a4 = PrintServer::kA4;
+    ASSERT_NO_FATAL_FAILURE(Enter(kStates[0]));
+    line->SetDelayMs(0);
+    NumberedLines printout(1);
+    hook.AnswerDialog(TPrintDialog::kResId, IDOK);
+    TPrinter printer;
+    ASSERT_TRUE(printer.Print(nullptr, printout, true));
+    TJobLookUp job = TPrintServer::Shared().LastJob();
+    job.jobId = 0;
+    TPrintServer::SetFollowTimes(300, 0);
+    line->SetHeld(true);
+    TPrintServer::Shared().LookUpLater(job);
+    const std::size_t before = hook.MessageTexts().size();
+    hook.AnswerMessageBox(IDOK);
+    TPrintServer::Shared().TellOutcomesNotKnownAtEnd(nullptr, true);
+    ASSERT_EQ(hook.MessageTexts().size(), before + 1);
+    EXPECT_EQ(hook.MessageTexts().back(),
+              Filled(23883, {"\n" + Filled(23884, {kJobTitle, a4, TPrintServer::UserName()})}));
+    EXPECT_EQ(TPrintServer::Shared().LookUpsPending(), 0u);
+    line->SetHeld(false);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(hook.MessageTexts().size(), before + 1) << "nothing is told after the end";
+    TPrintServer::SetFollowTimes(0, 0);
+    Leave();
 }
 
 }  // namespace

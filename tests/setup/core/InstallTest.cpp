@@ -167,7 +167,7 @@ TEST(Install, UninstallAsksAboutChangedFilesAndCancelStopsTheWalk)
     EXPECT_EQ(UninstallFrom(tree, ui), 0);
     ASSERT_EQ(ui.shown.size(), 3u) << "no message after a cancel";
     EXPECT_NE(ui.shown[1].text.find(d + "demo/Demo.plt"), std::string::npos);
-    EXPECT_EQ(ui.shown[1].flags, kBoxYesNoCancel | kIconQuestion);
+    EXPECT_EQ(ui.shown[1].flags, kBoxYesNoCancel | kIconQuestion | kDefaultSecond) << "Return keeps the file";
     EXPECT_NE(ui.shown[2].text.find(d + "vyn.version"), std::string::npos);
     EXPECT_TRUE(Exists(d + "demo/Demo.plt")) << "No skips it";
     EXPECT_FALSE(Exists(d + "zzzzzzzz.zzz")) << "walked before the cancel";

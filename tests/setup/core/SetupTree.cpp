@@ -1,5 +1,6 @@
 #include "SetupTree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,17 @@ int ScriptedUi::Message(const std::string& text, const std::string& caption, uns
     if (answers.empty()) return (flags & 0xF) == kBoxOk ? kAnswerOk : kAnswerCancel;
     int a = answers.front();
     answers.pop_front();
-    return a;
+    if (a != kPressReturn) return a;
+    // The buttons in the order a message box shows them; the flags name the default by place.
+    std::vector<int> buttons;
+    switch (flags & 0xF) {
+    case kBoxOkCancel: buttons = {kAnswerOk, kAnswerCancel}; break;
+    case kBoxYesNoCancel: buttons = {kAnswerYes, kAnswerNo, kAnswerCancel}; break;
+    case kBoxYesNo: buttons = {kAnswerYes, kAnswerNo}; break;
+    default: buttons = {kAnswerOk}; break;
+    }
+    const std::size_t def = std::min<std::size_t>((flags & kDefaultMask) >> 8, buttons.size() - 1);
+    return buttons[def];
 }
 
 std::string ReadFile(const std::string& path)

@@ -12,6 +12,8 @@ namespace vyn::test {
 // Answers messages from a script and records what was shown.
 class ScriptedUi : public SetupUi {
 public:
+    // An answer that presses Return: the box's default button.
+    static constexpr int kPressReturn = -1;
     std::deque<int> answers;
     struct Shown {
         std::string text, caption;
