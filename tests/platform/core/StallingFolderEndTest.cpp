@@ -71,7 +71,7 @@ struct End {
 
 TEST(StallingFolderEnd, AProcessEndingWithAThreadBlockedOnItsStalledMountLeavesNone)
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string self = "/proc/self/exe";  // this very program, even once a rebuild replaced its file
     const std::string top = test::StallingFolder::Point("/tmp") + "/stalling-end-" + std::to_string(::getpid());
     for (const End& row : {End{"exit", 0}, End{"abort", 0}, End{"killed", SIGKILL}}) {
         SCOPED_TRACE(row.how);
