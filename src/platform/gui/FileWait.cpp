@@ -155,7 +155,9 @@ void TellLanded(const std::string& path, bool landed)
     if (!qApp) return;
     QMetaObject::invokeMethod(qApp, [text] {
         WhenModalRunsEnd([text] {
-            MessageBox(gApp ? gApp->GetMainWindow() : nullptr, text, "", MB_OK | MB_ICONINFORMATION);
+            // Under the program's own caption, as the message that said "not known yet" was.
+            TWindow* main = gApp ? gApp->GetMainWindow() : nullptr;
+            MessageBox(main, text, main ? main->GetWindowText() : std::string(), MB_OK | MB_ICONINFORMATION);
         });
     }, Qt::QueuedConnection);
 }
