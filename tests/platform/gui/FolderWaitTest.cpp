@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "Patience.h"
 #include "StallingFolder.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/gui/FileWait.h"
@@ -105,7 +106,9 @@ TEST(FolderWait, NothingElseRunsWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp
         EXPECT_TRUE(written) << WriteFaultText(written.error);
         EXPECT_EQ(folder.Content("Demo.plt"), content);
         EXPECT_EQ(ticksDuring, 0) << "a timer of the program ran in the middle of the write";
-        EXPECT_LT(watch.longestMs, 600) << "the user's thread was away from the wait for long";
+        // Its own bound stretched by the machine's load and the sanitizers only in its margin.
+        EXPECT_LT(watch.longestMs, 100 + static_cast<long long>(500 * test::Patience()))
+            << "the user's thread was away from the wait for long";
         EXPECT_NE(watch.text.find(path), std::string::npos) << "the wait window did not name the file: " << watch.text;
         EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed";
     }
