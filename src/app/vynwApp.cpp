@@ -371,6 +371,8 @@ void vynwApp::AskForSession()
     // Cancel (or a save that failed) keeps the session.
     bool kept = true;
     askingForSession_ = true;
+    // The saves asked for at a logout wait on a folder within the end's own bound.
+    CapRequestWaitMs(kEndRequestWaitMs);
     for (TDocument* doc : std::vector<TDocument*>(docManager_->GetDocuments())) {
         const auto& open = docManager_->GetDocuments();
         if (std::find(open.begin(), open.end(), doc) == open.end()) continue;
@@ -380,6 +382,7 @@ void vynwApp::AskForSession()
         }
     }
     askingForSession_ = false;
+    CapRequestWaitMs(0);
     if (!kept) sessionDiscarded_.clear();
     SessionAnswered(!kept);
 }
@@ -394,6 +397,10 @@ void WatchTheEndWrites(int code)
 
 vynwApp::~vynwApp()
 {
+    // The last writes wait on a folder under the end's bound and its watch, with no wait window:
+    // nobody is left to cancel it, and the program's events must not run while it comes apart.
+    SetFileWaitShow(nullptr);
+    CapRequestWaitMs(kEndRequestWaitMs);
     OnTerminationRequest(nullptr);
     LeaveSession();
     // Closing the channel removes its name, which waits on a folder that does not answer: the
@@ -448,6 +455,7 @@ vynwApp::~vynwApp()
     QPView::SetControlHost(nullptr);
     gCurrentDoc = nullptr;
     gActiveView = nullptr;
+    CapRequestWaitMs(0);
     if (gApp == this) gApp = nullptr;
 }
 
@@ -660,6 +668,9 @@ vynwApp::EndResult vynwApp::EndProgram()
     }
     endWaits_ = 0;
     ending_ = true;
+    // The saves asked for now, and the last writes after them, wait on a folder within the end's
+    // own bound.
+    CapRequestWaitMs(kEndRequestWaitMs);
     bool end = CanCloseAll();
     // What the logout's question settled counts for this end only.
     sessionDiscarded_.clear();
@@ -668,6 +679,7 @@ vynwApp::EndResult vynwApp::EndProgram()
     // the program stays.
     if (end && server_) server_->SettleInFlight();
     if (!end || !pending_.empty()) {
+        CapRequestWaitMs(0);
         ending_ = false;
         endFromOutside_ = false;
         if (server_) server_->Refuse(false);

@@ -248,6 +248,8 @@ int QMetod::HoldUnchanged(FileHold& hold, std::string& now, int keep)
     case HeldAsListed::Same: return RefuseDamaged(now);
     case HeldAsListed::Busy: return Fail(kMsgLibraryBusy);
     case HeldAsListed::Failed: return Fail(kMsgLibraryOpen, hold.Error());
+    // Nothing is known of the file: the list and the user's marks stay for the next try.
+    case HeldAsListed::NotAnswering: return Fail(kMsgLibraryOpen, errno);
     case HeldAsListed::Changed: break;
     }
     chosenAfter_ = Relist(keep);
@@ -291,7 +293,7 @@ int QMetod::SelectMethod(int entry, int typedLimit, LineReader& reader, int* lim
     if (const SharedRead read = ReadShared(library_, now); !read.read) {
         reader.Close();
         // A folder that does not answer is said as the reason; other read faults keep the message alone.
-        Fail(kMsgLibraryRead, read.error == ETIMEDOUT ? ETIMEDOUT : 0);
+        Fail(kMsgLibraryRead, IsGivenUp(read.error) ? read.error : 0);
         return 0;
     }
     if (e.block.empty() || static_cast<std::size_t>(e.offset) > now.size() ||
@@ -366,7 +368,7 @@ int QMetod::AddMethod(QPlate& plate, const std::string& name, const std::string&
         if (held != FileHold::Held) return Fail(kMsgLibraryOpen, hold.Error());
         // Nothing is added behind a part of the library that cannot be read: the next rewrite
         // would drop it for good.
-        if (!hold.Read(now)) return Fail(kMsgLibraryRead, errno == ETIMEDOUT ? ETIMEDOUT : 0);
+        if (!hold.Read(now)) return Fail(kMsgLibraryRead, IsGivenUp(errno) ? errno : 0);
         if (const int id = RefuseDamaged(now)) return id;
     }
     FileAppend file(library_);

@@ -368,8 +368,9 @@ int RPManDlg::WritePending()
     }
     if (r >= 0) return 1;
     MessageBox(this, LibraryWriteMessage(r, list_.writeError), "", MB_OK | MB_ICONEXCLAMATION);
-    if (r != CRepList::kListBusy) return 0;
-    // Another program's change ends in a moment: the user may confirm again.
+    // Another program's change ends in a moment, and a folder that did not answer may answer
+    // again: the user may confirm again, the list and the marks as they were.
+    if (r != CRepList::kListBusy && !IsGivenUp(list_.writeError)) return 0;
     entries_->Fill();
     Update();
     return -1;
@@ -447,6 +448,12 @@ void RPManDlg::CmMore()
             return;
         }
         if (c != 0) MessageBox(this, LibraryWriteMessage(c, list_.writeError), "", MB_OK | MB_ICONEXCLAMATION);
+        if (c != 0 && list_.status == lsOpen) {
+            // Its folder did not answer: the list stays as it was for the next try.
+            entries_->Fill();
+            Update();
+            return;
+        }
     }
     list_.Open(r == 101);
     entries_->Fill();

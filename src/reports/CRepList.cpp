@@ -191,6 +191,8 @@ int CRepList::HoldListed(FileHold& hold)
     case HeldAsListed::Same: return damaged ? kListDamaged : 0;
     case HeldAsListed::Busy: return kListBusy;
     case HeldAsListed::Failed: writeError = hold.Error(); return -1;
+    // Nothing is known of the file: the list and the user's marks stay for the next try.
+    case HeldAsListed::NotAnswering: writeError = errno; return -1;
     case HeldAsListed::Changed: break;
     }
     Reload();
@@ -429,7 +431,8 @@ int CRepList::Consolidate()
     // What is dropped for good is what the user was shown as deleted.
     FileHold hold;
     if (const int r = HoldListed(hold)) {
-        if (r != kListChanged) Close();
+        // A folder that does not answer keeps the list for the next try.
+        if (r != kListChanged && !(r == -1 && IsGivenUp(writeError))) Close();
         return r;
     }
     const std::vector<std::uint8_t> src = listed_;
@@ -479,7 +482,7 @@ int CRepList::Consolidate()
     }
     const FileResult written = hold.Replace(AsText(out));
     writeError = written.error;
-    Close();
+    if (written || (written.error != ETIMEDOUT && written.error != ECANCELED)) Close();
     return written ? 0 : -1;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EvaluatedPlate.h"
 #include "document/DocShell.h"
@@ -145,6 +148,70 @@ TEST(HiddenTemporaryFiles, APollerOfTheFolderSeesOnlyWholeFiles)
         sawHidden = true;
     }
     EXPECT_TRUE(sawHidden) << "the seam saw the writes' temporary files";
+}
+
+// A laboratory system's watcher of the export folder takes each file as it is closed after
+// writing, or moved in (inotify IN_CLOSE_WRITE, IN_MOVED_TO): only the exports' final names
+// arrive there, each whole; a temporary file is never closed in that folder.
+TEST(HiddenTemporaryFiles, AWatcherOfTheFolderIsHandedOnlyTheFinishedFiles)
+{
+    WatchedFolder watched;
+    ASSERT_FALSE(watched.path.empty());
+    const std::string folder = watched.path;
+    EvaluatedPlate f;
+    f.p.GetSample(0)->SetIdent("P1");
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    struct Taken {
+        std::string name, content;
+    };
+    std::vector<Taken> taken;
+    std::atomic<bool> watching{true};
+    std::thread watcher([&] {
+        alignas(inotify_event) char buf[8192];
+        for (;;) {
+            pollfd p{events, POLLIN, 0};
+            const bool more = ::poll(&p, 1, 20) > 0;
+            if (!more && !watching) break;
+            const ssize_t n = more ? ::read(events, buf, sizeof buf) : 0;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->len == 0 || (e->mask & IN_ISDIR)) continue;
+                // Taken at once, as such a watcher does.
+                std::string content;
+                ReadWholeFile(folder + "/" + e->name, content);
+                taken.push_back({e->name, content});
+            }
+        }
+    });
+    const std::string results = folder + "/p1_results.csv", data = folder + "/p1_data.txt";
+    for (int round = 0; round < 10; ++round) {
+        ScriptedDialogs ui;
+        ui.Pick(results);
+        EXPECT_EQ(f.doc.ExportResults(ui), 1) << LastDocMessage();
+        ScriptedDialogs ui2;
+        ui2.Pick(data);
+        EXPECT_EQ(f.doc.ExportData(ui2, false), 1) << LastDocMessage();
+    }
+    watching = false;
+    watcher.join();
+    ::close(events);
+    std::string wholeResults, wholeData;
+    ASSERT_TRUE(ReadWholeFile(results, wholeResults));
+    ASSERT_TRUE(ReadWholeFile(data, wholeData));
+    ASSERT_FALSE(taken.empty()) << "the watcher saw no export arrive";
+    int arrived = 0;
+    for (const Taken& t : taken) {
+        if (t.name != "p1_results.csv" && t.name != "p1_data.txt") {
+            ADD_FAILURE() << "the watcher was handed \"" << t.name << "\"";
+            continue;
+        }
+        ++arrived;
+        EXPECT_EQ(t.content, t.name == "p1_results.csv" ? wholeResults : wholeData) << t.name << " was taken before it was whole";
+    }
+    EXPECT_EQ(arrived, 20) << "each export arrives once, by its rename";
 }
 
 }  // namespace

@@ -240,6 +240,11 @@ TEST(LineReader, AFolderThatStopsAnsweringAfterTheOpenNeverHoldsTheCaller)
     if (!folder->Works()) GTEST_SKIP() << folder->Why();
     folder->Put("Demo.plt", "PLAT;1\r\nWELL;A1\r\n");
     folder->Stall(test::StallingFolder::Answers::LooksAndOpens);
+    // A request left unanswered for a look's bound gives the folder up.
+    SetRequestWaitMs(kLookWaitMs);
+    struct Back {
+        ~Back() { SetRequestWaitMs(-1); }
+    } back;
     // Read on a thread of the test's own, so that a reader that waits for good fails the test
     // instead of holding it; it ends once the folder is unmounted.
     auto read = [path] {

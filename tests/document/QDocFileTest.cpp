@@ -204,7 +204,7 @@ TEST_F(QDocFile, OpeningFailuresShowTheirMessage)
         {"an empty line", "MNAM 'x';'';\r\n\r\nQEND \r\n", "Unexpected file structure."},
         {"a bad descriptor", "MNAM 'x';'';\r\nDESC ZZ;a;1;\r\nQEND \r\n", "Wrong item description."},
         {"a folder that does not answer", nullptr,
-         "Cannot open file. Its folder does not answer (a network folder or a file system that stalls).", true},
+         "Cannot open file. Its folder does not answer (a network folder or a file system that stalls): ", true},
     };
     for (const auto& r : rows) {
         const std::string path = dir.path + (r.stalled ? "/share/bad.plt" : "/bad.plt");
@@ -217,10 +217,14 @@ TEST_F(QDocFile, OpeningFailuresShowTheirMessage)
             ::mkdir((dir.path + "/share").c_str(), 0700);
             stalled = std::make_unique<test::StalledFolder>(dir.path + "/share");
             if (!stalled->Stalls()) GTEST_SKIP() << stalled->Why();
+            // A request left unanswered for a look's bound gives the folder up.
+            SetRequestWaitMs(kLookWaitMs);
         }
         ClearLastDocMessage();
         EXPECT_EQ(Open(path), nullptr) << r.name;
-        EXPECT_EQ(LastDocMessage(), r.message) << r.name;
+        SetRequestWaitMs(-1);
+        // The message names the file whose folder does not answer.
+        EXPECT_EQ(LastDocMessage(), r.stalled ? r.message + path + "." : std::string(r.message)) << r.name;
     }
 }
 

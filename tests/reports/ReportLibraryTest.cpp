@@ -7,16 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../common/AsOtherUser.h"
 #include "ReportFixtures.h"
+#include "StallingFolder.h"
 #include "platform/core/AtomicFile.h"
 #include "reports/ByteIO.h"
 #include "reports/CRepList.h"
@@ -396,6 +401,146 @@ TEST(ReportLibrary, ALibraryThisUserMayNotReadKeepsWhy)
               0);
     ::chmod(d.path.c_str(), 0644);
     EXPECT_EQ(d.Read(), before);
+}
+
+// A library whose folder stops answering as the user confirms: refused as a folder that does not
+// answer, never as a library another program changed; the list and the user's marks stay for the
+// next try, and once the folder answers the same confirmation goes through.
+TEST(ReportLibrary, AFolderThatDoesNotAnswerKeepsTheListAndTheMarks)
+{
+    LibDir made;
+    MakeLibrary(made);
+    LibDir d;
+    test::StallingFolder folder(d.dir);
+    if (!folder.Works()) GTEST_SKIP() << folder.Why();
+    const Bytes bytes = made.Read();
+    folder.Put("VYN.MRW", std::string(bytes.begin(), bytes.end()));
+    SetRequestWaitMs(1500);
+    CRepList list(d.path);
+    ASSERT_EQ(list.Open(false), 0);
+    ASSERT_EQ(list.Count(), 2);
+    list.ToggleMark(0);
+    for (const char* step : {"confirm", "consolidate"}) {
+        SCOPED_TRACE(step);
+        folder.Stall();
+        const int r = std::string(step) == "confirm" ? list.Commit() : list.Consolidate();
+        EXPECT_EQ(r, -1);
+        EXPECT_TRUE(IsGivenUp(list.writeError)) << list.writeError;
+        EXPECT_NE(WriteFaultText(list.writeError).find("does not answer"), std::string::npos);
+        EXPECT_EQ(list.status, lsOpen) << "the list was dropped";
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.pendingCount, 1) << "the user's mark was lost";
+        folder.Answer();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!EveryFolderAnswers() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(folder.Content("VYN.MRW"), std::string(bytes.begin(), bytes.end())) << "written after all";
+    }
+    SetRequestWaitMs(-1);
+    EXPECT_EQ(list.Commit(), 1) << "confirmed again once the folder answers";
+    list.Close();
+    const std::string now = folder.Content("VYN.MRW");
+    made.Write(Bytes(now.begin(), now.end()));
+    EXPECT_EQ(Names(made.path, true), (std::vector<std::string>{"one*", "two*", "three"}));
+}
+
+// Each change of the report library (a report appended, one replaced, marks confirmed, the file
+// consolidated) on a folder that stalls at the write or at the rename and then answers again, and
+// an append on a folder answering each request after 0.3 s: what the caller was told is what
+// stands in the folder afterwards. A write under way when the folder was given up on is told as
+// not known, and then as what became of it; nothing told as not written lands later.
+TEST(ReportLibrary, EachChangeOnASlowOrStallingFolderTellsWhatStandsThere)
+{
+    using SlowFs = test::StallingFolder;
+    struct Change {
+        const char* what;
+        // Runs the change on the listed library; answers whether it was told as done.
+        bool (*run)(CRepList& list);
+    } changes[] = {
+        {"append", [](CRepList& list) {
+             RPReport r;
+             Named(r, "SlowA");
+             return list.Append(r) == 0;
+         }},
+        {"replace", [](CRepList& list) {
+             RPReport r;
+             Named(r, "SlowB");
+             return list.Replace(r, 0) == 0;
+         }},
+        {"confirm", [](CRepList& list) {
+             list.ToggleMark(0);
+             return list.Commit() == 1;
+         }},
+        {"consolidate", [](CRepList& list) { return list.Consolidate() == 0; }},
+    };
+    struct Late {
+        std::mutex m;
+        std::vector<bool> landed;
+    };
+    static Late* late = nullptr;
+    Late heard;
+    late = &heard;
+    SetLandedLateHook([](const std::string&, bool landed) {
+        std::lock_guard<std::mutex> guard(late->m);
+        late->landed.push_back(landed);
+    });
+    LibDir made;
+    MakeLibrary(made);
+    const Bytes bytes = made.Read();
+    const std::string before(bytes.begin(), bytes.end());
+    for (const char* state : {"0.3 s a request", "stalled at the write", "stalled at the rename"}) {
+        for (const Change& change : changes) {
+            // Every change rewrites the library the same way: one of them on the slow folder.
+            if (std::string(state) == "0.3 s a request" && std::string(change.what) != "append") continue;
+            SCOPED_TRACE(std::string(change.what) + ", " + state);
+            LibDir d;
+            std::optional<SlowFs> folder(std::in_place, d.dir);
+            if (!folder->Works()) GTEST_SKIP() << folder->Why();
+            folder->Put("VYN.MRW", before);
+            CRepList list(d.path);
+            ASSERT_EQ(list.Open(true), 0);
+            {
+                std::lock_guard<std::mutex> guard(heard.m);
+                heard.landed.clear();
+            }
+            const std::string how = state;
+            SetRequestWaitMs(how == "0.3 s a request" ? -1 : 1500);
+            if (how == "0.3 s a request") folder->SlowBy(std::chrono::milliseconds(300));
+            else folder->StallAt(how == "stalled at the write" ? SlowFs::Step::Write : SlowFs::Step::Rename);
+            const bool done = change.run(list);
+            const int error = list.writeError;
+            folder->SlowBy(std::chrono::milliseconds(0));
+            folder->Answer();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!EveryFolderAnswers() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            list.Close();
+            const std::string after = folder->Content("VYN.MRW");
+            if (how == "0.3 s a request") {
+                EXPECT_TRUE(done) << "gave up on a slow folder: " << WriteFaultText(error);
+            } else {
+                EXPECT_FALSE(done) << "done on a folder that stalled";
+            }
+            if (error == EINPROGRESS) {
+                std::lock_guard<std::mutex> guard(heard.m);
+                ASSERT_EQ(heard.landed.size(), 1u) << "what became of the write was never told";
+                EXPECT_EQ(after != before, heard.landed[0]) << "told as it did not turn out";
+            } else {
+                EXPECT_EQ(after != before, done) << (done ? "said written, and the old library stands"
+                                                          : "said not written, and the new library stands: ")
+                                                 << WriteFaultText(error);
+            }
+            if (!done) {
+                EXPECT_NE(WriteFaultText(error).find(d.path), std::string::npos) << WriteFaultText(error);
+            }
+            for (const std::string& name : folder->Names())
+                EXPECT_TRUE(name == "VYN.MRW" || name == "VYN.MRW.lock") << "left in the folder: " << name;
+            SetRequestWaitMs(-1);
+            folder.reset();
+        }
+    }
+    SetLandedLateHook(nullptr);
+    late = nullptr;
 }
 
 // A library another program keeps locked for longer than a change takes is listed as it stands

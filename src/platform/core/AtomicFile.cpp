@@ -25,7 +25,8 @@ namespace {
 
 constexpr std::size_t kBlock = 65536;
 // Why a file could not be read or written when its folder does not answer.
-constexpr int kMsgFolderDoesNotAnswer = 21153;
+constexpr int kMsgFolderDoesNotAnswer = 21153, kMsgFolderOfFileDoesNotAnswer = 21154, kMsgNotKnownYet = 21155,
+              kMsgWaitStopped = 21158;
 
 std::atomic<FileFaultHook> gHook{nullptr};
 
@@ -142,18 +143,47 @@ bool FileFault::Fired() const
 }
 
 namespace {
-// A look under way in a folder that did not answer in time, by folder.
+// A look or a change under way on a helper: what its waiter and the helper share.
 struct Look {
     std::mutex m;
     std::condition_variable done;
     bool ended = false;
     int error = 0;
     std::atomic<bool> givenUp{false};
+    // The last step the folder answered (steady clock, ms): a slow folder that answers each
+    // request is waited for, one that leaves a request unanswered for the bound is given up on.
+    std::atomic<long long> answeredMs{0};
+    // The step that makes a change seen (the rename) has begun: a waiter giving up then cannot
+    // tell whether it will land (under m).
+    bool committing = false;
+    std::string path;
 };
+// The look the helper running on this thread serves; none on any other thread.
+thread_local Look* tLook = nullptr;
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A request of the folder was answered: the helper's waiter goes on waiting.
+void Answered()
+{
+    if (tLook) tLook->answeredMs = NowMs();
+}
+
 // Never destroyed: a helper still waiting on a folder as the process ends may wake during the
 // static destructors (the folder answering at last) and unmark it.
 std::mutex& gStalledMutex = *new std::mutex;
-std::vector<std::string>& gStalledFolders = *new std::vector<std::string>;
+// Each with when its unanswered request was asked (steady ms), or -1 for a look at a name given up
+// on for its own short bound. Looks at names take a folder with any of them as not answering; a
+// read or a write only one whose request has waited for the request bound, so that a folder
+// only slow to answer a look is still read and written, request by request.
+std::vector<std::pair<std::string, long long>>& gStalledFolders = *new std::vector<std::pair<std::string, long long>>;
+std::atomic<int> gRequestWaitMs{kWriteWaitMs};
+// The program's end lowers the bound (0: not lowered).
+std::atomic<int> gRequestCapMs{0};
 
 std::string FolderOf(const std::string& path)
 {
@@ -161,50 +191,74 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// A folder that does not answer takes every folder below it along.
-bool Stalled(const std::string& folder)
+// A folder that does not answer takes every folder below it along. look: for a look at a name.
+bool Stalled(const std::string& folder, bool look)
 {
+    const long long now = NowMs();
     std::lock_guard<std::mutex> guard(gStalledMutex);
-    for (const std::string& stalled : gStalledFolders)
-        if (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
-                                  (stalled.back() == '/' || folder[stalled.size()] == '/')))
+    for (const auto& [stalled, since] : gStalledFolders)
+        if ((look || (since >= 0 && now - since >= RequestWaitMs())) &&
+            (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
+                                   (stalled.back() == '/' || folder[stalled.size()] == '/'))))
             return true;
     return false;
 }
-}  // namespace
 
-namespace {
-// Marks the folder as one that does not answer until Unmark: every call on it, or below it, is
-// given up on at once meanwhile.
-void MarkStalled(const std::string& folder)
+// Notes a request of the folder asked at since and not answered, until Unmark: once it has waited
+// for the request bound, every call on the folder, or below it, is given up on at once.
+void MarkStalled(const std::string& folder, long long since)
 {
     std::lock_guard<std::mutex> guard(gStalledMutex);
-    gStalledFolders.push_back(folder);
+    gStalledFolders.emplace_back(folder, since);
 }
 
 void Unmark(const std::string& folder)
 {
     std::lock_guard<std::mutex> guard(gStalledMutex);
-    if (auto at = std::find(gStalledFolders.begin(), gStalledFolders.end(), folder); at != gStalledFolders.end())
+    if (auto at = std::find_if(gStalledFolders.begin(), gStalledFolders.end(), [&](const auto& e) { return e.first == folder; });
+        at != gStalledFolders.end())
         gStalledFolders.erase(at);
 }
 }  // namespace
 
-int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
+namespace {
+FileWaitShow* gWaitShow = nullptr;
+std::thread::id gWaitShowThread;
+thread_local bool tShowing = false;
+std::mutex& gLateMutex = *new std::mutex;
+std::function<void(const std::string&, bool)>& gLateHook = *new std::function<void(const std::string&, bool)>;
+thread_local std::string tGivenUpPath;
+
+// Runs change on a helper and waits for it: for at most waitMs in all (whole), or for as long as
+// the folder answers each request within waitMs (a read or a write of many requests). The user's
+// thread shows the wait once it lasts, and its Cancel gives it up.
+int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs,
+              bool whole)
 {
+    // A step of a change already on a helper is part of that change, under its bound.
+    if (tLook) {
+        const int error = change(tLook->givenUp);
+        Answered();
+        return error;
+    }
     const std::string folder = FolderOf(path);
-    if (Stalled(folder)) {
+    if (Stalled(folder, whole)) {
         // What the change owns (a descriptor of a file in that folder, whose close would wait on
         // it) is let go on a helper.
         std::thread([unused = std::move(change)] {}).detach();
+        tGivenUpPath = path;
         return ETIMEDOUT;
     }
     auto state = std::make_shared<Look>();
+    state->path = path;
+    state->answeredMs = NowMs();
     std::thread([state, folder, change = std::move(change)]() mutable {
+        tLook = state.get();
         auto run = std::move(change);
         const int error = run(state->givenUp);
         // Let go before the caller hears of the end: a descriptor it owned is closed by then.
         run = nullptr;
+        tLook = nullptr;
         {
             std::lock_guard<std::mutex> guard(state->m);
             state->ended = true;
@@ -214,24 +268,131 @@ int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bo
         // The folder answered again: it is looked at again.
         if (state->givenUp) Unmark(folder);
     }).detach();
+    const long long started = NowMs();
+    FileWaitShow* show = nullptr;
+    // Shown for the reads and writes of files (a short step, such as a socket made for the
+    // hand-over, is over or given up on before a window would show).
+    if (gWaitShow && !whole && waitMs >= RequestWaitMs() && !tShowing && std::this_thread::get_id() == gWaitShowThread)
+        show = gWaitShow;
+    bool shown = false, cancelled = false;
     std::unique_lock<std::mutex> lock(state->m);
-    if (!state->done.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return state->ended; })) {
+    for (;;) {
+        const long long now = NowMs();
+        const long long idle = now - (whole ? started : state->answeredMs.load());
+        if (idle >= waitMs || cancelled) break;
+        const long long slice = show ? std::min<long long>(15, waitMs - idle) : waitMs - idle;
+        if (state->done.wait_for(lock, std::chrono::milliseconds(slice), [&] { return state->ended; })) break;
+        if (show) {
+            lock.unlock();
+            tShowing = true;
+            shown = true;
+            cancelled = show->Waiting(path, NowMs() - started);
+            tShowing = false;
+            lock.lock();
+        }
+    }
+    const bool ended = state->ended;
+    int error = state->error;
+    if (!ended) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         state->givenUp = true;
-        MarkStalled(folder);
-        return ETIMEDOUT;
+        MarkStalled(folder, whole ? -1 : state->answeredMs.load());
+        // A step already putting the change in place may still land: that is not known.
+        error = state->committing ? EINPROGRESS : cancelled ? ECANCELED : ETIMEDOUT;
+        tGivenUpPath = path;
     }
-    return state->error;
+    lock.unlock();
+    if (shown) show->Done();
+    return error;
+}
+
+// The step that makes a change seen may begin: false once its waiter gave up (nothing then
+// lands), else it is marked as begun, so that a waiter giving up now says it does not know.
+bool MayCommit()
+{
+    if (!tLook) return true;
+    std::lock_guard<std::mutex> guard(tLook->m);
+    if (tLook->givenUp) return false;
+    tLook->committing = true;
+    return true;
+}
+
+// Whether the waiter of the change this helper runs gave up on it.
+bool GivenUpNow()
+{
+    return tLook && tLook->givenUp;
+}
+
+// A change whose waiter gave up while it was being put in place has ended: whoever told the user
+// tells what became of it.
+void Landed(const std::string& target, bool landed)
+{
+    if (!tLook || !tLook->givenUp) return;
+    std::function<void(const std::string&, bool)> hook;
+    {
+        std::lock_guard<std::mutex> guard(gLateMutex);
+        hook = gLateHook;
+    }
+    if (hook) hook(target, landed);
+}
+}  // namespace
+
+int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
+{
+    return RunWithin(path, std::move(change), waitMs, false);
 }
 
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
 {
-    return ChangeWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); }, waitMs);
+    return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); }, waitMs, true);
+}
+
+void SetFileWaitShow(FileWaitShow* show)
+{
+    gWaitShow = show;
+    gWaitShowThread = std::this_thread::get_id();
+}
+
+FileWaitShow* InstalledFileWaitShow()
+{
+    return gWaitShow;
+}
+
+void SetLandedLateHook(std::function<void(const std::string& path, bool landed)> hook)
+{
+    std::lock_guard<std::mutex> guard(gLateMutex);
+    gLateHook = std::move(hook);
+}
+
+bool IsGivenUp(int error)
+{
+    return error == ETIMEDOUT || error == ECANCELED || error == EINPROGRESS;
+}
+
+const std::string& GivenUpPath()
+{
+    return tGivenUpPath;
+}
+
+int RequestWaitMs()
+{
+    const int cap = gRequestCapMs;
+    return cap > 0 ? std::min<int>(cap, gRequestWaitMs) : gRequestWaitMs.load();
+}
+
+void CapRequestWaitMs(int ms)
+{
+    gRequestCapMs = ms > 0 ? ms : 0;
+}
+
+void SetRequestWaitMs(int ms)
+{
+    gRequestWaitMs = ms < 0 ? kWriteWaitMs : ms;
 }
 
 bool FolderAnswers(const std::string& folder)
 {
-    return !Stalled(folder);
+    return !Stalled(folder, true);
 }
 
 bool EveryFolderAnswers()
@@ -292,10 +453,10 @@ using Opened = SharedDescriptor;
 void LetGo(const std::string& path, std::shared_ptr<void> owned)
 {
     if (!owned) return;
-    LookWithin(path, [owned = std::move(owned)]() mutable {
+    ChangeWithin(path, [owned = std::move(owned)](const std::atomic<bool>&) mutable {
         owned.reset();
         return 0;
-    });
+    }, RequestWaitMs());
 }
 
 // Runs open (a descriptor, or -1 with errno set) within the bound of a look: the descriptor, or
@@ -303,13 +464,13 @@ void LetGo(const std::string& path, std::shared_ptr<void> owned)
 int OpenWithin(const std::string& path, std::function<int()> open, int& error)
 {
     auto opened = std::make_shared<Opened>();
-    error = LookWithin(path, [opened, open = std::move(open)] {
+    error = ChangeWithin(path, [opened, open = std::move(open)](const std::atomic<bool>&) {
         errno = 0;
         const int fd = open();
         if (fd < 0) return errno ? errno : EIO;
         opened->fd = fd;
         return 0;
-    });
+    }, RequestWaitMs());
     if (error != 0) return -1;
     const int fd = opened->fd;
     opened->fd = -1;
@@ -328,7 +489,9 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, bool noFollow
         return -1;
     };
     struct stat named {};
-    if ((noFollow ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named)) == 0) {
+    const int looked = noFollow ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named);
+    Answered();
+    if (looked == 0) {
         if (!S_ISREG(named.st_mode)) return refuse(named);
     } else if (!(flags & O_CREAT) || errno != ENOENT) {
         return -1;
@@ -338,6 +501,7 @@ int OpenPlainFile(const std::string& path, int flags, mode_t mode, bool noFollow
         fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0), mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
+    Answered();
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
@@ -385,6 +549,8 @@ void AtomicFile::Discard()
     fd_ = -1;
     if (!temp_.empty() && !committed_) ::unlink(temp_.c_str());
     temp_.clear();
+    if (!tempDir_.empty()) ::rmdir(tempDir_.c_str());
+    tempDir_.clear();
 }
 
 bool AtomicFile::Open()
@@ -392,6 +558,7 @@ bool AtomicFile::Open()
     if (fd_ >= 0 || finished_ || committed_) return Fail(FileStep::Open, EINVAL);
     struct stat st {};
     const bool exists = ::lstat(target_.c_str(), &st) == 0;
+    Answered();
     if (exists) {
         if (options_.createOnly) return Fail(FileStep::Open, EEXIST);
         if (S_ISDIR(st.st_mode)) return Fail(FileStep::Open, EISDIR);
@@ -429,13 +596,39 @@ bool AtomicFile::Open()
         }
         fd_ = ::open(name.c_str(), flags, static_cast<mode_t>(mode));
     } else {
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        // The new content is written in a hidden folder of its own inside the target's folder and
+        // reaches the target's folder only by the rename: a program that watches that folder
+        // (inotify, taking each file as it is closed after writing) sees the finished file arrive
+        // under its name, and never a temporary file closed there. A subfolder, not a file opened
+        // without a name (O_TMPFILE), as every Linux file system keeps folders (network and FUSE
+        // folders mostly refuse O_TMPFILE), and it lies on the target's file system, so the rename
+        // stays one step. Where no folder can be made there, a hidden file beside the target.
+        const std::size_t slash = target_.find_last_of('/');
+        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        for (int attempt = 0; attempt < 100 && tempDir_.empty(); ++attempt) {
+            const std::string dir = TemporaryNameFor(target_);
+            if (::mkdir(dir.c_str(), 0700) == 0) tempDir_ = dir;
+            else if (errno != EEXIST) break;
+        }
+        Answered();
+        if (!tempDir_.empty()) {
+            name = tempDir_ + "/" + base;
+            fd_ = ::open(name.c_str(), flags, static_cast<mode_t>(mode));
+            if (fd_ < 0) {
+                const int e = errno;
+                ::rmdir(tempDir_.c_str());
+                tempDir_.clear();
+                errno = e;
+            }
+        }
+        for (int attempt = 0; attempt < 100 && fd_ < 0 && tempDir_.empty(); ++attempt) {
             name = TemporaryNameFor(target_);
             fd_ = ::open(name.c_str(), flags, static_cast<mode_t>(mode));
             if (fd_ < 0 && errno != EEXIST) break;
         }
     }
     if (fd_ < 0) return Fail(FileStep::Open, errno);
+    Answered();
     temp_ = name;
     if (exactMode && ::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return Fail(FileStep::Open, errno);
     return true;
@@ -452,6 +645,7 @@ bool AtomicFile::Write(const void* data, std::size_t size)
             const ssize_t n = ::write(fd_, p, block);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return Fail(FileStep::Write, n < 0 ? errno : EIO);
+            Answered();
             p += n;
             block -= static_cast<std::size_t>(n);
             size -= static_cast<std::size_t>(n);
@@ -467,10 +661,12 @@ bool AtomicFile::Finish()
     if (options_.times && ::futimens(fd_, options_.times) != 0) return Fail(FileStep::Sync, errno);
     if (const int e = InjectedFault(FileStep::Sync)) return Fail(FileStep::Sync, e);
     if (::fsync(fd_) != 0) return Fail(FileStep::Sync, errno);
+    Answered();
     const int e = InjectedFault(FileStep::Close);
     const int rc = ::close(fd_);
     const int closeErr = errno;
     fd_ = -1;
+    Answered();
     if (e) return Fail(FileStep::Close, e);
     if (rc != 0) return Fail(FileStep::Close, closeErr);
     finished_ = true;
@@ -482,15 +678,26 @@ bool AtomicFile::Commit()
     if (!Finish()) return false;
     if (temp_.empty()) return Fail(FileStep::Rename, EBADF);
     if (const int e = InjectedFault(FileStep::Rename)) return Fail(FileStep::Rename, e);
+    // The caller was told the file was not written: so it stays.
+    if (!MayCommit()) return Fail(FileStep::Rename, ETIMEDOUT);
     if (options_.createOnly) {
         // A file that appeared meanwhile under the target's name is never replaced.
-        if (::link(temp_.c_str(), target_.c_str()) != 0) return Fail(FileStep::Rename, errno);
+        if (::link(temp_.c_str(), target_.c_str()) != 0) {
+            Landed(target_, false);
+            return Fail(FileStep::Rename, errno);
+        }
+        Answered();
         ::unlink(temp_.c_str());
     } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        Landed(target_, false);
         return Fail(FileStep::Rename, errno);
     }
+    Answered();
     committed_ = true;
     temp_.clear();
+    if (!tempDir_.empty()) ::rmdir(tempDir_.c_str());
+    tempDir_.clear();
+    Landed(target_, true);
     SyncDirectory(target_);
     NoteWriteFault(0);
     return true;
@@ -523,7 +730,7 @@ FileResult ReplaceFile(const std::string& path, std::string_view content, const 
         }
         job->result = file.Result();
         return 0;
-    }, kWriteWaitMs);
+    }, RequestWaitMs());
     const FileResult result = error == 0 ? job->result : FileResult{FileStep::Open, error};
     // The writer's reason, on the caller's thread, where it asks for it.
     NoteWriteFault(result.error);
@@ -541,6 +748,7 @@ int WholeAt(int fd, char* p, std::size_t size, off_t at, bool write)
         const ssize_t n = write ? ::pwrite(fd, p, size, at) : ::pread(fd, p, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : write ? EIO : EINVAL;
+        Answered();
         p += n;
         size -= static_cast<std::size_t>(n);
         at += n;
@@ -598,7 +806,9 @@ struct FileAppend::State {
     }
 };
 
-FileAppend::FileAppend(const std::string& path, int newMode) : path_(ResolveWriteTarget(path)), newMode_(newMode) {}
+// The link, if any, is followed as the file is opened, on the open's helper: a folder that is slow
+// to answer is looked at once, within the open's own wait.
+FileAppend::FileAppend(const std::string& path, int newMode) : path_(path), newMode_(newMode) {}
 
 FileAppend::~FileAppend()
 {
@@ -619,16 +829,16 @@ bool FileAppend::Fail(FileStep step, int error)
 
 int FileAppend::Run(std::function<int(State& file)> step, int waitMs)
 {
-    if (!state_) return result_.error == ETIMEDOUT ? ETIMEDOUT : EBADF;
+    if (!state_) return result_.error == ETIMEDOUT || result_.error == ECANCELED ? result_.error : EBADF;
     const int error = ChangeWithin(path_, [state = state_, step = std::move(step)](const std::atomic<bool>&) {
         std::lock_guard<std::mutex> guard(state->m);
         return step(*state);
     }, waitMs);
-    if (error != ETIMEDOUT) return error;
+    if (error != ETIMEDOUT && error != ECANCELED) return error;
     // Given up on: a helper puts the file back once the step under way has ended, and the folder
     // counts as not answering until then, so that nothing else is asked of it in between.
     const std::string folder = FolderOf(path_);
-    MarkStalled(folder);
+    MarkStalled(folder, NowMs() - RequestWaitMs());
     std::thread([state = std::move(state_), folder] {
         {
             std::lock_guard<std::mutex> guard(state->m);
@@ -640,7 +850,7 @@ int FileAppend::Run(std::function<int(State& file)> step, int waitMs)
         Unmark(folder);
     }).detach();
     state_.reset();
-    return ETIMEDOUT;
+    return error;
 }
 
 bool FileAppend::Open()
@@ -657,7 +867,8 @@ bool FileAppend::Open()
     const int mode = newMode_;
     int error = 0;
     const int fd = OpenWithin(path_, [path = path_, mode, state] {
-        const int opened = OpenPlainFile(path, O_RDWR | O_CREAT, static_cast<mode_t>(mode), false);
+        state->path = ResolveWriteTarget(path);
+        const int opened = OpenPlainFile(state->path, O_RDWR | O_CREAT, static_cast<mode_t>(mode), false);
         struct stat st {};
         if (opened >= 0 && ::fstat(opened, &st) == 0) state->oldLength = st.st_size;
         return opened;
@@ -668,6 +879,7 @@ bool FileAppend::Open()
     }
     state->fd = fd;
     oldLength_ = state->oldLength;
+    path_ = state->path;
     state_ = std::move(state);
     return true;
 }
@@ -681,8 +893,8 @@ bool FileAppend::ReadAt(off_t at, void* to, std::size_t size)
 {
     if (!state_ || at < 0 || at > oldLength_ || static_cast<std::size_t>(oldLength_ - at) < size) return false;
     auto got = std::make_shared<std::string>(size, '\0');
-    const int error = Run([at, got](State& file) { return file.ReadAt(at, got->data(), got->size()); }, kLookWaitMs);
-    if (error == ETIMEDOUT) return Fail(FileStep::Open, error);
+    const int error = Run([at, got](State& file) { return file.ReadAt(at, got->data(), got->size()); }, RequestWaitMs());
+    if (error == ETIMEDOUT || error == ECANCELED) return Fail(FileStep::Open, error);
     if (error != 0) return false;
     std::memcpy(to, got->data(), size);
     return true;
@@ -708,8 +920,8 @@ bool FileAppend::Append(std::string_view data)
         *failed = FileStep::Sync;
         if (const int e = InjectedFault(FileStep::Sync)) return e;
         return ::fsync(file.fd) != 0 ? errno : 0;
-    }, kWriteWaitMs);
-    return error == 0 || Fail(error == ETIMEDOUT ? FileStep::Write : *failed, error);
+    }, RequestWaitMs());
+    return error == 0 || Fail(error == ETIMEDOUT || error == ECANCELED ? FileStep::Write : *failed, error);
 }
 
 bool FileAppend::Patch(off_t at, std::string_view data)
@@ -727,8 +939,8 @@ bool FileAppend::Patch(off_t at, std::string_view data)
         *failed = FileStep::Sync;
         if (const int e = InjectedFault(FileStep::Sync)) return e;
         return ::fsync(file.fd) != 0 ? errno : 0;
-    }, kWriteWaitMs);
-    return error == 0 || Fail(error == ETIMEDOUT ? FileStep::Write : *failed, error);
+    }, RequestWaitMs());
+    return error == 0 || Fail(error == ETIMEDOUT || error == ECANCELED ? FileStep::Write : *failed, error);
 }
 
 bool FileAppend::Commit()
@@ -740,12 +952,15 @@ bool FileAppend::Commit()
         const int closeErr = errno;
         file.fd = -1;
         if (rc != 0) return closeErr;
+        // Its waiter gave up while the close was under way: the append is put back (reopened for
+        // it), as the caller was told it was left out.
+        if (GivenUpNow()) return ETIMEDOUT;
         file.saved.clear();
         file.changed = false;
         // Done: the lock it worked under is the hold's alone again.
         file.lock.reset();
         return 0;
-    }, kWriteWaitMs);
+    }, RequestWaitMs());
     if (error == 0) return true;
     // What a failed close left on disk is unknown: the file is opened again to cut it back.
     result_ = {FileStep::Close, error};
@@ -761,10 +976,10 @@ bool FileAppend::Rollback()
         if (!file.PutBack()) return EIO;
         file.lock.reset();
         return 0;
-    }, kWriteWaitMs);
-    if (error == ETIMEDOUT && result_) {
-        result_ = {FileStep::Truncate, ETIMEDOUT};
-        NoteWriteFault(ETIMEDOUT);
+    }, RequestWaitMs());
+    if ((error == ETIMEDOUT || error == ECANCELED) && result_) {
+        result_ = {FileStep::Truncate, error};
+        NoteWriteFault(error);
     }
     return error == 0;
 }
@@ -793,17 +1008,19 @@ bool ReadWholeFileNow(const std::string& path, std::string& content, bool* exist
     const int fd = OpenForReadingNow(path);
     if (exists) *exists = fd >= 0 || errno != ENOENT;
     if (fd < 0) return false;
-    char buf[8192];
+    // Large pieces: a network folder answers each read as one request.
+    std::vector<char> buf(65536);
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
             break;
         }
         if (n == 0) break;
-        content.append(buf, static_cast<std::size_t>(n));
+        Answered();
+        content.append(buf.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
     if (!ok) content.clear();
@@ -821,16 +1038,16 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
         bool read = false;
     };
     auto got = std::make_shared<Got>();
-    const int error = LookWithin(path, [path, got] {
+    const int error = ChangeWithin(path, [path, got](const std::atomic<bool>&) {
         errno = 0;
         got->read = ReadWholeFileNow(path, got->content, &got->exists);
         return got->read ? 0 : errno ? errno : EIO;
-    });
-    if (error == ETIMEDOUT) {
+    }, RequestWaitMs());
+    if (error == ETIMEDOUT || error == ECANCELED) {
         // Whether a file stands there is not known: taken as one that could not be read, so that
         // nobody replaces it.
         if (exists) *exists = true;
-        errno = ETIMEDOUT;
+        errno = error;
         return false;
     }
     if (exists) *exists = got->exists;
@@ -965,13 +1182,15 @@ FileLock::FileLock(const std::string& path) : FileLock(path, FileHold::ChangeWai
 
 FileLock::FileLock(const std::string& path, int waitMs)
 {
-    // Writers reaching one file through different links share one lock.
-    lockPath_ = ResolveWriteTarget(path) + ".lock";
-    // Opened within a look's bound: a folder that does not answer fails the lock at once.
+    // Writers reaching one file through different links share one lock; the link is followed on
+    // the open's helper, within its wait.
+    lockPath_ = path + ".lock";
+    // Opened within a request's bound: a folder that does not answer fails the lock.
     auto fault = std::make_shared<LockNameFault>(LockNameFault::None);
-    const std::string name = lockPath_;
-    const int fd = OpenWithin(lockPath_, [name, fault] {
-        const int opened = OpenPlainFile(name, O_RDWR | O_CREAT, 0644, true);
+    auto name = std::make_shared<std::string>(lockPath_);
+    const int fd = OpenWithin(lockPath_, [path, name, fault] {
+        *name = ResolveWriteTarget(path) + ".lock";
+        const int opened = OpenPlainFile(*name, O_RDWR | O_CREAT, 0644, true);
         if (opened < 0) {
             *fault = errno == ELOOP    ? LockNameFault::Link
                      : errno == EISDIR ? LockNameFault::Folder
@@ -983,10 +1202,12 @@ FileLock::FileLock(const std::string& path, int waitMs)
     if (fd < 0) {
         // The fault is the helper's to write until it has ended; one that did not end is a
         // folder that does not answer.
-        fault_ = error_ == ETIMEDOUT ? LockNameFault::CannotOpen : *fault;
+        if (!IsGivenUp(error_)) lockPath_ = *name;
+        fault_ = IsGivenUp(error_) ? LockNameFault::CannotOpen : *fault;
         if (fault_ != LockNameFault::CannotOpen) error_ = 0;
         return;
     }
+    lockPath_ = *name;
     auto opened = std::make_shared<SharedDescriptor>();
     opened->fd = fd;
     switch (LockWithin(fd, GivenUpLately(lockPath_) ? 0 : waitMs, error_)) {
@@ -1097,7 +1318,15 @@ std::string LockNameFaultText(LockNameFault fault, int error)
     case LockNameFault::MoreNames: return GetResStringStd(21143);
     case LockNameFault::CannotOpen: break;
     }
-    if (error == ETIMEDOUT) return GetResStringStd(kMsgFolderDoesNotAnswer);
+    if (error == ETIMEDOUT || error == ECANCELED || error == EINPROGRESS) {
+        // The file given up on last on this thread, as the user knows it.
+        std::string file = tGivenUpPath;
+        if (file.size() > 2 && file.compare(file.size() - 2, 2, "/.") == 0) file.resize(file.size() - 2);
+        if (error == EINPROGRESS) return FormatWithArg(GetResString(kMsgNotKnownYet), file.c_str());
+        if (error == ECANCELED) return FormatWithArg(GetResString(kMsgWaitStopped), file.c_str());
+        if (file.empty()) return GetResStringStd(kMsgFolderDoesNotAnswer);
+        return FormatWithArg(GetResString(kMsgFolderOfFileDoesNotAnswer), file.c_str());
+    }
     return FormatWithArg(GetResString(21144), std::strerror(error ? error : EIO));
 }
 
@@ -1112,7 +1341,8 @@ std::string ReadFaultText(int error)
 std::string WriteFaultText(int error)
 {
     if (error == 0) return {};
-    if (error == EISDIR || error == EINVAL || error == ETIMEDOUT) return ReadFaultText(error);
+    if (error == EISDIR || error == EINVAL || error == ETIMEDOUT || error == ECANCELED || error == EINPROGRESS)
+        return ReadFaultText(error);
     return FormatWithArg(GetResString(21148), std::strerror(error));
 }
 
@@ -1188,13 +1418,15 @@ FileHold::State FileHold::Hold(const std::string& path, int waitMs)
 FileHold::State FileHold::HoldCreating(const std::string& path, int waitMs, bool& created)
 {
     auto made = std::make_shared<bool>(false);
-    const int error = LookWithin(path, [target = ResolveWriteTarget(path), made] {
+    const int error = ChangeWithin(path, [path, made](const std::atomic<bool>&) {
+        const std::string target = ResolveWriteTarget(path);
         const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) return errno == EEXIST ? 0 : errno;
+        Answered();
         ::close(fd);
         *made = true;
         return 0;
-    });
+    }, RequestWaitMs());
     created = error == 0 && *made;
     if (error != 0) {
         Release();
@@ -1208,17 +1440,19 @@ FileHold::State FileHold::HoldCreating(const std::string& path, int waitMs, bool
 void FileHold::RemoveHeld()
 {
     if (held_) {
-        LookWithin(path_, [held = held_, path = path_, target = ResolveWriteTarget(path_)] {
-            if (SameInodeNow(held->fd, path)) ::unlink(target.c_str());
+        ChangeWithin(path_, [held = held_, path = path_](const std::atomic<bool>&) {
+            if (SameInodeNow(held->fd, path)) ::unlink(ResolveWriteTarget(path).c_str());
             return 0;
-        });
+        }, RequestWaitMs());
     }
     Release();
 }
 
 bool FileHold::Current() const
 {
-    return held_ && LookWithin(path_, [held = held_, path = path_] { return SameInodeNow(held->fd, path) ? 0 : ESTALE; }) == 0;
+    return held_ && ChangeWithin(path_, [held = held_, path = path_](const std::atomic<bool>&) {
+        return SameInodeNow(held->fd, path) ? 0 : ESTALE;
+    }, RequestWaitMs()) == 0;
 }
 
 bool FileHold::Read(std::string& content) const
@@ -1230,17 +1464,18 @@ bool FileHold::Read(std::string& content) const
     }
     // Read on a helper within a look's bound, as a whole read is.
     auto got = std::make_shared<std::string>();
-    const int error = LookWithin(path_, [held = held_, got] {
+    const int error = ChangeWithin(path_, [held = held_, got](const std::atomic<bool>&) {
         char buf[65536];
         for (off_t at = 0;;) {
             const ssize_t n = ::pread(held->fd, buf, sizeof buf, at);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return errno ? errno : EIO;
             if (n == 0) return 0;
+            Answered();
             got->append(buf, static_cast<std::size_t>(n));
             at += n;
         }
-    });
+    }, RequestWaitMs());
     if (error != 0) {
         errno = error;
         return false;
@@ -1289,7 +1524,7 @@ FileResult FileHold::Replace(std::string_view content, ReplaceOptions options)
             job->next->fd = -1;
         }
         return 0;
-    }, kWriteWaitMs);
+    }, RequestWaitMs());
     if (error != 0) {
         NoteWriteFault(error);
         return {FileStep::Open, error};
@@ -1344,16 +1579,29 @@ HeldAsListed HoldAsListed(FileHold& hold, const std::string& path, std::string_v
     case FileHold::Busy: return HeldAsListed::Busy;
     case FileHold::Missing: return listedExists ? HeldAsListed::Changed : HeldAsListed::Same;
     case FileHold::Failed: {
+        // A folder that does not answer is said as such: nothing is known of the file's bytes.
+        if (IsGivenUp(hold.Error())) {
+            errno = hold.Error();
+            return HeldAsListed::NotAnswering;
+        }
         // A file this user may only read, or one of another kind now: whether it is still what
         // was listed decides between "changed" and "cannot write".
         std::string content;
         bool exists = false;
         const bool read = ReadWholeFile(path, content, &exists);
+        if (!read && IsGivenUp(errno)) return HeldAsListed::NotAnswering;  // errno tells which
         return read && exists == listedExists && content == listed ? HeldAsListed::Failed : HeldAsListed::Changed;
     }
     case FileHold::Held: break;
     }
     if (listedExists && hold.Read(now) && now == listed) return HeldAsListed::Same;
+    const int readError = errno;
+    if (listedExists && IsGivenUp(readError)) {
+        hold.Release();
+        now.clear();
+        errno = readError;
+        return HeldAsListed::NotAnswering;
+    }
     hold.Release();
     now.clear();
     return HeldAsListed::Changed;

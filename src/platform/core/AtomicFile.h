@@ -3,8 +3,9 @@
 // full disk, a crash or a planted link is handled the same way for plates, libraries,
 // settings, reports, exports and the installer, and a fault mended here is mended for all.
 //
-// - A whole-file rewrite goes to a temporary file beside the target, is flushed to disk and
-//   then renamed over the target: a reader, or the next start after a crash, finds either the
+// - A whole-file rewrite goes to a temporary file in a hidden folder of its own beside the target,
+//   is flushed to disk and then renamed over the target (a watcher of the folder sees only the
+//   finished file arrive): a reader, or the next start after a crash, finds either the
 //   old content or the new one. On any failure the old file stays whole and the temporary file
 //   is removed.
 // - An append remembers the old length and cuts the file back to it on any failure.
@@ -127,6 +128,7 @@ private:
 
     std::string target_;
     std::string temp_;
+    std::string tempDir_;  // the hidden folder the temporary file stands in, removed with it
     ReplaceOptions options_;
     int fd_ = -1;
     bool finished_ = false;
@@ -232,15 +234,57 @@ int StatWithin(const std::string& path, struct stat& st, int waitMs = kLookWaitM
 // The same for any one look at path: look runs on the helper thread and owns all it touches;
 // its result (0 or an errno) is answered, or ETIMEDOUT.
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kLookWaitMs);
-// The same for a change of a file: given up is set once the caller stopped waiting, and the
-// change then leaves out the step that would make it seen (the rename of a rewrite) and cleans
-// up what it made, so that a write the user was told was left out never lands later. A folder
-// that did not answer is not asked again until that change has ended; a folder below it neither.
+// The same for a change or a read of a file, a step of many requests: waitMs bounds each request
+// of the folder, not the whole step, so a folder that answers slowly is waited for as long as it
+// answers, and one that leaves a request unanswered for waitMs is given up on (ETIMEDOUT). On the
+// user's thread the wait shows once it lasts (SetFileWaitShow), and its Cancel gives it up
+// (ECANCELED). Given up is set once the caller stopped waiting: the change then leaves out the
+// step that would make it seen (AtomicFile::Commit refuses its rename) and cleans up what it
+// made, so that a write the user was told was left out never lands later. Where that step had
+// begun already, the outcome is not known (EINPROGRESS), and the hook of SetLandedLateHook hears
+// what became of it. A folder that did not answer is not asked again until that change has
+// ended; a folder below it neither. A look or change within another's helper is part of it.
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change,
                  int waitMs = kLookWaitMs);
-// How long a whole rewrite may take (the content written and flushed to disk) before its
-// folder counts as not answering: longer than a look, as a busy disk flushes slowly.
-inline constexpr int kWriteWaitMs = 5000;
+// How long one request of a read or a write of a file (one call of the system) may go unanswered
+// before its folder counts as not answering: longer than a look, as a busy disk flushes slowly,
+// and long enough for a network folder that answers each of its own requests after seconds (a
+// rename out of the hidden folder of a rewrite asks it four times where names are not kept).
+inline constexpr int kWriteWaitMs = 20000;
+// The bound every read and write of the user's files uses: kWriteWaitMs, shorter in tests that
+// play a folder that stops answering.
+int RequestWaitMs();
+void SetRequestWaitMs(int ms);
+// While the program ends, the saves the user asks for at the end and its last writes give a
+// folder up after this: the end has a bound of its own, shorter than a request's, so that a
+// data folder that stalls as the program is asked to end (a logout) is said within seconds and
+// the user may end without it.
+inline constexpr int kEndRequestWaitMs = 5000;
+// Lowers the request bound to ms for every thread (RequestWaitMs answers the lower one); 0 lifts
+// it again.
+void CapRequestWaitMs(int ms);
+
+// What the user's thread shows while it waits on a folder: Waiting is called every few
+// milliseconds with how long the wait has lasted (it may run events and show a window with
+// Cancel once the wait lasts) and answers true once the user gave the wait up; Done ends it.
+class FileWaitShow {
+public:
+    virtual ~FileWaitShow() = default;
+    virtual bool Waiting(const std::string& path, long long waitedMs) = 0;
+    virtual void Done() = 0;
+};
+// Shows the waits of the calling thread (the user's) through show; nullptr: none shown.
+void SetFileWaitShow(FileWaitShow* show);
+// The show installed (nullptr: none).
+FileWaitShow* InstalledFileWaitShow();
+// Told, on the helper's thread, what became of a write whose waiter gave up while it was being
+// put in place (EINPROGRESS): landed true when it was written after all.
+void SetLandedLateHook(std::function<void(const std::string& path, bool landed)> hook);
+// Whether an errno tells of a folder given up on (not answering, the wait stopped, or the outcome
+// not known): nothing is known of what stands there.
+bool IsGivenUp(int error);
+// The file of this thread's last read or write given up on, for the message that names it.
+const std::string& GivenUpPath();
 // Whether the folder, or one above it, did not answer its last look (the look has not ended).
 bool FolderAnswers(const std::string& folder);
 // Whether no look or change is still waiting on a folder that did not answer.
@@ -399,6 +443,8 @@ enum class HeldAsListed {
     Changed,  // another program changed it since: nothing held
     Busy,     // another program kept it for longer than the change wait: nothing held
     Failed,   // it could not be opened for writing: nothing held
+    NotAnswering,  // its folder did not answer (or the wait was stopped): nothing held, nothing known;
+                   // errno tells which (IsGivenUp)
 };
 // Holds the file for a change that depends on what its user was shown: listed is the content
 // the list was read from, listedExists false when there was no file then.

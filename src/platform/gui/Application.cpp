@@ -1,4 +1,5 @@
 #include "platform/gui/Application.h"
+#include "platform/gui/FileWait.h"
 #include "platform/core/Environment.h"
 
 #include <QAbstractEventDispatcher>
@@ -142,6 +143,7 @@ TApplication::TApplication(int& argc, char** argv)
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
     Clipboard::InstallEditPaste();
+    InstallFileWaitShow();
 }
 
 TApplication::TApplication()
@@ -152,6 +154,7 @@ TApplication::TApplication()
     idle_ = std::make_unique<TIdleWatcher>(this);
     InstallWindowSystemWatch();
     Clipboard::InstallEditPaste();
+    InstallFileWaitShow();
 }
 
 TApplication::~TApplication()

@@ -41,8 +41,9 @@ TEST_P(KeyboardComesBack, TheEndWaitsNeitherOnAHeldLockNorAPipeNorAStalledFolder
         {"the registry's lock a pipe", "registry/HKEY_LOCAL_MACHINE.reg.lock", State::Pipe, "not a plain file", 2000},
         {"the settings file a pipe", "VYN.INI", State::Pipe, "not a plain file", 2000},
         {"the settings folder stalled", "", State::Stalled, "does not answer", 15000},
-        // The plate's own folder: Yes cannot save it, which is said within the rewrite's bound;
-        // the program keeps the plate, and ends once the user gives it up.
+        // The plate's own folder: Yes cannot save it, which is said within the end's own bound
+        // on a request (shorter than the one a save outside the end waits); the program keeps
+        // the plate, and ends once the user gives it up.
         {"the data folder stalled", "", State::DataStalled, "", 5000},
     };
     std::string original;

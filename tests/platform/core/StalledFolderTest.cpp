@@ -62,8 +62,15 @@ std::string Appended(test::StallingFolder& folder, const std::string& path, bool
     return then(file);
 }
 
+// Every read and write here gives up after a request left unanswered for a look's bound.
+struct ShortRequestWait {
+    ShortRequestWait() { SetRequestWaitMs(kLookWaitMs); }
+    ~ShortRequestWait() { SetRequestWaitMs(-1); }
+};
+
 TEST(StalledFolder, EveryWayToAFileGivesUpWithinItsBoundAndSaysWhy)
 {
+    ShortRequestWait shortWait;
     const Row rows[] = {
         {"a whole read", kLookWaitMs, [](const std::string& folder) {
              std::string content;
@@ -246,17 +253,18 @@ int SlowSync(FileStep step)
 
 TEST(StalledFolder, ARewriteGivenUpOnNeverLandsLater)
 {
+    ShortRequestWait shortWait;
     test::TempConfigDir folder;
     const std::string path = folder.Path() + "/Demo.plt";
     std::ofstream(path) << "old";
-    gSyncHeldMs = kWriteWaitMs + 1000;
+    gSyncHeldMs = RequestWaitMs() + 1000;
     SetFileFaultHook(SlowSync);
     const FileResult r = ReplaceFile(path, "new");
     EXPECT_FALSE(r);
     EXPECT_EQ(r.error, ETIMEDOUT);
     EXPECT_FALSE(FolderAnswers(folder.Path()));
     // The helper's flush ends; the folder answers again.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(4 * kWriteWaitMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(4 * RequestWaitMs());
     while (!FolderAnswers(folder.Path()) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     SetFileFaultHook(nullptr);
     gSyncHeldMs = 0;
@@ -284,6 +292,7 @@ namespace {
 // held once the folder answers again.
 TEST(StalledFolder, ALibraryChangeIsLeftOutWithinItsBound)
 {
+    ShortRequestWait shortWait;
     test::TempConfigDir folder;
     const std::string path = folder.Path() + "/VYN.MTW";
     std::ofstream(path) << "listed";
@@ -295,7 +304,7 @@ TEST(StalledFolder, ALibraryChangeIsLeftOutWithinItsBound)
         if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
         const auto start = Clock::now();
         written = hold.Replace("changed");
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), kWriteWaitMs + 1500);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), RequestWaitMs() + 1500);
     }
     EXPECT_FALSE(written);
     EXPECT_NE(WriteFaultText(written.error).find("does not answer"), std::string::npos) << WriteFaultText(written.error);

@@ -1,0 +1,174 @@
+#include "platform/gui/FileWait.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialog.h"
+#include "platform/gui/ModalLoop.h"
+#include "platform/gui/MsgBox.h"
+
+namespace vyn {
+
+namespace {
+
+// A folder at hand answers within a moment nobody notices; a disk under load may take a few
+// hundred milliseconds. Until the wait window shows, no event runs at all: the step was begun by
+// the program's own code, which must not be entered again in its middle (a timer, a message
+// posted before the step, a click queued meanwhile would run there).
+constexpr long long kQuietMs = 150;
+// After this the wait is a real one: it shows in a window of its own, with Cancel.
+constexpr long long kWindowMs = 1000;
+constexpr int kMsgWrittenAfterAll = 21156, kMsgNotWrittenAfterAll = 21157;
+
+class TFolderWaitDlg : public TDialog {
+public:
+    static constexpr int kResId = 19995;
+    TFolderWaitDlg(TWindow* parent, std::string path, bool& cancelled)
+        : TDialog(parent, kResId), path_(std::move(path)), cancelled_(cancelled)
+    {
+    }
+
+protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        std::string text = GetDlgItemText(101);
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, path_);
+        SetDlgItemText(101, text);
+    }
+    void CmCancel() override { cancelled_ = true; }
+
+private:
+    std::string path_;
+    bool& cancelled_;
+};
+
+// While the wait window is up, the window system's events are taken for drawing and for the wait
+// window alone: the program's timers and every input aimed elsewhere wait until the step is over
+// (a timer swallowed here fires again at its next interval, and input to the other windows is
+// what a modal window refuses anyway).
+class TWaitWindowOnly : public QObject {
+public:
+    explicit TWaitWindowOnly(QWidget* window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (Ours(receiver)) return false;
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Ours(QObject* receiver) const
+    {
+        if (!window_) return false;
+        if (receiver == window_->windowHandle()) return true;
+        for (QObject* o = receiver; o; o = o->parent())
+            if (o == window_) return true;
+        return false;
+    }
+    QPointer<QWidget> window_;
+};
+
+class TFileWaitShow : public FileWaitShow {
+public:
+    bool Waiting(const std::string& path, long long waitedMs) override
+    {
+        if (waitedMs < kQuietMs || !qApp) return false;
+        // The wait cursor, and the windows drawn as they stand: no event runs for it.
+        if (!run_) run_.emplace(nullptr, true);
+        if (waitedMs < kWindowMs) return false;
+        if (!window_) {
+            window_ = std::make_unique<TFolderWaitDlg>(gApp ? gApp->GetMainWindow() : nullptr, path, cancelled_);
+            window_->Create();
+            run_.reset();
+            run_.emplace(window_.get());
+            only_ = std::make_unique<TWaitWindowOnly>(window_->Widget());
+            qApp->installEventFilter(only_.get());
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return cancelled_;
+    }
+    void Done() override
+    {
+        if (only_) qApp->removeEventFilter(only_.get());
+        only_.reset();
+        run_.reset();
+        if (window_) window_->Destroy();
+        window_.reset();
+        cancelled_ = false;
+    }
+
+private:
+    std::optional<TWaitRun> run_;
+    std::unique_ptr<TFolderWaitDlg> window_;
+    std::unique_ptr<TWaitWindowOnly> only_;
+    bool cancelled_ = false;
+};
+
+// On the helper's thread, once the folder answered: the size is looked at there, as the folder
+// answers now; the user is told on the user's thread once no dialog is up.
+void TellLanded(const std::string& path, bool landed)
+{
+    std::string text;
+    if (landed) {
+        struct stat st {};
+        const std::string size = ::stat(path.c_str(), &st) == 0 ? std::to_string(st.st_size) : std::string("?");
+        text = FormatWithArgs(GetResString(kMsgWrittenAfterAll), {path.c_str(), size.c_str()});
+    } else {
+        text = FormatWithArg(GetResString(kMsgNotWrittenAfterAll), path.c_str());
+    }
+    if (!qApp) return;
+    QMetaObject::invokeMethod(qApp, [text] {
+        WhenModalRunsEnd([text] {
+            // Under the program's own caption, as the message that said "not known yet" was.
+            TWindow* main = gApp ? gApp->GetMainWindow() : nullptr;
+            MessageBox(main, text, main ? main->GetWindowText() : std::string(), MB_OK | MB_ICONINFORMATION);
+        });
+    }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void InstallFileWaitShow()
+{
+    static TFileWaitShow show;
+    SetFileWaitShow(&show);
+    SetLandedLateHook(TellLanded);
+}
+
+}  // namespace vyn
