@@ -25,6 +25,9 @@ int main(int argc, char** argv)
 {
     using namespace vyn;
     StartProcess();
+    // Until the window stands, a folder is waited for within the start's own bound (lifted once
+    // the start has told what it found).
+    CapRequestWaitMs(kStartRequestWaitMs);
     const std::string commandLine = JoinArguments(argc, argv, CurrentDirectory());
     const std::string channel = HandOverNameFor(DefaultInstanceLockPath());
     // A running program is looked for on its channel before the lock is taken: the lock's file

@@ -593,6 +593,9 @@ void vynwApp::HandOverReady()
     if (frame_)
         for (const auto& r : CommandLineRecords(commandLine_)) frame_->EvCopyData(r);
     commandLine_.clear();
+    // The start is over: from now on a folder is waited for as long as it answers (the names
+    // just handed over are opened as the user's own File Open opens them).
+    if (!ending_) CapRequestWaitMs(0);
 }
 
 void vynwApp::AddFileDrop(bool wholeName, const std::string& name)

@@ -260,6 +260,11 @@ void SetRequestWaitMs(int ms);
 // data folder that stalls as the program is asked to end (a logout) is said within seconds and
 // the user may end without it.
 inline constexpr int kEndRequestWaitMs = 5000;
+// The same for the start, until its window stands and what it found is told: the settings, the
+// registry store, the instance lock, the hand-over and the demo files. A folder that stalls from
+// the start holds the user no longer than this before the window comes; one that answers each
+// request, however slowly, is still waited for.
+inline constexpr int kStartRequestWaitMs = 5000;
 // Lowers the request bound to ms for every thread (RequestWaitMs answers the lower one); 0 lifts
 // it again.
 void CapRequestWaitMs(int ms);

@@ -46,15 +46,17 @@ bool MakeDirectoriesNow(const std::string& path)
 }
 }  // namespace
 
-bool MakeDirectories(const std::string& path)
+bool MakeDirectories(const std::string& path, const std::string& forFile)
 {
     if (path.empty()) return false;
     // Looked at as a name in the folder itself: a folder that does not answer is taken as not
-    // answering, not its parent, whose other folders may well answer.
-    const int error = LookWithin(path + "/.", [path] {
+    // answering, not its parent, whose other folders may well answer. Part of a write, it waits
+    // as long as a write's request does: a look's short bound would take a slow folder for one
+    // that does not answer.
+    const int error = ChangeWithin(forFile.empty() ? path + "/." : forFile, [path](const std::atomic<bool>&) {
         errno = 0;
         return MakeDirectoriesNow(path) ? 0 : errno ? errno : ENOTDIR;
-    });
+    }, RequestWaitMs());
     errno = error;
     return error == 0;
 }

@@ -123,7 +123,7 @@ bool FindSection(const Document& doc, const std::string& section, std::size_t& h
 bool Update(const std::string& path, const std::function<bool(Document&)>& change)
 {
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) {
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), path)) {
         const int error = errno ? errno : EIO;
         NoteWriteFault(error);
         NoteLeftOut(path, WriteFaultText(error));

@@ -273,7 +273,7 @@ long Load(RegRoot root, Store& s)
 long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& change)
 {
     const std::string path = RegistryFilePath(root);
-    if (!MakeDirectories(path.substr(0, path.find_last_of('/')))) {
+    if (!MakeDirectories(path.substr(0, path.find_last_of('/')), path)) {
         NoteLeftOut(path, WriteFaultText(errno ? errno : EIO));
         return ERROR_WRITE_FAULT;
     }

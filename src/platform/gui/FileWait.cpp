@@ -9,12 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialog.h"
+#include "platform/gui/KeysInOrder.h"
 #include "platform/gui/ModalLoop.h"
 #include "platform/gui/MsgBox.h"
 
@@ -45,7 +49,10 @@ protected:
         TDialog::SetupWindow();
         std::string text = GetDlgItemText(101);
         const std::size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, path_);
+        // A wait on a folder itself is on the name "." in it: the folder is named.
+        std::string name = path_;
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "/.") == 0) name.resize(name.size() - 2);
+        if (at != std::string::npos) text.replace(at, 2, name);
         SetDlgItemText(101, text);
     }
     void CmCancel() override { cancelled_ = true; }
@@ -69,6 +76,8 @@ protected:
         if (Ours(receiver)) return false;
         switch (event->type()) {
         case QEvent::Timer:
+            // The keyboard's own hand-on of keys to a window just shown: the wait window's keys.
+            return !receiver->property(KeysInOrder::kInputPlumbing).toBool();
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

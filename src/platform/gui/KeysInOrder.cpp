@@ -55,6 +55,10 @@ public:
         // Keys held between windows are looked at again as the program goes on.
         handOn_ = new QTimer(qApp);
         handOn_->setInterval(10);
+        // Part of the keyboard's own way to the windows: it runs while a step waits on a folder,
+        // when every other timer of the program waits, so that keys typed into the wait's window
+        // reach it (and not the window after it).
+        handOn_->setProperty(kInputPlumbing, true);
         QObject::connect(handOn_, &QTimer::timeout, qApp, [this] { HandOnWhenPlaced(); });
     }
 

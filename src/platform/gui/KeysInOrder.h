@@ -30,4 +30,8 @@ namespace vyn::KeysInOrder {
 // Starts keeping the order, once, when the toolkit takes its keys from X; later calls do nothing.
 void Install();
 
+// The property that marks a timer of the keyboard's own way to the windows (true): such a timer
+// runs even where the program's other timers wait (a step waiting on a folder).
+inline constexpr const char* kInputPlumbing = "vynInputPlumbing";
+
 }  // namespace vyn::KeysInOrder

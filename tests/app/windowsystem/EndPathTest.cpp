@@ -300,9 +300,9 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
 namespace keyboard_comes_back {
 
 // The settings folder stops answering (a file system of the test's own that never answers), from
-// the start or during work: the start shows its windows within its bound
-// and says why, a settings write during work (Page setup's OK) is said left out within a look's
-// bound, and the end ends.
+// the start or during work: the start shows its windows within its own bound and says why; a
+// settings write during work (Page setup's OK) shows its wait within a moment, its Cancel gives
+// the write up (which then never lands) and the user is told; and the end ends.
 TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWork)
 {
     enum class When { FromTheStart, DuringWork };
@@ -361,7 +361,9 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
                 StopProgram();
                 continue;
             }
-            // File > Page setup, OK: the print settings are written.
+            // File > Page setup, OK: the print settings are written. A folder that may only be
+            // slow is waited for, in a window that shows within a moment and whose Cancel gives
+            // the write up; the user is then told that the settings were left out.
             std::set<std::string> before = Shown();
             Keys({"alt+f", "g"});
             const std::string setup = NewWindowSince(before, "", Kind::Dialog, 20000);
@@ -369,12 +371,23 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
             before = Shown();
             const auto ok = Clock::now();
             Keys({"Return"});
-            const std::string told = NewWindowSince(before, "Vyn32", Kind::Dialog, 20000);
-            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ok).count();
+            const std::string waiting = NewWindowSince(before, "Waiting for a folder", Kind::Any, 20000);
+            const auto waitShownMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ok).count();
+            ASSERT_FALSE(waiting.empty()) << "the wait on the folder did not show; shown:" << ShownTitles();
+            EXPECT_LT(waitShownMs, 1000 + 3000) << "the window stood still before the wait showed";
+            ASSERT_TRUE(HasKeyboard(waiting));
+            before = Shown();
+            Keys({"Return"});  // its Cancel
+            const std::string told = NewWindowSince(before, "Vyn32", Kind::Dialog, 10000);
             ASSERT_FALSE(told.empty()) << "the settings left out were not said; shown:" << ShownTitles();
-            EXPECT_LT(tookMs, 2000 + 3000) << "the write waited on the folder";
+            EXPECT_TRUE(Gone(waiting, 5000)) << "the wait stayed after its Cancel";
             Keys({"Return"});
             ASSERT_NO_FATAL_FAILURE(HandledSoFar());
+            // The folder answers for a moment: the write given up on does not land after all.
+            stalled->Answer();
+            EXPECT_FALSE(Within(1500, [&] { return stalled->Content("VYN.INI") != "(none)"; }))
+                << "the settings given up on were written after all";
+            stalled->Stall();
         }
         // File > Exit: what was not kept is said, and the program ends.
         const std::set<std::string> before = Shown();

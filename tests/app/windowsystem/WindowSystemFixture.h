@@ -214,9 +214,12 @@ protected:
             Run({import, "-display", display_, "-window", "root", kept + "/screen.png"});
         // Where each of the program's threads stood: a program that shows nothing or does not
         // answer tells no more in its output than one that is slow.
+        // A thread stuck in the kernel on a folder that does not answer never stops for the
+        // debugger, which then waits on it for ever, deaf to the polite end: it is killed a few
+        // seconds after that, so that a failing journey ends.
         const std::string gdb = InPath("gdb"), timeout = InPath("timeout");
         if (!gdb.empty() && !timeout.empty() && vyn_ > 0 && ::kill(vyn_, 0) == 0) {
-            std::ofstream(kept + "/stacks.txt") << Run({timeout, "30", gdb, "-p", std::to_string(vyn_), "-batch", "-nx", "-ex",
+            std::ofstream(kept + "/stacks.txt") << Run({timeout, "-k", "5", "30", gdb, "-p", std::to_string(vyn_), "-batch", "-nx", "-ex",
                                                         "thread apply all bt 30"},
                                                        false);
         }
