@@ -43,6 +43,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
+#include "platform/gui/FileWait.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MsgBox.h"
 #include "platform/gui/PrintServer.h"
@@ -204,6 +205,23 @@ vynwApp::vynwApp(const std::string& name, int& argc, char** argv, const std::str
     docManager_->onWriteRefused = [this](const std::string&, const TDocManager::WriteRefusal& why) { TellWriteRefused(why); };
     SetWriteNameCheck([this](const std::string& path, const TDocument* saving) { return docManager_->MayWrite(path, saving); });
     docManager_->onDocRenamed = [this](TDocument& doc) { ShowDocFile(doc); };
+    // A save given up on whose file was written after all (its folder answered late): the
+    // document counts as saved when the file holds it as it stands now, and not otherwise.
+    SetLandedLateWatch([this](const std::string& path, const std::string& content) {
+        constexpr int kMsgLandedIsDocument = 21159, kMsgLandedIsNotDocument = 21160;
+        std::string said;
+        for (TDocument* doc : docManager_->GetDocuments()) {
+            std::string now;
+            if (!doc->HasDocPath() || ResolveWriteTarget(doc->GetDocPath()) != path || !doc->ContentForFile(now)) continue;
+            if (now == content) {
+                doc->SetDirty(false);
+                said = GetResStringStd(kMsgLandedIsDocument);
+            } else if (doc->IsDirty()) {
+                said = GetResStringStd(kMsgLandedIsNotDocument);
+            }
+        }
+        return said;
+    });
     settingsNotUsed_ = LoadPrintSettings(kProfileName);
     // A file the program keeps its settings in that stands there but cannot be read (a folder,
     // a pipe, one this user may not read) leaves the program on its own values: the user hears
@@ -400,6 +418,7 @@ vynwApp::~vynwApp()
     // The last writes wait on a folder under the end's bound and its watch, with no wait window:
     // nobody is left to cancel it, and the program's events must not run while it comes apart.
     SetFileWaitShow(nullptr);
+    SetLandedLateWatch(nullptr);
     CapRequestWaitMs(kEndRequestWaitMs);
     OnTerminationRequest(nullptr);
     LeaveSession();

@@ -60,6 +60,8 @@ public:
     // False (the plate untouched, still dirty) when the file can no longer be read.
     bool Revert(bool clear = false) override;
     bool IsDirty() override { return GetDirtyFlag(); }
+    // The plate file Commit would write now.
+    bool ContentForFile(std::string& bytes) override;
 
     // --- views ---
     // Views named "QPView", "QLView" or "QSView" (plate, sample list, calibration curve).

@@ -63,6 +63,11 @@ bool QDoc::Commit(bool /*force*/)
     return true;
 }
 
+bool QDoc::ContentForFile(std::string& bytes)
+{
+    return RenderPlateBlock(fPlate, pwPlate, bytes);
+}
+
 bool QDoc::ReadSource(QPlate& plate)
 {
     LineReader reader;

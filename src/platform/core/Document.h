@@ -36,6 +36,10 @@ public:
     virtual bool Revert(bool clear = false);
     // The own dirty flag, any dirty child document or any dirty view.
     virtual bool IsDirty();
+    // The bytes a save would put in the document's file now, so that a file that received a
+    // write late (its folder answered after the save was given up on) can be told apart from
+    // the document as it stands. False when the document cannot say.
+    virtual bool ContentForFile(std::string& /*bytes*/) { return false; }
     // True when the children agree and the document is clean, or its changes were saved or
     // deliberately discarded through the document manager's question. The edits open in its
     // views are ended first, so that what was typed in them is among the changes asked about.

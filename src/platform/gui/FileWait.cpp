@@ -149,29 +149,66 @@ private:
     bool cancelled_ = false;
 };
 
-// On the helper's thread, once the folder answered: the size is looked at there, as the folder
-// answers now; the user is told on the user's thread once no dialog is up.
+std::function<std::string(const std::string&, const std::string&)>& LandedLateWatch()
+{
+    static std::function<std::string(const std::string&, const std::string&)> watch;
+    return watch;
+}
+
+// The whole file as it stands, or nullopt when it cannot be read.
+std::optional<std::string> WholeFileNow(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string content;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        content.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+// On the helper's thread, once the folder answered: what the file holds is read there, as the
+// folder answers now; the user is told on the user's thread once no dialog is up, and whoever
+// keeps a document in that file learns then what it holds.
 void TellLanded(const std::string& path, bool landed)
 {
+    std::optional<std::string> content;
     std::string text;
     if (landed) {
-        struct stat st {};
-        const std::string size = ::stat(path.c_str(), &st) == 0 ? std::to_string(st.st_size) : std::string("?");
+        content = WholeFileNow(path);
+        const std::string size = content ? std::to_string(content->size()) : std::string("?");
         text = FormatWithArgs(GetResString(kMsgWrittenAfterAll), {path.c_str(), size.c_str()});
     } else {
         text = FormatWithArg(GetResString(kMsgNotWrittenAfterAll), path.c_str());
     }
     if (!qApp) return;
-    QMetaObject::invokeMethod(qApp, [text] {
-        WhenModalRunsEnd([text] {
+    QMetaObject::invokeMethod(qApp, [text, path, content = std::move(content)] {
+        WhenModalRunsEnd([text, path, content] {
+            std::string said = text;
+            if (content && LandedLateWatch())
+                if (const std::string more = LandedLateWatch()(path, *content); !more.empty()) said += " " + more;
             // Under the program's own caption, as the message that said "not known yet" was.
             TWindow* main = gApp ? gApp->GetMainWindow() : nullptr;
-            MessageBox(main, text, main ? main->GetWindowText() : std::string(), MB_OK | MB_ICONINFORMATION);
+            MessageBox(main, said, main ? main->GetWindowText() : std::string(), MB_OK | MB_ICONINFORMATION);
         });
     }, Qt::QueuedConnection);
 }
 
 }  // namespace
+
+void SetLandedLateWatch(std::function<std::string(const std::string& path, const std::string& content)> watch)
+{
+    LandedLateWatch() = std::move(watch);
+}
 
 void InstallFileWaitShow()
 {
