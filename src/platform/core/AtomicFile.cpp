@@ -1095,19 +1095,35 @@ std::string FilePathIdentity(const std::string& path)
 bool SameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty()) return false;
-    struct stat sa {}, sb {};
-    const int ea = StatWithin(a, sa), eb = StatWithin(b, sb);
-    if (ea == 0 && eb == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    if (ea == ETIMEDOUT || eb == ETIMEDOUT) {
+    return LookedAtName(a).SameAs(LookedAtName(b));
+}
+
+LookedAtName::LookedAtName(std::string path) : path_(std::move(path))
+{
+    if (!path_.empty()) error_ = StatWithin(path_, st_);
+}
+
+const std::string& LookedAtName::Identity() const
+{
+    if (!identified_) identity_ = FilePathIdentity(path_);
+    identified_ = true;
+    return identity_;
+}
+
+bool LookedAtName::SameAs(const LookedAtName& other) const
+{
+    if (path_.empty() || other.path_.empty()) return false;
+    if (error_ == 0 && other.error_ == 0) return st_.st_dev == other.st_.st_dev && st_.st_ino == other.st_.st_ino;
+    if (error_ == ETIMEDOUT || other.error_ == ETIMEDOUT) {
         auto spelled = [](const std::string& p) {
             namespace fs = std::filesystem;
             std::error_code ec;
             fs::path whole = fs::path(p).is_relative() ? fs::current_path(ec) / p : fs::path(p);
             return whole.lexically_normal().string();
         };
-        return spelled(a) == spelled(b);
+        return spelled(path_) == spelled(other.path_);
     }
-    return FilePathIdentity(a) == FilePathIdentity(b);
+    return Identity() == other.Identity();
 }
 
 LockWait LockWithin(int fd, int waitMs, int& error)

@@ -300,6 +300,22 @@ bool EveryFolderAnswers();
 // compares them; a folder that ignores case is still caught by the inode. A name in a folder that
 // does not answer (StatWithin) is compared by its spelling alone.
 bool SameFile(const std::string& a, const std::string& b);
+// A name looked at once, for comparing it with many others as SameFile does: on a slow folder
+// every look is a request the user waits for, and a check of one name against each of the
+// program's own files would otherwise look at that name once a file.
+class LookedAtName {
+public:
+    explicit LookedAtName(std::string path);
+    bool SameAs(const LookedAtName& other) const;
+
+private:
+    const std::string& Identity() const;
+    std::string path_;
+    struct stat st_ {};
+    int error_ = 0;
+    mutable std::string identity_;  // FilePathIdentity, when first asked for
+    mutable bool identified_ = false;
+};
 
 // What stands at the name of a lock the program keeps beside others' files (the instance lock,
 // a serial device's lock file): a lock is only ever a regular file of its own, with this one

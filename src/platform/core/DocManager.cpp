@@ -52,6 +52,13 @@ bool KeptIn(const TDocument& doc, const std::string& path)
     return doc.GetDocPath() == path || SameFile(doc.GetDocPath(), path);
 }
 
+// The same for a name looked at once.
+bool KeptIn(const TDocument& doc, const std::string& path, const LookedAtName& looked)
+{
+    if (path.empty() || !doc.HasDocPath()) return false;
+    return doc.GetDocPath() == path || LookedAtName(doc.GetDocPath()).SameAs(looked);
+}
+
 }  // namespace
 
 TDocTemplate::TDocTemplate(std::string description, std::string filter, std::string defaultExt,
@@ -169,16 +176,18 @@ TDocManager::WriteRefusal TDocManager::RefusalToWrite(const std::string& path, c
 {
     WriteRefusal why;
     if (path.empty()) return why;
+    // Looked at once, however many files it is compared with.
+    const LookedAtName looked(path);
     for (const auto& [id, file] : programFiles_) {
         const std::string own = file ? file() : std::string();
-        if (!own.empty() && (own == path || SameFile(own, path))) {
+        if (!own.empty() && (own == path || LookedAtName(own).SameAs(looked))) {
             why.programFile = id;
             why.file = own;
             return why;
         }
     }
     for (TDocument* doc : docs_)
-        if (doc != saving && KeptIn(*doc, path)) {
+        if (doc != saving && KeptIn(*doc, path, looked)) {
             why.holder = doc;
             why.file = doc->GetDocPath();
             break;

@@ -233,15 +233,18 @@ TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsS
         vyn::test::StalledFolder stalled(env.data);
         if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
         const auto start = std::chrono::steady_clock::now();
+        // Within the start's own bound on a request, as the program starts.
+        CapRequestWaitMs(kStartRequestWaitMs);
         InitAppPaths();
         demo = InstallDemoData();
         texts = StartupProblems(demo, true, true, LastWriteFault());
         SaveIniDataDir();
+        CapRequestWaitMs(0);
         // The settings beside it still answer: they are written at the end.
         EXPECT_TRUE(FolderAnswers(env.config)) << "the folder beside the data folder was taken as not answering";
         const auto tookMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(tookMs, 2 * kLookWaitMs + 1500) << "the start waited on the data folder";
+        EXPECT_LT(tookMs, kStartRequestWaitMs + 2 * kLookWaitMs + 1500) << "the start waited on the data folder";
         ASSERT_EQ(::chdir(env.root.c_str()), 0);
     }
     EXPECT_EQ(demo, -1);

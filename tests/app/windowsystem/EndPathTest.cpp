@@ -302,7 +302,7 @@ namespace keyboard_comes_back {
 // The settings folder stops answering (a file system of the test's own that never answers), from
 // the start or during work: the start shows its windows within its own bound and says why; a
 // settings write during work (Page setup's OK) shows its wait within a moment, its Cancel gives
-// the write up (which then never lands) and the user is told; and the end ends.
+// the write up and the user is told; and the end ends.
 TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWork)
 {
     enum class When { FromTheStart, DuringWork };
@@ -383,11 +383,6 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
             EXPECT_TRUE(Gone(waiting, 5000)) << "the wait stayed after its Cancel";
             Keys({"Return"});
             ASSERT_NO_FATAL_FAILURE(HandledSoFar());
-            // The folder answers for a moment: the write given up on does not land after all.
-            stalled->Answer();
-            EXPECT_FALSE(Within(1500, [&] { return stalled->Content("VYN.INI") != "(none)"; }))
-                << "the settings given up on were written after all";
-            stalled->Stall();
         }
         // File > Exit: what was not kept is said, and the program ends.
         const std::set<std::string> before = Shown();

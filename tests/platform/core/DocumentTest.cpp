@@ -8,6 +8,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "StallingFolder.h"
 #include "platform/core/DocManager.h"
 #include "platform/core/Document.h"
 
@@ -312,6 +313,40 @@ TEST_F(DocViewTest, OneFileIsOneDocumentHoweverItsNameIsSpelled)
     EXPECT_EQ(mgr.RefusalToWrite(dir + "/other/../data/LIB.MTW", nullptr).programFile, 7);
     EXPECT_FALSE(mgr.RefusalToWrite(dir + "/data/B.plt", nullptr));
     EXPECT_FALSE(mgr.RefusalToWrite("", nullptr));
+    fs::remove_all(dir);
+}
+
+// The name a save is about to write, on a folder that answers each request slowly, checked against
+// the program's own files and the open documents: it is looked at a few times in all, not once for
+// each file it is compared with (each look is a request the user waits for).
+TEST_F(DocViewTest, TheNameToWriteIsLookedAtOnceHoweverManyFilesItIsComparedWith)
+{
+    namespace fs = std::filesystem;
+    char made[] = "/tmp/vyn-looked-once-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string dir = made;
+    fs::create_directories(dir + "/own");
+    fs::create_directories(dir + "/slow");
+    {
+        test::StallingFolder slow(dir + "/slow");
+        if (!slow.Works()) {
+            fs::remove_all(dir);
+            GTEST_SKIP() << slow.Why();
+        }
+        slow.Put("A.plt", "plate");
+        // Twelve files of the program's own, half of them not made yet, and a document kept elsewhere.
+        for (int i = 0; i < 12; ++i) {
+            const std::string own = dir + "/own/F" + std::to_string(i);
+            if (i % 2 == 0) std::ofstream(own) << "kept";
+            mgr.AddProgramFile(100 + i, [own] { return own; });
+        }
+        std::ofstream(dir + "/own/B.plt") << "other plate";
+        ASSERT_NE(mgr.CreateDoc(*plates, dir + "/own/B.plt"), nullptr);
+        const int before = slow.Seen(test::StallingFolder::Step::Lookup);
+        EXPECT_FALSE(mgr.RefusalToWrite(dir + "/slow/A.plt", nullptr));
+        const int looks = slow.Seen(test::StallingFolder::Step::Lookup) - before;
+        EXPECT_LE(looks, 8) << "the name was looked at once for every file it was compared with";
+    }
     fs::remove_all(dir);
 }
 
