@@ -1114,6 +1114,8 @@ bool LookedAtName::SameAs(const LookedAtName& other) const
 {
     if (path_.empty() || other.path_.empty()) return false;
     if (error_ == 0 && other.error_ == 0) return st_.st_dev == other.st_.st_dev && st_.st_ino == other.st_.st_ino;
+    // A file that stands there is never one that does not (a link is followed by both looks).
+    if ((error_ == 0 && other.error_ == ENOENT) || (error_ == ENOENT && other.error_ == 0)) return false;
     if (error_ == ETIMEDOUT || other.error_ == ETIMEDOUT) {
         auto spelled = [](const std::string& p) {
             namespace fs = std::filesystem;
