@@ -4,13 +4,15 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ConfigDir.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/ProfileFile.h"
+#include "plate/Profile.h"
 #include "platform/core/StringTable.h"
 
 namespace vyn {
 
 namespace {
 constexpr int kMsgDataFolder = 21097;
-constexpr int kMsgSettingsFolder = 21098;
+constexpr int kMsgSettingsFolder = 21098, kMsgSettingsFolderNotAnswering = 21161;
 }  // namespace
 
 bool SettingsFolderUsable()
@@ -40,8 +42,13 @@ std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bo
     if (demoResult < 0) out.push_back(WithWriteFault(FormatResString(kMsgDataFolder, GetDataDir().c_str()), demoFault));
     if (!settingsUsable) {
         const std::string dir = ConfigDir();
-        const std::string text = FormatResString(kMsgSettingsFolder, dir.c_str());
-        out.push_back(FolderAnswers(dir) ? text : text + " " + ReadFaultText(ETIMEDOUT));
+        // A folder that does not answer may answer later: what becomes of this run's settings is
+        // not known then, and is not told as if it were.
+        if (FolderAnswers(dir))
+            out.push_back(FormatResString(kMsgSettingsFolder, dir.c_str()));
+        else
+            out.push_back(FormatWithArgs(GetResString(kMsgSettingsFolderNotAnswering),
+                                         {dir.c_str(), ProfileFile::ResolvePath(kProfileName).c_str()}));
     }
     else if (!handOverPossible) out.push_back(GetResStringStd(kMsgNoHandOverId));
     return out;

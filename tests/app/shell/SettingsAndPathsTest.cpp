@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <gtest/gtest.h>
@@ -252,6 +253,28 @@ TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsS
     EXPECT_NE(texts[0].find("does not answer"), std::string::npos) << texts[0];
     EXPECT_TRUE(std::filesystem::is_empty(env.data)) << "something was installed into the folder that did not answer";
     SetSysFilesDir("");
+}
+
+// A settings folder that does not answer at the start may answer later: the start names the
+// settings file and says that what becomes of this run's settings is not known, rather than that
+// they will not be kept.
+TEST(AppPathsTest, ASettingsFolderThatDoesNotAnswerAtTheStartIsToldAsNotKnown)
+{
+    ShellEnv env;
+    std::filesystem::create_directories(env.config);
+    std::vector<std::string> texts;
+    {
+        vyn::test::StalledFolder stalled(env.config);
+        if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
+        // The start's first look at the folder.
+        struct stat seen {};
+        ASSERT_EQ(StatWithin(env.config + "/.", seen), ETIMEDOUT);
+        texts = StartupProblems(2, false, true);
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(env.config + "/VYN.INI"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("not known"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("will not be kept"), std::string::npos) << texts[0];
 }
 
 TEST(AppPathsTest, FirstStartInstallsTheDemoOnceAndNeverOverwrites)
