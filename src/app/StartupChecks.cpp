@@ -12,7 +12,7 @@ namespace vyn {
 
 namespace {
 constexpr int kMsgDataFolder = 21097;
-constexpr int kMsgSettingsFolder = 21098, kMsgSettingsFolderNotAnswering = 21161;
+constexpr int kMsgSettingsFolder = 21098, kMsgSettingsNotRead = 21161, kMsgSettingsFolderNotAnswering = 21163;
 }  // namespace
 
 bool SettingsFolderUsable()
@@ -42,13 +42,16 @@ std::vector<std::string> StartupProblems(int demoResult, bool settingsUsable, bo
     if (demoResult < 0) out.push_back(WithWriteFault(FormatResString(kMsgDataFolder, GetDataDir().c_str()), demoFault));
     if (!settingsUsable) {
         const std::string dir = ConfigDir();
-        // A folder that does not answer may answer later: what becomes of this run's settings is
-        // not known then, and is not told as if it were.
+        // A folder that does not answer may answer later. Settings this run could not read are
+        // never written over (the program holds its own in their place), so their changes are
+        // not kept; where the settings were read after all, what becomes of this run's changes
+        // is not known, and is not told as if it were.
+        const std::string settings = ProfileFile::ResolvePath(kProfileName);
         if (FolderAnswers(dir))
             out.push_back(FormatResString(kMsgSettingsFolder, dir.c_str()));
         else
-            out.push_back(FormatWithArgs(GetResString(kMsgSettingsFolderNotAnswering),
-                                         {dir.c_str(), ProfileFile::ResolvePath(kProfileName).c_str()}));
+            out.push_back(FormatWithArgs(GetResString(ReadGivenUpOn(settings) ? kMsgSettingsNotRead : kMsgSettingsFolderNotAnswering),
+                                         {dir.c_str(), settings.c_str()}));
     }
     else if (!handOverPossible) out.push_back(GetResStringStd(kMsgNoHandOverId));
     return out;

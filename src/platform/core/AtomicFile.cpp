@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <set>
 #include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,7 +27,15 @@ namespace {
 constexpr std::size_t kBlock = 65536;
 // Why a file could not be read or written when its folder does not answer.
 constexpr int kMsgFolderDoesNotAnswer = 21153, kMsgFolderOfFileDoesNotAnswer = 21154, kMsgNotKnownYet = 21155,
-              kMsgWaitStopped = 21158;
+              kMsgWaitStopped = 21158, kMsgNotReadNotReplaced = 21162;
+
+// The files a read of was given up on in this run (their folder did not answer): what the program
+// holds in place of their content is its own, not what they hold.
+std::mutex gNotReadMutex;
+std::set<std::string> gNotRead;
+// Set while a rewrite reads the file it changes (ReadForRewrite): such a read puts nothing of the
+// program's in place of the file's content.
+thread_local int tReadsForRewrite = 0;
 
 std::atomic<FileFaultHook> gHook{nullptr};
 
@@ -1047,6 +1056,10 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
         // Whether a file stands there is not known: taken as one that could not be read, so that
         // nobody replaces it.
         if (exists) *exists = true;
+        if (tReadsForRewrite == 0) {
+            std::lock_guard<std::mutex> guard(gNotReadMutex);
+            gNotRead.insert(path);
+        }
         errno = error;
         return false;
     }
@@ -1058,6 +1071,23 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
     content = std::move(got->content);
     return true;
 }
+
+ReadForRewrite::ReadForRewrite() { ++tReadsForRewrite; }
+ReadForRewrite::~ReadForRewrite() { --tReadsForRewrite; }
+
+bool ReadGivenUpOn(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(gNotReadMutex);
+    return gNotRead.count(path) != 0;
+}
+
+void ForgetReadsGivenUpOn()
+{
+    std::lock_guard<std::mutex> guard(gNotReadMutex);
+    gNotRead.clear();
+}
+
+std::string NotReadNotReplacedText() { return GetResStringStd(kMsgNotReadNotReplaced); }
 
 int ReadRefusal(const std::string& path)
 {

@@ -213,6 +213,24 @@ int OpenForReading(const std::string& path);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 
+// Whether a read of path was given up on in this run (its folder did not answer). The program
+// then holds its own values in place of what the file holds, and a file of the user's settings
+// is not written over with them: settings a slow start could not read stay as the user left them.
+bool ReadGivenUpOn(const std::string& path);
+// Forgets them (tests).
+void ForgetReadsGivenUpOn();
+// While one stands, the reads of this thread are those of a rewrite reading the file it changes
+// under its lock: given up on, they hold nothing in place of the file and are not counted above.
+class ReadForRewrite {
+public:
+    ReadForRewrite();
+    ~ReadForRewrite();
+    ReadForRewrite(const ReadForRewrite&) = delete;
+    ReadForRewrite& operator=(const ReadForRewrite&) = delete;
+};
+// Why such a file is left as it stands, for the message that names it.
+std::string NotReadNotReplacedText();
+
 // The one check of whether a file the program keeps for itself can be read: 0 when it can be
 // read whole, or when nothing stands under the name; else the errno that reading it gives
 // (EISDIR a folder, EINVAL not a plain file, EACCES, ...), for ReadFaultText.

@@ -122,6 +122,12 @@ bool FindSection(const Document& doc, const std::string& section, std::size_t& h
 // Rereads, changes and rewrites the file under its lock; change answers whether it changed anything.
 bool Update(const std::string& path, const std::function<bool(Document&)>& change)
 {
+    // What this run holds of a file it could not read is the program's own defaults: written
+    // over the file, they would replace the user's settings once its folder answers again.
+    if (ReadGivenUpOn(path)) {
+        NoteLeftOut(path, NotReadNotReplacedText());
+        return false;
+    }
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), path)) {
         const int error = errno ? errno : EIO;
@@ -138,6 +144,7 @@ bool Update(const std::string& path, const std::function<bool(Document&)>& chang
     Document doc;
     std::string content;
     bool exists = false;
+    const ReadForRewrite merging;
     if (ReadWholeFile(path, content, &exists))
         doc = Parse(content);
     else if (exists) {

@@ -273,6 +273,12 @@ long Load(RegRoot root, Store& s)
 long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& change)
 {
     const std::string path = RegistryFilePath(root);
+    // The store's values this run could not read are the program's own: not written over the
+    // user's (see ProfileFile).
+    if (ReadGivenUpOn(path)) {
+        NoteLeftOut(path, NotReadNotReplacedText());
+        return ERROR_WRITE_FAULT;
+    }
     if (!MakeDirectories(path.substr(0, path.find_last_of('/')), path)) {
         NoteLeftOut(path, WriteFaultText(errno ? errno : EIO));
         return ERROR_WRITE_FAULT;
@@ -284,6 +290,7 @@ long Update(RegRoot root, const std::function<long(Store&, bool& changed)>& chan
     }
     NoteLeftOut(path, {});
     Store s;
+    const ReadForRewrite merging;
     if (long rc = Load(root, s); rc != ERROR_SUCCESS) {
         if (const int error = ReadRefusal(path)) NoteLeftOut(path, ReadFaultText(error));
         return rc;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <iterator>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "ShellEnv.h"
@@ -20,6 +22,8 @@
 #include "plate/Profile.h"
 #include "printing/PageSettings.h"
 #include "platform/core/Environment.h"
+#include "platform/core/Registry.h"
+#include "Patience.h"
 
 using namespace vyn;
 
@@ -275,6 +279,66 @@ TEST(AppPathsTest, ASettingsFolderThatDoesNotAnswerAtTheStartIsToldAsNotKnown)
     EXPECT_NE(texts[0].find(env.config + "/VYN.INI"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("not known"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[0].find("will not be kept"), std::string::npos) << texts[0];
+}
+
+// Settings the start could not read, their folder not answering, are the program's own values in
+// this run: once the folder answers again, no save of the settings, the print settings or the
+// folders writes them over what the user had, and the start says this run's changes are not kept.
+TEST(AppPathsTest, SettingsTheStartCouldNotReadAreNeverWrittenOverOnceTheFolderAnswers)
+{
+    ShellEnv env;
+    const std::string ini = env.config + "/VYN.INI";
+    const std::string store = RegistryFilePath(HKEY_LOCAL_MACHINE);
+    ASSERT_EQ(store.rfind(env.config + "/", 0), 0u) << store;
+    // The user's settings, as a run before wrote them.
+    ProfileWriteString(kAppSection, "port", "mine");
+    ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "SysFilesDir", "/mine"), ERROR_SUCCESS);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string mine = bytes(ini), myStore = bytes(store);
+    ASSERT_FALSE(mine.empty());
+    ASSERT_FALSE(myStore.empty());
+    std::vector<std::string> texts;
+    std::string iniAfter, storeAfter;
+    {
+        vyn::test::StallingFolder folder(env.config);
+        if (!folder.Works()) GTEST_SKIP() << folder.Why();
+        folder.Put("VYN.INI", mine);
+        folder.Put(store.substr(env.config.size() + 1), myStore);
+        folder.Stall();
+        SetRequestWaitMs(300);
+        AppSettings s;
+        int show = 0;
+        LoadAppSettings(s, show);
+        LoadPrintSettings(kProfileName);
+        InitAppPaths();
+        EXPECT_NE(s.port, "mine") << "the stalled settings were read after all";
+        texts = StartupProblems(2, false, true);
+        folder.Answer();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(5000 * vyn::test::Patience()));
+        while (!FolderAnswers(env.config) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(FolderAnswers(env.config));
+        SetRequestWaitMs(-1);
+        // Every save of the end.
+        EXPECT_FALSE(SaveAppSettings(s, 3));
+        EXPECT_FALSE(SavePrintSettings(kProfileName));
+        SaveIniDataDir();
+        EXPECT_NE(LeftOutWhy(ini).find("could not be read"), std::string::npos) << LeftOutWhy(ini);
+        EXPECT_NE(LeftOutWhy(store).find("could not be read"), std::string::npos) << LeftOutWhy(store);
+        iniAfter = bytes(ini);
+        storeAfter = bytes(store);
+        ASSERT_EQ(::chdir(env.root.c_str()), 0);
+    }
+    ForgetReadsGivenUpOn();
+    SetSysFilesDir("");
+    EXPECT_EQ(iniAfter, mine) << "the user's settings were written over";
+    EXPECT_EQ(storeAfter, myStore) << "the user's folders were written over";
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(ini), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("not kept"), std::string::npos) << texts[0];
 }
 
 TEST(AppPathsTest, FirstStartInstallsTheDemoOnceAndNeverOverwrites)
