@@ -12,16 +12,30 @@
 //     stalls with that request held: a folder that hangs in the middle of a save.
 // A request's effect is made when it is answered, as on a server. Every read and write goes to
 // the daemon (no page cache, nothing kept by the kernel between requests), so a read by a
-// descriptor opened before a stall waits as it would on the network. Unmounted and its
-// connection closed at the end, which fails every request still waiting. Only where the test may
+// descriptor opened before a stall waits as it would on the network. Only where the test may
 // mount one (root and /dev/fuse); Why() says what stood in the way.
+//
+// Its end. A request the daemon has taken is waited for by the kernel whatever signal comes, so
+// a thread of the test process blocked on the mount (a close whose flush is held, say) outlives
+// the process's end: the daemon, a thread of the same process, is gone, the descriptor of the
+// connection is never closed, and the process stays a zombie with its mount stalling every later
+// look under /tmp. So the connection is aborted, which fails every waiting and later request, and
+// the mount detached, before anything of the process can block on it at its end:
+//   - by the object's destructor, first of all;
+//   - by exit() (a test program returning from main, or ending on exit) with the folder alive;
+//   - by a watcher process of the test process's own, for every other end (abort(), a fatal
+//     signal, SIGKILL from a watchdog): it sees the process end and aborts and detaches what is
+//     still mounted.
 #include <linux/fuse.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -29,9 +43,13 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -56,6 +74,7 @@ public:
             why_ = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
             return;
         }
+        point_ = Point(folder);  // before the mount: no look at it after
         const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
         if (::mount("stalling", folder.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
             why_ = std::string("no file system can be mounted here: ") + std::strerror(errno);
@@ -63,15 +82,19 @@ public:
             fd_ = -1;
             return;
         }
+        connection_ = Connection(point_);
+        Ends().Watch(this);
         daemon_ = std::thread([this] { Serve(); });
     }
     ~StallingFolder()
     {
         if (fd_ < 0) return;
+        Abort(connection_);  // a thread of the test blocked on the mount goes on at once
         ended_ = true;
         daemon_.join();
+        Ends().Forget(this);  // before the mount goes, so that its number is never taken for another's
         ::umount2(folder_.c_str(), MNT_DETACH);
-        ::close(fd_);  // fails every request still waiting
+        ::close(fd_);
     }
     StallingFolder(const StallingFolder&) = delete;
     StallingFolder& operator=(const StallingFolder&) = delete;
@@ -147,7 +170,273 @@ public:
         return waiting_.size();
     }
 
+    // The kernel's number of the connection mounted last at a place (its device's minor), from
+    // the mount table, which is read without a look at the mount; -1 when nothing is mounted there.
+    // The place as the mount table writes it (Point()).
+    static int Connection(const std::string& point)
+    {
+        int connection = -1;
+        if (FILE* table = std::fopen("/proc/self/mountinfo", "re")) {
+            char line[8192];
+            unsigned major = 0, minor = 0;
+            char at[4096];
+            while (std::fgets(line, sizeof line, table))
+                if (std::sscanf(line, "%*d %*d %u:%u %*s %4095s", &major, &minor, at) == 3 && point == at)
+                    connection = static_cast<int>(minor);
+            std::fclose(table);
+        }
+        return connection;
+    }
+    // A folder as the mount table writes it: its real path, blanks, tabs, line ends and
+    // backslashes in octal.
+    static std::string Point(const std::string& folder)
+    {
+        char real[PATH_MAX];
+        std::string out;
+        for (const char* c = ::realpath(folder.c_str(), real) ? real : folder.c_str(); *c; ++c) {
+            if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\\') {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\%03o", static_cast<unsigned char>(*c));
+                out += code;
+            } else
+                out += *c;
+        }
+        return out;
+    }
+    // Fails every request of the connection, waiting or to come (also from a process that only
+    // makes system calls: the watcher).
+    static void Abort(int connection)
+    {
+        if (connection < 0) return;
+        char path[64];
+        std::snprintf(path, sizeof path, "/sys/fs/fuse/connections/%d/abort", connection);
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        [[maybe_unused]] const ssize_t n = ::write(fd, "1", 1);
+        ::close(fd);
+    }
+
 private:
+    // The mounts of this process still standing, for its end: aborted and detached by exit(), and
+    // by the watcher process when the process ends any other way. The watcher is a grandchild of
+    // the process (so no wait of the test's for its children meets it) in a session of its own
+    // (so a kill of the test's process group spares it); it learns each mount and its end through
+    // a pipe, and acts on a mount only while the mount table still shows it at its place with its
+    // number, so that a number given out again later is never aborted.
+    class EndWatch {
+    public:
+        void Watch(StallingFolder* folder)
+        {
+            std::lock_guard<std::mutex> guard(m_);
+            if (folder->connection_ < 0) return;
+            if (!started_) Start();
+            live_.insert(folder);
+            Tell("+" + std::to_string(folder->connection_) + " " + folder->point_);
+        }
+        void Forget(StallingFolder* folder)
+        {
+            std::lock_guard<std::mutex> guard(m_);
+            if (!live_.erase(folder)) return;
+            Tell("-" + std::to_string(folder->connection_));
+        }
+        // exit(): nothing of the process may block on a mount from here on. (A child forked from
+        // the test process and ending on exit() leaves its parent's mounts alone.)
+        void AbortAll()
+        {
+            std::lock_guard<std::mutex> guard(m_);
+            if (::getpid() != owner_) return;
+            for (StallingFolder* folder : live_) {
+                Abort(folder->connection_);
+                ::umount2(folder->folder_.c_str(), MNT_DETACH);
+            }
+        }
+
+    private:
+        void Tell(const std::string& line)
+        {
+            if (tell_ < 0) return;
+            const std::string whole = line + "\n";  // one write below PIPE_BUF: never torn
+            [[maybe_unused]] const ssize_t n = ::write(tell_, whole.data(), whole.size());
+        }
+        void Start()
+        {
+            started_ = true;
+            owner_ = ::getpid();
+            std::atexit([] { Ends().AbortAll(); });
+            int pipe[2];
+            if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+            const pid_t self = ::getpid();
+            const unsigned long long since = StartTime(self);
+            const pid_t middle = ::fork();
+            if (middle == 0) {
+                if (::fork() == 0) Watcher(pipe[0], self, since);
+                ::_exit(0);
+            }
+            ::close(pipe[0]);
+            if (middle < 0) {
+                ::close(pipe[1]);
+                return;
+            }
+            ::waitpid(middle, nullptr, 0);
+            tell_ = pipe[1];
+        }
+
+        // The watcher makes only system calls and uses no heap (it is forked from a process of
+        // many threads), so it reads and parses into buffers of its own.
+        static bool ReadSmall(const char* path, char* buffer, std::size_t size)
+        {
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            const ssize_t n = ::read(fd, buffer, size - 1);
+            ::close(fd);
+            if (n <= 0) return false;
+            buffer[n] = 0;
+            return true;
+        }
+        // Field `number` (from 1) of /proc/PID/stat, past the name in parentheses; null if none.
+        static const char* StatField(const char* stat, int number)
+        {
+            const char* field = std::strrchr(stat, ')');
+            if (!field) return nullptr;
+            ++field;  // at the blank before field 3
+            for (int i = 3; field && i < number; ++i) field = std::strchr(field + 1, ' ');
+            return field && field[0] == ' ' ? field + 1 : nullptr;
+        }
+        // The process's start time, which tells it from a later one given the same id; 0 when it
+        // is gone.
+        static unsigned long long StartTime(pid_t pid)
+        {
+            char path[64], stat[2048];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+            if (!ReadSmall(path, stat, sizeof stat)) return 0;
+            const char* field = StatField(stat, 22);
+            return field ? std::strtoull(field, nullptr, 10) : 0;
+        }
+        // Whether the process is ending or gone: its main thread dead or exiting, a SIGKILL
+        // pending, or its core being dumped (which waits for every thread, a blocked one too).
+        static bool Ending(pid_t pid, unsigned long long since)
+        {
+            char path[64], text[4096];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+            if (!ReadSmall(path, text, sizeof text)) return true;
+            const char* state = StatField(text, 3);
+            const char* flags = StatField(text, 9);
+            const char* start = StatField(text, 22);
+            if (!state || !flags || !start || std::strtoull(start, nullptr, 10) != since) return true;
+            if (*state == 'Z' || *state == 'X' || *state == 'x') return true;
+            constexpr unsigned long kExiting = 0x4;  // the kernel's PF_EXITING
+            if (std::strtoul(flags, nullptr, 10) & kExiting) return true;
+            std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+            if (!ReadSmall(path, text, sizeof text)) return true;
+            if (std::strstr(text, "\nCoreDumping:\t1")) return true;
+            for (const char* key : {"\nSigPnd:", "\nShdPnd:"})
+                if (const char* at = std::strstr(text, key);
+                    at && (std::strtoull(at + std::strlen(key), nullptr, 16) & (1ull << (SIGKILL - 1))))
+                    return true;
+            return false;
+        }
+        // Whether the mount table still shows this connection mounted at this place (escaped).
+        static bool StillMounted(int connection, const char* point)
+        {
+            const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            char device[32], line[8192], chunk[4096];
+            std::snprintf(device, sizeof device, " 0:%d ", connection);
+            std::size_t used = 0;
+            bool found = false;
+            for (ssize_t n; !found && (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+                for (ssize_t i = 0; i < n && !found; ++i) {
+                    if (chunk[i] != '\n') {
+                        if (used + 1 < sizeof line) line[used++] = chunk[i];
+                        continue;
+                    }
+                    line[used] = 0;
+                    used = 0;
+                    const char* dev = std::strstr(line, device);
+                    const char* root = dev ? std::strchr(dev + std::strlen(device), ' ') : nullptr;
+                    const std::size_t length = std::strlen(point);
+                    found = root && std::strncmp(root + 1, point, length) == 0 && root[1 + length] == ' ';
+                }
+            ::close(fd);
+            return found;
+        }
+        [[noreturn]] static void Watcher(int told, pid_t pid, unsigned long long since)
+        {
+            ::setsid();
+            ::prctl(PR_SET_NAME, "mount-watch");
+            [[maybe_unused]] const int home = ::chdir("/");
+            ::dup2(told, 0);
+            ::syscall(SYS_close_range, 1u, ~0u, 0u);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            struct Mount {
+                int connection;
+                char point[1024];  // escaped as in the mount table
+            };
+            static Mount mounts[64];
+            int count = 0;
+            static char pending[8192];
+            std::size_t used = 0;
+            // Takes what the process told so far: "+N point" a mount, "-N" its end.
+            const auto take = [&](int wait) {
+                pollfd p{0, POLLIN, 0};
+                while (::poll(&p, 1, wait) > 0) {
+                    wait = 0;
+                    const ssize_t n = ::read(0, pending + used, sizeof pending - used - 1);
+                    if (n <= 0) return false;  // no end of the pipe left: the process is gone
+                    used += static_cast<std::size_t>(n);
+                    for (char* end; (end = static_cast<char*>(std::memchr(pending, '\n', used)));) {
+                        *end = 0;
+                        const int connection = std::atoi(pending + 1);
+                        if (pending[0] == '-') {
+                            for (int i = 0; i < count; ++i)
+                                if (mounts[i].connection == connection) mounts[i--] = mounts[--count];
+                        } else if (const char* point = std::strchr(pending, ' '); point && count < 64) {
+                            mounts[count].connection = connection;
+                            std::snprintf(mounts[count].point, sizeof mounts[count].point, "%s", point + 1);
+                            ++count;
+                        }
+                        const std::size_t line = static_cast<std::size_t>(end - pending) + 1;
+                        std::memmove(pending, pending + line, used - line);
+                        used -= line;
+                    }
+                }
+                return true;
+            };
+            while (take(50) && !Ending(pid, since)) {
+            }
+            take(0);  // what was told just before the end
+            for (int i = 0; i < count; ++i) {
+                if (!StillMounted(mounts[i].connection, mounts[i].point)) continue;
+                Abort(mounts[i].connection);
+                char path[1024];  // the mount table's escapes undone
+                std::size_t length = 0;
+                for (const char* c = mounts[i].point; *c && length + 1 < sizeof path; ++c) {
+                    if (c[0] == '\\' && c[1] && c[2] && c[3]) {
+                        path[length++] = static_cast<char>((c[1] - '0') * 64 + (c[2] - '0') * 8 + (c[3] - '0'));
+                        c += 3;
+                    } else
+                        path[length++] = *c;
+                }
+                path[length] = 0;
+                ::umount2(path, MNT_DETACH);
+            }
+            ::_exit(0);
+        }
+
+        std::mutex m_;
+        bool started_ = false;
+        pid_t owner_ = 0;
+        int tell_ = -1;
+        std::set<StallingFolder*> live_;
+    };
+    static EndWatch& Ends()
+    {
+        static EndWatch* ends = new EndWatch;  // never destroyed: used up to the process's last moment
+        return *ends;
+    }
+
     struct Node {
         bool folder = false;
         uint32_t mode = 0644;  // permission bits; S_IFIFO and the like kept for a node made by mknod
@@ -214,6 +503,7 @@ private:
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, wait) > 0) {
                 const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+                if (n < 0 && errno == ENODEV) return;  // aborted: nothing comes any more
                 if (n >= static_cast<ssize_t>(sizeof(fuse_in_header))) {
                     const auto* in = reinterpret_cast<const fuse_in_header*>(buffer.data());
                     std::lock_guard<std::mutex> guard(m_);
@@ -534,11 +824,12 @@ private:
         }
     }
 
-    std::string folder_, why_;
+    std::string folder_, why_, point_;
     std::atomic<Answers> answers_;
     std::atomic<long long> delayMs_{0};
     int stallAt_ = -1;
     int fd_ = -1;
+    int connection_ = -1;
     std::thread daemon_;
     std::atomic<bool> ended_{false};
     std::mutex m_;
