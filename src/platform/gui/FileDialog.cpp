@@ -65,6 +65,11 @@ bool FileStandsThere(const std::string& name)
     return StatWithin(name, st) == 0 && S_ISREG(st.st_mode);
 }
 
+// MayWriteChosenFile, with whether a file stands there asked of standsThere (once the check let
+// the name pass).
+bool MayWriteKnown(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption,
+                   const std::function<bool()>& standsThere);
+
 // ------------------------------------------------------------ the folders the dialog lists
 //
 // The toolkit's dialog looks at a folder on the user's thread as it goes there (the folder and
@@ -462,8 +467,25 @@ public:
         return look;
     }
 
+    // Looks at a name typed as Open and Save take it (TakenName), on a thread of its own.
+    static std::shared_ptr<FolderLook> StartName(const QString& typed, const QString& shown, const QString& defaultSuffix)
+    {
+        auto look = std::make_shared<FolderLook>(QDir::cleanPath(shown));
+        std::thread([look, typed, shown, defaultSuffix] { look->RunName(typed, shown, defaultSuffix); }).detach();
+        return look;
+    }
+
     const QString& Folder() const { return folder_; }
     bool Ended() const { return ended_; }
+    // Waits for the end a moment at most: a folder that answers at once is gone to at once.
+    bool EndsWithin(int ms) const
+    {
+        const qint64 until = SteadyMs() + ms;
+        while (!ended_ && SteadyMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ended_;
+    }
+    // The name looked at (StartName), read only once Ended().
+    const TakenName& Taken() const { return taken_; }
     // Read only once Ended().
     const FolderAnswer& Answer() const { return answer_; }
     // The name of the request that has waited past the bound, or empty.
@@ -501,6 +523,27 @@ private:
         }
         Progress(path);
         return exists;
+    }
+
+    int Stat(const QString& path, struct stat& st)
+    {
+        Progress(path);
+        const int error = ::stat(path.toStdString().c_str(), &st) == 0 ? 0 : errno;
+        Progress(path);
+        return error;
+    }
+
+    void RunName(const QString& typed, const QString& shown, const QString& defaultSuffix)
+    {
+        QString path = QDir::isAbsolutePath(typed) ? typed : QDir(shown).absoluteFilePath(typed);
+        struct stat st {};
+        if ((typed == u"~" || typed.startsWith(u"~/")) && Stat(path, st) == ENOENT) path = QDir::homePath() + typed.mid(1);
+        const bool isFolder = Stat(path, st) == 0 && S_ISDIR(st.st_mode);
+        if (!defaultSuffix.isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
+            path += u'.' + defaultSuffix;
+        taken_.path = path;
+        taken_.looked = Stat(path, taken_.st);
+        ended_ = true;
     }
 
     void Run()
@@ -560,6 +603,7 @@ private:
     mutable std::mutex m_;
     QString at_;
     FolderAnswer answer_;
+    TakenName taken_;
 };
 
 // The sidebar's way to a folder, which the toolkit gives only by a signal of a private class.
@@ -659,18 +703,33 @@ public:
             acceptShown_ = true;
             return;
         }
-        // Looked at here, whatever the answers while it was typed said: the folder may have
+        // A Return already waits for its answer.
+        if (nameLook_) return;
+        // Looked at now, whatever the answers while it was typed said: the folder may have
         // changed since, and a Return typed before they came acts on the name all the same.
-        const TakenName name = TakeTypedName(typed, directory().absolutePath(), defaultSuffix());
-        const QString& path = name.path;
-        const QFileInfo info(path);
-        if (name.looked == ETIMEDOUT) {
-            // Neither taken nor opened: its folder is told about and the dialog stays.
-            RefuseFolder(name.failed);
-            field->setFocus();
-            field->selectAll();
+        // Taken at once from a folder that answers at once, else when the answer comes.
+        auto look = FolderLook::StartName(typed, directory().absolutePath(), defaultSuffix());
+        if (look->EndsWithin(kAtOnceMs)) {
+            TakeName(look->Taken());
             return;
         }
+        nameLook_ = std::move(look);
+        nameTyped_ = typed;
+    }
+
+    // MayWriteChosenFile, for a name whose look said whether a file stands there.
+    bool MayWriteNamed(const std::string& path, bool standsThere) const
+    {
+        return MayWriteKnown(nullptr, path, saving_, windowTitle().toStdString(), [standsThere] { return standsThere; });
+    }
+
+    // Open (Save) of the name looked at.
+    void TakeName(const TakenName& name)
+    {
+        QLineEdit* field = NameField();
+        if (!field) return;
+        const QString& path = name.path;
+        const QFileInfo info(path);
         // A folder named is opened, not taken.
         if (name.Folder()) {
             GoTo(info.absoluteFilePath(), [this] {
@@ -679,7 +738,7 @@ public:
             return;
         }
         const bool taken = acceptMode() == QFileDialog::AcceptSave
-                               ? MayWriteChosenFile(nullptr, path.toStdString(), saving_, windowTitle().toStdString())
+                               ? MayWriteNamed(path.toStdString(), name.looked == 0 && S_ISREG(name.st.st_mode))
                                : OpenedNameStands(info, name.looked == 0);
         if (!taken) {
             // The name not taken is there to be typed over.
@@ -988,6 +1047,7 @@ private:
         go_ = std::move(go);
         failed_ = std::move(failed);
         if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) lookIn->setEditText(look_->Folder());
+        if (look_->EndsWithin(kAtOnceMs)) FollowLook();
     }
 
     // The look at the folder gone to: told once when a request of it does not answer, and the
@@ -997,6 +1057,7 @@ private:
         if (following_) return;
         following_ = true;
         FollowRemembered();
+        FollowName();
         if (!look_) {
             following_ = false;
             return;
@@ -1031,6 +1092,24 @@ private:
             }
         }
         following_ = false;
+    }
+
+    // The look at a name Open (Save) was asked for: taken when it came, for the name still
+    // typed; given up on, and its folder told, once a request of it made no progress.
+    void FollowName()
+    {
+        if (!nameLook_) return;
+        if (nameLook_->Ended()) {
+            const std::shared_ptr<FolderLook> look = std::move(nameLook_);
+            if (QLineEdit* field = NameField(); field && field->text() == nameTyped_) TakeName(look->Taken());
+        } else if (const QString at = nameLook_->Unanswered(); !at.isEmpty()) {
+            nameLook_.reset();
+            RefuseFolder(FolderOfName(at));
+            if (QLineEdit* field = NameField()) {
+                field->setFocus();
+                field->selectAll();
+            }
+        }
     }
 
     void FollowRemembered()
@@ -1163,6 +1242,8 @@ private:
 
     // How often the look at a folder gone to is followed.
     static constexpr int kFollowMs = 40;
+    // How long the user's thread waits for a look before it follows the look aside.
+    static constexpr int kAtOnceMs = 50;
 
     const TDocument* saving_;
     std::string chosen_;
@@ -1177,6 +1258,9 @@ private:
         std::shared_ptr<FolderLook> look;
     };
     std::vector<Remembered> remembered_;
+    // The look at the name Open (Save) was asked for, and the name.
+    std::shared_ptr<FolderLook> nameLook_;
+    QString nameTyped_;
     // Open (Save) was asked for while the folder was being gone to.
     bool acceptShown_ = false;
     // Whether the folder shown was listed.
@@ -1235,11 +1319,19 @@ void SetWriteNameCheck(TWriteNameCheck check) { gWriteNameCheck = std::move(chec
 
 bool MayWriteChosenFile(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption)
 {
+    return MayWriteKnown(parent, path, saving, caption, [&path] { return FileStandsThere(path); });
+}
+
+namespace {
+bool MayWriteKnown(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption,
+                   const std::function<bool()>& standsThere)
+{
     if (gWriteNameCheck && !gWriteNameCheck(path, saving)) return false;
-    if (!FileStandsThere(path)) return true;
+    if (!standsThere()) return true;
     const std::string question = FormatWithArg(GetResString(kStrReplaceFile), path.c_str());
     return MessageBox(parent, question, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
+}  // namespace
 
 bool GetOpenFileName(TWindow* parent, const std::string& title, const std::string& filter, std::string& path)
 {

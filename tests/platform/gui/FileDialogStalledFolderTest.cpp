@@ -578,12 +578,15 @@ int RunSlowRow(const SlowRow& row)
         typing = false;
         if (longestHeld > limit)
             fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
-        // The first Return opens (saves) the name. The window system leaves the keyboard with the
-        // name field while the completion's list shows.
-        QTest::keyClick(field, Qt::Key_Return);
-        acted = Dialog() == nullptr || !Dialog()->isVisible();
+        // The first Return opens (saves) the name, once the folder answered whether it is there;
+        // the key itself is handled at once. The window system leaves the keyboard with the name
+        // field while the completion's list shows.
+        const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
+        if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        const QString named = field->text();
+        acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
-            fault("the first Return did not act; the name shows \"" + field->text().toStdString() + "\"");
+            fault("the first Return did not act; the name shows \"" + named.toStdString() + "\"");
             CancelFileDialog();
         }
     });
