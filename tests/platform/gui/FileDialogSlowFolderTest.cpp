@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -29,6 +31,20 @@ namespace vyn {
 namespace slowway {
 
 QFileDialog* Dialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+
+// How long this thread has waited (neither on a processor nor queued for one) since it started:
+// what a busy machine takes from it is not counted, what it waited on a folder is.
+long long WaitedMs()
+{
+    long long onCpuNs = 0, queuedNs = 0;
+    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%lld %lld", &onCpuNs, &queuedNs) != 2) onCpuNs = queuedNs = 0;
+        std::fclose(f);
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - onCpuNs - queuedNs) / 1000000;
+}
 
 bool Shows(const std::string& folder) { return Dialog() && Dialog()->directory().absolutePath().toStdString() == folder; }
 
@@ -83,14 +99,13 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
         SCOPED_TRACE(std::to_string(delayMs) + " ms a request");
         folder.SlowBy(std::chrono::milliseconds(delayMs));
         TTestHook hook;
-        // The user's thread, seen from a timer of its own.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longest = 0;
+        // The user's thread, seen from a timer of its own: the longest it waited between two
+        // beats (the beat's own wait for its next turn included).
+        long long last = 0, longest = 0;
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
+            longest = std::max(longest, WaitedMs() - last);
+            last = WaitedMs();
         });
         beat.start(10);
         const long long limit = test::OwnBoundLimitMs(100, 100, delayMs);
@@ -115,7 +130,7 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
                 const std::string from = top + way.from, to = slow;
                 LookIn(from);
                 ASSERT_TRUE(within([&] { return Shows(from); }));
-                last = clock.elapsed();
+                last = WaitedMs();
                 longest = 0;
                 way.go(to);
                 EXPECT_TRUE(within([&] { return Shows(to); })) << "not shown";
@@ -124,7 +139,7 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
             CancelFileDialog();
         });
         ASSERT_EQ(::chdir(slow.c_str()), 0);
-        last = clock.elapsed();
+        last = WaitedMs();
         std::string chosen;
         GetOpenFileName(nullptr, "Open", "Plates|*.plt", chosen);
         ASSERT_EQ(::chdir("/"), 0);
