@@ -732,7 +732,9 @@ public:
         const QFileInfo info(path);
         // A folder named is opened, not taken.
         if (name.Folder()) {
-            GoTo(info.absoluteFilePath(), [this] {
+            const QString folder = info.absoluteFilePath();
+            GoTo(folder, [this, folder] {
+                GoThere(folder);
                 if (QLineEdit* typedIn = NameField()) typedIn->clear();
             });
             return;
@@ -1071,12 +1073,8 @@ private:
             const FolderAnswer& answer = look->Answer();
             if (answer.error == 0 || answer.error == EACCES) {
                 MakeKnown(answer.chain);
-                if (go) {
-                    go();
-                } else {
-                    setDirectory(look->Folder());
-                    Q_EMIT directoryEntered(look->Folder());
-                }
+                if (go) go();
+                else GoThere(look->Folder());
                 if (acceptShown_ && !look_) {
                     acceptShown_ = false;
                     accept();
@@ -1133,6 +1131,13 @@ private:
             }
             r = remembered_.erase(r);
         }
+    }
+
+    // The toolkit's way into a folder, once it is known.
+    void GoThere(const QString& folder)
+    {
+        setDirectory(folder);
+        Q_EMIT directoryEntered(folder);
     }
 
     // What the look found, given to the toolkit's list as known: the toolkit then asks the

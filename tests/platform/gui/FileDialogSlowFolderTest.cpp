@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +95,12 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
          }},
         {"a folder of the list opened", "", ActivateListed},
         {"the look-in list", "", LookIn},
+        {"its name typed, then Return", "", [](const std::string& to) {
+             auto* field = Dialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             field->setFocus();
+             QTest::keyClicks(field, QString::fromStdString(to));
+             QTest::keyClick(field, Qt::Key_Return);
+         }},
     };
     for (const int delayMs : {300, 3000}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms a request");
