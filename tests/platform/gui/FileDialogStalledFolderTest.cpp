@@ -239,6 +239,12 @@ int RunWay(const Way& way)
     bool cancelled = false;
     WhenFileDialogRuns([&] {
         if (way.inside) way.inside(f);
+        // A folder is given up on once a request of it made no progress for the dialog's bound:
+        // the user is told then, the dialog answering all the while.
+        QElapsedTimer told;
+        told.start();
+        while (hook.MessageTexts().empty() && told.elapsed() < 15000 * test::Patience())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         // The dialog answers, and stays where it was.
         cancelled = Dialog() != nullptr;
         CancelFileDialog();
@@ -383,10 +389,13 @@ TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswerin
     // Only a way that hangs meets this watchdog: a way that passes ends within seconds when the
     // machine is idle, and took past 30 s under the sanitizers on a machine loaded twice over.
     const auto deadline = std::chrono::milliseconds(static_cast<long long>(40000 * test::Patience()));
-    for (const Way& way : Ways()) {
-        SCOPED_TRACE(way.name);
-        const ChildRun run =
-            RunChildren("FileDialogStalledFolder.OneWayInThisProcess", kWayVariable, {way.name}, deadline).front();
+    std::vector<std::string> names;
+    for (const Way& way : Ways()) names.emplace_back(way.name);
+    // Side by side: each way waits out the bound of a request that makes no progress.
+    const std::vector<ChildRun> runs = RunChildren("FileDialogStalledFolder.OneWayInThisProcess", kWayVariable, names, deadline);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const ChildRun& run = runs[i];
         if (!run.ended) {
             ADD_FAILURE() << "the program did not answer, or did not end, within " << deadline.count() << " ms:\n" << run.said;
             continue;
@@ -509,7 +518,8 @@ int RunSlowRow(const SlowRow& row)
     };
     // A key, an answer of the folder: each handled at once, never waiting on the folder.
     const long long limit = test::OwnBoundLimitMs(100, 50, 300);
-    const long long patience = static_cast<long long>(8000 * test::Patience());
+    // The folder is looked at before it is shown, then listed: a few seconds at 0.3 s a request.
+    const long long patience = static_cast<long long>(20000 * test::Patience());
     // The user's thread seen from a timer of its own: the longest it was held between two beats
     // while the name was typed (the beat's own wait for its next turn included).
     long long lastHeld = 0, longestHeld = 0;
@@ -568,12 +578,15 @@ int RunSlowRow(const SlowRow& row)
         typing = false;
         if (longestHeld > limit)
             fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
-        // The first Return opens (saves) the name. The window system leaves the keyboard with the
-        // name field while the completion's list shows.
-        QTest::keyClick(field, Qt::Key_Return);
-        acted = Dialog() == nullptr || !Dialog()->isVisible();
+        // The first Return opens (saves) the name, once the folder answered whether it is there;
+        // the key itself is handled at once. The window system leaves the keyboard with the name
+        // field while the completion's list shows.
+        const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
+        if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        const QString named = field->text();
+        acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
-            fault("the first Return did not act; the name shows \"" + field->text().toStdString() + "\"");
+            fault("the first Return did not act; the name shows \"" + named.toStdString() + "\"");
             CancelFileDialog();
         }
     });
