@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "document/TextExchange.h"
 #include "plate/PlateSettings.h"
 #include "plate/TextFieldCodec.h"
 #include "plate/Profile.h"
+#include "platform/core/ProfileFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Utf8Text.h"
 
@@ -48,11 +51,6 @@ int GetWidth(const char* key, int def)
 {
     const int width = ProfileGetInt(kAppSection, key, def);
     return width > 0 ? width : def;
-}
-
-bool WriteFormat(const char* key, const QNumFormat& f)
-{
-    return ProfileWriteFormat(kAppSection, key, "%d %d %d", f.mode, f.digits, f.decimals) != 0;
 }
 
 // The default port text belongs to the serial port's strings once those exist.
@@ -200,9 +198,14 @@ void TakeExchangeSettings(AppSettings& s)
 
 bool SaveAppSettings(const AppSettings& s, int showState)
 {
-    bool ok = true;
-    auto Int = [&ok](const char* key, int v) { ok = ProfileWriteInt(kAppSection, key, v) != 0 && ok; };
-    auto Text = [&ok](const char* key, const std::string& v) { ok = ProfileWriteString(kAppSection, key, v.c_str()) != 0 && ok; };
+    // One rewrite of the settings for the whole save: each key on its own would rewrite the
+    // file, under its lock, some twenty times.
+    std::vector<ProfileFile::Entry> entries;
+    auto Text = [&entries](const char* key, const std::string& v) { entries.push_back({kAppSection, key, v}); };
+    auto Int = [&Text](const char* key, int v) { Text(key, std::to_string(v)); };
+    auto Format = [&Text](const char* key, const QNumFormat& f) {
+        Text(key, std::to_string(f.mode) + " " + std::to_string(f.digits) + " " + std::to_string(f.decimals));
+    };
     Text("port", s.port);
     Int("iniMaxShow", showState == 3 ? 1 : 0);
     Int("comma", gDecimalChar == ',' ? 1 : 0);
@@ -216,18 +219,18 @@ bool SaveAppSettings(const AppSettings& s, int showState)
     Int("exp_separator", static_cast<unsigned char>(s.expSeparator));
     Int("exp_id_len", s.expIdLen);
     Int("exp_res_len", s.expResLen);
-    ok = WriteFormat("exp_format", s.expFormat) && ok;
+    Format("exp_format", s.expFormat);
     Int("cell_fix_fields", s.cellFixFields);
     Int("cell_separator", static_cast<unsigned char>(s.cellSeparator));
     Int("cell_val_len", s.cellValLen);
-    ok = WriteFormat("cell_format", s.cellFormat) && ok;
+    Format("cell_format", s.cellFormat);
     Int("exp_fixes", s.expFixes);
     Int("imp_fixes", s.impFixes);
     Int("auto_list_aft_make", s.autoListAftMake);
     Int("auto_make_aft_mea", s.autoMakeAftMea);
     Int("auto_make_aft_load", s.autoMakeAftLoad);
     Text("auto_blank_blank", s.autoBlankBlank);
-    return ok;
+    return ProfileFile(kProfileName).WriteEntries(entries);
 }
 
 }  // namespace vyn

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/ProfileFile.h"
@@ -240,12 +241,14 @@ std::vector<std::string> LoadPrintSettings(const char* iniPath)
 
 bool SavePrintSettings(const char* iniPath)
 {
-    bool ok = true;
+    // In one rewrite of the settings file.
+    std::vector<ProfileFile::Entry> entries;
     for (int k : kProfileOrder) {
-        ok = WritePrivateProfileString("Pages", kKindKeys[k], FormatMarginsText(gPageMargins[k]).c_str(), iniPath) && ok;
-        ok = WritePrivateProfileString("Fonts", kKindKeys[k], FormatFontText(gPageFonts[k]).c_str(), iniPath) && ok;
+        entries.push_back({"Pages", kKindKeys[k], FormatMarginsText(gPageMargins[k])});
+        entries.push_back({"Fonts", kKindKeys[k], FormatFontText(gPageFonts[k])});
     }
-    return WritePrivateProfileString("Pages", "GlobalMode", std::to_string(gGlobalMode).c_str(), iniPath) && ok;
+    entries.push_back({"Pages", "GlobalMode", std::to_string(gGlobalMode)});
+    return iniPath && ProfileFile(iniPath).WriteEntries(entries);
 }
 
 void LoadKindMargins(int kind)

@@ -211,33 +211,49 @@ std::vector<std::string> ProfileFile::Sections() const
     return names;
 }
 
-bool ProfileFile::Write(const std::string& section, const std::string& key, const std::string& value)
+namespace {
+// Sets one key of the section (made at the end of the file when missing); answers whether the
+// document changed.
+bool SetEntry(Document& doc, const std::string& section, const std::string& key, const std::string& value)
 {
     // A line end inside a value would split it into lines of its own.
     std::string clean = value;
     std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     const std::string text = key + "=" + clean;
-    return Update(path_, [&](Document& doc) {
-        std::size_t header, end;
-        if (!FindSection(doc, section, header, end)) {
-            if (!doc.lines.empty() && !Trim(doc.lines.back().text).empty()) doc.lines.push_back(ParseLine(""));
-            doc.lines.push_back(ParseLine("[" + section + "]"));
-            doc.lines.push_back(ParseLine(text));
-            doc.finalEol = true;
+    std::size_t header, end;
+    if (!FindSection(doc, section, header, end)) {
+        if (!doc.lines.empty() && !Trim(doc.lines.back().text).empty()) doc.lines.push_back(ParseLine(""));
+        doc.lines.push_back(ParseLine("[" + section + "]"));
+        doc.lines.push_back(ParseLine(text));
+        doc.finalEol = true;
+        return true;
+    }
+    std::size_t insertAt = header + 1;
+    for (std::size_t i = header + 1; i < end; ++i) {
+        if (doc.lines[i].kind == Line::Entry && EqualsNoCase(doc.lines[i].name, key)) {
+            if (doc.lines[i].text == text) return false;
+            doc.lines[i] = ParseLine(text);
             return true;
         }
-        std::size_t insertAt = header + 1;
-        for (std::size_t i = header + 1; i < end; ++i) {
-            if (doc.lines[i].kind == Line::Entry && EqualsNoCase(doc.lines[i].name, key)) {
-                if (doc.lines[i].text == text) return false;
-                doc.lines[i] = ParseLine(text);
-                return true;
-            }
-            if (!Trim(doc.lines[i].text).empty()) insertAt = i + 1;
-        }
-        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), ParseLine(text));
-        if (insertAt == doc.lines.size() - 1) doc.finalEol = true;
-        return true;
+        if (!Trim(doc.lines[i].text).empty()) insertAt = i + 1;
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), ParseLine(text));
+    if (insertAt == doc.lines.size() - 1) doc.finalEol = true;
+    return true;
+}
+}  // namespace
+
+bool ProfileFile::Write(const std::string& section, const std::string& key, const std::string& value)
+{
+    return Update(path_, [&](Document& doc) { return SetEntry(doc, section, key, value); });
+}
+
+bool ProfileFile::WriteEntries(const std::vector<Entry>& entries)
+{
+    return Update(path_, [&](Document& doc) {
+        bool changed = false;
+        for (const Entry& entry : entries) changed = SetEntry(doc, entry.section, entry.key, entry.value) || changed;
+        return changed;
     });
 }
 

@@ -30,6 +30,12 @@ public:
     bool Write(const std::string& section, const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& section, const std::string& key);
     bool DeleteSection(const std::string& section);
+    // Sets each of these keys as Write does, in this order, the other keys kept, in one rewrite of
+    // the file: a save of many settings asks the file's folder once, not once a key.
+    struct Entry {
+        std::string section, key, value;
+    };
+    bool WriteEntries(const std::vector<Entry>& entries);
     // The section holds exactly these entries afterwards, in this order (none: it is removed),
     // written in one rewrite of the file: it is either wholly old or wholly new.
     bool ReplaceSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);

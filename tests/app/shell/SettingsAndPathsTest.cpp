@@ -9,6 +9,7 @@
 
 #include "ShellEnv.h"
 #include "StalledFolder.h"
+#include "StallingFolder.h"
 #include "app/AppPaths.h"
 #include "app/StartupChecks.h"
 #include "platform/core/AtomicFile.h"
@@ -16,6 +17,7 @@
 #include "document/MethodPaths.h"
 #include "evaluator/NumFormat.h"
 #include "plate/Profile.h"
+#include "printing/PageSettings.h"
 #include "platform/core/Environment.h"
 
 using namespace vyn;
@@ -53,6 +55,42 @@ TEST(AppSettingsTest, RoundTripThroughTheSettingsFile)
     EXPECT_EQ(back.expIdLen, 12);
     EXPECT_EQ(back.cellFormat, s.cellFormat);
     gDecimalChar = '.';
+}
+
+// A save of the settings (the application's and the print settings, as the end writes them)
+// rewrites the settings file once each, not once a key: on a network folder every rewrite is a
+// lock, a read, a temporary file, two flushes and a rename, each a request of the folder.
+TEST(AppSettingsTest, ASaveOfTheSettingsIsOneRewriteOfTheFile)
+{
+    ShellEnv env;
+    std::filesystem::create_directories(env.config);
+    vyn::test::StallingFolder folder(env.config);
+    if (!folder.Works()) GTEST_SKIP() << folder.Why();
+    folder.Put("VYN.INI", "; kept\r\n[application]\r\ncomma=0\r\nmine=1\r\n");
+    AppSettings s;
+    int show = 1;
+    LoadAppSettings(s, show);
+    s.expIdLen = 17;
+    s.resOver = ">HIGH";
+    const int renames = folder.Seen(vyn::test::StallingFolder::Step::Rename);
+    ASSERT_TRUE(SaveAppSettings(s, 3));
+    EXPECT_EQ(folder.Seen(vyn::test::StallingFolder::Step::Rename) - renames, 1) << "one rewrite for the whole save";
+    ASSERT_TRUE(SavePrintSettings(kProfileName));
+    EXPECT_EQ(folder.Seen(vyn::test::StallingFolder::Step::Rename) - renames, 2) << "one rewrite for the print settings";
+
+    const std::string ini = folder.Content("VYN.INI");
+    EXPECT_EQ(ini.rfind("; kept\r\n[application]\r\ncomma=0\r\nmine=1\r\nport=", 0), 0u)
+        << "the file's own lines stay first and in their order:\n" << ini;
+    AppSettings back;
+    int show2 = 1;
+    LoadAppSettings(back, show2);
+    EXPECT_EQ(show2, 3);
+    EXPECT_EQ(back.expIdLen, 17);
+    EXPECT_EQ(back.resOver, ">HIGH");
+    EXPECT_EQ(ProfileGetInt("application", "mine", 0), 1) << "a key the program does not know is kept";
+    EXPECT_NE(ini.find("[Pages]"), std::string::npos);
+    EXPECT_NE(ini.find("[Fonts]"), std::string::npos);
+    EXPECT_EQ(ProfileGetInt("Pages", "GlobalMode", -1), gGlobalMode);
 }
 
 TEST(AppSettingsTest, BlankNameAndPortTexts)
