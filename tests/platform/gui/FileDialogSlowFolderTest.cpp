@@ -24,6 +24,7 @@
 
 #include "Patience.h"
 #include "StallingFolder.h"
+#include "ThreadWaited.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
 #include "platform/gui/testing/FileDialogInput.h"
@@ -32,20 +33,6 @@ namespace vyn {
 namespace slowway {
 
 QFileDialog* Dialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
-
-// How long this thread has waited (neither on a processor nor queued for one) since it started:
-// what a busy machine takes from it is not counted, what it waited on a folder is.
-long long WaitedMs()
-{
-    long long onCpuNs = 0, queuedNs = 0;
-    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-        if (std::fscanf(f, "%lld %lld", &onCpuNs, &queuedNs) != 2) onCpuNs = queuedNs = 0;
-        std::fclose(f);
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - onCpuNs - queuedNs) / 1000000;
-}
 
 bool Shows(const std::string& folder) { return Dialog() && Dialog()->directory().absolutePath().toStdString() == folder; }
 
@@ -111,8 +98,8 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
         long long last = 0, longest = 0;
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] {
-            longest = std::max(longest, WaitedMs() - last);
-            last = WaitedMs();
+            longest = std::max(longest, test::ThreadWaitedMs() - last);
+            last = test::ThreadWaitedMs();
         });
         beat.start(10);
         const long long limit = test::OwnBoundLimitMs(100, 100, delayMs);
@@ -137,7 +124,7 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
                 const std::string from = top + way.from, to = slow;
                 LookIn(from);
                 ASSERT_TRUE(within([&] { return Shows(from); }));
-                last = WaitedMs();
+                last = test::ThreadWaitedMs();
                 longest = 0;
                 way.go(to);
                 EXPECT_TRUE(within([&] { return Shows(to); })) << "not shown";
@@ -146,7 +133,7 @@ TEST(FileDialogSlowFolder, EveryWayToASlowFolderKeepsTheDialogAnsweringAndShowsI
             CancelFileDialog();
         });
         ASSERT_EQ(::chdir(slow.c_str()), 0);
-        last = WaitedMs();
+        last = test::ThreadWaitedMs();
         std::string chosen;
         GetOpenFileName(nullptr, "Open", "Plates|*.plt", chosen);
         ASSERT_EQ(::chdir("/"), 0);

@@ -42,6 +42,7 @@
 #include "Patience.h"
 #include "StalledFolder.h"
 #include "StallingFolder.h"
+#include "ThreadWaited.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -457,20 +458,6 @@ const std::vector<SlowRow>& SlowRows()
     return rows;
 }
 
-// How long this thread has been held (neither on a processor nor waiting for one) since it
-// started: the time it waited, for another program or for its own next event.
-long long ThreadHeldMs()
-{
-    long long onCpuNs = 0, queuedNs = 0;
-    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-        if (std::fscanf(f, "%lld %lld", &onCpuNs, &queuedNs) != 2) onCpuNs = queuedNs = 0;
-        std::fclose(f);
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - onCpuNs - queuedNs) / 1000000;
-}
-
 QPushButton* AcceptButtonOf(QFileDialog* dialog)
 {
     auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
@@ -526,7 +513,7 @@ int RunSlowRow(const SlowRow& row)
     bool typing = false;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const long long held = ThreadHeldMs();
+        const long long held = test::ThreadWaitedMs();
         if (typing) longestHeld = std::max(longestHeld, held - lastHeld);
         lastHeld = held;
     });
@@ -546,7 +533,7 @@ int RunSlowRow(const SlowRow& row)
             std::string shown = field->selectedText().isEmpty() ? field->text().toStdString() : std::string();
             for (const char c : text) {
                 shown += c;
-                lastHeld = ThreadHeldMs();
+                lastHeld = test::ThreadWaitedMs();
                 typing = true;
                 // The key goes where the keyboard is: the completion's list while it shows.
                 QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
