@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -29,6 +31,13 @@
 #include <optional>
 #include <thread>
 #include <private/qfiledialog_p.h>
+#include <private/qfilesystemmodel_p.h>
+#include <QTimer>
+#include <QToolButton>
+#include <QComboBox>
+#include <QListView>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <sys/stat.h>
 
@@ -55,6 +64,11 @@ bool FileStandsThere(const std::string& name)
     struct stat st;
     return StatWithin(name, st) == 0 && S_ISREG(st.st_mode);
 }
+
+// MayWriteChosenFile, with whether a file stands there asked of standsThere (once the check let
+// the name pass).
+bool MayWriteKnown(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption,
+                   const std::function<bool()>& standsThere);
 
 // ------------------------------------------------------------ the folders the dialog lists
 //
@@ -181,40 +195,51 @@ void TellFolderDoesNotAnswer(const QString& folder)
     MessageBox(nullptr, text, gDialogTitle, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The folders the toolkit's dialog remembers between dialogs (in its settings and in the
-// process): one that does not answer now is forgotten before the dialog is built, which would
-// otherwise go there while it is being made. The folder the dialog starts in is the one it
-// remembers last.
-void ForgetFoldersThatDoNotAnswer(const QString& start)
+// The folders the toolkit's dialog remembers between dialogs (its sidebar's, the history of its
+// look-in list, in its settings): it would look at each on the user's thread while the dialog is
+// made (and at the history's as the look-in list opens). So they are taken out of the settings
+// while the dialog is made and given back to it one by one, as each answers; one that has not
+// answered by the dialog's end is put back in the settings as it was.
+struct RememberedFolders {
+    QStringList shortcuts, history;
+};
+
+const char* const kRememberedKeys[] = {"shortcuts", "history"};
+
+RememberedFolders TakeRememberedFolders()
 {
     // The one in the process goes before the one in the settings.
-    QFileDialogPrivate::setLastVisitedDirectory(QUrl::fromLocalFile(start));
+    QFileDialogPrivate::setLastVisitedDirectory(QUrl::fromLocalFile(QStringLiteral("/")));
+    RememberedFolders taken;
     QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
     settings.beginGroup(QStringLiteral("FileDialog"));
-    for (const char* key : {"shortcuts", "history"}) {
+    for (const char* key : kRememberedKeys) {
         const QStringList remembered = settings.value(key).toStringList();
         QStringList kept;
         for (const QString& entry : remembered) {
             const QUrl url(entry);
             // The computer's own entry ("file:") names no folder.
-            if (!url.isLocalFile() || url.toLocalFile().isEmpty() || FolderAnswersWithin(url.toLocalFile())) kept << entry;
-            else TellFolderDoesNotAnswer(QDir::cleanPath(url.toLocalFile()));
+            if (!url.isLocalFile() || url.toLocalFile().isEmpty()) kept << entry;
+            else (key == kRememberedKeys[0] ? taken.shortcuts : taken.history) << entry;
         }
         if (kept != remembered) settings.setValue(key, kept);
     }
+    return taken;
 }
 
-// The folder the dialog starts in: the one asked for when it can be listed, else the home
-// folder, else the root; the user is told when the folder asked for does not answer.
-QString FolderToStartIn(const QString& wanted)
+// Puts back the folders taken that the dialog did not take up again, where they stood.
+void PutBackRememberedFolders(const RememberedFolders& left)
 {
-    QString stalled;
-    const int refusal = ListingRefusal(wanted, &stalled);
-    if (refusal == 0) return wanted;
-    QString start = QStringLiteral("/");
-    if (ListingRefusal(QDir::homePath()) == 0) start = QDir::homePath();
-    if (refusal == ETIMEDOUT) TellFolderDoesNotAnswer(stalled);
-    return start;
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    settings.beginGroup(QStringLiteral("FileDialog"));
+    for (const char* key : kRememberedKeys) {
+        const QStringList& back = key == kRememberedKeys[0] ? left.shortcuts : left.history;
+        if (back.isEmpty()) continue;
+        QStringList now = settings.value(key).toStringList();
+        for (const QString& entry : back)
+            if (!now.contains(entry)) now << entry;
+        settings.setValue(key, now);
+    }
 }
 
 QString QtFilter(const std::string& filter)
@@ -402,6 +427,185 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
+// ------------------------------------------------------------ the folders gone to, looked at aside
+//
+// Going to a folder, the toolkit looks at it and at each folder above it on the user's thread
+// (whether it exists, what it is, what the user may do there), several requests each, and a
+// folder answering slowly held every click for seconds. So the folder is looked at first on a
+// thread of its own, as the toolkit would look at it and as its listing would (the folder read,
+// each mount point and link in it looked at), and the dialog goes there only once the answer
+// came, the toolkit then finding all it looks at known already. Meanwhile every key and click is
+// handled. A folder is given up on only while one request makes no progress, never for being
+// slow: a folder answering each request after seconds is waited for.
+
+// How long one request may go unanswered before its folder counts as not answering.
+constexpr qint64 kRequestBoundMs = 10000;
+
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct FolderAnswer {
+    // 0 when the folder can be shown; else the errno of the look (ENOENT, ENOTDIR, EACCES...).
+    int error = 0;
+    // The root, then each folder down to the one looked at, with all the toolkit asks of them
+    // known.
+    std::vector<std::pair<QString, QFileInfo>> chain;
+};
+
+class FolderLook {
+public:
+    explicit FolderLook(QString folder) : folder_(std::move(folder)) { Progress(folder_); }
+
+    // Looks at the folder on a thread of its own; it may never end (a folder that stalls), and
+    // holds only what it shares with this look.
+    static std::shared_ptr<FolderLook> Start(const QString& folder)
+    {
+        auto look = std::make_shared<FolderLook>(QDir::cleanPath(folder));
+        std::thread([look] { look->Run(); }).detach();
+        return look;
+    }
+
+    // Looks at a name typed as Open and Save take it (TakenName), on a thread of its own.
+    static std::shared_ptr<FolderLook> StartName(const QString& typed, const QString& shown, const QString& defaultSuffix)
+    {
+        auto look = std::make_shared<FolderLook>(QDir::cleanPath(shown));
+        std::thread([look, typed, shown, defaultSuffix] { look->RunName(typed, shown, defaultSuffix); }).detach();
+        return look;
+    }
+
+    const QString& Folder() const { return folder_; }
+    bool Ended() const { return ended_; }
+    // Waits for the end a moment at most: a folder that answers at once is gone to at once.
+    bool EndsWithin(int ms) const
+    {
+        const qint64 until = SteadyMs() + ms;
+        while (!ended_ && SteadyMs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ended_;
+    }
+    // The name looked at (StartName), read only once Ended().
+    const TakenName& Taken() const { return taken_; }
+    // Read only once Ended().
+    const FolderAnswer& Answer() const { return answer_; }
+    // The name of the request that has waited past the bound, or empty.
+    QString Unanswered() const
+    {
+        if (ended_ || SteadyMs() - lastProgress_ < kRequestBoundMs) return {};
+        std::lock_guard<std::mutex> guard(m_);
+        return at_;
+    }
+
+private:
+    void Progress(const QString& at)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_);
+            at_ = at;
+        }
+        lastProgress_ = SteadyMs();
+    }
+
+    // Every look of the toolkit at a folder, one request at a time, so that each answer counts
+    // as progress; the answers stay in info.
+    bool Know(QFileInfo& info)
+    {
+        const QString path = info.absoluteFilePath();
+        Progress(path);
+        const bool exists = info.exists();
+        for (const auto& ask : std::initializer_list<std::function<void()>>{
+                 [&] { (void)info.isSymLink(); }, [&] { (void)info.isReadable(); }, [&] { (void)info.isWritable(); },
+                 [&] { (void)info.isExecutable(); }, [&] { (void)info.permissions(); }, [&] { (void)info.size(); },
+                 [&] { (void)info.lastModified(); }, [&] { (void)info.isHidden(); }, [&] { (void)info.isDir(); },
+                 [&] { (void)info.isFile(); }}) {
+            Progress(path);
+            ask();
+        }
+        Progress(path);
+        return exists;
+    }
+
+    int Stat(const QString& path, struct stat& st)
+    {
+        Progress(path);
+        const int error = ::stat(path.toStdString().c_str(), &st) == 0 ? 0 : errno;
+        Progress(path);
+        return error;
+    }
+
+    void RunName(const QString& typed, const QString& shown, const QString& defaultSuffix)
+    {
+        QString path = QDir::isAbsolutePath(typed) ? typed : QDir(shown).absoluteFilePath(typed);
+        struct stat st {};
+        if ((typed == u"~" || typed.startsWith(u"~/")) && Stat(path, st) == ENOENT) path = QDir::homePath() + typed.mid(1);
+        const bool isFolder = Stat(path, st) == 0 && S_ISDIR(st.st_mode);
+        if (!defaultSuffix.isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
+            path += u'.' + defaultSuffix;
+        taken_.path = path;
+        taken_.looked = Stat(path, taken_.st);
+        ended_ = true;
+    }
+
+    void Run()
+    {
+        QString path = QStringLiteral("/");
+        const QStringList parts = folder_.split(u'/', Qt::SkipEmptyParts);
+        for (int i = -1; i < parts.size(); ++i) {
+            if (i >= 0) path = (i == 0 ? QString() : path) + u'/' + parts[i];
+            QFileInfo info(path);
+            info.setCaching(true);
+            if (!Know(info)) {
+                answer_.error = ENOENT;
+                break;
+            }
+            answer_.chain.emplace_back(i < 0 ? QStringLiteral("/") : parts[i], info);
+            if (!info.isDir()) {
+                answer_.error = ENOTDIR;
+                break;
+            }
+        }
+        if (answer_.error == 0) answer_.error = ReadAsListed();
+        Progress(folder_);
+        ended_ = true;
+    }
+
+    // The folder read as its listing reads it: a mount point or a link in it looked at by
+    // itself, so that the listing (which the dialog's end waits for) never meets one that stalls.
+    int ReadAsListed()
+    {
+        const std::string path = folder_.toStdString();
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir) return errno;
+        std::vector<std::pair<std::string, unsigned char>> names;
+        for (;;) {
+            Progress(folder_);
+            const dirent* entry = ::readdir(dir);
+            if (!entry) break;
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name, entry->d_type);
+        }
+        ::closedir(dir);
+        const std::set<std::string> points = MountPoints();
+        const std::string prefix = path == "/" ? path : path + "/";
+        for (const auto& [name, type] : names) {
+            const std::string entry = prefix + name;
+            if (type != DT_LNK && type != DT_UNKNOWN && points.count(entry) == 0) continue;
+            Progress(QString::fromStdString(entry));
+            struct stat st;
+            (void)::stat((entry + "/.").c_str(), &st);
+        }
+        return 0;
+    }
+
+    const QString folder_;
+    std::atomic<qint64> lastProgress_{0};
+    std::atomic<bool> ended_{false};
+    mutable std::mutex m_;
+    QString at_;
+    FolderAnswer answer_;
+    TakenName taken_;
+};
+
 // The sidebar's way to a folder, which the toolkit gives only by a signal of a private class.
 class UrlGate final : public QObject {
     Q_OBJECT
@@ -431,8 +635,9 @@ public:
     // start: the folder to show first, which is left for one that answers when it does not.
     NameDialog(QWidget* owner, const QString& title, const QString& nameFilter, bool save, const TDocument* saving,
                NameOnlyIconProvider& icons, const QString& start)
-        : QFileDialog(owner, title, StartFolder(start), nameFilter), saving_(saving)
+        : QFileDialog(owner, title, StartFolder(), nameFilter), saving_(saving)
     {
+        BackToCurrentFolder();
         clock_.start();
         setOption(QFileDialog::DontUseNativeDialog);
         // What changes in a folder while it is shown is not watched: the watch would look at
@@ -447,38 +652,95 @@ public:
         setOption(QFileDialog::DontConfirmOverwrite);
         setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The looks at a folder gone to are followed from the user's thread.
+        auto* follow = new QTimer(this);
+        connect(follow, &QTimer::timeout, this, [this] { FollowLook(); });
+        follow->start(kFollowMs);
+        if (auto* model = Model())
+            connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+                if (QDir::cleanPath(folder) == QDir::cleanPath(directory().absolutePath())) listed_ = true;
+            });
+        // The remembered folders, each once it answered.
+        for (const QString& entry : gTakenFolders.shortcuts) remembered_.push_back({true, entry, FolderLook::Start(QUrl(entry).toLocalFile())});
+        for (const QString& entry : gTakenFolders.history) remembered_.push_back({false, entry, FolderLook::Start(QUrl(entry).toLocalFile())});
+        gTakenFolders = {};
+        // The folder asked for, once it answered; else the home folder, else the root.
+        const QString home = QDir::homePath();
+        GoTo(start, {}, [this, home, start] {
+            if (QDir::cleanPath(home) != QDir::cleanPath(start)) GoTo(home, {}, [] {});
+        });
     }
 
     std::string Chosen() const { return chosen_; }
 
+    // The remembered folders not given back to the dialog (they did not answer in its time).
+    RememberedFolders NotTakenUp() const
+    {
+        RememberedFolders left;
+        for (const Remembered& r : remembered_) (r.shortcut ? left.shortcuts : left.history) << r.entry;
+        return left;
+    }
+
+    // The name offered, shown in the name field at once; the list selects it once its folder is
+    // listed.
+    void OfferName(const QString& name)
+    {
+        if (QLineEdit* field = NameField()) field->setText(name);
+    }
+
     // Whether the dialog's listing may still wait on a folder: one did not answer while the
-    // dialog was open, or the folder shown does not answer now.
-    bool ListingMayWait() const { return stalled_ || ListingRefusal(directory().absolutePath()) == ETIMEDOUT; }
+    // dialog was open, a folder gone to has not answered yet, or the one shown is not listed yet
+    // (the toolkit's end waits for its listing).
+    bool ListingMayWait() const { return stalled_ || look_ || !listed_; }
 
     void accept() override
     {
         QLineEdit* field = NameField();
         const QString typed = field ? field->text() : QString();
         if (typed.isEmpty()) return;
-        // Looked at here, whatever the answers while it was typed said: the folder may have
-        // changed since, and a Return typed before they came acts on the name all the same.
-        const TakenName name = TakeTypedName(typed, directory().absolutePath(), defaultSuffix());
-        const QString& path = name.path;
-        const QFileInfo info(path);
-        if (name.looked == ETIMEDOUT) {
-            // Neither taken nor opened: its folder is told about and the dialog stays.
-            RefuseFolder(name.failed);
-            field->setFocus();
-            field->selectAll();
+        // A name typed while the dialog goes to another folder is taken there, once it is shown.
+        if (look_) {
+            acceptShown_ = true;
             return;
         }
+        // A Return already waits for its answer.
+        if (nameLook_) return;
+        // Looked at now, whatever the answers while it was typed said: the folder may have
+        // changed since, and a Return typed before they came acts on the name all the same.
+        // Taken at once from a folder that answers at once, else when the answer comes.
+        auto look = FolderLook::StartName(typed, directory().absolutePath(), defaultSuffix());
+        if (look->EndsWithin(kAtOnceMs)) {
+            TakeName(look->Taken());
+            return;
+        }
+        nameLook_ = std::move(look);
+        nameTyped_ = typed;
+    }
+
+    // MayWriteChosenFile, for a name whose look said whether a file stands there.
+    bool MayWriteNamed(const std::string& path, bool standsThere) const
+    {
+        return MayWriteKnown(nullptr, path, saving_, windowTitle().toStdString(), [standsThere] { return standsThere; });
+    }
+
+    // Open (Save) of the name looked at.
+    void TakeName(const TakenName& name)
+    {
+        QLineEdit* field = NameField();
+        if (!field) return;
+        const QString& path = name.path;
+        const QFileInfo info(path);
         // A folder named is opened, not taken.
         if (name.Folder()) {
-            if (GoTo(info.absoluteFilePath())) field->clear();
+            const QString folder = info.absoluteFilePath();
+            GoTo(folder, [this, folder] {
+                GoThere(folder);
+                if (QLineEdit* typedIn = NameField()) typedIn->clear();
+            });
             return;
         }
         const bool taken = acceptMode() == QFileDialog::AcceptSave
-                               ? MayWriteChosenFile(nullptr, path.toStdString(), saving_, windowTitle().toStdString())
+                               ? MayWriteNamed(path.toStdString(), name.looked == 0 && S_ISREG(name.st.st_mode))
                                : OpenedNameStands(info, name.looked == 0);
         if (!taken) {
             // The name not taken is there to be typed over.
@@ -523,18 +785,35 @@ protected:
     }
 
 private:
-    static QString StartFolder(const QString& wanted)
+    // The dialog is made in the root, which the toolkit looks at without waiting on any other
+    // file system, and goes to the folder asked for once that answered.
+    // The toolkit also looks at the program's current folder while the dialog is made: the
+    // process stands in the root meanwhile, and goes back by the folder's handle.
+    static QString StartFolder()
     {
-        const QString start = FolderToStartIn(wanted);
-        ForgetFoldersThatDoNotAnswer(start);
-        // The toolkit's list looks at the program's current folder while it is made: a current
-        // folder that does not answer is left for the one the dialog starts in.
-        if (!FolderAnswersWithin(QDir::currentPath())) {
-            const std::string to = start.toStdString();
-            LookWithin(to == "/" ? to : to + "/.", [to] { return ::chdir(to.c_str()) == 0 ? 0 : errno; });
+        const QString root = QStringLiteral("/");
+        gTakenFolders = TakeRememberedFolders();
+        gCurrentFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (gCurrentFolder >= 0 && ::chdir("/") != 0) {
+            ::close(gCurrentFolder);
+            gCurrentFolder = -1;
         }
-        return start;
+        return root;
     }
+    static void BackToCurrentFolder()
+    {
+        if (gCurrentFolder < 0) return;
+        // Going back asks the folder whether it may be entered: aside, as it may be slow.
+        std::thread([folder = gCurrentFolder] {
+            if (::fchdir(folder) != 0) {
+                // Left in the root: the program names every file it keeps by its whole path.
+            }
+            ::close(folder);
+        }).detach();
+        gCurrentFolder = -1;
+    }
+    static inline int gCurrentFolder = -1;
+    static inline RememberedFolders gTakenFolders;
 
     // Every way of the toolkit's dialog to another folder goes through GoTo: the sidebar, the
     // look-in list, a folder opened in the list, Back, Forward and Up; the name field's own
@@ -544,16 +823,19 @@ private:
         auto* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"));
         if (sidebar && disconnect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(_q_goToUrl(QUrl)))) {
             auto* gate = new UrlGate(this, [this](const QUrl& url) {
-                if (!url.isLocalFile() || GoToAllowed(url.toLocalFile()))
-                    QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url));
+                if (url.isLocalFile()) GoTo(url.toLocalFile());
+                else QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url));
             });
             connect(sidebar, SIGNAL(goToUrl(QUrl)), gate, SLOT(Go(QUrl)));
         }
         auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
         if (lookIn && disconnect(lookIn, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString))))
-            connect(lookIn, &QComboBox::textActivated, this, [this](const QString& text) {
-                if (GoToAllowed(text)) QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, text));
-                else RestoreLookIn();
+            connect(lookIn, &QComboBox::textActivated, this, [this, lookIn](const QString& text) {
+                // The folder of the entry chosen, or the text typed there.
+                const QUrl url = lookIn->itemData(lookIn->currentIndex(), Qt::UserRole + 1).toUrl();
+                const QString folder = lookIn->itemText(lookIn->currentIndex()) == text && url.isLocalFile() ? url.toLocalFile() : text;
+                RestoreLookIn();
+                GoTo(folder);
             });
         for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ListView()), static_cast<QAbstractItemView*>(TreeView())}) {
             if (!view) continue;
@@ -562,9 +844,8 @@ private:
                 connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
                     // What the listing found, not looked at again.
                     auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-                    const bool folder = model && model->isDir(index);
-                    if (!folder || GoToAllowed(model->filePath(index)))
-                        QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
+                    if (model && model->isDir(index)) GoTo(model->filePath(index));
+                    else QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
                 });
         }
         if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"));
@@ -576,6 +857,9 @@ private:
         if (auto* up = findChild<QToolButton*>(QStringLiteral("toParentButton"));
             up && disconnect(up, SIGNAL(clicked()), this, SLOT(_q_navigateToParent())))
             connect(up, &QToolButton::clicked, this, [this] { GoToParent(); });
+        // The toolkit's own answer to a folder shown looks at it again (whether Up leads anywhere).
+        if (auto* model = Model(); model && disconnect(model, SIGNAL(rootPathChanged(QString)), this, SLOT(_q_pathChanged(QString))))
+            connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) { Shown(folder); });
         if (QLineEdit* field = NameField()) {
             if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
                 field->setCompleter(new AnsweringCompleter(
@@ -756,29 +1040,158 @@ private:
                                                                                : QFileDialog::tr("&Save"));
     }
 
-    // Whether the dialog may show the folder; a folder that does not answer is told about.
-    bool GoToAllowed(const QString& folder)
+    // Goes to folder once it answered (go: what goes there, the toolkit's setDirectory when
+    // empty; failed: what follows when it cannot be shown, the toolkit's message when empty). A
+    // folder gone to later takes its place.
+    void GoTo(const QString& folder, std::function<void()> go = {}, std::function<void()> failed = {})
     {
-        QString stalled;
-        const int refusal = ListingRefusal(folder, &stalled);
-        if (refusal == ETIMEDOUT) RefuseFolder(stalled);
-        // Any other refusal (a name that is no folder, a folder not to be read) is the
-        // toolkit's to show as it does.
-        return refusal != ETIMEDOUT;
+        look_ = FolderLook::Start(folder);
+        go_ = std::move(go);
+        failed_ = std::move(failed);
+        if (auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) lookIn->setEditText(look_->Folder());
+        if (look_->EndsWithin(kAtOnceMs)) FollowLook();
     }
 
-    bool GoTo(const QString& folder)
+    // The look at the folder gone to: told once when a request of it does not answer, and the
+    // dialog goes there when it ended.
+    void FollowLook()
     {
-        if (!GoToAllowed(folder)) return false;
+        if (following_) return;
+        following_ = true;
+        FollowRemembered();
+        FollowName();
+        if (!look_) {
+            following_ = false;
+            return;
+        }
+        if (!look_->Ended()) {
+            if (const QString at = look_->Unanswered(); !at.isEmpty()) RefuseFolder(at);
+        } else {
+            const std::shared_ptr<FolderLook> look = std::move(look_);
+            auto go = std::move(go_);
+            auto failed = std::move(failed_);
+            const FolderAnswer& answer = look->Answer();
+            if (answer.error == 0 || answer.error == EACCES) {
+                MakeKnown(answer.chain);
+                if (go) go();
+                else GoThere(look->Folder());
+                if (acceptShown_ && !look_) {
+                    acceptShown_ = false;
+                    accept();
+                }
+            } else if (failed) {
+                acceptShown_ = false;
+                failed();
+            } else {
+                acceptShown_ = false;
+                RestoreLookIn();
+                const QString text = QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.");
+                MessageBox(nullptr, text.arg(look->Folder()).toStdString(), windowTitle().toStdString(), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        following_ = false;
+    }
+
+    // The look at a name Open (Save) was asked for: taken when it came, for the name still
+    // typed; given up on, and its folder told, once a request of it made no progress.
+    void FollowName()
+    {
+        if (!nameLook_) return;
+        if (nameLook_->Ended()) {
+            const std::shared_ptr<FolderLook> look = std::move(nameLook_);
+            if (QLineEdit* field = NameField(); field && field->text() == nameTyped_) TakeName(look->Taken());
+        } else if (const QString at = nameLook_->Unanswered(); !at.isEmpty()) {
+            nameLook_.reset();
+            RefuseFolder(FolderOfName(at));
+            if (QLineEdit* field = NameField()) {
+                field->setFocus();
+                field->selectAll();
+            }
+        }
+    }
+
+    void FollowRemembered()
+    {
+        for (auto r = remembered_.begin(); r != remembered_.end();) {
+            if (!r->look->Ended()) {
+                if (const QString at = r->look->Unanswered(); !at.isEmpty()) RefuseFolder(at);
+                ++r;
+                continue;
+            }
+            if (r->look->Answer().error == 0) {
+                MakeKnown(r->look->Answer().chain);
+                const QUrl url(r->entry);
+                if (r->shortcut) {
+                    QList<QUrl> urls = sidebarUrls();
+                    if (!urls.contains(url)) setSidebarUrls(urls << url);
+                } else {
+                    QStringList folders = history();
+                    if (!folders.contains(url.toLocalFile())) setHistory(folders << url.toLocalFile());
+                }
+            }
+            r = remembered_.erase(r);
+        }
+    }
+
+    // The toolkit's way into a folder, once it is known.
+    void GoThere(const QString& folder)
+    {
         setDirectory(folder);
-        return true;
+        Q_EMIT directoryEntered(folder);
+    }
+
+    // What the look found, given to the toolkit's list as known: the toolkit then asks the
+    // file system nothing of these folders on the user's thread.
+    void MakeKnown(const std::vector<std::pair<QString, QFileInfo>>& chain)
+    {
+        QFileSystemModel* model = Model();
+        if (!model) return;
+        auto* d = static_cast<QFileSystemModelPrivate*>(QObjectPrivate::get(model));
+        QFileSystemModelPrivate::QFileSystemNode* parent = &d->root;
+        for (const auto& [name, info] : chain) {
+            QFileSystemModelPrivate::QFileSystemNode* node = parent->children.value(name);
+            if (!node) node = d->addNode(parent, name, info);
+            node->populate(d->fileInfoGatherer.getInfo(info));
+            parent = node;
+        }
+    }
+
+    // The toolkit's own answer to the folder shown, but from what is known: the look-in list,
+    // the sidebar's mark, Back, Forward and Up.
+    void Shown(const QString& folder)
+    {
+        listed_ = false;
+        auto* d = static_cast<QFileDialogPrivate*>(QObjectPrivate::get(this));
+        auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        if (lookIn) lookIn->setToolTip(QDir::toNativeSeparators(folder));
+        if (auto* up = findChild<QToolButton*>(QStringLiteral("toParentButton")))
+            up->setEnabled(!folder.isEmpty() && QDir::cleanPath(folder) != u"/");
+        if (auto* sidebar = findChild<QListView*>(QStringLiteral("sidebar")); sidebar && sidebar->model()) {
+            const QUrl url = QUrl::fromLocalFile(folder);
+            sidebar->selectionModel()->clear();
+            for (int r = 0; r < sidebar->model()->rowCount(); ++r)
+                if (sidebar->model()->index(r, 0).data(Qt::UserRole + 1).toUrl() == url)
+                    sidebar->selectionModel()->select(sidebar->model()->index(r, 0), QItemSelectionModel::ClearAndSelect);
+        }
+        setHistory(history());
+        const QString native = QDir::toNativeSeparators(folder);
+        // The same folder again: Back or Forward went there.
+        if (d->currentHistoryLocation < 0 || d->currentHistory.value(d->currentHistoryLocation).path != native) {
+            if (d->currentHistoryLocation >= 0) d->saveHistorySelection();
+            while (d->currentHistoryLocation >= 0 && d->currentHistoryLocation + 1 < d->currentHistory.size())
+                d->currentHistory.removeLast();
+            d->currentHistory.append({native, {}});
+            ++d->currentHistoryLocation;
+        }
+        if (auto* forward = findChild<QToolButton*>(QStringLiteral("forwardButton")))
+            forward->setEnabled(d->currentHistory.size() - d->currentHistoryLocation > 1);
+        if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"))) back->setEnabled(d->currentHistoryLocation > 0);
     }
 
     void GoToParent()
     {
-        // Its name only: QDir::cdUp would look at it.
         const QString shown = QDir::cleanPath(directory().absolutePath());
-        if (shown != u"/" && GoToAllowed(FolderOfName(shown))) QMetaObject::invokeMethod(this, "_q_navigateToParent");
+        if (shown != u"/") GoTo(FolderOfName(shown));
     }
 
     // step -1: Back, +1: Forward, to the folder the dialog's own history holds there.
@@ -787,8 +1200,8 @@ private:
         auto* d = static_cast<QFileDialogPrivate*>(QObjectPrivate::get(this));
         const int at = d->currentHistoryLocation + step;
         if (at < 0 || at >= d->currentHistory.size()) return;
-        if (!GoToAllowed(d->currentHistory[at].path)) return;
-        QMetaObject::invokeMethod(this, step < 0 ? "_q_navigateBackward" : "_q_navigateForward");
+        GoTo(d->currentHistory[at].path,
+             [this, step] { QMetaObject::invokeMethod(this, step < 0 ? "_q_navigateBackward" : "_q_navigateForward"); });
     }
 
     void RestoreLookIn()
@@ -803,6 +1216,7 @@ private:
         TellFolderDoesNotAnswer(QDir::cleanPath(folder));
     }
 
+    QFileSystemModel* Model() const { return findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")); }
     QListView* ListView() const { return findChild<QListView*>(QStringLiteral("listView")); }
     QTreeView* TreeView() const { return findChild<QTreeView*>(QStringLiteral("treeView")); }
     QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
@@ -831,9 +1245,31 @@ private:
         qint64 at;
     };
 
+    // How often the look at a folder gone to is followed.
+    static constexpr int kFollowMs = 40;
+    // How long the user's thread waits for a look before it follows the look aside.
+    static constexpr int kAtOnceMs = 50;
+
     const TDocument* saving_;
     std::string chosen_;
     bool stalled_ = false;
+    // The look at the folder being gone to, and what follows its answer.
+    std::shared_ptr<FolderLook> look_;
+    std::function<void()> go_, failed_;
+    bool following_ = false;
+    struct Remembered {
+        bool shortcut;
+        QString entry;
+        std::shared_ptr<FolderLook> look;
+    };
+    std::vector<Remembered> remembered_;
+    // The look at the name Open (Save) was asked for, and the name.
+    std::shared_ptr<FolderLook> nameLook_;
+    QString nameTyped_;
+    // Open (Save) was asked for while the folder was being gone to.
+    bool acceptShown_ = false;
+    // Whether the folder shown was listed.
+    bool listed_ = false;
     QPointer<QAbstractItemView> popup_;
     // The last question about the name typed, and whether it waits to be asked.
     NameQuestion question_;
@@ -866,6 +1302,7 @@ bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProv
         dlg->hide();
     }
     const std::string chosen = dlg->Chosen();
+    const RememberedFolders left = dlg->NotTakenUp();
     if (dlg->ListingMayWait()) {
         if (auto* model = dlg->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"))) {
             model->setParent(nullptr);
@@ -873,6 +1310,7 @@ bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProv
         }
     }
     dlg.reset();
+    PutBackRememberedFolders(left);
     gToldFolders.clear();
     if (!accepted || chosen.empty()) return false;
     path = chosen;
@@ -886,11 +1324,19 @@ void SetWriteNameCheck(TWriteNameCheck check) { gWriteNameCheck = std::move(chec
 
 bool MayWriteChosenFile(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption)
 {
+    return MayWriteKnown(parent, path, saving, caption, [&path] { return FileStandsThere(path); });
+}
+
+namespace {
+bool MayWriteKnown(TWindow* parent, const std::string& path, const TDocument* saving, const std::string& caption,
+                   const std::function<bool()>& standsThere)
+{
     if (gWriteNameCheck && !gWriteNameCheck(path, saving)) return false;
-    if (!FileStandsThere(path)) return true;
+    if (!standsThere()) return true;
     const std::string question = FormatWithArg(GetResString(kStrReplaceFile), path.c_str());
     return MessageBox(parent, question, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
+}  // namespace
 
 bool GetOpenFileName(TWindow* parent, const std::string& title, const std::string& filter, std::string& path)
 {
@@ -922,10 +1368,9 @@ bool GetSaveFileName(TWindow* parent, const std::string& title, const std::strin
     auto dlg = std::make_unique<NameDialog>(Owner(parent), QString::fromStdString(title), QtFilter(filter), true, saving,
                                             *icons, wanted);
     dlg->setDefaultSuffix(QString::fromStdString(defaultExt));
-    // In another folder than the one asked for, the name alone is offered.
-    if (!offered.isEmpty())
-        dlg->selectFile(QDir::cleanPath(dlg->directory().absolutePath()) == QDir::cleanPath(wanted) ? offered
-                                                                                                  : QFileInfo(offered).fileName());
+    // The name alone: the dialog goes to its folder, or, when that does not answer, the name is
+    // saved in the folder shown.
+    if (!offered.isEmpty()) dlg->OfferName(QFileInfo(offered).fileName());
     return RunDialog(std::move(dlg), std::move(icons), path);
 }
 

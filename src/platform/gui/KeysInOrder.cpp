@@ -123,7 +123,10 @@ public:
         // A key sent by the program itself carries its sending, the next whose end is unread.
         const bool own = sent && reinterpret_cast<const xcb_key_press_event_t*>(ev)->pad0 == Tag(seen_ + 1);
         const bool overtaking = own && seen_ + 1 >= overtakenBy_;
-        if (seen_ < overtakenBy_ && !overtaking && (own || !overtaken_.empty())) {
+        // A key typed meanwhile was typed after every key on its way back: it waits too while
+        // keys of a sending before the one that went ahead are still to come.
+        const bool earlierToCome = seen_ + 1 < overtakenBy_;
+        if (seen_ < overtakenBy_ && !overtaking && (own || !overtaken_.empty() || (!sent && earlierToCome))) {
             Overtaken(key);
             return true;
         }
@@ -437,10 +440,20 @@ private:
         if ((key->response_type & 0x7F) == XCB_KEY_PRESS && !(key->response_type & 0x80)) down_[key->detail].window = window;
     }
 
+    // The keys of the program's own sendings were typed before any key the window system
+    // passes on after they were read, however the two arrive: a key typed meanwhile can come in
+    // before the keys sent back ahead of it. So the keys sent back keep their order ahead of the
+    // keys typed meanwhile, which keep theirs behind them.
     void Overtaken(const std::array<char, 32>& key)
     {
         if (overtaken_.empty()) overtakenSince_.start();
-        overtaken_.push_back(key);
+        const bool typed = !(reinterpret_cast<const xcb_generic_event_t*>(key.data())->response_type & 0x80);
+        if (typed) {
+            overtaken_.push_back(key);
+        } else {
+            overtaken_.insert(overtaken_.begin() + static_cast<std::ptrdiff_t>(overtakenSentBack_), key);
+            ++overtakenSentBack_;
+        }
         if (!handOn_->isActive()) handOn_->start();
     }
 
@@ -450,6 +463,7 @@ private:
     {
         std::vector<std::array<char, 32>> keys = std::move(overtaken_);
         overtaken_.clear();
+        overtakenSentBack_ = 0;
         if (!held_.empty())
             for (const std::array<char, 32>& k : keys) Hold(k);
         else Resend(keys);
@@ -728,6 +742,7 @@ private:
     std::vector<Reading*> reading_;  // the keys being read, each waiting on the deliveries before it
     std::vector<std::array<char, 32>> held_;  // keys read between windows, in their order
     std::vector<std::array<char, 32>> overtaken_;  // keys that came back behind keys sent ahead of them
+    std::size_t overtakenSentBack_ = 0;  // how many of them, at their head, are the program's own sendings
     QElapsedTimer heldSince_;
     QElapsedTimer overtakenSince_;
     QTimer* handOn_ = nullptr;

@@ -42,6 +42,7 @@
 #include "Patience.h"
 #include "StalledFolder.h"
 #include "StallingFolder.h"
+#include "ThreadWaited.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -239,6 +240,12 @@ int RunWay(const Way& way)
     bool cancelled = false;
     WhenFileDialogRuns([&] {
         if (way.inside) way.inside(f);
+        // A folder is given up on once a request of it made no progress for the dialog's bound:
+        // the user is told then, the dialog answering all the while.
+        QElapsedTimer told;
+        told.start();
+        while (hook.MessageTexts().empty() && told.elapsed() < 15000 * test::Patience())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         // The dialog answers, and stays where it was.
         cancelled = Dialog() != nullptr;
         CancelFileDialog();
@@ -383,10 +390,13 @@ TEST(FileDialogStalledFolder, EveryWayToAFolderThatStallsKeepsTheProgramAnswerin
     // Only a way that hangs meets this watchdog: a way that passes ends within seconds when the
     // machine is idle, and took past 30 s under the sanitizers on a machine loaded twice over.
     const auto deadline = std::chrono::milliseconds(static_cast<long long>(40000 * test::Patience()));
-    for (const Way& way : Ways()) {
-        SCOPED_TRACE(way.name);
-        const ChildRun run =
-            RunChildren("FileDialogStalledFolder.OneWayInThisProcess", kWayVariable, {way.name}, deadline).front();
+    std::vector<std::string> names;
+    for (const Way& way : Ways()) names.emplace_back(way.name);
+    // Side by side: each way waits out the bound of a request that makes no progress.
+    const std::vector<ChildRun> runs = RunChildren("FileDialogStalledFolder.OneWayInThisProcess", kWayVariable, names, deadline);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const ChildRun& run = runs[i];
         if (!run.ended) {
             ADD_FAILURE() << "the program did not answer, or did not end, within " << deadline.count() << " ms:\n" << run.said;
             continue;
@@ -448,20 +458,6 @@ const std::vector<SlowRow>& SlowRows()
     return rows;
 }
 
-// How long this thread has been held (neither on a processor nor waiting for one) since it
-// started: the time it waited, for another program or for its own next event.
-long long ThreadHeldMs()
-{
-    long long onCpuNs = 0, queuedNs = 0;
-    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-        if (std::fscanf(f, "%lld %lld", &onCpuNs, &queuedNs) != 2) onCpuNs = queuedNs = 0;
-        std::fclose(f);
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec - onCpuNs - queuedNs) / 1000000;
-}
-
 QPushButton* AcceptButtonOf(QFileDialog* dialog)
 {
     auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
@@ -509,14 +505,15 @@ int RunSlowRow(const SlowRow& row)
     };
     // A key, an answer of the folder: each handled at once, never waiting on the folder.
     const long long limit = test::OwnBoundLimitMs(100, 50, 300);
-    const long long patience = static_cast<long long>(8000 * test::Patience());
+    // The folder is looked at before it is shown, then listed: a few seconds at 0.3 s a request.
+    const long long patience = static_cast<long long>(20000 * test::Patience());
     // The user's thread seen from a timer of its own: the longest it was held between two beats
     // while the name was typed (the beat's own wait for its next turn included).
     long long lastHeld = 0, longestHeld = 0;
     bool typing = false;
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        const long long held = ThreadHeldMs();
+        const long long held = test::ThreadWaitedMs();
         if (typing) longestHeld = std::max(longestHeld, held - lastHeld);
         lastHeld = held;
     });
@@ -536,7 +533,7 @@ int RunSlowRow(const SlowRow& row)
             std::string shown = field->selectedText().isEmpty() ? field->text().toStdString() : std::string();
             for (const char c : text) {
                 shown += c;
-                lastHeld = ThreadHeldMs();
+                lastHeld = test::ThreadWaitedMs();
                 typing = true;
                 // The key goes where the keyboard is: the completion's list while it shows.
                 QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
@@ -568,12 +565,15 @@ int RunSlowRow(const SlowRow& row)
         typing = false;
         if (longestHeld > limit)
             fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
-        // The first Return opens (saves) the name. The window system leaves the keyboard with the
-        // name field while the completion's list shows.
-        QTest::keyClick(field, Qt::Key_Return);
-        acted = Dialog() == nullptr || !Dialog()->isVisible();
+        // The first Return opens (saves) the name, once the folder answered whether it is there;
+        // the key itself is handled at once. The window system leaves the keyboard with the name
+        // field while the completion's list shows.
+        const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
+        if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        const QString named = field->text();
+        acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
-            fault("the first Return did not act; the name shows \"" + field->text().toStdString() + "\"");
+            fault("the first Return did not act; the name shows \"" + named.toStdString() + "\"");
             CancelFileDialog();
         }
     });
