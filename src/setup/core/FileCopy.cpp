@@ -222,9 +222,15 @@ int CopyInstallFiles(SetupContext& ctx, const std::string& sourceRoot, const std
         }
         if ((rc = CopyToTemp(item, src))) break;
         if (exists) {
-            item.backup = item.file->TempPath() + "~";
-            if (::link(item.target.c_str(), item.backup.c_str()) != 0) {
-                rc = errno;
+            // A hidden name of its own beside the target: not in the new content's temporary
+            // folder, which its rename empties and removes.
+            int linked = EEXIST;
+            for (int attempt = 0; attempt < 100 && linked == EEXIST; ++attempt) {
+                item.backup = TemporaryNameFor(item.target);
+                linked = ::link(item.target.c_str(), item.backup.c_str()) == 0 ? 0 : errno;
+            }
+            if (linked != 0) {
+                rc = linked;
                 item.backup.clear();
                 break;
             }
