@@ -236,6 +236,7 @@ void EachPartyOnAFolder(State state)
             if (!party.writes) {
                 EXPECT_EQ(after, before) << "a reader changed the file";
             } else if (told.said.find("not known") != std::string::npos) {
+                EXPECT_EQ(told.said.find("annot"), std::string::npos) << "an outcome not known was told as a failure: " << told.said;
                 std::unique_lock<std::mutex> lock(late.m);
                 late.heard.wait_for(lock, 5s, [&] { return !late.told.empty(); });
                 ASSERT_EQ(late.told.size(), 1u) << "what became of the step was never told";

@@ -1398,6 +1398,9 @@ std::string WithWriteFault(const std::string& message, int error)
 {
     const std::string why = WriteFaultText(error);
     if (why.empty()) return message;
+    // Whether a write that was being put in place as its folder stopped answering was written is
+    // not known: a message saying it could not be written would tell as certain what is not.
+    if (error == EINPROGRESS) return why;
     // The older messages end without a stop ("Cannot write data"): the reason is a sentence of its own.
     const bool ended = !message.empty() && std::strchr(".!?:", message.back()) != nullptr;
     return message + (ended || message.empty() ? "" : ".") + (message.empty() ? "" : " ") + why;

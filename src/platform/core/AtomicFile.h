@@ -356,7 +356,9 @@ std::string ReadFaultText(int error);
 std::string WriteFaultText(int error);
 // A writer's own message followed by why the write failed: every writer of a file the user
 // chose or the program keeps (plates, methods, exports, reports, settings, libraries) says the
-// reason this way, so the user learns whether the disk is full or the file is not theirs.
+// reason this way, so the user learns whether the disk is full or the file is not theirs. A
+// write whose outcome is not known yet (EINPROGRESS) is told by that alone, without the
+// writer's message that it failed.
 std::string WithWriteFault(const std::string& message, int error);
 // The reason for a writer whose interface only tells whether it worked (the settings file):
 // the errno of this thread's last write that failed, 0 once a write went through.
