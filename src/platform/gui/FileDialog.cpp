@@ -57,12 +57,16 @@ constexpr int kStrReplaceFile = 23858;  // "%s already exists.\nDo you want to r
 
 constexpr int kMsgFolderDoesNotAnswer = 21153;  // "Its folder does not answer (...)."
 
-// A file of that name is there to be replaced (a link counts by what it names). A folder that
-// does not answer holds none the dialog could know of.
+// A file of that name is there to be replaced (a link counts by what it names). Looked at as a
+// write's request is: a folder that answers slowly is waited for, and one that does not answer
+// holds none the dialog could know of (the write after it is given up on as well).
 bool FileStandsThere(const std::string& name)
 {
-    struct stat st;
-    return StatWithin(name, st) == 0 && S_ISREG(st.st_mode);
+    auto st = std::make_shared<struct stat>();
+    const int error = ChangeWithin(name, [name, st](const std::atomic<bool>&) {
+        return ::stat(name.c_str(), st.get()) == 0 ? 0 : errno;
+    }, RequestWaitMs());
+    return error == 0 && S_ISREG(st->st_mode);
 }
 
 // MayWriteChosenFile, with whether a file stands there asked of standsThere (once the check let

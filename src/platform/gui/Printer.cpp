@@ -244,13 +244,14 @@ std::unique_ptr<TPrinter::Device> TPrinter::OpenDevice(const Page& page) const
     if (data_.printToFile) {
         // A file that cannot be made is told before the first page is drawn; the trial
         // temporary file goes again at once.
-        // Tried within a look's bound: a folder that does not answer is told as a file that
-        // cannot be made.
+        // Tried as every write is: a folder that answers slowly is waited for (with the wait
+        // window and its Cancel once it lasts), one that leaves a request unanswered for the
+        // bound is told as a file that cannot be made, naming it.
         const std::string name = data_.fileName;
-        const int error = LookWithin(name, [name] {
+        const int error = ChangeWithin(name, [name](const std::atomic<bool>&) {
             AtomicFile trial(name);
             return trial.Open() ? 0 : trial.Result().error;
-        });
+        }, RequestWaitMs());
         NoteWriteFault(error);
         if (error != 0) return nullptr;
         dev->toFile = true;

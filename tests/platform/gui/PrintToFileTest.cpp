@@ -3,6 +3,9 @@
 // the paper can be turned, and copies are no choice for a file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "CommandOutput.h"
+#include "StallingFolder.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/TypedNumbers.h"
 #include "platform/gui/ControlButton.h"
@@ -176,6 +180,40 @@ TEST_F(PrintToFile, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysYes)
     hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { AskForFile(d, Path("new.pdf")); });
     EXPECT_TRUE(printer.Print(nullptr, printout, true));
     EXPECT_EQ(hook.MessageTexts().size(), 2u);
+    EXPECT_EQ(hook.UnansweredBoxes(), 0);
+}
+
+// A folder answering each request after longer than a single look may take (a network folder
+// over a slow line) is slow, not gone: the print dialog's look at the name and the trial of the
+// file wait for it, and the printout is written there.
+TEST_F(PrintToFile, AFolderAnsweringEachRequestSlowlyIsWaitedForAndThePrintoutWritten)
+{
+    using namespace std::chrono_literals;
+    using Step = test::StallingFolder::Step;
+    const std::string folder = Path("slow");
+    std::filesystem::create_directories(folder);
+    std::string printed;
+    bool done = false;
+    {
+        test::StallingFolder fs(folder);
+        if (!fs.Works()) GTEST_SKIP() << fs.Why();
+        // Slow until the trial's file is made, then at once, so that the test stays short.
+        fs.SlowBy(2500ms);
+        std::atomic<bool> over{false};
+        std::thread quicken([&] {
+            while (!over && fs.Seen(Step::Create) == 0) std::this_thread::sleep_for(10ms);
+            fs.SlowBy(0ms);
+        });
+        const std::string pdf = folder + "/slow.pdf";
+        hook.AnswerDialog(TPrintDialog::kResId, IDOK, [&](TDialog& d) { AskForFile(d, pdf); });
+        done = printer.Print(nullptr, printout, true);
+        over = true;
+        quicken.join();
+        printed = PdfInfo(pdf, "Pages:");
+    }
+    for (const std::string& text : hook.MessageTexts()) ADD_FAILURE() << "told: " << text;
+    EXPECT_TRUE(done) << "a slow folder was taken for one that does not answer";
+    EXPECT_EQ(printed, "3");
     EXPECT_EQ(hook.UnansweredBoxes(), 0);
 }
 
