@@ -348,12 +348,15 @@ void Landed(const std::string& target, bool landed)
 
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
-    return RunWithin(path, std::move(change), waitMs, false);
+    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMs() : waitMs, false);
 }
 
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
 {
-    return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); }, waitMs, true);
+    // A look waited for as a request is one: given up on only once it has gone unanswered for the
+    // request bound; one with a bound of its own within that bound in all.
+    return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); },
+                     waitMs < 0 ? RequestWaitMs() : waitMs, waitMs >= 0);
 }
 
 void SetFileWaitShow(FileWaitShow* show)

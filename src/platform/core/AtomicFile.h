@@ -243,15 +243,21 @@ int ReadRefusal(const std::string& path);
 // be made has its one spelling too.
 std::string FilePathIdentity(const std::string& path);
 
-// Looks at a name (stat: links followed) for at most waitMs: a folder that stops answering (a
-// network home that hangs, a file system whose daemon stalls) holds only a helper thread, never
-// the caller. 0 with st filled, the errno of the look, or ETIMEDOUT when it did not answer in
-// time; a folder that did not answer is not waited for again until its look has ended.
+// Looks at a name (stat: links followed) on a helper: a folder that stops answering (a network
+// home that hangs, a file system whose daemon stalls) holds only a helper thread, never the
+// caller. 0 with st filled, the errno of the look, or ETIMEDOUT when it did not answer in time; a
+// folder that did not answer is not waited for again until its look has ended. A look is one
+// request of the folder and is waited for as one (kAsRequest): for the request bound, with the
+// wait shown on the user's thread and its Cancel (ECANCELED), so that a folder that only answers
+// slowly is never taken for one that does not answer. A caller that must not wait that long (a
+// look it can do without) gives a bound of its own, waitMs in all, and no wait is shown.
+inline constexpr int kAsRequest = -1;
+// A short bound in all, for a look the caller can do without.
 inline constexpr int kLookWaitMs = 2000;
-int StatWithin(const std::string& path, struct stat& st, int waitMs = kLookWaitMs);
+int StatWithin(const std::string& path, struct stat& st, int waitMs = kAsRequest);
 // The same for any one look at path: look runs on the helper thread and owns all it touches;
-// its result (0 or an errno) is answered, or ETIMEDOUT.
-int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kLookWaitMs);
+// its result (0 or an errno) is answered, or ETIMEDOUT (ECANCELED).
+int LookWithin(const std::string& path, std::function<int()> look, int waitMs = kAsRequest);
 // The same for a change or a read of a file, a step of many requests: waitMs bounds each request
 // of the folder, not the whole step, so a folder that answers slowly is waited for as long as it
 // answers, and one that leaves a request unanswered for waitMs is given up on (ETIMEDOUT). On the
@@ -263,7 +269,7 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs = 
 // what became of it. A folder that did not answer is not asked again until that change has
 // ended; a folder below it neither. A look or change within another's helper is part of it.
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change,
-                 int waitMs = kLookWaitMs);
+                 int waitMs = kAsRequest);
 // How long one request of a read or a write of a file (one call of the system) may go unanswered
 // before its folder counts as not answering: longer than a look, as a busy disk flushes slowly,
 // and long enough for a network folder that answers each of its own requests after seconds (a
