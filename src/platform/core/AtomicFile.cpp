@@ -200,8 +200,15 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+// Marks a request the user stopped waiting for: the folder counts as not answering for every
+// request until that one has ended, so that the rest of the same step (a look after the write, the
+// message that tells of it) is not waited for once more.
+constexpr long long kStoppedByUser = 0;
+
 // A folder that does not answer takes every folder below it along. look: for a look at a name.
-bool Stalled(const std::string& folder, bool look)
+// 0 while the folder is asked, else what a request of it is answered at once: ETIMEDOUT, or
+// ECANCELED while a request the user stopped waiting for has not ended.
+int Stalled(const std::string& folder, bool look)
 {
     const long long now = NowMs();
     std::lock_guard<std::mutex> guard(gStalledMutex);
@@ -209,8 +216,8 @@ bool Stalled(const std::string& folder, bool look)
         if ((look || (since >= 0 && now - since >= RequestWaitMs())) &&
             (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
                                    (stalled.back() == '/' || folder[stalled.size()] == '/'))))
-            return true;
-    return false;
+            return since == kStoppedByUser ? ECANCELED : ETIMEDOUT;
+    return 0;
 }
 
 // Notes a request of the folder asked at since and not answered, until Unmark: once it has waited
@@ -251,12 +258,12 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
         return error;
     }
     const std::string folder = FolderOf(path);
-    if (Stalled(folder, whole)) {
+    if (const int stalled = Stalled(folder, whole)) {
         // What the change owns (a descriptor of a file in that folder, whose close would wait on
         // it) is let go on a helper.
         std::thread([unused = std::move(change)] {}).detach();
         tGivenUpPath = path;
-        return ETIMEDOUT;
+        return stalled;
     }
     auto state = std::make_shared<Look>();
     state->path = path;
@@ -305,7 +312,7 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     if (!ended) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         state->givenUp = true;
-        MarkStalled(folder, whole ? -1 : state->answeredMs.load());
+        MarkStalled(folder, cancelled ? kStoppedByUser : whole ? -1 : state->answeredMs.load());
         // A step already putting the change in place may still land: that is not known.
         error = state->committing ? EINPROGRESS : cancelled ? ECANCELED : ETIMEDOUT;
         tGivenUpPath = path;
