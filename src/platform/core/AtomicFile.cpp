@@ -346,6 +346,11 @@ void Landed(const std::string& target, bool landed)
 }
 }  // namespace
 
+void RequestAnswered()
+{
+    Answered();
+}
+
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
     return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMs() : waitMs, false);
@@ -529,6 +534,7 @@ int WriteRefusal(const std::string& path)
     return LookWithin(path, [path] {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+        Answered();
         // With the effective ids, as an open would be judged.
         return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
     });
@@ -1100,6 +1106,63 @@ int ReadRefusal(const std::string& path)
     return errno ? errno : EIO;
 }
 
+namespace {
+// The absolute name path with its links followed and "." and ".." taken as the system takes them,
+// looked at part by part on a look's helper: each part is one request, answered on its own, so a
+// long name in a folder that answers slowly is waited for request by request, never for their
+// sum. From the first part that cannot be looked at on (missing: its errno), the rest is taken as
+// written, "." and ".." resolved in the text.
+std::string ResolvedNow(const std::string& path, int& missing)
+{
+    missing = 0;
+    std::vector<std::string> rest;  // the parts still to take, the next one last
+    const auto take = [&rest](const std::string& name) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at <= name.size();) {
+            const std::size_t slash = std::min(name.find('/', at), name.size());
+            if (slash > at) parts.emplace_back(name, at, slash - at);
+            at = slash + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    take(path);
+    std::string done = "/";
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.back());
+        rest.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            const std::size_t slash = done.find_last_of('/');
+            done.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        const std::string next = done == "/" ? "/" + part : done + "/" + part;
+        if (missing == 0) {
+            struct stat st {};
+            const bool seen = ::lstat(next.c_str(), &st) == 0;
+            if (!seen) missing = errno ? errno : EIO;
+            Answered();
+            if (seen && S_ISLNK(st.st_mode)) {
+                // As many hops as the system itself follows.
+                char buf[4096];
+                const ssize_t n = ++hops > 40 ? -1 : ::readlink(next.c_str(), buf, sizeof buf - 1);
+                Answered();
+                if (n > 0) {
+                    const std::string target(buf, static_cast<std::size_t>(n));
+                    if (target.front() == '/') done = "/";
+                    take(target);
+                    continue;
+                }
+                missing = hops > 40 ? ELOOP : n < 0 ? errno : EINVAL;
+            }
+        }
+        done = next;
+    }
+    return done;
+}
+}  // namespace
+
 std::string FilePathIdentity(const std::string& path)
 {
     if (path.empty()) return {};
@@ -1112,17 +1175,36 @@ std::string FilePathIdentity(const std::string& path)
         if (ec) return fs::path(path).lexically_normal().string();
         p = here / p;
     }
-    // Links are followed within a look's bound: a name in a folder that does not answer (a
+    // Links are followed on a helper, part by part: a name in a folder that does not answer (a
     // plate named on the command line on a network share that hangs) keeps its spelling, "."
     // and ".." taken in the text.
     auto whole = std::make_shared<std::string>();
     const int error = LookWithin(p.string(), [p, whole] {
-        std::error_code failed;
-        fs::path resolved = fs::weakly_canonical(p, failed);
-        *whole = failed ? p.lexically_normal().string() : resolved.string();
+        int missing = 0;
+        *whole = ResolvedNow(p.string(), missing);
         return 0;
     });
     return error == 0 ? *whole : p.lexically_normal().string();
+}
+
+int ResolvedNameWithin(const std::string& path, std::string& resolved)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = path;
+    if (p.is_relative()) {
+        const fs::path here = fs::current_path(ec);
+        if (ec) return ec.value();
+        p = here / p;
+    }
+    auto whole = std::make_shared<std::string>();
+    const int error = LookWithin(p.string(), [p, whole] {
+        int missing = 0;
+        *whole = ResolvedNow(p.string(), missing);
+        return missing;
+    });
+    if (error == 0) resolved = *whole;
+    return error;
 }
 
 bool SameFile(const std::string& a, const std::string& b)
