@@ -193,6 +193,10 @@ std::vector<std::pair<std::string, long long>>& gStalledFolders = *new std::vect
 std::atomic<int> gRequestWaitMs{kWriteWaitMs};
 // The program's end lowers the bound (0: not lowered).
 std::atomic<int> gRequestCapMs{0};
+// The start's cap holds only for folders that have not answered yet; those that did, under
+// gStalledMutex.
+std::atomic<bool> gCapUntilAnswered{false};
+std::set<std::string>& gAnsweredFolders = *new std::set<std::string>;
 
 std::string FolderOf(const std::string& path)
 {
@@ -219,6 +223,27 @@ void MarkStalled(const std::string& folder, long long since)
 {
     std::lock_guard<std::mutex> guard(gStalledMutex);
     gStalledFolders.emplace_back(folder, since);
+}
+
+// A request in folder was answered while the start's cap holds: the folder, and every one above
+// it that the request was looked up through, answers.
+void NoteAnswered(const std::string& folder)
+{
+    if (!gCapUntilAnswered) return;
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    gAnsweredFolders.insert(folder);
+}
+
+// The request bound for a request in folder.
+int RequestWaitMsIn(const std::string& folder)
+{
+    if (gRequestCapMs > 0 && gCapUntilAnswered) {
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        for (auto at = gAnsweredFolders.lower_bound(folder);
+             at != gAnsweredFolders.end() && at->compare(0, folder.size(), folder) == 0; ++at)
+            if (at->size() == folder.size() || folder == "/" || (*at)[folder.size()] == '/') return gRequestWaitMs;
+    }
+    return RequestWaitMs();
 }
 
 void Unmark(const std::string& folder)
@@ -251,6 +276,8 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
         return error;
     }
     const std::string folder = FolderOf(path);
+    // Waited for as a request: under the bound for a request there.
+    if (!whole && waitMs == RequestWaitMs()) waitMs = RequestWaitMsIn(folder);
     if (Stalled(folder, whole)) {
         // What the change owns (a descriptor of a file in that folder, whose close would wait on
         // it) is let go on a helper.
@@ -302,6 +329,7 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     }
     const bool ended = state->ended;
     int error = state->error;
+    if (ended) NoteAnswered(folder);
     if (!ended) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         state->givenUp = true;
@@ -353,7 +381,7 @@ void RequestAnswered()
 
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
-    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMs() : waitMs, false);
+    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, false);
 }
 
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
@@ -361,7 +389,7 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
     // A look waited for as a request is one: given up on only once it has gone unanswered for the
     // request bound; one with a bound of its own within that bound in all.
     return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); },
-                     waitMs < 0 ? RequestWaitMs() : waitMs, waitMs >= 0);
+                     waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, waitMs >= 0);
 }
 
 void SetFileWaitShow(FileWaitShow* show)
@@ -397,9 +425,12 @@ int RequestWaitMs()
     return cap > 0 ? std::min<int>(cap, gRequestWaitMs) : gRequestWaitMs.load();
 }
 
-void CapRequestWaitMs(int ms)
+void CapRequestWaitMs(int ms, bool untilAnswered)
 {
     gRequestCapMs = ms > 0 ? ms : 0;
+    gCapUntilAnswered = ms > 0 && untilAnswered;
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    gAnsweredFolders.clear();
 }
 
 void SetRequestWaitMs(int ms)

@@ -299,8 +299,11 @@ inline constexpr int kEndRequestWaitMs = 5000;
 // request, however slowly, is still waited for.
 inline constexpr int kStartRequestWaitMs = 5000;
 // Lowers the request bound to ms for every thread (RequestWaitMs answers the lower one); 0 lifts
-// it again.
-void CapRequestWaitMs(int ms);
+// it again. untilAnswered (the start's): a folder that has answered a request in this run, or
+// one below it, is not held to it: it is slow, not stalled, and one system call there may be
+// several requests of a network folder, each of seconds; it is waited for under the request
+// bound, as during work.
+void CapRequestWaitMs(int ms, bool untilAnswered = false);
 
 // What the user's thread shows while it waits on a folder: Waiting is called every few
 // milliseconds with how long the wait has lasted (it may run events and show a window with
