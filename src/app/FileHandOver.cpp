@@ -104,20 +104,16 @@ TFileDrop::TFileDrop(bool wholeName, const std::string& name)
 
 bool ResolveShortcut(std::string& name)
 {
-    // Looked at within a look's bound: a name in a folder that does not answer is no link, and
-    // opening it then says that its folder does not answer.
-    auto target = std::make_shared<std::string>();
-    const int error = LookWithin(name, [link = name, target] {
+    // Looked at as requests of its folder: a name in a folder that does not answer is no link,
+    // and opening it then says that its folder does not answer. A link is followed part by part
+    // to a file that stands there.
+    const int error = LookWithin(name, [link = name] {
         struct stat st {};
-        if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return EINVAL;
-        char* resolved = ::realpath(link.c_str(), nullptr);
-        if (!resolved) return errno;
-        *target = resolved;
-        std::free(resolved);
-        return 0;
+        return ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 0 : EINVAL;
     });
-    if (error != 0) return false;
-    name = *target;
+    std::string target;
+    if (error != 0 || ResolvedNameWithin(name, target) != 0) return false;
+    name = target;
     return true;
 }
 

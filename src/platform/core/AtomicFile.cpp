@@ -193,6 +193,10 @@ std::vector<std::pair<std::string, long long>>& gStalledFolders = *new std::vect
 std::atomic<int> gRequestWaitMs{kWriteWaitMs};
 // The program's end lowers the bound (0: not lowered).
 std::atomic<int> gRequestCapMs{0};
+// The start's cap holds only for folders that have not answered yet; those that did, under
+// gStalledMutex.
+std::atomic<bool> gCapUntilAnswered{false};
+std::set<std::string>& gAnsweredFolders = *new std::set<std::string>;
 
 std::string FolderOf(const std::string& path)
 {
@@ -200,15 +204,8 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// Marks a request the user stopped waiting for: the folder counts as not answering for every
-// request until that one has ended, so that the rest of the same step (a look after the write, the
-// message that tells of it) is not waited for once more.
-constexpr long long kStoppedByUser = 0;
-
 // A folder that does not answer takes every folder below it along. look: for a look at a name.
-// 0 while the folder is asked, else what a request of it is answered at once: ETIMEDOUT, or
-// ECANCELED while a request the user stopped waiting for has not ended.
-int Stalled(const std::string& folder, bool look)
+bool Stalled(const std::string& folder, bool look)
 {
     const long long now = NowMs();
     std::lock_guard<std::mutex> guard(gStalledMutex);
@@ -216,8 +213,8 @@ int Stalled(const std::string& folder, bool look)
         if ((look || (since >= 0 && now - since >= RequestWaitMs())) &&
             (folder == stalled || (folder.size() > stalled.size() && folder.compare(0, stalled.size(), stalled) == 0 &&
                                    (stalled.back() == '/' || folder[stalled.size()] == '/'))))
-            return since == kStoppedByUser ? ECANCELED : ETIMEDOUT;
-    return 0;
+            return true;
+    return false;
 }
 
 // Notes a request of the folder asked at since and not answered, until Unmark: once it has waited
@@ -226,6 +223,27 @@ void MarkStalled(const std::string& folder, long long since)
 {
     std::lock_guard<std::mutex> guard(gStalledMutex);
     gStalledFolders.emplace_back(folder, since);
+}
+
+// A request in folder was answered while the start's cap holds: the folder, and every one above
+// it that the request was looked up through, answers.
+void NoteAnswered(const std::string& folder)
+{
+    if (!gCapUntilAnswered) return;
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    gAnsweredFolders.insert(folder);
+}
+
+// The request bound for a request in folder.
+int RequestWaitMsIn(const std::string& folder)
+{
+    if (gRequestCapMs > 0 && gCapUntilAnswered) {
+        std::lock_guard<std::mutex> guard(gStalledMutex);
+        for (auto at = gAnsweredFolders.lower_bound(folder);
+             at != gAnsweredFolders.end() && at->compare(0, folder.size(), folder) == 0; ++at)
+            if (at->size() == folder.size() || folder == "/" || (*at)[folder.size()] == '/') return gRequestWaitMs;
+    }
+    return RequestWaitMs();
 }
 
 void Unmark(const std::string& folder)
@@ -258,12 +276,14 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
         return error;
     }
     const std::string folder = FolderOf(path);
-    if (const int stalled = Stalled(folder, whole)) {
+    // Waited for as a request: under the bound for a request there.
+    if (!whole && waitMs == RequestWaitMs()) waitMs = RequestWaitMsIn(folder);
+    if (Stalled(folder, whole)) {
         // What the change owns (a descriptor of a file in that folder, whose close would wait on
         // it) is let go on a helper.
         std::thread([unused = std::move(change)] {}).detach();
         tGivenUpPath = path;
-        return stalled;
+        return ETIMEDOUT;
     }
     auto state = std::make_shared<Look>();
     state->path = path;
@@ -309,10 +329,11 @@ int RunWithin(const std::string& path, std::function<int(const std::atomic<bool>
     }
     const bool ended = state->ended;
     int error = state->error;
+    if (ended) NoteAnswered(folder);
     if (!ended) {
         // Marked under the look's own lock: the helper, ending, finds it given up and unmarks it.
         state->givenUp = true;
-        MarkStalled(folder, cancelled ? kStoppedByUser : whole ? -1 : state->answeredMs.load());
+        MarkStalled(folder, whole ? -1 : state->answeredMs.load());
         // A step already putting the change in place may still land: that is not known.
         error = state->committing ? EINPROGRESS : cancelled ? ECANCELED : ETIMEDOUT;
         tGivenUpPath = path;
@@ -353,9 +374,14 @@ void Landed(const std::string& target, bool landed)
 }
 }  // namespace
 
+void RequestAnswered()
+{
+    Answered();
+}
+
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
-    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMs() : waitMs, false);
+    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, false);
 }
 
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
@@ -363,7 +389,7 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
     // A look waited for as a request is one: given up on only once it has gone unanswered for the
     // request bound; one with a bound of its own within that bound in all.
     return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); },
-                     waitMs < 0 ? RequestWaitMs() : waitMs, waitMs >= 0);
+                     waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, waitMs >= 0);
 }
 
 void SetFileWaitShow(FileWaitShow* show)
@@ -399,9 +425,12 @@ int RequestWaitMs()
     return cap > 0 ? std::min<int>(cap, gRequestWaitMs) : gRequestWaitMs.load();
 }
 
-void CapRequestWaitMs(int ms)
+void CapRequestWaitMs(int ms, bool untilAnswered)
 {
     gRequestCapMs = ms > 0 ? ms : 0;
+    gCapUntilAnswered = ms > 0 && untilAnswered;
+    std::lock_guard<std::mutex> guard(gStalledMutex);
+    gAnsweredFolders.clear();
 }
 
 void SetRequestWaitMs(int ms)
@@ -536,6 +565,7 @@ int WriteRefusal(const std::string& path)
     return LookWithin(path, [path] {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+        Answered();
         // With the effective ids, as an open would be judged.
         return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
     });
@@ -1107,6 +1137,63 @@ int ReadRefusal(const std::string& path)
     return errno ? errno : EIO;
 }
 
+namespace {
+// The absolute name path with its links followed and "." and ".." taken as the system takes them,
+// looked at part by part on a look's helper: each part is one request, answered on its own, so a
+// long name in a folder that answers slowly is waited for request by request, never for their
+// sum. From the first part that cannot be looked at on (missing: its errno), the rest is taken as
+// written, "." and ".." resolved in the text.
+std::string ResolvedNow(const std::string& path, int& missing)
+{
+    missing = 0;
+    std::vector<std::string> rest;  // the parts still to take, the next one last
+    const auto take = [&rest](const std::string& name) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at <= name.size();) {
+            const std::size_t slash = std::min(name.find('/', at), name.size());
+            if (slash > at) parts.emplace_back(name, at, slash - at);
+            at = slash + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    take(path);
+    std::string done = "/";
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.back());
+        rest.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            const std::size_t slash = done.find_last_of('/');
+            done.resize(slash == 0 ? 1 : slash);
+            continue;
+        }
+        const std::string next = done == "/" ? "/" + part : done + "/" + part;
+        if (missing == 0) {
+            struct stat st {};
+            const bool seen = ::lstat(next.c_str(), &st) == 0;
+            if (!seen) missing = errno ? errno : EIO;
+            Answered();
+            if (seen && S_ISLNK(st.st_mode)) {
+                // As many hops as the system itself follows.
+                char buf[4096];
+                const ssize_t n = ++hops > 40 ? -1 : ::readlink(next.c_str(), buf, sizeof buf - 1);
+                Answered();
+                if (n > 0) {
+                    const std::string target(buf, static_cast<std::size_t>(n));
+                    if (target.front() == '/') done = "/";
+                    take(target);
+                    continue;
+                }
+                missing = hops > 40 ? ELOOP : n < 0 ? errno : EINVAL;
+            }
+        }
+        done = next;
+    }
+    return done;
+}
+}  // namespace
+
 std::string FilePathIdentity(const std::string& path)
 {
     if (path.empty()) return {};
@@ -1119,17 +1206,36 @@ std::string FilePathIdentity(const std::string& path)
         if (ec) return fs::path(path).lexically_normal().string();
         p = here / p;
     }
-    // Links are followed within a look's bound: a name in a folder that does not answer (a
+    // Links are followed on a helper, part by part: a name in a folder that does not answer (a
     // plate named on the command line on a network share that hangs) keeps its spelling, "."
     // and ".." taken in the text.
     auto whole = std::make_shared<std::string>();
     const int error = LookWithin(p.string(), [p, whole] {
-        std::error_code failed;
-        fs::path resolved = fs::weakly_canonical(p, failed);
-        *whole = failed ? p.lexically_normal().string() : resolved.string();
+        int missing = 0;
+        *whole = ResolvedNow(p.string(), missing);
         return 0;
     });
     return error == 0 ? *whole : p.lexically_normal().string();
+}
+
+int ResolvedNameWithin(const std::string& path, std::string& resolved)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = path;
+    if (p.is_relative()) {
+        const fs::path here = fs::current_path(ec);
+        if (ec) return ec.value();
+        p = here / p;
+    }
+    auto whole = std::make_shared<std::string>();
+    const int error = LookWithin(p.string(), [p, whole] {
+        int missing = 0;
+        *whole = ResolvedNow(p.string(), missing);
+        return missing;
+    });
+    if (error == 0) resolved = *whole;
+    return error;
 }
 
 bool SameFile(const std::string& a, const std::string& b)

@@ -242,6 +242,10 @@ int ReadRefusal(const std::string& path);
 // not exist yet is taken as written, its "." and ".." resolved in the text, so a file about to
 // be made has its one spelling too.
 std::string FilePathIdentity(const std::string& path);
+// The same spelling for a name that must stand whole: 0 with resolved set, or the errno of the
+// first part that cannot be looked at (ENOENT, ELOOP, ...), or a folder given up on. Each part
+// looked at is one request of its folder, waited for as one.
+int ResolvedNameWithin(const std::string& path, std::string& resolved);
 
 // Looks at a name (stat: links followed) on a helper: a folder that stops answering (a network
 // home that hangs, a file system whose daemon stalls) holds only a helper thread, never the
@@ -270,6 +274,11 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs = 
 // ended; a folder below it neither. A look or change within another's helper is part of it.
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change,
                  int waitMs = kAsRequest);
+// Within the body of a look or a change on its helper: one request of the folder was answered.
+// A body of several requests (a name looked at part by part, a channel examined and then bound)
+// says so after each, so that its waiter waits for each request, not for their sum. Elsewhere it
+// does nothing.
+void RequestAnswered();
 // How long one request of a read or a write of a file (one call of the system) may go unanswered
 // before its folder counts as not answering: longer than a look, as a busy disk flushes slowly,
 // and long enough for a network folder that answers each of its own requests after seconds (a
@@ -290,8 +299,11 @@ inline constexpr int kEndRequestWaitMs = 5000;
 // request, however slowly, is still waited for.
 inline constexpr int kStartRequestWaitMs = 5000;
 // Lowers the request bound to ms for every thread (RequestWaitMs answers the lower one); 0 lifts
-// it again.
-void CapRequestWaitMs(int ms);
+// it again. untilAnswered (the start's): a folder that has answered a request in this run, or
+// one below it, is not held to it: it is slow, not stalled, and one system call there may be
+// several requests of a network folder, each of seconds; it is waited for under the request
+// bound, as during work.
+void CapRequestWaitMs(int ms, bool untilAnswered = false);
 
 // What the user's thread shows while it waits on a folder: Waiting is called every few
 // milliseconds with how long the wait has lasted (it may run events and show a window with

@@ -43,22 +43,43 @@ public:
     {
     }
 
+    // The file waited for now: one step may wait for several in turn.
+    void Name(const std::string& path)
+    {
+        if (path == path_) return;
+        path_ = path;
+        if (IsWindow()) Tell();
+    }
+
 protected:
     void SetupWindow() override
     {
         TDialog::SetupWindow();
-        std::string text = GetDlgItemText(101);
-        const std::size_t at = text.find("%s");
-        // A wait on a folder itself is on the name "." in it: the folder is named.
-        std::string name = path_;
-        if (name.size() > 2 && name.compare(name.size() - 2, 2, "/.") == 0) name.resize(name.size() - 2);
-        if (at != std::string::npos) text.replace(at, 2, name);
-        SetDlgItemText(101, text);
+        text_ = GetDlgItemText(101);
+        caption_ = GetWindowText();
+        Tell();
     }
     void CmCancel() override { cancelled_ = true; }
 
 private:
+    // The file named in the text and, by its own name, in the caption, which is what a list of
+    // windows shows.
+    void Tell()
+    {
+        // A wait on a folder itself is on the name "." in it: the folder is named.
+        std::string name = path_;
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "/.") == 0) name.resize(name.size() - 2);
+        const std::size_t slash = name.find_last_of('/');
+        const std::string leaf = slash == std::string::npos || slash + 1 == name.size() ? name : name.substr(slash + 1);
+        const auto filled = [](std::string text, const std::string& with) {
+            if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, with);
+            return text;
+        };
+        SetDlgItemText(101, filled(text_, name));
+        SetWindowText(filled(caption_, leaf));
+    }
     std::string path_;
+    std::string text_, caption_;
     bool& cancelled_;
 };
 
@@ -113,14 +134,27 @@ private:
     QPointer<QWidget> window_;
 };
 
+// One step of the program's (a Save with its check of the name, a start's looks at its folders)
+// may wait for its folders several times in a row, each wait under the moment after which the
+// window shows. The user waits for the step: what they waited in all shows the wait, and a Cancel
+// gives up the rest of the step. The step is over once the user's thread turns to its events
+// again (a wait ended and no other began before the end posted then ran).
 class TFileWaitShow : public FileWaitShow {
 public:
     bool Waiting(const std::string& path, long long waitedMs) override
     {
-        if (waitedMs < kQuietMs || !qApp) return false;
+        if (ending_) {
+            // The next wait of the same step: the earlier ones count.
+            ending_ = false;
+            before_ += lastMs_;
+        }
+        lastMs_ = waitedMs;
+        const long long inAll = before_ + waitedMs;
+        if (inAll < kQuietMs || !qApp) return false;
+        if (cancelled_) return true;
         // The wait cursor, and the windows drawn as they stand: no event runs for it.
         if (!run_) run_.emplace(nullptr, true);
-        if (waitedMs < kWindowMs) return false;
+        if (inAll < kWindowMs) return false;
         if (!window_) {
             window_ = std::make_unique<TFolderWaitDlg>(gApp ? gApp->GetMainWindow() : nullptr, path, cancelled_);
             window_->Create();
@@ -129,24 +163,42 @@ public:
             only_ = std::make_unique<TWaitWindowOnly>(window_->Widget());
             qApp->installEventFilter(only_.get());
         }
+        window_->Name(path);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return cancelled_;
     }
     void Done() override
     {
+        // What the wait showed goes with it: whatever the step does next (a message, a dialog)
+        // runs as it would without it.
         if (only_) qApp->removeEventFilter(only_.get());
         only_.reset();
         run_.reset();
         if (window_) window_->Destroy();
         window_.reset();
-        cancelled_ = false;
+        if (ending_) return;
+        ending_ = true;
+        if (!qApp || QCoreApplication::closingDown()) return StepOver();
+        QMetaObject::invokeMethod(qApp, [this] {
+            if (ending_) StepOver();
+        }, Qt::QueuedConnection);
     }
 
 private:
+    void StepOver()
+    {
+        cancelled_ = false;
+        ending_ = false;
+        before_ = lastMs_ = 0;
+    }
     std::optional<TWaitRun> run_;
     std::unique_ptr<TFolderWaitDlg> window_;
     std::unique_ptr<TWaitWindowOnly> only_;
     bool cancelled_ = false;
+    // A wait of the step ended and the step's end is not seen yet; what the step waited before
+    // the present wait, and what the present (or the last) wait has waited.
+    bool ending_ = false;
+    long long before_ = 0, lastMs_ = 0;
 };
 
 std::function<std::string(const std::string&, const std::string&)>& LandedLateWatch()

@@ -178,9 +178,12 @@ ChannelFault ExamineChannelNow(const ChannelPlace& place, bool& present, int& er
         return ChannelFault::CannotOpen;
     }
     struct stat st {};
-    if (::fstatat(place.Dir(), place.Leaf(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return ChannelFault::None;
-        error = errno;
+    const bool seen = ::fstatat(place.Dir(), place.Leaf(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const int why = errno;
+    RequestAnswered();
+    if (!seen) {
+        if (why == ENOENT) return ChannelFault::None;
+        error = why;
         return ChannelFault::CannotOpen;
     }
     present = true;
@@ -207,8 +210,11 @@ int ConnectChannelNow(const ChannelPlace& place, ChannelFault& fault, int& error
         fault = ChannelFault::CannotOpen;
         return -1;
     }
-    if (::connect(fd, place.Address(), place.AddressSize()) != 0) {
-        if (busy) *busy = errno == EAGAIN;
+    const bool connected = ::connect(fd, place.Address(), place.AddressSize()) == 0;
+    const int why = errno;
+    RequestAnswered();
+    if (!connected) {
+        if (busy) *busy = why == EAGAIN;
         ::close(fd);
         return -1;
     }
@@ -285,9 +291,12 @@ int ListenChannel(const Place& place, ChannelFault& fault, int& error)
                 return;
             }
             if (out.fault != ChannelFault::None) return;
-            if (::unlinkat(at.Dir(), at.Leaf(), 0) != 0 && errno != ENOENT) {
+            const bool removed = ::unlinkat(at.Dir(), at.Leaf(), 0) == 0 || errno == ENOENT;
+            const int why = errno;
+            RequestAnswered();
+            if (!removed) {
                 out.fault = ChannelFault::CannotOpen;
-                out.error = errno;
+                out.error = why;
                 return;
             }
         }

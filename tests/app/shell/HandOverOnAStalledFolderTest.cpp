@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "StalledFolder.h"
+#include "StallingFolder.h"
 #include "app/FileHandOver.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/gui/HandOverChannel.h"
@@ -32,8 +33,15 @@ std::string JoinedFrom(const std::string& startDir, std::string name)
     return JoinArguments(2, argv, startDir);
 }
 
+// Every request here is given up on after a short bound, so that the table stays quick.
+struct ShortRequestWait {
+    ShortRequestWait() { SetRequestWaitMs(kLookWaitMs); }
+    ~ShortRequestWait() { SetRequestWaitMs(-1); }
+};
+
 TEST(HandOverOnAStalledFolder, EveryStepGivesUpWithinALooksBoundAndSaysWhy)
 {
+    ShortRequestWait shortWait;
     const std::string notAnswering = "does not answer";
     // A second start's hand-over: what it says on its terminal when nothing was taken.
     const auto handOver = [](const std::string& folder, THandOverServer&) {
@@ -97,7 +105,7 @@ TEST(HandOverOnAStalledFolder, EveryStepGivesUpWithinALooksBoundAndSaysWhy)
             const auto start = Clock::now();
             said = row.call(folder, *running);
             const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            EXPECT_LT(tookMs, kLookWaitMs + 1500) << "the caller waited on the folder";
+            EXPECT_LT(tookMs, RequestWaitMs() + 1500) << "the caller waited on the folder";
             // Asked again while the folder still does not answer: at once.
             const auto again = Clock::now();
             running.reset();
@@ -130,6 +138,48 @@ TEST(HandOverOnAStalledFolder, EveryStepGivesUpWithinALooksBoundAndSaysWhy)
         EXPECT_TRUE(sent && got == records) << "the channel did not come back with its folder";
         back.Close();
         fs::remove_all(folder);
+    }
+}
+
+// The same steps on a folder answering each request slowly, each step of several requests (a name
+// followed part by part, the channel examined, connected to, bound): each answers as on a folder
+// at hand, never "does not answer" for the sum of its requests. Each request takes longer than a
+// short bound in all and under the request bound, a step's requests together longer than that.
+TEST(HandOverOnAStalledFolder, OnAFolderAnsweringSlowlyEveryStepAnswersAsOnAFolderAtHand)
+{
+    struct Bound {
+        Bound() { SetRequestWaitMs(2800); }
+        ~Bound() { SetRequestWaitMs(-1); }
+    } bound;
+    char pattern[] = "/tmp/vyn-slow-channel-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    struct Gone {
+        std::string dir;
+        ~Gone() { fs::remove_all(dir); }
+    } gone{folder};
+    test::StallingFolder slow(folder);
+    if (!slow.Works()) GTEST_SKIP() << slow.Why();
+    slow.Put("A.plt", "plate");
+    slow.SlowBy(std::chrono::milliseconds(1100));
+    const struct {
+        const char* what;
+        std::function<std::string()> call;
+        std::string expected;
+    } rows[] = {
+        {"a plate named on the command line", [&] { return JoinedFrom("/", folder + "/A.plt"); }, folder + "/A.plt"},
+        {"the look whether a program listens", [&] { return std::string(HandOverAnswers(folder + "/vyn.sock") ? "answers" : "nobody"); },
+         "nobody"},
+        {"the running program opening its channel", [&] {
+             THandOverServer running(folder + "/vyn.sock", nullptr);
+             const std::string said = running.Listen() ? std::string("listens") : running.FaultText();
+             running.Close();
+             return said;
+         }, "listens"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(), row.expected);
+        EXPECT_TRUE(FolderAnswers(folder)) << "a folder that answered was taken as not answering";
     }
 }
 

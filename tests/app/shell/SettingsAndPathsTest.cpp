@@ -239,7 +239,7 @@ TEST(AppPathsTest, ADataFolderThatDoesNotAnswerFromTheStartInstallsNothingAndIsS
         if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
         const auto start = std::chrono::steady_clock::now();
         // Within the start's own bound on a request, as the program starts.
-        CapRequestWaitMs(kStartRequestWaitMs);
+        CapRequestWaitMs(kStartRequestWaitMs, true);
         InitAppPaths();
         demo = InstallDemoData();
         texts = StartupProblems(demo, true, true, LastWriteFault());
@@ -270,15 +270,55 @@ TEST(AppPathsTest, ASettingsFolderThatDoesNotAnswerAtTheStartIsToldAsNotKnown)
     {
         vyn::test::StalledFolder stalled(env.config);
         if (!stalled.Stalls()) GTEST_SKIP() << stalled.Why();
-        // The start's first look at the folder.
+        // The start's first look at the folder, within the start's bound (cut short here).
+        CapRequestWaitMs(1000, true);
         struct stat seen {};
-        ASSERT_EQ(StatWithin(env.config + "/.", seen), ETIMEDOUT);
+        const int looked = StatWithin(env.config + "/.", seen);
+        CapRequestWaitMs(0);
+        ASSERT_EQ(looked, ETIMEDOUT);
         texts = StartupProblems(2, false, true);
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find(env.config + "/VYN.INI"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("not known"), std::string::npos) << texts[0];
     EXPECT_EQ(texts[0].find("will not be kept"), std::string::npos) << texts[0];
+}
+
+// A settings folder that answers each request slowly, each system call there several requests
+// (a network home over a slow line): once it has answered the start's first look, it is slow, not
+// stalled, and the start reads the settings from it however long each call takes, rather than
+// giving it up for its own short bound and telling a folder that answers as one that does not.
+TEST(AppPathsTest, ASettingsFolderThatAnswersSlowlyAtTheStartIsReadNotGivenUp)
+{
+    ShellEnv env;
+    ProfileWriteString(kAppSection, "port", "mine");
+    const std::string ini = env.config + "/VYN.INI";
+    std::string mine;
+    ASSERT_TRUE(ReadWholeFile(ini, mine));
+    std::string port;
+    bool answered = false;
+    std::vector<std::string> texts;
+    {
+        vyn::test::StallingFolder folder(env.config);
+        if (!folder.Works()) GTEST_SKIP() << folder.Why();
+        folder.Put("VYN.INI", mine);
+        // Each request under the start's bound, a call of two over it (the bound cut to keep the
+        // test short, the requests with it).
+        folder.SlowBy(std::chrono::milliseconds(700));
+        CapRequestWaitMs(1000, true);
+        struct stat seen {};
+        answered = StatWithin(env.config + "/.", seen) == 0;
+        // One value read as the start reads each (the whole settings file each time).
+        port = ProfileGetString(kAppSection, "port", "");
+        texts = StartupProblems(2, answered, true);
+        CapRequestWaitMs(0);
+        EXPECT_TRUE(FolderAnswers(env.config)) << "a folder that answered was taken as not answering";
+        ASSERT_EQ(::chdir(env.root.c_str()), 0);
+    }
+    ForgetReadsGivenUpOn();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(port, "mine") << "the settings were not read";
+    for (const std::string& text : texts) EXPECT_EQ(text.find("does not answer"), std::string::npos) << text;
 }
 
 // Settings the start could not read, their folder not answering, are the program's own values in

@@ -371,7 +371,7 @@ TEST_P(KeyboardComesBack, AFolderThatStopsAnsweringHoldsNeitherTheStartNorTheWor
             before = Shown();
             const auto ok = Clock::now();
             Keys({"Return"});
-            const std::string waiting = NewWindowSince(before, "Waiting for a folder", Kind::Any, 20000);
+            const std::string waiting = NewWindowSince(before, "Waiting for a folder: VYN.INI", Kind::Any, 20000);
             const auto waitShownMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ok).count();
             ASSERT_FALSE(waiting.empty()) << "the wait on the folder did not show; shown:" << ShownTitles();
             EXPECT_LT(waitShownMs, 1000 + 3000) << "the window stood still before the wait showed";

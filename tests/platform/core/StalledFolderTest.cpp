@@ -319,3 +319,102 @@ TEST(StalledFolder, ALibraryChangeIsLeftOutWithinItsBound)
 
 }  // namespace
 }  // namespace vyn
+
+namespace vyn {
+namespace {
+
+// A look at a name is made of requests of its folder, some of several (a name followed part by
+// part, a stat and a trial of the write bits): on a folder that answers each request slowly, each
+// is waited for as one request, never as their sum, so what the look answers is what it would
+// answer on a folder at hand, and the folder is still asked afterwards. Each request takes longer
+// than a short bound in all and under the request bound, the sum of a look's requests longer than
+// that bound.
+TEST(StalledFolder, ALookAtANameInAFolderAnsweringSlowlyAnswersAsOnAFolderAtHand)
+{
+    using namespace std::chrono_literals;
+    constexpr auto kRequest = 1100ms;
+    struct Bound {
+        Bound() { SetRequestWaitMs(2800); }
+        ~Bound() { SetRequestWaitMs(-1); }
+    } bound;
+    struct LookRow {
+        const char* what;
+        // The look at a file standing in the folder, linked from outside; answers what it found.
+        std::function<std::string(const std::string& file, const std::string& link)> look;
+        // What it answers on a folder at hand ("FILE" stands for the file's name).
+        std::string answer;
+    };
+    const LookRow rows[] = {
+        {"a stat", [](const std::string& file, const std::string&) {
+             struct stat st {};
+             const int error = StatWithin(file, st);
+             return error ? ReadFaultText(error) : std::to_string(st.st_size);
+         }, "3"},
+        {"a link followed for a write", [](const std::string&, const std::string& link) { return ResolveWriteTarget(link); },
+         "FILE"},
+        {"the one spelling of a name", [](const std::string& file, const std::string&) { return FilePathIdentity(file + "/../VYN.INI"); },
+         "FILE"},
+        {"the one spelling through a link", [](const std::string&, const std::string& link) { return FilePathIdentity(link); },
+         "FILE"},
+        {"a name that must stand", [](const std::string&, const std::string& link) {
+             std::string resolved;
+             const int error = ResolvedNameWithin(link, resolved);
+             return error ? ReadFaultText(error) : resolved;
+         }, "FILE"},
+        {"a file and its link compared", [](const std::string& file, const std::string& link) {
+             return std::string(SameFile(file, link) ? "same" : "not the same");
+         }, "same"},
+        {"the write bits", [](const std::string& file, const std::string&) {
+             const int error = WriteRefusal(file);
+             return error ? ReadFaultText(error) : std::string("writable");
+         }, "writable"},
+        {"the settings' write bits", [](const std::string& file, const std::string&) {
+             return std::string(IsReadOnlyProfile(file) ? "read-only" : "writable");
+         }, "writable"},
+    };
+    // Each row on a folder of its own, all at once: the rows' waits overlap.
+    struct Ran {
+        std::string said, file;
+        long long tookMs = -1;
+        bool answers = false;
+        std::string why;
+    };
+    std::vector<Ran> ran(std::size(rows));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        threads.emplace_back([&, i] {
+            char made[] = "/tmp/vyn-slowlook-XXXXXX";
+            if (!::mkdtemp(made)) return;
+            const std::string root = made, folder = root + "/m", link = root + "/link.ini";
+            fs::create_directory(folder);
+            {
+                test::StallingFolder slow(folder);
+                if (!slow.Works()) {
+                    ran[i].why = slow.Why();
+                } else {
+                    slow.Put("VYN.INI", "[a]");
+                    ran[i].file = folder + "/VYN.INI";
+                    fs::create_symlink(ran[i].file, link);
+                    slow.SlowBy(kRequest);
+                    const auto start = Clock::now();
+                    ran[i].said = rows[i].look(ran[i].file, link);
+                    ran[i].tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+                    ran[i].answers = FolderAnswers(folder);
+                }
+            }
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        if (!ran[i].why.empty()) GTEST_SKIP() << ran[i].why;
+        const std::string answer = rows[i].answer == "FILE" ? ran[i].file : rows[i].answer;
+        EXPECT_EQ(ran[i].said, answer) << "after " << ran[i].tookMs << " ms";
+        EXPECT_TRUE(ran[i].answers) << "a folder that answered was taken as not answering";
+    }
+}
+
+}  // namespace
+}  // namespace vyn

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Patience.h"
@@ -31,7 +32,7 @@ using namespace std::chrono_literals;
 QWidget* WaitWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "Waiting for a folder") return w;
+        if (w->isVisible() && w->windowTitle().startsWith("Waiting for a folder: ")) return w;
     return nullptr;
 }
 
@@ -133,6 +134,64 @@ TEST(FolderWait, NothingElseRunsWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp
         EXPECT_EQ(folder.Content("Demo.plt"), content) << "a write given up on landed";
         for (const std::string& name : folder.Names()) EXPECT_EQ(name, "Demo.plt") << "left in the folder";
     }
+}
+
+// One step of the program's that looks at a slow folder several times in a row (a Save's check of
+// the name: the name, its link, each file it is compared with), each look under the moment after
+// which the wait shows: the user waits for the step, and the window shows once the step has lasted
+// that moment in all, naming the file waited for in its caption as well as in its text.
+TEST(FolderWait, ManyShortWaitsOfOneStepShowTheWaitOnceTheyLastAMomentInAll)
+{
+    char made[] = "/tmp/vyn-folderwait-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    struct Gone {
+        std::string dir;
+        ~Gone() { ::rmdir(dir.c_str()); }
+    } gone{made};
+    test::StallingFolder folder(made);
+    if (!folder.Works()) GTEST_SKIP() << folder.Why();
+    folder.Put("Demo.plt", "old");
+    InstallFileWaitShow();
+    struct Watch : FileWaitShow {
+        FileWaitShow* shown = InstalledFileWaitShow();
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        long long shownAfterMs = -1;
+        std::string caption;
+        bool Waiting(const std::string& path, long long waitedMs) override
+        {
+            const bool given = shown->Waiting(path, waitedMs);
+            if (QWidget* w = WaitWindow(); w && shownAfterMs < 0) {
+                shownAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+                caption = w->windowTitle().toStdString();
+            }
+            return given;
+        }
+        void Done() override { shown->Done(); }
+    } watch;
+    SetFileWaitShow(&watch);
+    struct Back {
+        FileWaitShow* show;
+        ~Back() { SetFileWaitShow(show); }
+    } back{watch.shown};
+    // Each look two requests of 0.2 s: well under the moment, and six of them well over it.
+    folder.SlowBy(200ms);
+    watch.start = std::chrono::steady_clock::now();
+    for (int look = 0; look < 6; ++look) {
+        struct stat st {};
+        ASSERT_EQ(StatWithin(std::string(made) + "/Demo.plt", st), 0);
+    }
+    const long long tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - watch.start).count();
+    EXPECT_NE(watch.shownAfterMs, -1) << "the step waited " << tookMs << " ms in all and the wait never showed";
+    EXPECT_LT(watch.shownAfterMs, 1000 + static_cast<long long>(600 * test::Patience()));
+    EXPECT_EQ(watch.caption, "Waiting for a folder: Demo.plt");
+    EXPECT_EQ(WaitWindow(), nullptr) << "the wait window stayed";
+    // The step is over once the user's thread turns to its events: a later short wait is quiet.
+    QCoreApplication::processEvents();
+    watch.shownAfterMs = -1;
+    struct stat st {};
+    ASSERT_EQ(StatWithin(std::string(made) + "/Demo.plt", st), 0);
+    EXPECT_EQ(watch.shownAfterMs, -1) << "a new step showed the wait at once";
 }
 
 }  // namespace
