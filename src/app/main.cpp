@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     // Until the window stands, a folder is waited for within the start's own bound (lifted once
     // the start has told what it found).
     CapRequestWaitMs(kStartRequestWaitMs, true);
+    // The settings are read a value at a time: each step of the program reads each file once.
+    HoldSettingsReadsPerStep(true);
     const std::string commandLine = JoinArguments(argc, argv, CurrentDirectory());
     const std::string channel = HandOverNameFor(DefaultInstanceLockPath());
     // A running program is looked for on its channel before the lock is taken: the lock's file

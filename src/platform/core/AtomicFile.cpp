@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <set>
@@ -729,6 +730,9 @@ bool AtomicFile::Commit()
     if (const int e = InjectedFault(FileStep::Rename)) return Fail(FileStep::Rename, e);
     // The caller was told the file was not written: so it stays.
     if (!MayCommit()) return Fail(FileStep::Rename, ETIMEDOUT);
+    // What was read of a settings file in this step is no longer what it holds, whatever the
+    // rename's outcome.
+    SettingsStepOver();
     if (options_.createOnly) {
         // A file that appeared meanwhile under the target's name is never replaced.
         if (::link(temp_.c_str(), target_.c_str()) != 0) {
@@ -742,6 +746,7 @@ bool AtomicFile::Commit()
         return Fail(FileStep::Rename, errno);
     }
     Answered();
+    SettingsStepOver();
     committed_ = true;
     temp_.clear();
     if (!tempDir_.empty()) ::rmdir(tempDir_.c_str());
@@ -1110,6 +1115,53 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool* exists)
     }
     content = std::move(got->content);
     return true;
+}
+
+namespace {
+struct SettingsRead {
+    std::string content;
+    bool exists = false;
+};
+std::atomic<bool> gHoldSettingsReads{false};
+std::mutex& gSettingsReadMutex = *new std::mutex;
+std::map<std::string, SettingsRead>& gSettingsRead = *new std::map<std::string, SettingsRead>;
+}  // namespace
+
+bool ReadSettingsFile(const std::string& path, std::string& content, bool* exists)
+{
+    const bool held = gHoldSettingsReads && tReadsForRewrite == 0;
+    if (held) {
+        std::lock_guard<std::mutex> guard(gSettingsReadMutex);
+        if (const auto at = gSettingsRead.find(path); at != gSettingsRead.end()) {
+            content = at->second.content;
+            if (exists) *exists = at->second.exists;
+            if (!at->second.exists) errno = ENOENT;
+            return at->second.exists;
+        }
+    }
+    bool there = false;
+    const bool read = ReadWholeFile(path, content, &there);
+    const int error = errno;
+    if (exists) *exists = there;
+    // Only what is known is kept: the file's content, or that nothing stands there.
+    if (held && (read || !there)) {
+        std::lock_guard<std::mutex> guard(gSettingsReadMutex);
+        gSettingsRead[path] = SettingsRead{read ? content : std::string(), read};
+    }
+    errno = error;
+    return read;
+}
+
+void HoldSettingsReadsPerStep(bool on)
+{
+    gHoldSettingsReads = on;
+    SettingsStepOver();
+}
+
+void SettingsStepOver()
+{
+    std::lock_guard<std::mutex> guard(gSettingsReadMutex);
+    gSettingsRead.clear();
 }
 
 ReadForRewrite::ReadForRewrite() { ++tReadsForRewrite; }

@@ -213,6 +213,17 @@ int OpenForReading(const std::string& path);
 // exists tells a missing file apart.
 bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
 
+// Reads one of the program's own settings files (the settings, the registry store) as
+// ReadWholeFile does. The program reads them one value at a time, the whole file for each (the
+// start reads hundreds of values): on a folder answering each request after seconds that was
+// minutes of waiting. While reads are held per step, what a read gave is kept until the step
+// ends, when the user's thread turns to its events again (SettingsStepOver), or until the program
+// writes a file: one step reads each file once, the next reads it as it stands then. A rewrite's
+// own read under its lock (ReadForRewrite) always reads the file.
+bool ReadSettingsFile(const std::string& path, std::string& content, bool* exists = nullptr);
+void HoldSettingsReadsPerStep(bool on);
+void SettingsStepOver();
+
 // Whether a read of path was given up on in this run (its folder did not answer). The program
 // then holds its own values in place of what the file holds, and a file of the user's settings
 // is not written over with them: settings a slow start could not read stay as the user left them.

@@ -101,7 +101,7 @@ std::string Serialize(const Document& doc)
 bool Load(const std::string& path, Document& doc)
 {
     std::string content;
-    if (!ReadWholeFile(path, content)) return false;
+    if (!ReadSettingsFile(path, content)) return false;
     doc = Parse(content);
     return true;
 }

@@ -261,7 +261,7 @@ long Load(RegRoot root, Store& s)
     std::string content;
     bool exists = false;
     s.keys.clear();
-    if (!ReadWholeFile(RegistryFilePath(root), content, &exists)) return exists ? ERROR_BADDB : ERROR_SUCCESS;
+    if (!ReadSettingsFile(RegistryFilePath(root), content, &exists)) return exists ? ERROR_BADDB : ERROR_SUCCESS;
     // A store saved by an editor may begin with a byte-order mark.
     content.erase(0, ByteOrderMarkLength(content));
     if (content.empty()) return ERROR_SUCCESS;

@@ -1,5 +1,6 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/FileWait.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Environment.h"
 
 #include <QAbstractEventDispatcher>
@@ -47,7 +48,11 @@ public:
     explicit TIdleWatcher(TApplication* app) : app_(app)
     {
         if (auto* d = QAbstractEventDispatcher::instance())
-            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { app_->RunIdle(); });
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                // The step the user asked for is over: the next one reads the settings anew.
+                SettingsStepOver();
+                app_->RunIdle();
+            });
         if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(g, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) AskPrinterSettings();

@@ -416,5 +416,54 @@ TEST(StalledFolder, ALookAtANameInAFolderAnsweringSlowlyAnswersAsOnAFolderAtHand
     }
 }
 
+// The program reads its settings a value at a time, the whole file for each: a start of hundreds
+// of values on a folder answering each request after seconds waited minutes. Held per step, the
+// values of one step come from one read of each file; what the program writes, and what another
+// program wrote before the next step, are read as they stand.
+TEST(StalledFolder, TheSettingsOfOneStepAreReadOnceAndAnewAfterIt)
+{
+    using namespace std::chrono_literals;
+    struct Held {
+        Held() { HoldSettingsReadsPerStep(true); }
+        ~Held() { HoldSettingsReadsPerStep(false); }
+    } held;
+    char made[] = "/tmp/vyn-slowsettings-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string root = made, folder = root + "/m", ini = folder + "/VYN.INI";
+    fs::create_directory(folder);
+    std::string text = "[a]\n";
+    for (int i = 0; i < 40; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    long long tookMs = -1;
+    std::string value, written, another, anew;
+    {
+        test::StallingFolder slow(folder);
+        if (!slow.Works()) GTEST_SKIP() << slow.Why();
+        slow.Put("VYN.INI", text);
+        slow.SlowBy(150ms);
+        ProfileFile file(ini);
+        const auto start = Clock::now();
+        int read = 0;
+        for (int i = 0; i < 40; ++i) read += file.Read("a", "k" + std::to_string(i), value) && value == std::to_string(i);
+        tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_EQ(read, 40);
+        slow.SlowBy(0ms);
+        // The program's own write is read back in the same step.
+        EXPECT_TRUE(file.Write("a", "k1", "mine"));
+        file.Read("a", "k1", written);
+        // Another program's change is seen from the next step on.
+        slow.Put("VYN.INI", "[a]\nk2=theirs\n");
+        file.Read("a", "k2", another);
+        SettingsStepOver();
+        file.Read("a", "k2", anew);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    // One read of the file is a few requests; forty were forty times as many.
+    EXPECT_LT(tookMs, 20 * 150) << "the file was read for each value";
+    EXPECT_EQ(written, "mine");
+    EXPECT_EQ(another, "2") << "a step saw another program's change midway";
+    EXPECT_EQ(anew, "theirs") << "the next step did not read the file anew";
+}
+
 }  // namespace
 }  // namespace vyn
