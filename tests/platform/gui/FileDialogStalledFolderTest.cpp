@@ -437,23 +437,29 @@ struct SlowRow {
     // The folder listed at full speed, slowed only afterwards; and the dialog started in the
     // folder holding the slow one.
     bool slowedAfterListing, fromAbove;
+    // Typed first and wiped, before notThere: a name in a folder beside that never answers.
+    const char* inStalled;
 };
 
 const std::vector<SlowRow>& SlowRows()
 {
     static const std::vector<SlowRow> rows = {
         {"File > Open, a plate named whole", false, "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt",
-         "Demo.plt", "Demo.plt", "Demo.plt", false, false},
+         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr},
         {"File > Save as, a new name without its ending", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
-         "Copy.plt", "Demo.plt", nullptr, false, false},
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr},
         {"Export data, in a folder slowed after it was listed", true, "Text (*.txt)|*.txt|All (*.*)|*", "txt", nullptr,
-         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false},
+         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr},
         {"Import identifications, a name not there typed first", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr,
-         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false},
+         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr},
         {"Report file save, a name there to replace", true, "Reports (*.qrp)|*.qrp", "qrp", "Rep.qrp", nullptr, "Rep",
-         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false},
+         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr},
         {"A picture for a report, its folder typed", false, "Pictures (*.bmp)|*.bmp", "", "logo.bmp", nullptr,
-         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true},
+         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr},
+        // What the dialog answers of one folder never waits on another's.
+        {"File > Open, a name typed into a folder that stalls before one in the folder shown", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, "nos", "Demo.plt", "Demo.plt", "Demo.plt", "Demo.plt", false,
+         false, "../stalled/Plate.plt"},
     };
     return rows;
 }
@@ -493,6 +499,11 @@ int RunSlowRow(const SlowRow& row)
     }
     for (const char* name : {"Demo.plt", "Other.plt", "ids.txt"}) folder.Put(name, "content");
     if (row.there) folder.Put(row.there, "content");
+    std::unique_ptr<test::StallingFolder> stalled;
+    if (row.inStalled) {
+        ::mkdir((top + "/stalled").c_str(), 0700);
+        stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
+    }
     if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
     if (::chdir(row.fromAbove ? top.c_str() : slow.c_str()) != 0) return 1;
     TTestHook hook;
@@ -545,9 +556,17 @@ int RunSlowRow(const SlowRow& row)
                 QTest::qWait(60);
             }
         };
+        if (row.inStalled) {
+            type(row.inStalled);
+            // Its looks are under way when the next name is typed.
+            QTest::qWait(200);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
         if (row.notThere) {
             type(row.notThere);
-            if (!Within(patience, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
+            // A few requests of the slow folder: far less than the bound of one that stalls.
+            const long long greyed = row.inStalled ? static_cast<long long>(6000 * test::Patience()) : patience;
+            if (!Within(greyed, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
                 fault(std::string("Open was not greyed for \"") + row.notThere + "\", which is not there");
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         }
