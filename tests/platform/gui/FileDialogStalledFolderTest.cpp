@@ -439,27 +439,33 @@ struct SlowRow {
     bool slowedAfterListing, fromAbove;
     // Typed first and wiped, before notThere: a name in a folder beside that never answers.
     const char* inStalled;
+    // How long the slow folder takes to answer each request.
+    int requestMs;
 };
 
 const std::vector<SlowRow>& SlowRows()
 {
     static const std::vector<SlowRow> rows = {
         {"File > Open, a plate named whole", false, "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt",
-         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr},
+         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr, 300},
         {"File > Save as, a new name without its ending", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
-         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr},
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300},
         {"Export data, in a folder slowed after it was listed", true, "Text (*.txt)|*.txt|All (*.*)|*", "txt", nullptr,
-         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr},
+         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr, 300},
         {"Import identifications, a name not there typed first", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr,
-         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr},
+         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr, 300},
         {"Report file save, a name there to replace", true, "Reports (*.qrp)|*.qrp", "qrp", "Rep.qrp", nullptr, "Rep",
-         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr},
+         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr, 300},
         {"A picture for a report, its folder typed", false, "Pictures (*.bmp)|*.bmp", "", "logo.bmp", nullptr,
-         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr},
+         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr, 300},
+        // A folder slower than the dialog's bound of a look in all, not than its bound of one
+        // request: waited for, never said not to answer.
+        {"Import identifications, 3 s a request", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr, "nos", "ids.txt",
+         "ids.txt", "ids.txt", "ids.txt", true, false, nullptr, 3000},
         // What the dialog answers of one folder never waits on another's.
         {"File > Open, a name typed into a folder that stalls before one in the folder shown", false,
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, "nos", "Demo.plt", "Demo.plt", "Demo.plt", "Demo.plt", false,
-         false, "../stalled/Plate.plt"},
+         false, "../stalled/Plate.plt", 300},
     };
     return rows;
 }
@@ -504,7 +510,7 @@ int RunSlowRow(const SlowRow& row)
         ::mkdir((top + "/stalled").c_str(), 0700);
         stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
     }
-    if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+    if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
     if (::chdir(row.fromAbove ? top.c_str() : slow.c_str()) != 0) return 1;
     TTestHook hook;
     hook.AnswerMessageBox(IDYES);  // the question whether to replace the file there
@@ -515,7 +521,7 @@ int RunSlowRow(const SlowRow& row)
         ++faults;
     };
     // A key, an answer of the folder: each handled at once, never waiting on the folder.
-    const long long limit = test::OwnBoundLimitMs(100, 50, 300);
+    const long long limit = test::OwnBoundLimitMs(100, 50, row.requestMs);
     // The folder is looked at before it is shown, then listed: a few seconds at 0.3 s a request.
     const long long patience = static_cast<long long>(20000 * test::Patience());
     // The user's thread seen from a timer of its own: the longest it was held between two beats
@@ -535,7 +541,7 @@ int RunSlowRow(const SlowRow& row)
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const std::vector<std::string> names = FileDialogNames(row.listed, static_cast<int>(patience));
         if (std::find(names.begin(), names.end(), row.listed) == names.end()) fault("the folder was not listed");
-        if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+        if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
         dialog->activateWindow();
         QApplication::setActiveWindow(dialog);
         field->setFocus();
