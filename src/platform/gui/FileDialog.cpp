@@ -309,8 +309,11 @@ struct NameAnswer {
 // handled. A folder is given up on only while one request makes no progress, never for being
 // slow: a folder answering each request after seconds is waited for.
 
-// How long one request may go unanswered before its folder counts as not answering.
-constexpr qint64 kRequestBoundMs = 10000;
+// One request may go unanswered for as long as the file service waits for one of a read or a
+// write (RequestWaitMs) before its folder counts as not answering: the dialog judges a folder as
+// every other step on the user's files does, so a folder a save would wait for is never said not
+// to answer in the dialog. A look at a name deep in a network folder that keeps no names is one
+// call of the system but a request of the folder for each folder on the way.
 
 qint64 SteadyMs()
 {
@@ -386,7 +389,7 @@ public:
     // The name of the request that has waited past the bound, or empty.
     QString Unanswered() const
     {
-        if (ended_ || SteadyMs() - lastProgress_ < kRequestBoundMs) return {};
+        if (ended_ || SteadyMs() - lastProgress_ < RequestWaitMs()) return {};
         std::lock_guard<std::mutex> guard(m_);
         return at_;
     }

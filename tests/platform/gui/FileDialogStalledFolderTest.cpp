@@ -43,6 +43,7 @@
 #include "StalledFolder.h"
 #include "StallingFolder.h"
 #include "ThreadWaited.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -236,6 +237,9 @@ int RunWay(const Way& way)
         last = clock.elapsed();
     });
     beat.start(20);
+    // A request that never comes is given up on at the request bound: cut, so that the ways end
+    // sooner.
+    SetRequestWaitMs(4000);
     if (!way.before(f, offered)) return f.stall && !f.stall->Stalls() ? 77 : 1;
     bool cancelled = false;
     WhenFileDialogRuns([&] {
@@ -441,31 +445,37 @@ struct SlowRow {
     const char* inStalled;
     // How long the slow folder takes to answer each request.
     int requestMs;
+    // How long the folder stops answering from the Return on, before it answers again.
+    int pauseMs;
 };
 
 const std::vector<SlowRow>& SlowRows()
 {
     static const std::vector<SlowRow> rows = {
         {"File > Open, a plate named whole", false, "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt",
-         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr, 300},
+         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr, 300, 0},
         {"File > Save as, a new name without its ending", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
-         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300},
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0},
         {"Export data, in a folder slowed after it was listed", true, "Text (*.txt)|*.txt|All (*.*)|*", "txt", nullptr,
-         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr, 300},
+         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr, 300, 0},
         {"Import identifications, a name not there typed first", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr,
-         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr, 300},
+         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr, 300, 0},
         {"Report file save, a name there to replace", true, "Reports (*.qrp)|*.qrp", "qrp", "Rep.qrp", nullptr, "Rep",
-         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr, 300},
+         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr, 300, 0},
         {"A picture for a report, its folder typed", false, "Pictures (*.bmp)|*.bmp", "", "logo.bmp", nullptr,
-         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr, 300},
+         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr, 300, 0},
         // A folder slower than the dialog's bound of a look in all, not than its bound of one
         // request: waited for, never said not to answer.
         {"Import identifications, 3 s a request", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr, "nos", "ids.txt",
-         "ids.txt", "ids.txt", "ids.txt", true, false, nullptr, 3000},
+         "ids.txt", "ids.txt", "ids.txt", true, false, nullptr, 3000, 0},
+        // A pause of a network folder longer than the dialog's old bound of a request, shorter
+        // than the one every read and write of a file waits: the Return acts once it answers.
+        {"File > Save as, the folder pausing at the Return", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 11000},
         // What the dialog answers of one folder never waits on another's.
         {"File > Open, a name typed into a folder that stalls before one in the folder shown", false,
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, "nos", "Demo.plt", "Demo.plt", "Demo.plt", "Demo.plt", false,
-         false, "../stalled/Plate.plt", 300},
+         false, "../stalled/Plate.plt", 300, 0},
     };
     return rows;
 }
@@ -593,8 +603,13 @@ int RunSlowRow(const SlowRow& row)
         // The first Return opens (saves) the name, once the folder answered whether it is there;
         // the key itself is handled at once. The window system leaves the keyboard with the name
         // field while the completion's list shows.
+        if (row.pauseMs) folder.Stall();
         const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
         if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        if (row.pauseMs) {
+            Within(row.pauseMs, [] { return false; });
+            folder.Answer();
+        }
         const QString named = field->text();
         acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
