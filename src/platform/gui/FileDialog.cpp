@@ -111,54 +111,6 @@ std::set<std::string> MountPoints()
     return points;
 }
 
-// 0 when the dialog may list the folder, else the errno of the look (ETIMEDOUT: it, or a mount
-// point or link in it, did not answer within the bound; ENOTDIR, ENOENT, EACCES...). stalled
-// takes the name that did not answer, when asked for.
-int ListingRefusal(const QString& folder, QString* stalled = nullptr)
-{
-    const std::string path = QDir::cleanPath(folder).toStdString();
-    if (path.empty()) return ENOENT;
-    auto names = std::make_shared<std::vector<std::pair<std::string, unsigned char>>>();
-    // Looked at as "folder/.": it is the folder itself that is marked as not answering.
-    const std::string self = path == "/" ? std::string("/.") : path + "/.";
-    const int error = LookWithin(self, [path, names] {
-        DIR* dir = ::opendir(path.c_str());
-        if (!dir) return errno;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names->emplace_back(name, entry->d_type);
-        }
-        ::closedir(dir);
-        return 0;
-    });
-    if (error != 0) {
-        if (stalled) *stalled = QString::fromStdString(path);
-        return error;
-    }
-    const std::set<std::string> points = MountPoints();
-    const std::string prefix = path == "/" ? path : path + "/";
-    for (const auto& [name, type] : *names) {
-        const std::string entry = prefix + name;
-        if (type != DT_LNK && type != DT_UNKNOWN && points.count(entry) == 0) continue;
-        struct stat st;
-        // Looked at below itself, so that only the name that stalls is marked, never its folder.
-        if (StatWithin(entry + "/.", st) == ETIMEDOUT) {
-            if (stalled) *stalled = QString::fromStdString(entry);
-            return ETIMEDOUT;
-        }
-    }
-    return 0;
-}
-
-// Whether a folder remembered for the dialog (its sidebar, its history) can be shown: it and each
-// folder above it answer.
-bool FolderAnswersWithin(const QString& folder)
-{
-    struct stat st;
-    const std::string path = QDir::cleanPath(folder).toStdString();
-    return !path.empty() && StatWithin(path == "/" ? path : path + "/.", st) != ETIMEDOUT;
-}
-
 // The name typed (absolute, or in the folder shown), as the toolkit takes it while it is typed.
 QString TypedName(const QString& typed, const QString& shown)
 {
@@ -171,19 +123,6 @@ QString FolderOfName(const QString& path)
 {
     const int slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// Whether a name typed can be looked at: its folder answers, and the name itself (a mount point
-// that stalls) does. A folder found not to answer is not looked at again while its look waits.
-// The folder that does not answer in failed, when asked for.
-bool TypedNameAnswers(const QString& path, QString* failed = nullptr)
-{
-    for (const QString& step : {FolderOfName(path), path})
-        if (!FolderAnswersWithin(step)) {
-            if (failed) *failed = step;
-            return false;
-        }
-    return true;
 }
 
 // The folders the user was told about for the dialog being opened: each is told once.
@@ -326,12 +265,12 @@ private:
 // ------------------------------------------------------------ the name typed, looked at aside
 //
 // A name typed is a file the dialog must look at: whether it is there (Open greys for a name that
-// is not), whether it is a folder (Save then opens it), what the default ending adds. Open and
-// Save look at it once, within the file service's bound for each look; while the user types,
-// each key asks again, and a folder answering slowly (a network folder over a slow line) held
-// every key for the time of several answers. So the keys never wait: what the name is, and
-// whether the completion may read the folder it completes in, is asked on a thread of its own,
-// and shown when the answer comes, for the name still typed.
+// is not), whether it is a folder (Save then opens it), what the default ending adds. While the
+// user types, each key asks again, and a folder answering slowly (a network folder over a slow
+// line) held every key for the time of several answers. So the keys never wait: what the name
+// is, and whether the completion may read the folder it completes in, is looked at aside as the
+// dialog looks at a folder it goes to (FolderLook, NameLooks), and shown when the answer comes,
+// for the name still typed.
 
 // A name typed, taken as Open and Save take it: in the folder shown unless absolute, a leading
 // "~" the home folder (unless a file of that name is there), the default ending added to a name
@@ -339,29 +278,11 @@ private:
 struct TakenName {
     QString path;
     // Of the look at path: 0 (st filled), ENOENT..., ETIMEDOUT when it, or its folder, did not
-    // answer (failed: which).
+    // answer.
     int looked = 0;
     struct stat st {};
-    QString failed;
     bool Folder() const { return looked == 0 && S_ISDIR(st.st_mode); }
 };
-
-TakenName TakeTypedName(const QString& typed, const QString& shown, const QString& defaultSuffix)
-{
-    TakenName taken;
-    QString path = QDir::isAbsolutePath(typed) ? typed : QDir(shown).absoluteFilePath(typed);
-    struct stat st {};
-    if ((typed == u"~" || typed.startsWith(u"~/")) && StatWithin(path.toStdString(), st) == ENOENT)
-        path = QDir::homePath() + typed.mid(1);
-    const bool isFolder = StatWithin(path.toStdString(), st) == 0 && S_ISDIR(st.st_mode);
-    if (!defaultSuffix.isEmpty() && !isFolder && !QFileInfo(path).fileName().contains(u'.'))
-        path += u'.' + defaultSuffix;
-    taken.path = path;
-    // The folder first, so that the one that does not answer is the one marked and told.
-    taken.looked = TypedNameAnswers(path, &taken.failed) ? StatWithin(path.toStdString(), taken.st) : ETIMEDOUT;
-    if (taken.looked == ETIMEDOUT && taken.failed.isEmpty()) taken.failed = FolderOfName(path);
-    return taken;
-}
 
 struct NameQuestion {
     QString typed, shown, defaultSuffix;
@@ -373,62 +294,8 @@ struct NameAnswer {
     NameQuestion asked;
     TakenName taken;
     bool wayLists = false;
-};
-
-// Asks the questions about the names typed on a thread of its own, one at a time: while one is
-// looked at, only the last name typed waits its turn. Every look in it is bounded by the file
-// service, so the thread ends. The answers go to take on the user's thread, until the asker ends.
-class NameLooks {
-public:
-    explicit NameLooks(std::function<void(const NameAnswer&)> take) : shared_(std::make_shared<Shared>())
-    {
-        shared_->take = std::move(take);
-    }
-    ~NameLooks() { shared_->take = nullptr; }
-    NameLooks(const NameLooks&) = delete;
-    NameLooks& operator=(const NameLooks&) = delete;
-
-    void Ask(NameQuestion question)
-    {
-        std::lock_guard<std::mutex> guard(shared_->m);
-        shared_->next = std::move(question);
-        if (shared_->busy) return;
-        shared_->busy = true;
-        std::thread([shared = shared_] {
-            for (;;) {
-                NameQuestion question;
-                {
-                    std::lock_guard<std::mutex> guard(shared->m);
-                    if (!shared->next) {
-                        shared->busy = false;
-                        return;
-                    }
-                    question = std::move(*shared->next);
-                    shared->next.reset();
-                }
-                NameAnswer answer;
-                answer.taken = TakeTypedName(question.typed, question.shown, question.defaultSuffix);
-                answer.wayLists = !question.way.isEmpty() && ListingRefusal(question.way) != ETIMEDOUT;
-                answer.asked = std::move(question);
-                // take is only read and cleared on the user's thread.
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [shared, answer = std::move(answer)] {
-                        if (shared->take) shared->take(answer);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }).detach();
-    }
-
-private:
-    struct Shared {
-        std::mutex m;
-        bool busy = false;
-        std::optional<NameQuestion> next;
-        std::function<void(const NameAnswer&)> take;
-    };
-    std::shared_ptr<Shared> shared_;
+    // The folders on the way, down to it, with all the list asks of them known.
+    std::vector<std::pair<QString, QFileInfo>> wayChain;
 };
 
 // ------------------------------------------------------------ the folders gone to, looked at aside
@@ -442,8 +309,11 @@ private:
 // handled. A folder is given up on only while one request makes no progress, never for being
 // slow: a folder answering each request after seconds is waited for.
 
-// How long one request may go unanswered before its folder counts as not answering.
-constexpr qint64 kRequestBoundMs = 10000;
+// One request may go unanswered for as long as the file service waits for one of a read or a
+// write (RequestWaitMs) before its folder counts as not answering: the dialog judges a folder as
+// every other step on the user's files does, so a folder a save would wait for is never said not
+// to answer in the dialog. A look at a name deep in a network folder that keeps no names is one
+// call of the system but a request of the folder for each folder on the way.
 
 qint64 SteadyMs()
 {
@@ -467,7 +337,10 @@ public:
     static std::shared_ptr<FolderLook> Start(const QString& folder)
     {
         auto look = std::make_shared<FolderLook>(QDir::cleanPath(folder));
-        std::thread([look] { look->Run(); }).detach();
+        std::thread([look] {
+            look->Run();
+            look->ended_ = true;
+        }).detach();
         return look;
     }
 
@@ -475,7 +348,28 @@ public:
     static std::shared_ptr<FolderLook> StartName(const QString& typed, const QString& shown, const QString& defaultSuffix)
     {
         auto look = std::make_shared<FolderLook>(QDir::cleanPath(shown));
-        std::thread([look, typed, shown, defaultSuffix] { look->RunName(typed, shown, defaultSuffix); }).detach();
+        std::thread([look, typed, shown, defaultSuffix] {
+            look->RunName(typed, shown, defaultSuffix);
+            look->ended_ = true;
+        }).detach();
+        return look;
+    }
+
+    // Looks at what the name typed asks (NameQuestion): the name, as StartName, when one is
+    // typed, and the folder the completion would read, as Start, when it asks for one.
+    static std::shared_ptr<FolderLook> StartQuestion(const NameQuestion& question)
+    {
+        auto look = std::make_shared<FolderLook>(QDir::cleanPath(question.way.isEmpty() ? question.shown : question.way));
+        std::thread([look, question] {
+            if (!question.typed.isEmpty()) look->RunName(question.typed, question.shown, question.defaultSuffix);
+            // The folder shown, and those above it, the list knows already: only its listing is
+            // looked at again.
+            if (!question.way.isEmpty()) {
+                if (QDir::cleanPath(question.way) == QDir::cleanPath(question.shown)) look->answer_.error = look->ReadAsListed();
+                else look->Run();
+            }
+            look->ended_ = true;
+        }).detach();
         return look;
     }
 
@@ -495,7 +389,7 @@ public:
     // The name of the request that has waited past the bound, or empty.
     QString Unanswered() const
     {
-        if (ended_ || SteadyMs() - lastProgress_ < kRequestBoundMs) return {};
+        if (ended_ || SteadyMs() - lastProgress_ < RequestWaitMs()) return {};
         std::lock_guard<std::mutex> guard(m_);
         return at_;
     }
@@ -547,7 +441,6 @@ private:
             path += u'.' + defaultSuffix;
         taken_.path = path;
         taken_.looked = Stat(path, taken_.st);
-        ended_ = true;
     }
 
     void Run()
@@ -570,7 +463,6 @@ private:
         }
         if (answer_.error == 0) answer_.error = ReadAsListed();
         Progress(folder_);
-        ended_ = true;
     }
 
     // The folder read as its listing reads it: a mount point or a link in it looked at by
@@ -608,6 +500,79 @@ private:
     QString at_;
     FolderAnswer answer_;
     TakenName taken_;
+};
+
+// The questions about the names typed, each looked at by a FolderLook of its own: the answers
+// come as the folder gives them, for the last name typed in each folder (a name typed while the
+// one before in its folder is looked at waits its turn). A folder that leaves a request of a look
+// unanswered for the dialog's bound is answered as not known (the name stays to be tried, the
+// completion does not read there), and names typed elsewhere meanwhile are looked at all the
+// same: one folder that stalls holds no answer of another. Followed from the user's thread.
+class NameLooks {
+public:
+    explicit NameLooks(std::function<void(const NameAnswer&)> take) : take_(std::move(take)) {}
+
+    // The name and the way, each a look of its own: the name is answered without waiting for
+    // the listing of the way.
+    void Ask(const NameQuestion& question)
+    {
+        NameQuestion name = question, way = question;
+        name.way.clear();
+        way.typed.clear();
+        Slot& named = slots_[FolderOfName(TypedName(name.typed, name.shown))];
+        Put(named, std::move(name));
+        if (!way.way.isEmpty()) Put(ways_[way.way], std::move(way));
+    }
+
+    void Follow()
+    {
+        std::vector<NameAnswer> answers;
+        for (std::map<QString, Slot>* slots : {&slots_, &ways_}) {
+            for (auto& [folder, slot] : *slots) {
+                if (!slot.look) continue;
+                NameAnswer answer;
+                answer.asked = slot.asked;
+                if (slot.look->Ended()) {
+                    answer.taken = slot.look->Taken();
+                    // A folder the completion reads that is not there lists nothing: it answered.
+                    answer.wayLists = !answer.asked.way.isEmpty();
+                    if (slot.look->Answer().error == 0) answer.wayChain = slot.look->Answer().chain;
+                } else if (!slot.look->Unanswered().isEmpty()) {
+                    // Left to end by itself.
+                    answer.taken.looked = ETIMEDOUT;
+                } else {
+                    continue;
+                }
+                slot.look.reset();
+                if (slot.next) {
+                    Start(slot, std::move(*slot.next));
+                    slot.next.reset();
+                }
+                answers.push_back(std::move(answer));
+            }
+        }
+        for (const NameAnswer& answer : answers) take_(answer);
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<FolderLook> look;
+        NameQuestion asked;
+        std::optional<NameQuestion> next;
+    };
+    static void Start(Slot& slot, NameQuestion question)
+    {
+        slot.look = FolderLook::StartQuestion(question);
+        slot.asked = std::move(question);
+    }
+    static void Put(Slot& slot, NameQuestion question)
+    {
+        if (slot.look) slot.next = std::move(question);
+        else Start(slot, std::move(question));
+    }
+    std::function<void(const NameAnswer&)> take_;
+    // The names, by their folder; the ways the completion reads, by themselves.
+    std::map<QString, Slot> slots_, ways_;
 };
 
 // The sidebar's way to a folder, which the toolkit gives only by a signal of a private class.
@@ -928,6 +893,8 @@ private:
     void TakeAnswer(const NameAnswer& answer)
     {
         if (!answer.asked.way.isEmpty()) {
+            // The list then asks nothing of these folders on this thread as the completion reads.
+            MakeKnown(answer.wayChain);
             ways_[answer.asked.way] = {answer.wayLists, clock_.elapsed()};
             if (answer.asked.way == completionWaitsFor_) {
                 completionWaitsFor_.clear();
@@ -936,7 +903,7 @@ private:
         }
         QLineEdit* field = NameField();
         // An answer for a name typed over, or for another folder, is left.
-        if (!field || field->text() != answer.asked.typed ||
+        if (!field || answer.asked.typed.isEmpty() || field->text() != answer.asked.typed ||
             QDir::cleanPath(directory().absolutePath()) != QDir::cleanPath(answer.asked.shown))
             return;
         // A name whose folder does not answer stays to be tried: Open (Save) says so.
@@ -1064,6 +1031,7 @@ private:
         following_ = true;
         FollowRemembered();
         FollowName();
+        looks_.Follow();
         if (!look_) {
             following_ = false;
             return;

@@ -43,6 +43,7 @@
 #include "StalledFolder.h"
 #include "StallingFolder.h"
 #include "ThreadWaited.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/TestHook.h"
@@ -236,6 +237,9 @@ int RunWay(const Way& way)
         last = clock.elapsed();
     });
     beat.start(20);
+    // A request that never comes is given up on at the request bound: cut, so that the ways end
+    // sooner.
+    SetRequestWaitMs(4000);
     if (!way.before(f, offered)) return f.stall && !f.stall->Stalls() ? 77 : 1;
     bool cancelled = false;
     WhenFileDialogRuns([&] {
@@ -437,23 +441,41 @@ struct SlowRow {
     // The folder listed at full speed, slowed only afterwards; and the dialog started in the
     // folder holding the slow one.
     bool slowedAfterListing, fromAbove;
+    // Typed first and wiped, before notThere: a name in a folder beside that never answers.
+    const char* inStalled;
+    // How long the slow folder takes to answer each request.
+    int requestMs;
+    // How long the folder stops answering from the Return on, before it answers again.
+    int pauseMs;
 };
 
 const std::vector<SlowRow>& SlowRows()
 {
     static const std::vector<SlowRow> rows = {
         {"File > Open, a plate named whole", false, "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt",
-         "Demo.plt", "Demo.plt", "Demo.plt", false, false},
+         "Demo.plt", "Demo.plt", "Demo.plt", false, false, nullptr, 300, 0},
         {"File > Save as, a new name without its ending", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
-         "Copy.plt", "Demo.plt", nullptr, false, false},
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0},
         {"Export data, in a folder slowed after it was listed", true, "Text (*.txt)|*.txt|All (*.*)|*", "txt", nullptr,
-         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false},
+         nullptr, "Results", "Results.txt", "ids.txt", nullptr, true, false, nullptr, 300, 0},
         {"Import identifications, a name not there typed first", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr,
-         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false},
+         "nos", "ids.txt", "ids.txt", "ids.txt", "ids.txt", false, false, nullptr, 300, 0},
         {"Report file save, a name there to replace", true, "Reports (*.qrp)|*.qrp", "qrp", "Rep.qrp", nullptr, "Rep",
-         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false},
+         "Rep.qrp", "Rep.qrp", "Rep.qrp", false, false, nullptr, 300, 0},
         {"A picture for a report, its folder typed", false, "Pictures (*.bmp)|*.bmp", "", "logo.bmp", nullptr,
-         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true},
+         "slow/logo.bmp", "logo.bmp", "slow", "logo.bmp", false, true, nullptr, 300, 0},
+        // A folder slower than the dialog's bound of a look in all, not than its bound of one
+        // request: waited for, never said not to answer.
+        {"Import identifications, 3 s a request", false, "Text (*.txt)|*.txt|All (*.*)|*", "", nullptr, "nos", "ids.txt",
+         "ids.txt", "ids.txt", "ids.txt", true, false, nullptr, 3000, 0},
+        // A pause of a network folder longer than the dialog's old bound of a request, shorter
+        // than the one every read and write of a file waits: the Return acts once it answers.
+        {"File > Save as, the folder pausing at the Return", true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy",
+         "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 11000},
+        // What the dialog answers of one folder never waits on another's.
+        {"File > Open, a name typed into a folder that stalls before one in the folder shown", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, "nos", "Demo.plt", "Demo.plt", "Demo.plt", "Demo.plt", false,
+         false, "../stalled/Plate.plt", 300, 0},
     };
     return rows;
 }
@@ -493,7 +515,12 @@ int RunSlowRow(const SlowRow& row)
     }
     for (const char* name : {"Demo.plt", "Other.plt", "ids.txt"}) folder.Put(name, "content");
     if (row.there) folder.Put(row.there, "content");
-    if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+    std::unique_ptr<test::StallingFolder> stalled;
+    if (row.inStalled) {
+        ::mkdir((top + "/stalled").c_str(), 0700);
+        stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
+    }
+    if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
     if (::chdir(row.fromAbove ? top.c_str() : slow.c_str()) != 0) return 1;
     TTestHook hook;
     hook.AnswerMessageBox(IDYES);  // the question whether to replace the file there
@@ -504,7 +531,7 @@ int RunSlowRow(const SlowRow& row)
         ++faults;
     };
     // A key, an answer of the folder: each handled at once, never waiting on the folder.
-    const long long limit = test::OwnBoundLimitMs(100, 50, 300);
+    const long long limit = test::OwnBoundLimitMs(100, 50, row.requestMs);
     // The folder is looked at before it is shown, then listed: a few seconds at 0.3 s a request.
     const long long patience = static_cast<long long>(20000 * test::Patience());
     // The user's thread seen from a timer of its own: the longest it was held between two beats
@@ -524,7 +551,7 @@ int RunSlowRow(const SlowRow& row)
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const std::vector<std::string> names = FileDialogNames(row.listed, static_cast<int>(patience));
         if (std::find(names.begin(), names.end(), row.listed) == names.end()) fault("the folder was not listed");
-        if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(300));
+        if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
         dialog->activateWindow();
         QApplication::setActiveWindow(dialog);
         field->setFocus();
@@ -545,9 +572,17 @@ int RunSlowRow(const SlowRow& row)
                 QTest::qWait(60);
             }
         };
+        if (row.inStalled) {
+            type(row.inStalled);
+            // Its looks are under way when the next name is typed.
+            QTest::qWait(200);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
         if (row.notThere) {
             type(row.notThere);
-            if (!Within(patience, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
+            // A few requests of the slow folder: far less than the bound of one that stalls.
+            const long long greyed = row.inStalled ? static_cast<long long>(6000 * test::Patience()) : patience;
+            if (!Within(greyed, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
                 fault(std::string("Open was not greyed for \"") + row.notThere + "\", which is not there");
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         }
@@ -568,8 +603,13 @@ int RunSlowRow(const SlowRow& row)
         // The first Return opens (saves) the name, once the folder answered whether it is there;
         // the key itself is handled at once. The window system leaves the keyboard with the name
         // field while the completion's list shows.
+        if (row.pauseMs) folder.Stall();
         const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
         if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        if (row.pauseMs) {
+            Within(row.pauseMs, [] { return false; });
+            folder.Answer();
+        }
         const QString named = field->text();
         acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
