@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -235,14 +237,62 @@ void NoteAnswered(const std::string& folder)
     gAnsweredFolders.insert(folder);
 }
 
-// The request bound for a request in folder.
+// The mount points of the system, from the kernel's own list, which never waits on a folder.
+std::vector<std::string> MountPoints()
+{
+    std::vector<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "id parent major:minor root mount-point ...", with octal escapes for blanks.
+        std::istringstream fields(line);
+        std::string field, point;
+        for (int i = 0; i < 5 && fields >> field; ++i) {
+        }
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size()) {
+                point += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                point += field[i];
+            }
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+// Whether below lies under above, on the same file system: no mount point between them.
+bool BelowOnTheSameMount(const std::string& above, const std::string& below)
+{
+    const bool under = above == "/" ? below.size() > 1 && below[0] == '/'
+                                    : below.size() > above.size() && below.compare(0, above.size(), above) == 0 &&
+                                          below[above.size()] == '/';
+    if (!under) return false;
+    for (const std::string& point : MountPoints())
+        if (point.size() > above.size() && point.size() <= below.size() && below.compare(0, point.size(), point) == 0 &&
+            (point.size() == below.size() || below[point.size()] == '/') && point.compare(0, above.size(), above) == 0)
+            return false;
+    return true;
+}
+
+// The request bound for a request in folder: the start's short one only for a folder that has
+// not answered yet, nor one above it, nor one below it on its file system (a subfolder of the
+// settings folder asks the same file system that answered, slowly or not).
 int RequestWaitMsIn(const std::string& folder)
 {
     if (gRequestCapMs > 0 && gCapUntilAnswered) {
-        std::lock_guard<std::mutex> guard(gStalledMutex);
-        for (auto at = gAnsweredFolders.lower_bound(folder);
-             at != gAnsweredFolders.end() && at->compare(0, folder.size(), folder) == 0; ++at)
-            if (at->size() == folder.size() || folder == "/" || (*at)[folder.size()] == '/') return gRequestWaitMs;
+        std::vector<std::string> above;
+        {
+            std::lock_guard<std::mutex> guard(gStalledMutex);
+            for (auto at = gAnsweredFolders.lower_bound(folder);
+                 at != gAnsweredFolders.end() && at->compare(0, folder.size(), folder) == 0; ++at)
+                if (at->size() == folder.size() || folder == "/" || (*at)[folder.size()] == '/') return gRequestWaitMs;
+            for (const std::string& answered : gAnsweredFolders)
+                if (folder.compare(0, answered.size(), answered) == 0) above.push_back(answered);
+        }
+        for (const std::string& answered : above)
+            if (BelowOnTheSameMount(answered, folder)) return gRequestWaitMs;
     }
     return RequestWaitMs();
 }

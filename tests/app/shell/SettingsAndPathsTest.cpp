@@ -295,13 +295,20 @@ TEST(AppPathsTest, ASettingsFolderThatAnswersSlowlyAtTheStartIsReadNotGivenUp)
     const std::string ini = env.config + "/VYN.INI";
     std::string mine;
     ASSERT_TRUE(ReadWholeFile(ini, mine));
-    std::string port;
+    // The registry store, in a folder of its own below the settings folder.
+    const std::string store = RegistryFilePath(HKEY_LOCAL_MACHINE);
+    ASSERT_EQ(store.rfind(env.config + "/", 0), 0u) << store;
+    ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, kSetupKey, "SysFilesDir", "/mine"), ERROR_SUCCESS);
+    std::string myStore;
+    ASSERT_TRUE(ReadWholeFile(store, myStore));
+    std::string port, files;
     bool answered = false;
     std::vector<std::string> texts;
     {
         vyn::test::StallingFolder folder(env.config);
         if (!folder.Works()) GTEST_SKIP() << folder.Why();
         folder.Put("VYN.INI", mine);
+        folder.Put(store.substr(env.config.size() + 1), myStore);
         // Each request under the start's bound, a call of two over it (the bound cut to keep the
         // test short, the requests with it).
         folder.SlowBy(std::chrono::milliseconds(700));
@@ -310,6 +317,8 @@ TEST(AppPathsTest, ASettingsFolderThatAnswersSlowlyAtTheStartIsReadNotGivenUp)
         answered = StatWithin(env.config + "/.", seen) == 0;
         // One value read as the start reads each (the whole settings file each time).
         port = ProfileGetString(kAppSection, "port", "");
+        char value[64] = "";
+        if (RegReadValue(HKEY_LOCAL_MACHINE, kSetupKey, "SysFilesDir", value, sizeof value) > 0) files = value;
         texts = StartupProblems(2, answered, true);
         CapRequestWaitMs(0);
         EXPECT_TRUE(FolderAnswers(env.config)) << "a folder that answered was taken as not answering";
@@ -318,6 +327,7 @@ TEST(AppPathsTest, ASettingsFolderThatAnswersSlowlyAtTheStartIsReadNotGivenUp)
     ForgetReadsGivenUpOn();
     EXPECT_TRUE(answered);
     EXPECT_EQ(port, "mine") << "the settings were not read";
+    EXPECT_EQ(files, "/mine") << "the registry store, below the folder that answered, was not read";
     for (const std::string& text : texts) EXPECT_EQ(text.find("does not answer"), std::string::npos) << text;
 }
 
