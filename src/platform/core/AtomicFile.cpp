@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -235,31 +234,6 @@ void NoteAnswered(const std::string& folder)
     if (!gCapUntilAnswered) return;
     std::lock_guard<std::mutex> guard(gStalledMutex);
     gAnsweredFolders.insert(folder);
-}
-
-// The mount points of the system, from the kernel's own list, which never waits on a folder.
-std::vector<std::string> MountPoints()
-{
-    std::vector<std::string> points;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // "id parent major:minor root mount-point ...", with octal escapes for blanks.
-        std::istringstream fields(line);
-        std::string field, point;
-        for (int i = 0; i < 5 && fields >> field; ++i) {
-        }
-        for (std::size_t i = 0; i < field.size(); ++i) {
-            if (field[i] == '\\' && i + 3 < field.size()) {
-                point += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-                i += 3;
-            } else {
-                point += field[i];
-            }
-        }
-        points.push_back(point);
-    }
-    return points;
 }
 
 // Whether below lies under above, on the same file system: no mount point between them.
@@ -1874,6 +1848,31 @@ HeldAsListed HoldAsListed(FileHold& hold, const std::string& path, std::string_v
     hold.Release();
     now.clear();
     return HeldAsListed::Changed;
+}
+
+std::set<std::string> MountPoints()
+{
+    std::set<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "id parent major:minor root mount-point ...", octal escapes for spaces and the like.
+        std::size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+        if (at == std::string::npos) continue;
+        const std::size_t end = line.find(' ', at + 1);
+        std::string raw = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1), point;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point += static_cast<char>(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                point += raw[i];
+            }
+        }
+        points.insert(point);
+    }
+    return points;
 }
 
 }  // namespace vyn

@@ -21,6 +21,7 @@
 #include <functional>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -337,6 +338,8 @@ void SetLandedLateHook(std::function<void(const std::string& path, bool landed)>
 bool IsGivenUp(int error);
 // The file of this thread's last read or write given up on, for the message that names it.
 const std::string& GivenUpPath();
+// The mount points of the system, from the kernel's own list, which never waits on a folder.
+std::set<std::string> MountPoints();
 // Whether the folder, or one above it, did not answer its last look (the look has not ended).
 bool FolderAnswers(const std::string& folder);
 // Whether no look or change is still waiting on a folder that did not answer.

@@ -24,7 +24,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,32 +83,6 @@ bool MayWriteKnown(TWindow* parent, const std::string& path, const TDocument* sa
 // at first, within the file service's bound, as the listing would look at it: the folder read,
 // and each name in it that leads to another file system (a mount point) or elsewhere (a link)
 // looked at by itself.
-
-// The mount points of the system (the kernel's own list, which never stalls).
-std::set<std::string> MountPoints()
-{
-    std::set<std::string> points;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // "id parent major:minor root mount-point ...", octal escapes for spaces and the like.
-        std::size_t at = 0;
-        for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
-        if (at == std::string::npos) continue;
-        const std::size_t end = line.find(' ', at + 1);
-        std::string raw = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1), point;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 3 < raw.size()) {
-                point += static_cast<char>(std::stoi(raw.substr(i + 1, 3), nullptr, 8));
-                i += 3;
-            } else {
-                point += raw[i];
-            }
-        }
-        points.insert(point);
-    }
-    return points;
-}
 
 // The name typed (absolute, or in the folder shown), as the toolkit takes it while it is typed.
 QString TypedName(const QString& typed, const QString& shown)

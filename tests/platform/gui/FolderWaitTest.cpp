@@ -43,17 +43,27 @@ QPushButton* CancelOf(QWidget* window)
     return nullptr;
 }
 
+// A temporary folder for the test's own file system, removed once it is unmounted.
+struct MadeFolder {
+    MadeFolder()
+    {
+        char made[] = "/tmp/vyn-folderwait-XXXXXX";
+        if (::mkdtemp(made)) dir = made;
+    }
+    ~MadeFolder()
+    {
+        if (!dir.empty()) ::rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
 TEST(FolderWait, NothingElseRunsWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp)
 {
-    char made[] = "/tmp/vyn-folderwait-XXXXXX";
-    ASSERT_NE(::mkdtemp(made), nullptr);
-    struct Gone {
-        std::string dir;
-        ~Gone() { ::rmdir(dir.c_str()); }
-    } gone{made};
-    test::StallingFolder folder(made);
+    const MadeFolder made;
+    ASSERT_FALSE(made.dir.empty());
+    test::StallingFolder folder(made.dir);
     if (!folder.Works()) GTEST_SKIP() << folder.Why();
-    const std::string path = std::string(made) + "/Demo.plt";
+    const std::string path = made.dir + "/Demo.plt";
     folder.Put("Demo.plt", "old");
     const std::string content(256 * 1024, 'x');
     // As the program's application object does at its start.
@@ -142,13 +152,9 @@ TEST(FolderWait, NothingElseRunsWhileASlowFolderIsWrittenAndCancelGivesTheWaitUp
 // that moment in all, naming the file waited for in its caption as well as in its text.
 TEST(FolderWait, ManyShortWaitsOfOneStepShowTheWaitOnceTheyLastAMomentInAll)
 {
-    char made[] = "/tmp/vyn-folderwait-XXXXXX";
-    ASSERT_NE(::mkdtemp(made), nullptr);
-    struct Gone {
-        std::string dir;
-        ~Gone() { ::rmdir(dir.c_str()); }
-    } gone{made};
-    test::StallingFolder folder(made);
+    const MadeFolder made;
+    ASSERT_FALSE(made.dir.empty());
+    test::StallingFolder folder(made.dir);
     if (!folder.Works()) GTEST_SKIP() << folder.Why();
     folder.Put("Demo.plt", "old");
     InstallFileWaitShow();
@@ -178,7 +184,7 @@ TEST(FolderWait, ManyShortWaitsOfOneStepShowTheWaitOnceTheyLastAMomentInAll)
     watch.start = std::chrono::steady_clock::now();
     for (int look = 0; look < 6; ++look) {
         struct stat st {};
-        ASSERT_EQ(StatWithin(std::string(made) + "/Demo.plt", st), 0);
+        ASSERT_EQ(StatWithin(made.dir + "/Demo.plt", st), 0);
     }
     const long long tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - watch.start).count();
@@ -190,7 +196,7 @@ TEST(FolderWait, ManyShortWaitsOfOneStepShowTheWaitOnceTheyLastAMomentInAll)
     QCoreApplication::processEvents();
     watch.shownAfterMs = -1;
     struct stat st {};
-    ASSERT_EQ(StatWithin(std::string(made) + "/Demo.plt", st), 0);
+    ASSERT_EQ(StatWithin(made.dir + "/Demo.plt", st), 0);
     EXPECT_EQ(watch.shownAfterMs, -1) << "a new step showed the wait at once";
 }
 
