@@ -236,14 +236,14 @@ void NoteAnswered(const std::string& folder)
     gAnsweredFolders.insert(folder);
 }
 
-// Whether below lies under above, on the same file system: no mount point between them.
-bool BelowOnTheSameMount(const std::string& above, const std::string& below)
+// Whether below lies under above, on the same file system: no mount point of points between them.
+bool BelowOnTheSameMount(const std::string& above, const std::string& below, const std::set<std::string>& points)
 {
     const bool under = above == "/" ? below.size() > 1 && below[0] == '/'
                                     : below.size() > above.size() && below.compare(0, above.size(), above) == 0 &&
                                           below[above.size()] == '/';
     if (!under) return false;
-    for (const std::string& point : MountPoints())
+    for (const std::string& point : points)
         if (point.size() > above.size() && point.size() <= below.size() && below.compare(0, point.size(), point) == 0 &&
             (point.size() == below.size() || below[point.size()] == '/') && point.compare(0, above.size(), above) == 0)
             return false;
@@ -265,8 +265,10 @@ int RequestWaitMsIn(const std::string& folder)
             for (const std::string& answered : gAnsweredFolders)
                 if (folder.compare(0, answered.size(), answered) == 0) above.push_back(answered);
         }
+        if (above.empty()) return RequestWaitMs();
+        const std::set<std::string> points = MountPoints();
         for (const std::string& answered : above)
-            if (BelowOnTheSameMount(answered, folder)) return gRequestWaitMs;
+            if (BelowOnTheSameMount(answered, folder, points)) return gRequestWaitMs;
     }
     return RequestWaitMs();
 }
@@ -406,7 +408,7 @@ void RequestAnswered()
 
 int ChangeWithin(const std::string& path, std::function<int(const std::atomic<bool>& givenUp)> change, int waitMs)
 {
-    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, false);
+    return RunWithin(path, std::move(change), waitMs < 0 ? RequestWaitMs() : waitMs, false);
 }
 
 int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
@@ -414,7 +416,7 @@ int LookWithin(const std::string& path, std::function<int()> look, int waitMs)
     // A look waited for as a request is one: given up on only once it has gone unanswered for the
     // request bound; one with a bound of its own within that bound in all.
     return RunWithin(path, [look = std::move(look)](const std::atomic<bool>&) { return look(); },
-                     waitMs < 0 ? RequestWaitMsIn(FolderOf(path)) : waitMs, waitMs >= 0);
+                     waitMs < 0 ? RequestWaitMs() : waitMs, waitMs >= 0);
 }
 
 void SetFileWaitShow(FileWaitShow* show)
