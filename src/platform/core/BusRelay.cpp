@@ -142,6 +142,9 @@ void TBusLink::FromToolkit(std::string_view bytes)
             } else if (waits) {
                 waiting_[m.serial] = key;
             }
+            // The toolkit keeps one input context or a few; a stream that names ever more is no
+            // toolkit's, and the first ones are kept.
+            if (key && contexts_.size() < kMostContexts) contexts_.emplace(m.path, m.destination);
             // Kept for the bus, up to a bound while it is stuck: past it, what the toolkit sends
             // meanwhile (its signals, its calls, answered here) is let go.
             if (!stuck_ || toBus.size() < kMostKept) toBus += unit.bytes;
@@ -173,6 +176,8 @@ void TBusLink::FromBus(std::string_view bytes)
                 const bool late = answered_.count(m.replySerial) > 0;
                 if ((waited != waiting_.end() && waited->second) || keysLate_.count(m.replySerial) > 0)
                     keysLate_.erase(keysLate_.begin(), keysLate_.upper_bound(m.replySerial));
+                // The answer to the relay's own call: the toolkit never made it.
+                if (resets_.erase(m.replySerial) > 0) break;
                 // A late answer to a call answered here already: the toolkit has had its answer.
                 if (late) {
                     answered_.erase(m.replySerial);
@@ -182,7 +187,7 @@ void TBusLink::FromBus(std::string_view bytes)
                 if (m.type == 2 && m.replySerial == hello_ && name_.empty()) name_ = BusFirstString(m).value_or("");
             }
             // What the input method makes of keys the program has typed itself meanwhile.
-            if (m.type == 4 && m.interface == kInputContext && !keysLate_.empty()) break;
+            if (m.type == 4 && m.interface == kInputContext && (!keysLate_.empty() || !resets_.empty())) break;
             toToolkit += unit.bytes;
             break;
         }
@@ -197,6 +202,21 @@ void TBusLink::SetStuck(bool stuck)
     stuck_ = stuck;
     if (!stuck_) return;
     for (const auto& [serial, key] : std::exchange(waiting_, {})) AnswerFor(serial, key);
+    // From now on the program composes, and takes up what the input method showed as under way
+    // (InputMethodWatch.cpp): the input method forgets it, whatever the toolkit was waiting on.
+    for (const auto& [context, to] : contexts_) ClearInputContext(context, to);
+}
+
+// The input context forgets what the keys handed to it began. What it says meanwhile, up to its
+// answer, is dropped as what it makes of the keys answered here.
+void TBusLink::ClearInputContext(const std::string& context, const std::string& to)
+{
+    if (context.empty() || to.empty() || toolkit_.Unread() || bus_.Unread()) return;
+    // The toolkit's serials count up from one; the relay's own calls are kept apart from them.
+    ownCalls_ = ownCalls_ >= 0x7fffffffu ? 1 : ownCalls_ + 1;
+    const std::uint32_t serial = 0x80000000u | ownCalls_;
+    toBus += BusCall(serial, to, context, std::string(bus_relay::kInputContext), "Reset");
+    resets_.insert(serial);
 }
 
 void TBusLink::AnswerFor(std::uint32_t serial, bool key)

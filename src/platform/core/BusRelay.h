@@ -14,7 +14,10 @@
 // the toolkit drops a key whose question failed, and a key not taken goes on to the program,
 // which composes it itself. Such a key does not go on to the bus, and what the input method
 // makes late of the keys it was handed before (text to type, an accent to show) is dropped until
-// it has answered for them: the program has typed them already. Once the bus
+// it has answered for them: the program has typed them already. The program also takes up the
+// sequence the input method showed as under way (the accent of a dead key), so the relay clears
+// each input context keys were handed to as the bus is held stuck: once the bus answers again,
+// the next key does not complete there a sequence the program has completed itself. Once the bus
 // answers again, everything flows as before, on the same connection. A bus that is only slow is
 // never answered for: nothing the toolkit sent or is sent is lost.
 #include <atomic>
@@ -26,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/MessageBus.h"
 
@@ -89,6 +93,7 @@ public:
 
 private:
     void AnswerFor(std::uint32_t serial, bool key);
+    void ClearInputContext(const std::string& context, const std::string& to);
 
     TBusStream toolkit_{true}, bus_{false};
     int toolkitLines_ = 0, busLines_ = 0;
@@ -96,8 +101,12 @@ private:
     std::uint32_t hello_ = 0;
     std::string name_;
     std::map<std::uint32_t, bool> waiting_;  // each call, and whether it hands a key to the input method
+    // The input contexts keys were handed to: each one's path, and the connection it is asked on.
+    static constexpr std::size_t kMostContexts = 16;
+    std::set<std::pair<std::string, std::string>> contexts_;
     std::set<std::uint32_t> answered_, keysLate_;
-    std::uint32_t ownSerial_ = 0;
+    std::set<std::uint32_t> resets_;  // the relay's own calls that clear an input context
+    std::uint32_t ownSerial_ = 0, ownCalls_ = 0;
     bool stuck_ = false;
 };
 

@@ -476,6 +476,8 @@ BusRead ReadBusMessage(std::string_view b, BusMessage& out, std::size_t& used, s
             return BusRead::Malformed;
         }
         if (code == 5) m.replySerial = number;
+        if (code == 1) m.path = std::move(text);
+        if (code == 6) m.destination = std::move(text);
         if (code == 2) m.interface = std::move(text);
         if (code == 3) m.member = std::move(text);
         if (code == 8) m.signature = std::move(text);
@@ -544,6 +546,12 @@ std::string BusBooleanReply(std::uint32_t serial, std::uint32_t replySerial, con
     std::string body;
     PutU32(body, value ? 1 : 0);
     return Reply(2, serial, replySerial, destination, "", "b", body);
+}
+
+std::string BusCall(std::uint32_t serial, const std::string& destination, const std::string& path, const std::string& interface,
+                    const std::string& member)
+{
+    return message_bus::MethodCall(serial, destination, path, interface, member);
 }
 
 std::optional<std::string> BusFirstString(const BusMessage& m)

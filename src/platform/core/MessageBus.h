@@ -53,8 +53,10 @@ struct BusMessage {
     std::uint32_t serial = 0;
     std::uint32_t replySerial = 0;  // 0: not a reply
     bool bigEndian = false;
-    std::string interface;  // of a call or a signal
+    std::string path;  // of a call or a signal
+    std::string interface;
     std::string member;
+    std::string destination;  // of a call, when named
     std::string signature;  // of the body
     std::string body;
 };
@@ -74,6 +76,9 @@ std::string BusErrorReply(std::uint32_t serial, std::uint32_t replySerial, const
                           const std::string& name, const std::string& text);
 // A reply of one boolean to the call with that serial, the same way.
 std::string BusBooleanReply(std::uint32_t serial, std::uint32_t replySerial, const std::string& destination, bool value);
+// A call without arguments, little-endian, whose reply is waited for.
+std::string BusCall(std::uint32_t serial, const std::string& destination, const std::string& path, const std::string& interface,
+                    const std::string& member);
 
 // The body's first value when it is a string; a boolean held in a variant.
 std::optional<std::string> BusFirstString(const BusMessage& m);

@@ -904,7 +904,13 @@ public:
         if (input_ && e->type() == QEvent::KeyPress && e->spontaneous() && qobject_cast<QWindow*>(target))
             return ComposedHere(static_cast<QKeyEvent*>(e));
         if (!input_ || e->type() != QEvent::InputMethod || showingOwn_) return false;
-        shown_ = static_cast<QInputMethodEvent*>(e)->preeditString();
+        const auto* method = static_cast<QInputMethodEvent*>(e);
+        // The daemon clearing what it showed, once it is back, does not wipe the sequence the
+        // program composes meanwhile: that stays shown until its next key.
+        if (composer_ && composer_->Composing() && method->preeditString().isEmpty() && method->commitString().isEmpty() &&
+            method->replacementLength() == 0)
+            return true;
+        shown_ = method->preeditString();
         InputContext::DaemonShows(shown_);
         if (shown_.isEmpty()) {
             composing_ = false;

@@ -135,7 +135,7 @@ protected:
     // whose other end the daemon holds (or the line before it, when the program speaks through one).
     std::set<std::string> LinesToIbus() const
     {
-        const pid_t daemon = line_ > 0 ? line_ : ibus_;
+        const pid_t daemon = linePasser_ > 0 ? linePasser_ : ibus_;
         std::map<std::string, std::string> programs;  // the program's end -> the other end
         std::set<std::string> daemons;
         std::stringstream lines(Run({InPath("ss"), "-xpn"}));
@@ -534,7 +534,7 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
         const std::vector<std::string> names = SampleNames();
         for (const auto& [at, asTyped] : orAsTyped)
             if (at < names.size() && names[at] == asTyped) expected[at] = asTyped;
-        EXPECT_EQ(names, expected) << Saved();
+        EXPECT_EQ(names, expected) << Saved() << "\nThe program said:\n" << ProgramSaid();
         EXPECT_TRUE(Lives()) << endedHow_;
         EndRow(demo);
     }

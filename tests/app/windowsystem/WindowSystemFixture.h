@@ -1707,23 +1707,36 @@ protected:
             ::close(control[1]);
             ::close(ready[0]);
             // Listened on here: the system names the process that listens as the other end of
-            // each connection, and the program looks at that process to tell slow from hung.
-            const char yes = ::listen(listening, 16) == 0;
-            if (::write(ready[1], &yes, 1) != 1 || !yes) ::_exit(1);
+            // each connection, and the program looks at that process to tell slow from hung. It
+            // only waits, as a daemon waiting on something does; the bytes are passed on by a
+            // process of its own, whose work would now and then read as a daemon at work.
+            pid_t passer = ::listen(listening, 16) == 0 ? ::fork() : -1;
+            if (passer == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::close(ready[1]);
+                PassOn(listening, control[0], daemon, daemonLength, delayMs);
+            }
+            if (::write(ready[1], &passer, sizeof passer) != sizeof passer || passer < 0) ::_exit(1);
             ::close(ready[1]);
-            PassOn(listening, control[0], daemon, daemonLength, delayMs);
+            ::close(listening);
+            ::close(control[0]);
+            int status = 0;
+            while (::waitpid(passer, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
         }
         ::close(listening);
         ::close(control[0]);
         ::close(ready[1]);
         lineControl_ = control[1];
-        char listens = 0;
-        const bool told = ::read(ready[0], &listens, 1) == 1;
+        pid_t passer = -1;
+        const bool told = ::read(ready[0], &passer, sizeof passer) == sizeof passer;
         ::close(ready[0]);
-        if (!told || !listens) {
+        if (!told || passer <= 0) {
             ADD_FAILURE() << "the line before " << address << " does not listen";
             return false;
         }
+        linePasser_ = passer;
         return true;
     }
     std::string LineAddress() const { return "unix:path=" + lineFolder_ + "/line"; }
@@ -1737,12 +1750,13 @@ protected:
         if (lineControl_ >= 0) ::close(lineControl_);
         lineControl_ = -1;
         Stop(line_);
+        linePasser_ = -1;
         std::error_code ec;
         if (!lineFolder_.empty()) std::filesystem::remove_all(lineFolder_, ec);
         lineFolder_.clear();
     }
 
-    // The line's process: accepts on `listening`, connects each connection to the daemon, and
+    // The line's passer: accepts on `listening`, connects each connection to the daemon, and
     // passes what either side sends to the other as the delay says; a new delay comes on
     // `control`. It sleeps until a piece is due or something arrives.
     [[noreturn]] static void PassOn(int listening, int control, const sockaddr_un& daemon, socklen_t daemonLength, int delayMs)
@@ -1822,8 +1836,9 @@ protected:
         }
     }
 
-    // The line: its process, the end its delays are written to, its folder.
-    pid_t line_ = -1;
+    // The line: its process, the one that passes its bytes on (which holds its connections),
+    // the end its delays are written to, its folder.
+    pid_t line_ = -1, linePasser_ = -1;
     int lineControl_ = -1;
     std::string lineFolder_;
 

@@ -117,9 +117,9 @@ std::vector<BusMessage> Messages(std::string& bytes)
 // the input method send them over the bus.
 std::string InContext(char type, std::uint32_t serial, const std::string& member, std::optional<std::string> text = {})
 {
-    return Composed(type, serial, 0,
-                    {{1, 'o', "/org/freedesktop/IBus/InputContext_1"}, {2, 's', "org.freedesktop.IBus.InputContext"}, {3, 's', member}},
-                    std::move(text));
+    std::vector<TField> fields{{1, 'o', "/org/freedesktop/IBus/InputContext_1"}, {2, 's', "org.freedesktop.IBus.InputContext"}, {3, 's', member}};
+    if (type == 1) fields.push_back({6, 's', "org.freedesktop.portal.IBus"});
+    return Composed(type, serial, 0, std::move(fields), std::move(text));
 }
 
 // One connection through a link, from its first byte; fed in pieces of `piece` bytes (0: whole).
@@ -212,7 +212,10 @@ TEST(BusRelay, ALinkAnswersForAStuckBusAndDropsItsLateAnswers)
 // A key handed to the input method over the bus: held stuck, the key is answered "not taken", so
 // that the toolkit hands it on to the program instead of dropping it. One handed meanwhile never
 // reaches the input method; what it makes late of those handed before is dropped until it has
-// answered for them, and after that its text comes through again.
+// answered for them, and after that its text comes through again. The input context the keys
+// before reached is cleared after them: a dead key there would otherwise wait for the next key
+// handed once the bus is back, and the program, which composed it already, would type its
+// accent a second time.
 TEST(BusRelay, AKeyForTheInputMethodOfAStuckBusIsAnsweredNotTaken)
 {
     TScript s;
@@ -227,6 +230,17 @@ TEST(BusRelay, AKeyForTheInputMethodOfAStuckBusIsAnsweredNotTaken)
     s.Toolkit(key(2));
     EXPECT_EQ(s.TakeToBus(), key(2));
     s.link.SetStuck(true);
+    std::string cleared = s.TakeToBus();
+    const std::vector<BusMessage> calls = Messages(cleared);
+    ASSERT_EQ(calls.size(), 1u) << "the input context was not cleared after the key it had";
+    EXPECT_EQ(calls[0].type, 1);
+    EXPECT_EQ(calls[0].flags & 1, 0);
+    EXPECT_EQ(calls[0].member, "Reset");
+    EXPECT_EQ(calls[0].interface, "org.freedesktop.IBus.InputContext");
+    EXPECT_EQ(calls[0].path, "/org/freedesktop/IBus/InputContext_1");
+    EXPECT_EQ(calls[0].destination, "org.freedesktop.portal.IBus");
+    EXPECT_GE(calls[0].serial, 0x80000000u) << "the relay's call shares its serial with the toolkit's";
+    const std::uint32_t reset = calls[0].serial;
     s.Toolkit(key(3));
     EXPECT_EQ(s.TakeToBus(), "") << "a key handed meanwhile reached the input method";
     std::string back = s.TakeToToolkit();
@@ -242,15 +256,29 @@ TEST(BusRelay, AKeyForTheInputMethodOfAStuckBusIsAnsweredNotTaken)
     EXPECT_EQ(s.link.KeysAnsweredHere(), 1u);
 
     // The bus answers again; the input method's text for the key handed before, and its answer,
-    // are dropped; after that, its text comes through.
+    // are dropped, and so are what it shows as the context is cleared and its answer to the
+    // relay's call; after that, its text comes through.
     s.link.SetStuck(false);
     s.Bus(commit(20, "a") + Message(2, 21, "", 2, std::nullopt));
     EXPECT_EQ(s.TakeToToolkit(), "");
     EXPECT_EQ(s.link.KeysAnsweredHere(), 0u);
+    s.Bus(InContext(4, 24, "UpdatePreeditText", "") + Message(2, 25, "", reset, std::nullopt));
+    EXPECT_EQ(s.TakeToToolkit(), "") << "the toolkit was told of a call it never made";
     s.Toolkit(key(4));
     const std::string later = commit(22, "b") + Message(2, 23, "", 4, std::nullopt);
     s.Bus(later);
     EXPECT_EQ(s.TakeToToolkit(), later);
+
+    // Held stuck again while the toolkit waits on no key (the accent of a dead key shown): the
+    // program takes the accent up, and the context is cleared all the same.
+    s.Toolkit(Message(1, 5, "GetId"));
+    s.TakeToBus();
+    s.link.SetStuck(true);
+    std::string again = s.TakeToBus();
+    const std::vector<BusMessage> resets = Messages(again);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].member, "Reset");
+    EXPECT_NE(resets[0].serial, reset);
 }
 
 // The error the relay gives is one the bus library reads: its own reply to the call, named to
