@@ -540,6 +540,32 @@ TEST_P(ComposedText, KeysGoOnWhileTheIbusDaemonIsSlowOrStuck)
     }
 }
 
+// Through the portal, the session bus stops answering just as a dead key is handed to the input
+// method: the program goes on without the bus and composes the dead key with the next key itself.
+// The dead key still reaches the input method once the bus answers again, on the connection the
+// toolkit kept; the key after that is the input method's again, and its accent is not typed a
+// second time before it.
+TEST_P(ComposedText, ADeadKeyHandedAsTheSessionBusStopsAnsweringIsComposedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDemoPlate("ibus", 0, Before::Portal));
+    const auto said = [&](const char* what) { return ProgramSaid().find(what) != std::string::npos; };
+    ASSERT_NO_FATAL_FAILURE(TypedIntoSampleNames([&] {
+        Keys({"Tab", "End", "y"});
+        ASSERT_TRUE(AtRestWithIbus()) << "the input method did not answer the first key";
+        LineDelays(kStuck);
+        Keys({"dead_circumflex", "o"});
+        ASSERT_TRUE(Within(20000, [&] { return said("The session bus did not answer"); }))
+            << "the program did not go on without the bus: " << ProgramSaid();
+        LineDelays(0);
+        ASSERT_TRUE(Within(20000, [&] { return said("The session bus answers again"); }))
+            << "the bus was not taken back: " << ProgramSaid();
+        Keys({"b", "Return"});
+    }));
+    Keys({"ctrl+s"});
+    EXPECT_TRUE(FileHolds(Data("Demo.plt"), "DESC G;y\xC3\xB4" "b;")) << Saved() << "\nThe program said:\n" << ProgramSaid();
+    EXPECT_TRUE(Lives()) << endedHow_;
+}
+
 // The ibus daemon is slow, not hung: the machine gives the processor it runs on to other work for
 // a second and a half (the daemon gets it only when nothing else wants it, and a loop of the test's own
 // wants it all that time), as a busy machine holds a daemon back. The program waits for it, and
