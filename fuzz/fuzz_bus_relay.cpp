@@ -2,7 +2,8 @@
 // with the bus held stuck and answering again at any point: never read past the bytes given,
 // nothing comes out of nowhere. Without the bus ever held stuck, what reaches the toolkit is no
 // more than the bus sent (and the relay's refusal of descriptors; a piece cut short waits for
-// the rest); what reaches the bus is never more than the toolkit sent. Each answer the relay gives of its own reads as a message.
+// the rest); what reaches the bus is never more than the toolkit sent and the relay's own calls
+// that clear an input context. Each answer and call the relay gives of its own reads as a message.
 //
 // The input is a series of pieces: a control byte (bit 0: from the bus, else from the toolkit;
 // bit 1: the bus is held stuck, or answers again, before the piece), two bytes of length (low
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     vyn::TBusLink link;
     bool stuck = false, everStuck = false;
-    std::size_t fromToolkit = 0, fromBus = 0, toBus = 0, toToolkit = 0, refusals = 0;
+    std::size_t fromToolkit = 0, fromBus = 0, toBus = 0, toToolkit = 0, refusals = 0, ownCalls = 0;
     while (rest.size() >= 3) {
         const auto control = static_cast<std::uint8_t>(rest[0]);
         const std::size_t length = static_cast<std::uint8_t>(rest[1]) | (std::size_t{static_cast<std::uint8_t>(rest[2])} << 8);
@@ -30,7 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (control & 2) {
             stuck = !stuck;
             everStuck = everStuck || stuck;
+            const std::size_t before = link.toBus.size();
             link.SetStuck(stuck);
+            // Held stuck, the relay clears the input contexts keys were handed to, with calls of
+            // its own; they read as such.
+            std::string_view added = std::string_view(link.toBus).substr(before);
+            while (!added.empty()) {
+                vyn::BusMessage m;
+                std::size_t used = 0;
+                if (vyn::ReadBusMessage(added, m, used) != vyn::BusRead::Message || m.type != 1 || m.member != "Reset" ||
+                    used > added.size())
+                    std::abort();
+                ownCalls += used;
+                added.remove_prefix(used);
+            }
         }
         if (control & 1) {
             fromBus += piece.size();
@@ -49,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 vyn::BusMessage m;
                 std::size_t used = 0;
-                if (vyn::ReadBusMessage(added, m, used) != vyn::BusRead::Message || m.type != 3 || used > added.size())
+                // An error, or a key answered "not taken".
+                if (vyn::ReadBusMessage(added, m, used) != vyn::BusRead::Message || used > added.size() ||
+                    !(m.type == 3 || (m.type == 2 && m.signature == "b")))
                     std::abort();
                 added.remove_prefix(used);
             }
@@ -59,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         link.toBus.clear();
         link.toToolkit.clear();
     }
-    if (toBus > fromToolkit) std::abort();
+    if (toBus > fromToolkit + ownCalls) std::abort();
     if (!everStuck && toToolkit > fromBus + 7 * refusals) std::abort();
     return 0;
 }

@@ -270,6 +270,33 @@ void WriteBusRelaySeeds(const fs::path& out)
         m[2] = 0;
         return m;
     };
+    // A key handed to the input method's input context, which waits for its answer.
+    const auto key = [](std::uint32_t serial) {
+        std::string m = {'l', 1, 0, 1};
+        const auto u32 = [&](std::uint32_t v) {
+            while (m.size() % 4) m += '\0';
+            for (int i = 0; i < 4; ++i) m += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        u32(0);
+        u32(serial);
+        u32(0);
+        const std::size_t fieldsAt = m.size();
+        const auto field = [&](char code, char type, const std::string& text) {
+            while (m.size() % 8) m += '\0';
+            m += {code, 1, type, '\0'};
+            u32(static_cast<std::uint32_t>(text.size()));
+            m += text;
+            m += '\0';
+        };
+        field(1, 'o', "/org/freedesktop/IBus/InputContext_1");
+        field(2, 's', "org.freedesktop.IBus.InputContext");
+        field(3, 's', "ProcessKeyEvent");
+        field(6, 's', "org.freedesktop.portal.IBus");
+        const auto length = static_cast<std::uint32_t>(m.size() - fieldsAt);
+        for (int i = 0; i < 4; ++i) m[12 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        while (m.size() % 8) m += '\0';
+        return m;
+    };
     const std::string opening = piece(false, false, std::string(1, '\0') + "AUTH EXTERNAL 30\r\n") +
                                 piece(true, false, "OK 0123456789abcdef\r\n") + piece(false, false, "NEGOTIATE_UNIX_FD\r\n") +
                                 piece(false, false, "BEGIN\r\n" + call(1)) +
@@ -277,9 +304,14 @@ void WriteBusRelaySeeds(const fs::path& out)
     const std::string asked = piece(false, false, call(2));
     const std::string stuck = piece(false, true, call(3));
     const std::string late = piece(true, true, BusMessageBytes(false, 2, 9, 2, "s", str("late")) + BusMessageBytes(false, 3, 10, 3, "", ""));
+    // A key in flight as the bus is held stuck; the bus's late answer to it, and to the relay's
+    // own call that clears the input context.
+    const std::string keyed = piece(false, false, key(4)) + piece(false, true, key(5)) +
+                              piece(true, true, BusMessageBytes(false, 2, 11, 4, "b", std::string(4, '\0')) +
+                                                    BusMessageBytes(false, 2, 12, 0x80000001u, "", ""));
     int n = 0;
     for (const std::string& bytes : {opening, opening + asked, opening + asked + stuck + late, opening + asked + late,
-                                     opening.substr(0, 30)})
+                                     opening.substr(0, 30), opening + keyed})
         Put(folder / ("relay-" + std::to_string(n++)), bytes);
 }
 
