@@ -453,6 +453,10 @@ struct SlowRow {
     const char* folderFirst = nullptr;
     // Whether the last Return waits until the slow folder shows, with the keys typed meanwhile.
     bool returnOnceShown = false;
+    // Typed first with a Return, in the folder holding the slow one: the name of a folder beside
+    // that stalls (mounted once the dialog listed), which answers only once the user opened the
+    // slow folder from the list meanwhile.
+    const char* leftMeanwhile = nullptr;
 };
 
 const std::vector<SlowRow>& SlowRows()
@@ -493,6 +497,10 @@ const std::vector<SlowRow>& SlowRows()
         {"File > Open, a folder typed that stalls at the Return, then the plate's name and Return", false,
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
          nullptr, 300, 1500, "slow"},
+        // Where the user went after the Return takes the place of the folder typed before it.
+        {"File > Open, a folder typed that stalls, then the slow one opened from the list", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
+         nullptr, 300, 0, nullptr, false, "stalled"},
     };
     return rows;
 }
@@ -533,8 +541,8 @@ int RunSlowRow(const SlowRow& row)
     for (const char* name : {"Demo.plt", "Other.plt", "ids.txt"}) folder.Put(name, "content");
     if (row.there) folder.Put(row.there, "content");
     std::unique_ptr<test::StallingFolder> stalled;
+    if (row.inStalled || row.leftMeanwhile) ::mkdir((top + "/stalled").c_str(), 0700);
     if (row.inStalled) {
-        ::mkdir((top + "/stalled").c_str(), 0700);
         stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
     }
     if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
@@ -604,6 +612,21 @@ int RunSlowRow(const SlowRow& row)
             const long long greyed = row.inStalled ? static_cast<long long>(6000 * test::Patience()) : patience;
             if (!Within(greyed, [&] { return !AcceptButtonOf(dialog)->isEnabled(); }))
                 fault(std::string("Open was not greyed for \"") + row.notThere + "\", which is not there");
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
+        if (row.leftMeanwhile) {
+            stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
+            type(row.leftMeanwhile);
+            QTest::keyClick(field, Qt::Key_Return);
+            const QString slowFolder = QDir::cleanPath(QString::fromStdString(slow));
+            const auto shown = [&] { return QDir::cleanPath(dialog->directory().absolutePath()); };
+            ActivateName(dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")), QStringLiteral("slow"));
+            if (!Within(patience, [&] { return shown() == slowFolder; })) fault("the folder opened from the list did not show");
+            stalled->Answer();
+            // Its answer comes within moments; the dialog stays where the user went.
+            Within(1500, [&] { return shown() != slowFolder; });
+            if (shown() != slowFolder) fault("the folder typed before took the place of the one opened since: " + shown().toStdString());
+            field->setFocus();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         }
         if (row.folderFirst) {
