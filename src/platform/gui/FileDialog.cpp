@@ -92,6 +92,17 @@ QString TypedName(const QString& typed, const QString& shown)
     return QDir::cleanPath(QDir::isAbsolutePath(text) ? text : shown + u'/' + text);
 }
 
+// What was typed into the name field since a Return on typed: the text after it while the field
+// still begins with it (no slash to lead the name out of the folder it opened), else the text as
+// the user made it over.
+QString TypedSince(const QString& text, const QString& typed)
+{
+    if (!text.startsWith(typed)) return text;
+    QString since = text.mid(typed.size());
+    while (since.startsWith(u'/')) since.remove(0, 1);
+    return since;
+}
+
 QString FolderOfName(const QString& path)
 {
     const int slash = path.lastIndexOf(u'/');
@@ -645,14 +656,18 @@ public:
             acceptShown_ = true;
             return;
         }
-        // A Return already waits for its answer.
-        if (nameLook_) return;
+        // A Return already waits for its answer: one on a name typed since acts once that answer
+        // was taken (in the folder it named, when it named one).
+        if (nameLook_) {
+            if (typed != nameTyped_) acceptShown_ = true;
+            return;
+        }
         // Looked at now, whatever the answers while it was typed said: the folder may have
         // changed since, and a Return typed before they came acts on the name all the same.
         // Taken at once from a folder that answers at once, else when the answer comes.
         auto look = FolderLook::StartName(typed, directory().absolutePath(), defaultSuffix());
         if (look->EndsWithin(kAtOnceMs)) {
-            TakeName(look->Taken());
+            TakeName(look->Taken(), typed);
             return;
         }
         nameLook_ = std::move(look);
@@ -665,19 +680,24 @@ public:
         return MayWriteKnown(nullptr, path, saving_, windowTitle().toStdString(), [standsThere] { return standsThere; });
     }
 
-    // Open (Save) of the name looked at.
-    void TakeName(const TakenName& name)
+    // Open (Save) of the name looked at, typed: the field's text the Return acted on.
+    void TakeName(const TakenName& name, const QString& typed)
     {
         QLineEdit* field = NameField();
         if (!field) return;
         const QString& path = name.path;
         const QFileInfo info(path);
-        // A folder named is opened, not taken.
+        // A folder named is opened, not taken. The keys typed while it was gone to are the name
+        // in it: the folder's name goes from the field, what was typed since stays.
         if (name.Folder()) {
             const QString folder = info.absoluteFilePath();
-            GoTo(folder, [this, folder] {
+            GoTo(folder, [this, folder, typed] {
                 GoThere(folder);
-                if (QLineEdit* typedIn = NameField()) typedIn->clear();
+                if (QLineEdit* typedIn = NameField()) {
+                    const QString since = TypedSince(typedIn->text(), typed);
+                    if (since.isEmpty()) typedIn->clear();
+                    else typedIn->setText(since);
+                }
             });
             return;
         }
@@ -1044,9 +1064,22 @@ private:
         if (!nameLook_) return;
         if (nameLook_->Ended()) {
             const std::shared_ptr<FolderLook> look = std::move(nameLook_);
-            if (QLineEdit* field = NameField(); field && field->text() == nameTyped_) TakeName(look->Taken());
+            const QString typed = std::move(nameTyped_);
+            QLineEdit* field = NameField();
+            if (!field) return;
+            // A name typed over is left to its own Return. A folder named is gone to all the
+            // same, unless the user went to another since: the keys typed meanwhile are the
+            // name in it.
+            const bool wentElsewhere = look_ || QDir::cleanPath(directory().absolutePath()) != look->Folder();
+            if (look->Taken().Folder() ? !wentElsewhere : field->text() == typed) TakeName(look->Taken(), typed);
+            // A Return typed meanwhile on the name shown, when no folder is gone to first.
+            if (acceptShown_ && !look_ && !nameLook_ && isVisible()) {
+                acceptShown_ = false;
+                accept();
+            }
         } else if (const QString at = nameLook_->Unanswered(); !at.isEmpty()) {
             nameLook_.reset();
+            acceptShown_ = false;
             RefuseFolder(FolderOfName(at));
             if (QLineEdit* field = NameField()) {
                 field->setFocus();

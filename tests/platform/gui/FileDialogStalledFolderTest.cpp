@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -447,6 +448,15 @@ struct SlowRow {
     int requestMs;
     // How long the folder stops answering from the Return on, before it answers again.
     int pauseMs;
+    // Typed first with a Return, in the folder holding the slow one: the slow folder's name, the
+    // name typed next going at once (the pause, when there is one, from this Return on).
+    const char* folderFirst = nullptr;
+    // Whether the last Return waits until the slow folder shows, with the keys typed meanwhile.
+    bool returnOnceShown = false;
+    // Typed first with a Return, in the folder holding the slow one: the name of a folder beside
+    // that stalls (mounted once the dialog listed), which answers only once the user opened the
+    // slow folder from the list meanwhile.
+    const char* leftMeanwhile = nullptr;
 };
 
 const std::vector<SlowRow>& SlowRows()
@@ -476,6 +486,21 @@ const std::vector<SlowRow>& SlowRows()
         {"File > Open, a name typed into a folder that stalls before one in the folder shown", false,
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, "nos", "Demo.plt", "Demo.plt", "Demo.plt", "Demo.plt", false,
          false, "../stalled/Plate.plt", 300, 0},
+        // The user goes on typing while the folder typed is gone to: those keys are the name in
+        // it, and a Return typed meanwhile acts there.
+        {"File > Open, a folder typed, Return, then the plate's name and Return at once", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
+         nullptr, 300, 0, "slow"},
+        {"File > Save as, a folder typed, Return, then a new name, kept once the folder shows", true,
+         "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Copy", "Copy.plt", "slow", nullptr, false, true, nullptr, 300, 0,
+         "slow", true},
+        {"File > Open, a folder typed that stalls at the Return, then the plate's name and Return", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
+         nullptr, 300, 1500, "slow"},
+        // Where the user went after the Return takes the place of the folder typed before it.
+        {"File > Open, a folder typed that stalls, then the slow one opened from the list", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
+         nullptr, 300, 0, nullptr, false, "stalled"},
     };
     return rows;
 }
@@ -516,8 +541,8 @@ int RunSlowRow(const SlowRow& row)
     for (const char* name : {"Demo.plt", "Other.plt", "ids.txt"}) folder.Put(name, "content");
     if (row.there) folder.Put(row.there, "content");
     std::unique_ptr<test::StallingFolder> stalled;
+    if (row.inStalled || row.leftMeanwhile) ::mkdir((top + "/stalled").c_str(), 0700);
     if (row.inStalled) {
-        ::mkdir((top + "/stalled").c_str(), 0700);
         stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
     }
     if (!row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
@@ -566,8 +591,11 @@ int RunSlowRow(const SlowRow& row)
                 QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
                 const long long held = test::HeldMs([&] { QTest::keyClick(to, c); });
                 if (held > limit) fault("the key '" + std::string(1, c) + "' held the user's thread " + std::to_string(held) + " ms");
-                if (field->text().toStdString() != shown)
-                    fault("after '" + std::string(1, c) + "' the name shows \"" + field->text().toStdString() + "\"");
+                // Or, once the folder typed before shows, what was typed since.
+                const std::string now = field->text().toStdString();
+                const std::size_t first = row.folderFirst ? std::strlen(row.folderFirst) : 0;
+                const bool since = row.folderFirst && shown.rfind(row.folderFirst, 0) == 0 && now == shown.substr(first);
+                if (now != shown && !since) fault("after '" + std::string(1, c) + "' the name shows \"" + now + "\"");
                 // A user's pace: the folder's answers come in between.
                 QTest::qWait(60);
             }
@@ -586,7 +614,42 @@ int RunSlowRow(const SlowRow& row)
                 fault(std::string("Open was not greyed for \"") + row.notThere + "\", which is not there");
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         }
+        if (row.leftMeanwhile) {
+            stalled = std::make_unique<test::StallingFolder>(top + "/stalled", test::StallingFolder::Answers::Nothing);
+            type(row.leftMeanwhile);
+            QTest::keyClick(field, Qt::Key_Return);
+            const QString slowFolder = QDir::cleanPath(QString::fromStdString(slow));
+            const auto shown = [&] { return QDir::cleanPath(dialog->directory().absolutePath()); };
+            ActivateName(dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")), QStringLiteral("slow"));
+            if (!Within(patience, [&] { return shown() == slowFolder; })) fault("the folder opened from the list did not show");
+            stalled->Answer();
+            // Its answer comes within moments; the dialog stays where the user went.
+            Within(1500, [&] { return shown() != slowFolder; });
+            if (shown() != slowFolder) fault("the folder typed before took the place of the one opened since: " + shown().toStdString());
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
+        if (row.folderFirst) {
+            type(row.folderFirst);
+            if (row.pauseMs) folder.Stall();
+            const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
+            if (held > limit) fault("Return on the folder held the user's thread " + std::to_string(held) + " ms");
+        }
         type(row.typed);
+        if (row.folderFirst && row.pauseMs) {
+            Within(row.pauseMs, [] { return false; });
+            folder.Answer();
+        }
+        if (row.returnOnceShown) {
+            const QString slowFolder = QDir::cleanPath(QString::fromStdString(slow));
+            const bool kept = Within(patience, [&] {
+                return QDir::cleanPath(dialog->directory().absolutePath()) == slowFolder &&
+                       field->text() == QString::fromUtf8(row.typed);
+            });
+            if (!kept)
+                fault("the folder typed showed without the keys typed meanwhile: the name shows \"" +
+                      field->text().toStdString() + "\" in " + dialog->directory().absolutePath().toStdString());
+        }
         if (row.completed) {
             QAbstractItemView* list = field->completer() ? field->completer()->popup() : nullptr;
             const bool completes = Within(patience, [&] {
@@ -603,10 +666,11 @@ int RunSlowRow(const SlowRow& row)
         // The first Return opens (saves) the name, once the folder answered whether it is there;
         // the key itself is handled at once. The window system leaves the keyboard with the name
         // field while the completion's list shows.
-        if (row.pauseMs) folder.Stall();
+        const bool pauseAtLast = row.pauseMs && !row.folderFirst;
+        if (pauseAtLast) folder.Stall();
         const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
         if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
-        if (row.pauseMs) {
+        if (pauseAtLast) {
             Within(row.pauseMs, [] { return false; });
             folder.Answer();
         }
