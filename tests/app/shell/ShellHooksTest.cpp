@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "ShellTestFixture.h"
 #include "app/AppGlobals.h"
@@ -61,10 +62,20 @@ public:
     TResult EvCommand(unsigned id, TWindow* control, unsigned code) override
     {
         if (id != kClose) return TWindow::EvCommand(id, control, code);
+        // The preview lets events run while it lays itself out, before its loop begins; on a
+        // busy machine the close can come then, and waits for the loop (for a while: a preview
+        // that never runs its loop fails the test rather than holding it).
+        if (!InModalLoop() && std::chrono::steady_clock::now() < waitUntil_) {
+            PostCommand(kClose);
+            return 0;
+        }
         sawModalLoop = InModalLoop();
         if (sawModalLoop) EndModal(TRwPreview::kCloseResult);
         return 0;
     }
+
+private:
+    const std::chrono::steady_clock::time_point waitUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 };
 
 bool Ran(const TTestHook& hook, int resId)

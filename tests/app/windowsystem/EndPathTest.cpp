@@ -229,8 +229,9 @@ TEST_P(KeyboardComesBack, AnEndAskedDuringAReaderOperationAnswersWhatItStandsInA
             windows = {measure};
         } else {
             Measuring measuring;
-            // The lock's box comes before the progress window could take the keyboard.
-            ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring, "405", row.stands != Stands::LockRefused));
+            // The lock's box comes before the progress window could take the keyboard; the
+            // scanning reader's Confirm may come before it was looked at.
+            ASSERT_NO_FATAL_FAILURE(StartMeasuring(measuring, "405", row.stands == Stands::Busy));
             windows = {measuring.measure, measuring.progress};
         }
         const char* question = row.stands == Stands::Confirm       ? "Confirm"
