@@ -585,6 +585,9 @@ private:
 // come first, and both come before the dialog takes the name.
 class NameDialog final : public QFileDialog {
 public:
+    // Whether Open (Save), asked for, waits for the answer of a look before it acts.
+    bool WaitsForAnAnswer() const { return nameLook_ != nullptr || (look_ != nullptr && acceptShown_); }
+
     // start: the folder to show first, which is left for one that answers when it does not.
     NameDialog(QWidget* owner, const QString& title, const QString& nameFilter, bool save, const TDocument* saving,
                NameOnlyIconProvider& icons, const QString& start)
@@ -1297,6 +1300,12 @@ bool RunDialog(std::unique_ptr<NameDialog> dlg, std::unique_ptr<NameOnlyIconProv
 }  // namespace
 
 void SetFileDialogAnswer(std::function<std::string(bool, const std::string&)> answer) { gAnswer = std::move(answer); }
+
+bool FileDialogWaitsForAnAnswer(const QWidget* dialog)
+{
+    const auto* named = dynamic_cast<const NameDialog*>(dialog);
+    return named && named->WaitsForAnAnswer();
+}
 
 void SetWriteNameCheck(TWriteNameCheck check) { gWriteNameCheck = std::move(check); }
 

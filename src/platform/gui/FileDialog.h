@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace vyn {
 
 class TDocument;
@@ -30,5 +32,9 @@ bool MayWriteChosenFile(TWindow* parent, const std::string& path, const TDocumen
 
 // (save, title) -> path, empty for cancel. Empty function: the real dialogs.
 void SetFileDialogAnswer(std::function<std::string(bool save, const std::string& title)> answer);
+
+// Whether a file dialog shown, Open (Save) asked for, still waits for a folder's answer before
+// it acts on the name: for a test that gives the dialog a name and looks at what it did.
+bool FileDialogWaitsForAnAnswer(const QWidget* dialog);
 
 }  // namespace vyn

@@ -8,11 +8,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "platform/gui/FileDialog.h"
 #include "platform/gui/testing/UserInput.h"
 
 namespace vyn {
@@ -121,8 +123,15 @@ std::vector<std::string> AcceptFileName(const std::string& name)
     QPushButton* accept = buttons ? qobject_cast<QPushButton*>(buttons->buttons().value(0)) : nullptr;
     for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>())
         if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) accept = qobject_cast<QPushButton*>(b);
+    QPointer<QFileDialog> asked(dlg);
     if (accept) QTest::mouseClick(accept, Qt::LeftButton);
     else QTest::keyClick(field, Qt::Key_Return);
+    // The dialog looks at the name aside and acts once the answer comes, at once from a folder
+    // at hand, a moment later on a busy machine: what it did is looked at then.
+    QElapsedTimer waited;
+    waited.start();
+    while (asked && asked->isVisible() && FileDialogWaitsForAnAnswer(asked) && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     return boxes;
 }
 
