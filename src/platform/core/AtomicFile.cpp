@@ -1270,6 +1270,25 @@ std::string ResolvedNow(const std::string& path, int& missing)
     }
     return done;
 }
+
+// ResolvedNow of an absolute name, as one look: the look's error (its folder given up on), else
+// 0 with the name and the errno of the first part that could not be looked at.
+int ResolvedOnAHelper(const std::string& absolute, std::string& resolved, int& missing)
+{
+    struct Found {
+        std::string name;
+        int missing = 0;
+    };
+    auto found = std::make_shared<Found>();
+    const int error = LookWithin(absolute, [absolute, found] {
+        found->name = ResolvedNow(absolute, found->missing);
+        return 0;
+    });
+    if (error != 0) return error;
+    resolved = std::move(found->name);
+    missing = found->missing;
+    return 0;
+}
 }  // namespace
 
 std::string FilePathIdentity(const std::string& path)
@@ -1287,13 +1306,9 @@ std::string FilePathIdentity(const std::string& path)
     // Links are followed on a helper, part by part: a name in a folder that does not answer (a
     // plate named on the command line on a network share that hangs) keeps its spelling, "."
     // and ".." taken in the text.
-    auto whole = std::make_shared<std::string>();
-    const int error = LookWithin(p.string(), [p, whole] {
-        int missing = 0;
-        *whole = ResolvedNow(p.string(), missing);
-        return 0;
-    });
-    return error == 0 ? *whole : p.lexically_normal().string();
+    std::string resolved;
+    int missing = 0;
+    return ResolvedOnAHelper(p.string(), resolved, missing) == 0 ? resolved : p.lexically_normal().string();
 }
 
 int ResolvedNameWithin(const std::string& path, std::string& resolved)
@@ -1306,14 +1321,13 @@ int ResolvedNameWithin(const std::string& path, std::string& resolved)
         if (ec) return ec.value();
         p = here / p;
     }
-    auto whole = std::make_shared<std::string>();
-    const int error = LookWithin(p.string(), [p, whole] {
-        int missing = 0;
-        *whole = ResolvedNow(p.string(), missing);
-        return missing;
-    });
-    if (error == 0) resolved = *whole;
-    return error;
+    std::string whole;
+    int missing = 0;
+    const int error = ResolvedOnAHelper(p.string(), whole, missing);
+    if (error != 0) return error;
+    if (missing != 0) return missing;
+    resolved = std::move(whole);
+    return 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b)
