@@ -3,7 +3,9 @@
 // nothing comes out of nowhere. Without the bus ever held stuck, what reaches the toolkit is no
 // more than the bus sent (and the relay's refusal of descriptors; a piece cut short waits for
 // the rest); what reaches the bus is never more than the toolkit sent and the relay's own calls
-// that clear an input context. Each answer and call the relay gives of its own reads as a message.
+// that clear an input context. Each answer and call the relay gives of its own reads as a message;
+// what goes on to the bus as the bus is held stuck or answers (the relay's calls, and what it held
+// back from the toolkit until they were answered) reads as whole messages.
 //
 // The input is a series of pieces: a control byte (bit 0: from the bus, else from the toolkit;
 // bit 1: the bus is held stuck, or answers again, before the piece), two bytes of length (low
@@ -15,6 +17,25 @@
 #include <string_view>
 
 #include "platform/core/BusRelay.h"
+
+namespace {
+
+// What went on to the bus past `before` on something other than the toolkit's bytes: whole
+// messages, the relay's own calls among them counted.
+void OwnCallsSince(const std::string& toBus, std::size_t before, std::size_t& ownCalls)
+{
+    std::string_view added = std::string_view(toBus).substr(before);
+    while (!added.empty()) {
+        vyn::BusMessage m;
+        std::size_t used = 0;
+        if (vyn::ReadBusMessage(added, m, used, vyn::kBusMessageMost) != vyn::BusRead::Message || used > added.size())
+            std::abort();
+        if (m.type == 1 && m.member == "Reset" && m.serial >= 0x80000000u) ownCalls += used;
+        added.remove_prefix(used);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,21 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t before = link.toBus.size();
             link.SetStuck(stuck);
             // Held stuck, the relay clears the input contexts keys were handed to, with calls of
-            // its own; they read as such.
-            std::string_view added = std::string_view(link.toBus).substr(before);
-            while (!added.empty()) {
-                vyn::BusMessage m;
-                std::size_t used = 0;
-                if (vyn::ReadBusMessage(added, m, used) != vyn::BusRead::Message || m.type != 1 || m.member != "Reset" ||
-                    used > added.size())
-                    std::abort();
-                ownCalls += used;
-                added.remove_prefix(used);
-            }
+            // its own.
+            OwnCallsSince(link.toBus, before, ownCalls);
         }
         if (control & 1) {
             fromBus += piece.size();
+            // The input method's answers let the relay clear its contexts, and their answers let
+            // go what the toolkit sent meanwhile.
+            const std::size_t before = link.toBus.size();
             link.FromBus(piece);
+            OwnCallsSince(link.toBus, before, ownCalls);
         } else {
             fromToolkit += piece.size();
             const std::size_t before = link.toToolkit.size();

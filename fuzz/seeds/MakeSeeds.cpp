@@ -304,11 +304,13 @@ void WriteBusRelaySeeds(const fs::path& out)
     const std::string asked = piece(false, false, call(2));
     const std::string stuck = piece(false, true, call(3));
     const std::string late = piece(true, true, BusMessageBytes(false, 2, 9, 2, "s", str("late")) + BusMessageBytes(false, 3, 10, 3, "", ""));
-    // A key in flight as the bus is held stuck; the bus's late answer to it, and to the relay's
-    // own call that clears the input context.
-    const std::string keyed = piece(false, false, key(4)) + piece(false, true, key(5)) +
-                              piece(true, true, BusMessageBytes(false, 2, 11, 4, "b", std::string(4, '\0')) +
-                                                    BusMessageBytes(false, 2, 12, 0x80000001u, "", ""));
+    // A key in flight as the bus is held stuck, another handed meanwhile; a key handed once it
+    // answers again, held back; the bus's late answer to the first, then to the relay's own call
+    // that clears the input context, which lets the held key go; the answer to that key.
+    const std::string keyed = piece(false, false, key(4)) + piece(false, true, key(5)) + piece(false, true, key(6)) +
+                              piece(true, false, BusMessageBytes(false, 2, 11, 4, "b", std::string(4, '\0'))) +
+                              piece(true, false, BusMessageBytes(false, 2, 12, 0x80000001u, "", "")) +
+                              piece(true, false, BusMessageBytes(false, 2, 13, 6, "b", std::string(4, '\0')));
     int n = 0;
     for (const std::string& bytes : {opening, opening + asked, opening + asked + stuck + late, opening + asked + late,
                                      opening.substr(0, 30), opening + keyed})

@@ -91,13 +91,13 @@ std::optional<TBusStream::Unit> TBusStream::Next()
 namespace bus_relay {
 
 // The units of the bytes as the stream cuts them: the opening byte, and bytes it cannot read,
-// go on as they came; each line and each message is given to take.
-template <typename Take>
-void ReadUnits(TBusStream& stream, std::string_view bytes, std::string& passOn, Take take)
+// are given to pass on as they came; each line and each message is given to take.
+template <typename PassOn, typename Take>
+void ReadUnits(TBusStream& stream, std::string_view bytes, PassOn passOn, Take take)
 {
     stream.Feed(bytes);
     while (const std::optional<TBusStream::Unit> unit = stream.Next()) {
-        if (unit->kind == TBusStream::Kind::Opening || unit->kind == TBusStream::Kind::Raw) passOn += unit->bytes;
+        if (unit->kind == TBusStream::Kind::Opening || unit->kind == TBusStream::Kind::Raw) passOn(*unit);
         else take(*unit);
     }
 }
@@ -107,7 +107,13 @@ void ReadUnits(TBusStream& stream, std::string_view bytes, std::string& passOn, 
 void TBusLink::FromToolkit(std::string_view bytes)
 {
     using namespace bus_relay;
-    ReadUnits(toolkit_, bytes, toBus, [&](const TBusStream::Unit& unit) {
+    const auto passOn = [&](const TBusStream::Unit& unit) {
+        // Past bytes it cannot read the relay no longer knows which call is which: what it held
+        // back goes on before them, and nothing is held any more.
+        if (unit.kind == TBusStream::Kind::Raw) LetHeldGo();
+        toBus += unit.bytes;
+    };
+    ReadUnits(toolkit_, bytes, passOn, [&](const TBusStream::Unit& unit) {
         switch (unit.kind) {
         case TBusStream::Kind::Line:
             // Descriptors passed along with the bytes are not relayed: the toolkit is told the
@@ -147,7 +153,7 @@ void TBusLink::FromToolkit(std::string_view bytes)
             if (key && contexts_.size() < kMostContexts) contexts_.emplace(m.path, m.destination);
             // Kept for the bus, up to a bound while it is stuck: past it, what the toolkit sends
             // meanwhile (its signals, its calls, answered here) is let go.
-            if (!stuck_ || toBus.size() < kMostKept) toBus += unit.bytes;
+            if (!stuck_ || Kept() < kMostKept) ToBus(unit.bytes, key ? m.serial : 0);
             else if (waits) answered_.erase(m.serial);  // no late answer will come
             break;
         }
@@ -160,7 +166,11 @@ void TBusLink::FromToolkit(std::string_view bytes)
 void TBusLink::FromBus(std::string_view bytes)
 {
     using namespace bus_relay;
-    ReadUnits(bus_, bytes, toToolkit, [&](const TBusStream::Unit& unit) {
+    const auto passOn = [&](const TBusStream::Unit& unit) {
+        if (unit.kind == TBusStream::Kind::Raw) LetHeldGo();
+        toToolkit += unit.bytes;
+    };
+    ReadUnits(bus_, bytes, passOn, [&](const TBusStream::Unit& unit) {
         switch (unit.kind) {
         case TBusStream::Kind::Line:
             ++busLines_;
@@ -170,17 +180,20 @@ void TBusLink::FromBus(std::string_view bytes)
         case TBusStream::Kind::Message: {
             const BusMessage& m = unit.message;
             if ((m.type == 2 || m.type == 3) && m.replySerial != 0) {
-                // The input method answers its keys in the order handed: an answer to a key
-                // means it is done with every key before it.
+                // The portal hands on the calls it is asked in no fixed order, and answers each
+                // once the input method has: an answer to one key says nothing of the others.
                 const auto waited = waiting_.find(m.replySerial);
                 const bool late = answered_.count(m.replySerial) > 0;
-                if ((waited != waiting_.end() && waited->second) || keysLate_.count(m.replySerial) > 0)
-                    keysLate_.erase(keysLate_.begin(), keysLate_.upper_bound(m.replySerial));
+                keysLate_.erase(m.replySerial);
                 // The answer to the relay's own call: the toolkit never made it.
-                if (resets_.erase(m.replySerial) > 0) break;
+                if (resets_.erase(m.replySerial) > 0) {
+                    GoOnClearing();
+                    break;
+                }
                 // A late answer to a call answered here already: the toolkit has had its answer.
                 if (late) {
                     answered_.erase(m.replySerial);
+                    GoOnClearing();
                     break;
                 }
                 if (waited != waiting_.end()) waiting_.erase(waited);
@@ -201,10 +214,57 @@ void TBusLink::SetStuck(bool stuck)
 {
     stuck_ = stuck;
     if (!stuck_) return;
+    // Keys held back for the bus never reach the input method now: the program composes them.
+    if (!held_.empty() && !toolkit_.Unread() && !bus_.Unread()) {
+        std::vector<THeld> kept;
+        for (THeld& h : held_) {
+            if (h.key == 0) {
+                kept.push_back(std::move(h));
+                continue;
+            }
+            waiting_.erase(h.key);
+            AnswerFor(h.key, true);
+            answered_.erase(h.key);
+            keysLate_.erase(h.key);
+            heldBytes_ -= h.bytes.size();
+        }
+        held_ = std::move(kept);
+    }
     for (const auto& [serial, key] : std::exchange(waiting_, {})) AnswerFor(serial, key);
     // From now on the program composes, and takes up what the input method showed as under way
     // (InputMethodWatch.cpp): the input method forgets it, whatever the toolkit was waiting on.
-    for (const auto& [context, to] : contexts_) ClearInputContext(context, to);
+    if (clearing_ == Clearing::None && !contexts_.empty()) clearing_ = Clearing::AfterKeys;
+    GoOnClearing();
+}
+
+// The input contexts are cleared once the input method has answered every key it was handed (the
+// portal might pass the clearing on before a key still on its way); what the toolkit sends goes
+// on once the clearing is answered, so that no key of its reaches the input method before it.
+void TBusLink::GoOnClearing()
+{
+    if (clearing_ == Clearing::AfterKeys && keysLate_.empty()) {
+        clearing_ = Clearing::Asked;
+        for (const auto& [context, to] : contexts_) ClearInputContext(context, to);
+    }
+    if (clearing_ == Clearing::Asked && resets_.empty()) LetHeldGo();
+}
+
+void TBusLink::ToBus(const std::string& bytes, std::uint32_t key)
+{
+    if (clearing_ == Clearing::None) {
+        toBus += bytes;
+        return;
+    }
+    held_.push_back({bytes, key});
+    heldBytes_ += bytes.size();
+}
+
+void TBusLink::LetHeldGo()
+{
+    clearing_ = Clearing::None;
+    for (const THeld& h : held_) toBus += h.bytes;
+    held_.clear();
+    heldBytes_ = 0;
 }
 
 // The input context forgets what the keys handed to it began. What it says meanwhile, up to its
@@ -357,7 +417,7 @@ struct TBusRelay::TImpl {
                 // The toolkit is always listened to while the bus is stuck, so that each call
                 // it waits on is answered; else only while the bus takes what it is sent.
                 short toolkitEvents = static_cast<short>(p.link.toToolkit.empty() ? 0 : POLLOUT);
-                if (stuckSeen || p.link.toBus.size() < TBusLink::kMostKept) toolkitEvents |= POLLIN;
+                if (stuckSeen || p.link.Kept() < TBusLink::kMostKept) toolkitEvents |= POLLIN;
                 short busEvents = 0;
                 if (p.connected) {
                     if (p.link.toToolkit.size() < TBusLink::kMostKept) busEvents |= POLLIN;

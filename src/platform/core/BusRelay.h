@@ -16,10 +16,13 @@
 // makes late of the keys it was handed before (text to type, an accent to show) is dropped until
 // it has answered for them: the program has typed them already. The program also takes up the
 // sequence the input method showed as under way (the accent of a dead key), so the relay clears
-// each input context keys were handed to as the bus is held stuck: once the bus answers again,
-// the next key does not complete there a sequence the program has completed itself. Once the bus
-// answers again, everything flows as before, on the same connection. A bus that is only slow is
-// never answered for: nothing the toolkit sent or is sent is lost.
+// each input context keys were handed to once the bus was held stuck: once the bus answers again,
+// the next key does not complete there a sequence the program has completed itself. The portal
+// passes the calls it is asked on to the input method in no fixed order, so the clearing is asked
+// only once the input method has answered every key it was handed, and what the toolkit sends
+// after it is held back until the clearing is answered. Then everything flows as before, on the
+// same connection. A bus that is only slow is never answered for: nothing the toolkit sent or is
+// sent is lost.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/MessageBus.h"
 
@@ -85,6 +89,8 @@ public:
     std::size_t Waiting() const { return waiting_.size(); }
     // Keys the input method was handed, answered here, that it has not answered for itself.
     std::size_t KeysAnsweredHere() const { return keysLate_.size(); }
+    // What the toolkit sent that waits to go on to the bus: sent on, and held back.
+    std::size_t Kept() const { return toBus.size() + heldBytes_; }
     // The toolkit's name on the bus, once the bus gave it.
     const std::string& Name() const { return name_; }
 
@@ -94,6 +100,9 @@ public:
 private:
     void AnswerFor(std::uint32_t serial, bool key);
     void ClearInputContext(const std::string& context, const std::string& to);
+    void ToBus(const std::string& bytes, std::uint32_t key);
+    void GoOnClearing();
+    void LetHeldGo();
 
     TBusStream toolkit_{true}, bus_{false};
     int toolkitLines_ = 0, busLines_ = 0;
@@ -106,6 +115,17 @@ private:
     std::set<std::pair<std::string, std::string>> contexts_;
     std::set<std::uint32_t> answered_, keysLate_;
     std::set<std::uint32_t> resets_;  // the relay's own calls that clear an input context
+    // After the bus was held stuck, the input contexts are cleared: the clearing waits for the
+    // input method's answers to the keys it was handed, then for its own answer. Until then what
+    // the toolkit sends is held back, in the order sent (with the serial of each key it hands).
+    enum class Clearing { None, AfterKeys, Asked };
+    Clearing clearing_ = Clearing::None;
+    struct THeld {
+        std::string bytes;
+        std::uint32_t key = 0;
+    };
+    std::vector<THeld> held_;
+    std::size_t heldBytes_ = 0;
     std::uint32_t ownSerial_ = 0, ownCalls_ = 0;
     bool stuck_ = false;
 };

@@ -227,58 +227,87 @@ TEST(BusRelay, AKeyForTheInputMethodOfAStuckBusIsAnsweredNotTaken)
     s.TakeToToolkit();
     const auto key = [](std::uint32_t serial) { return InContext(1, serial, "ProcessKeyEvent"); };
     const auto commit = [](std::uint32_t serial, const std::string& text) { return InContext(4, serial, "CommitText", text); };
-    s.Toolkit(key(2));
-    EXPECT_EQ(s.TakeToBus(), key(2));
+    const auto answered = [](std::uint32_t serial) { return Message(2, 100 + serial, "", serial, std::nullopt); };
+    const auto readReset = [](std::string bytes) {
+        const std::vector<BusMessage> calls = Messages(bytes);
+        EXPECT_EQ(calls.size(), 1u) << "the input context was not cleared, or more was sent with it";
+        if (calls.size() != 1) return 0u;
+        EXPECT_EQ(calls[0].type, 1);
+        EXPECT_EQ(calls[0].flags & 1, 0);
+        EXPECT_EQ(calls[0].member, "Reset");
+        EXPECT_EQ(calls[0].interface, "org.freedesktop.IBus.InputContext");
+        EXPECT_EQ(calls[0].path, "/org/freedesktop/IBus/InputContext_1");
+        EXPECT_EQ(calls[0].destination, "org.freedesktop.portal.IBus");
+        EXPECT_GE(calls[0].serial, 0x80000000u) << "the relay's call shares its serial with the toolkit's";
+        return calls[0].serial;
+    };
+    // Two keys on their way as the bus is held stuck: both are answered "not taken", and so is a
+    // key handed meanwhile, which never reaches the input method.
+    s.Toolkit(key(2) + key(3));
+    EXPECT_EQ(s.TakeToBus(), key(2) + key(3));
     s.link.SetStuck(true);
-    std::string cleared = s.TakeToBus();
-    const std::vector<BusMessage> calls = Messages(cleared);
-    ASSERT_EQ(calls.size(), 1u) << "the input context was not cleared after the key it had";
-    EXPECT_EQ(calls[0].type, 1);
-    EXPECT_EQ(calls[0].flags & 1, 0);
-    EXPECT_EQ(calls[0].member, "Reset");
-    EXPECT_EQ(calls[0].interface, "org.freedesktop.IBus.InputContext");
-    EXPECT_EQ(calls[0].path, "/org/freedesktop/IBus/InputContext_1");
-    EXPECT_EQ(calls[0].destination, "org.freedesktop.portal.IBus");
-    EXPECT_GE(calls[0].serial, 0x80000000u) << "the relay's call shares its serial with the toolkit's";
-    const std::uint32_t reset = calls[0].serial;
-    s.Toolkit(key(3));
+    EXPECT_EQ(s.TakeToBus(), "") << "the input context was cleared while keys were on their way to it";
+    s.Toolkit(key(4));
     EXPECT_EQ(s.TakeToBus(), "") << "a key handed meanwhile reached the input method";
     std::string back = s.TakeToToolkit();
     const std::vector<BusMessage> answers = Messages(back);
-    ASSERT_EQ(answers.size(), 2u);
-    for (const BusMessage& m : answers) {
-        EXPECT_EQ(m.type, 2);
-        EXPECT_EQ(m.signature, "b");
-        EXPECT_EQ(m.body, std::string(4, '\0')) << "the key was not answered \"not taken\"";
+    ASSERT_EQ(answers.size(), 3u);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].type, 2);
+        EXPECT_EQ(answers[i].signature, "b");
+        EXPECT_EQ(answers[i].body, std::string(4, '\0')) << "the key was not answered \"not taken\"";
+        EXPECT_EQ(answers[i].replySerial, 2u + i);
     }
-    EXPECT_EQ(answers[0].replySerial, 2u);
-    EXPECT_EQ(answers[1].replySerial, 3u);
-    EXPECT_EQ(s.link.KeysAnsweredHere(), 1u);
+    EXPECT_EQ(s.link.KeysAnsweredHere(), 2u);
 
-    // The bus answers again; the input method's text for the key handed before, and its answer,
-    // are dropped, and so are what it shows as the context is cleared and its answer to the
-    // relay's call; after that, its text comes through.
+    // The bus answers again. What the toolkit sends now waits until the input context is cleared,
+    // and the clearing waits for the input method's answers to both keys, whichever comes first:
+    // the portal hands calls on in no fixed order, and a clearing passed on before a key would
+    // clear nothing. The input method's text for the keys, the answers, what it shows as it is
+    // cleared and its answer to the relay's call never reach the toolkit; after that, its text does.
     s.link.SetStuck(false);
-    s.Bus(commit(20, "a") + Message(2, 21, "", 2, std::nullopt));
-    EXPECT_EQ(s.TakeToToolkit(), "");
+    s.Toolkit(key(5) + Message(1, 6, "GetId"));
+    EXPECT_EQ(s.TakeToBus(), "") << "a key went on before the input context was cleared";
+    s.Bus(commit(20, "a") + answered(3));
+    EXPECT_EQ(s.TakeToBus(), "") << "the input context was cleared before the input method answered every key";
+    s.Bus(answered(2));
     EXPECT_EQ(s.link.KeysAnsweredHere(), 0u);
-    s.Bus(InContext(4, 24, "UpdatePreeditText", "") + Message(2, 25, "", reset, std::nullopt));
-    EXPECT_EQ(s.TakeToToolkit(), "") << "the toolkit was told of a call it never made";
-    s.Toolkit(key(4));
-    const std::string later = commit(22, "b") + Message(2, 23, "", 4, std::nullopt);
+    const std::uint32_t reset = readReset(s.TakeToBus());
+    s.Bus(InContext(4, 24, "UpdatePreeditText", ""));
+    EXPECT_EQ(s.TakeToBus(), "") << "a key went on before the clearing was answered";
+    s.Bus(Message(2, 25, "", reset, std::nullopt));
+    EXPECT_EQ(s.TakeToToolkit(), "") << "the toolkit was told of the keys typed here, or of a call it never made";
+    EXPECT_EQ(s.TakeToBus(), key(5) + Message(1, 6, "GetId")) << "what the toolkit sent was not let go, in order";
+    const std::string later = commit(22, "b") + answered(5);
     s.Bus(later);
     EXPECT_EQ(s.TakeToToolkit(), later);
 
     // Held stuck again while the toolkit waits on no key (the accent of a dead key shown): the
-    // program takes the accent up, and the context is cleared all the same.
-    s.Toolkit(Message(1, 5, "GetId"));
+    // program takes the accent up, and the context is cleared at once. A key handed once the bus
+    // answers again waits for the clearing; held stuck once more, the key is answered "not taken"
+    // and never goes on, and the call sent after it goes on once the clearing is answered.
+    s.Toolkit(Message(1, 7, "GetId"));
     s.TakeToBus();
     s.link.SetStuck(true);
-    std::string again = s.TakeToBus();
-    const std::vector<BusMessage> resets = Messages(again);
-    ASSERT_EQ(resets.size(), 1u);
-    EXPECT_EQ(resets[0].member, "Reset");
-    EXPECT_NE(resets[0].serial, reset);
+    const std::uint32_t again = readReset(s.TakeToBus());
+    EXPECT_NE(again, reset);
+    s.TakeToToolkit();
+    s.link.SetStuck(false);
+    s.Toolkit(key(8) + Message(1, 9, "GetId"));
+    EXPECT_EQ(s.TakeToBus(), "");
+    s.link.SetStuck(true);
+    std::string notTaken = s.TakeToToolkit();
+    const std::vector<BusMessage> late = Messages(notTaken);
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_EQ(late[0].replySerial, 8u);
+    EXPECT_EQ(late[0].body, std::string(4, '\0'));
+    EXPECT_EQ(late[1].replySerial, 9u);
+    EXPECT_EQ(late[1].type, 3);
+    EXPECT_EQ(s.TakeToBus(), "") << "the input context was cleared twice";
+    s.link.SetStuck(false);
+    s.Bus(Message(2, 30, "", again, std::nullopt));
+    EXPECT_EQ(s.TakeToBus(), Message(1, 9, "GetId")) << "a key answered here went on, or the call after it did not";
+    EXPECT_EQ(s.TakeToToolkit(), "");
 }
 
 // The error the relay gives is one the bus library reads: its own reply to the call, named to
