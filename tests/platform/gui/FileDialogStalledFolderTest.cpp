@@ -458,7 +458,7 @@ struct SlowRow {
     // slow folder from the list meanwhile.
     const char* leftMeanwhile = nullptr;
     // Typed at once after the last Return, before the folder answered it ('\b' a Backspace, '^'
-    // the Up button): the name taken is what the dialog shows then.
+    // the Up button): they come after the Return, which acts on the name it was typed on.
     const char* afterReturn = nullptr;
     // Before the Return: ways to another folder, each followed by what Open (Save) shows for the
     // name typed once that folder shows ('+' takes it, '-' greyed, 'o' opens it as a folder).
@@ -512,17 +512,18 @@ const std::vector<SlowRow>& SlowRows()
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
          nullptr, 300, 0, nullptr, false, "stalled"},
         // A Return on a name the folder has not answered yet, and the user goes on: it acts on the
-        // name the dialog shows once that answered, never dropped without a word.
+        // name it was typed on, in its folder, as at once in a folder that answers at once; the
+        // keys after it come after it. Never dropped without a word.
         {"File > Open, a plate's name mistyped, Return, and mended by a Backspace at once", false,
-         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.pltx", "Demo.plt", "Demo.plt", nullptr, false,
-         false, nullptr, 300, 0, nullptr, false, nullptr, "\b"},
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.pltx", nullptr, "Demo.plt", nullptr, false,
+         false, nullptr, 300, 0, nullptr, false, nullptr, "\b", nullptr, "Demo.pltx\nFile not found."},
         {"File > Save as, a name, Return, and more of it typed at once", true, "Plates (*.plt)|*.plt", "plt", nullptr,
-         nullptr, "Cop", "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false, nullptr, "y"},
+         nullptr, "Cop", "Cop.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false, nullptr, "y"},
         {"File > Save as, the folder pausing at the Return, more of the name typed meanwhile", true,
-         "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Cop", "Copy.plt", "Demo.plt", nullptr, false, false, nullptr,
+         "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Cop", "Cop.plt", "Demo.plt", nullptr, false, false, nullptr,
          300, 1500, nullptr, false, nullptr, "y"},
         {"File > Save as, a name, Return, then Up before the folder answered", true, "Plates (*.plt)|*.plt", "plt",
-         nullptr, nullptr, "Copy", "../Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false,
+         nullptr, nullptr, "Copy", "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false,
          nullptr, "^"},
         // Where the name typed stands follows the folder shown, not the answer of the one before.
         {"File > Open, a plate's name typed above its folder, then there and back by the sidebar, Up and Back", false,
