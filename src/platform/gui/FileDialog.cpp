@@ -723,12 +723,14 @@ protected:
         // Return while the completion's list shows, no completion chosen in it: the dialog's
         // Return. The list (or the name field, where the window system leaves the keyboard with
         // the field) would take it only to close the list, and the user would press it again.
+        // Taken as the field takes it, also where Open is greyed: a name that is not there is
+        // said to be not there, never passed over without a word.
         if (event->type() == QEvent::KeyPress && popup_ && (watched == popup_ || watched == NameField())) {
             auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && popup_->isVisible() &&
                 !popup_->currentIndex().isValid()) {
                 popup_->hide();
-                if (QPushButton* button = AcceptButton(); button && button->isEnabled()) button->click();
+                accept();
                 return true;
             }
         }
@@ -1069,12 +1071,20 @@ private:
             const std::shared_ptr<FolderLook> look = std::move(nameLook_);
             const QString typed = std::move(nameTyped_);
             QLineEdit* field = NameField();
-            if (!field) return;
-            // A name typed over is left to its own Return. A folder named is gone to all the
-            // same, unless the user went to another since: the keys typed meanwhile are the
-            // name in it.
+            // Closed meanwhile (Escape): the Return is withdrawn with the dialog.
+            if (!field || !isVisible()) return;
+            // A folder named is gone to all the same, unless the user went to another since:
+            // the keys typed meanwhile are the name in it, and the user's own way replaced it.
             const bool wentElsewhere = look_ || QDir::cleanPath(directory().absolutePath()) != look->Folder();
-            if (look->Taken().Folder() ? !wentElsewhere : field->text() == typed) TakeName(look->Taken(), typed);
+            if (look->Taken().Folder()) {
+                if (!wentElsewhere) TakeName(look->Taken(), typed);
+            } else {
+                // A file named is opened (saved) as the Return named it, in the folder it was
+                // typed in, as it would have been at once in a folder that answers at once: keys
+                // typed after the Return (more of a name, a Backspace, Up) come after it, and the
+                // Return is never dropped without a word. Escape meanwhile withdraws it.
+                TakeName(look->Taken(), typed);
+            }
             // A Return typed meanwhile on the name shown, when no folder is gone to first.
             if (acceptShown_ && !look_ && !nameLook_ && isVisible()) {
                 acceptShown_ = false;
@@ -1167,6 +1177,9 @@ private:
         if (auto* forward = findChild<QToolButton*>(QStringLiteral("forwardButton")))
             forward->setEnabled(d->currentHistory.size() - d->currentHistoryLocation > 1);
         if (auto* back = findChild<QToolButton*>(QStringLiteral("backButton"))) back->setEnabled(d->currentHistoryLocation > 0);
+        // The name in the field means another file here: Open (Save) follows what it names in
+        // this folder, not what it named in the one before.
+        if (QLineEdit* field = NameField()) NameTyped(field->text());
     }
 
     void GoToParent()

@@ -457,6 +457,16 @@ struct SlowRow {
     // that stalls (mounted once the dialog listed), which answers only once the user opened the
     // slow folder from the list meanwhile.
     const char* leftMeanwhile = nullptr;
+    // Typed at once after the last Return, before the folder answered it ('\b' a Backspace, '^'
+    // the Up button): they come after the Return, which acts on the name it was typed on.
+    const char* afterReturn = nullptr;
+    // Before the Return: ways to another folder, each followed by what Open (Save) shows for the
+    // name typed once that folder shows ('+' takes it, '-' greyed, 'o' opens it as a folder).
+    // 'S' the sidebar to the slow folder, 'L' the look-in list to the one holding it, 'U' Up, 'B'
+    // Back; the first mark is for the folder the name was typed in.
+    const char* moves = nullptr;
+    // What the user is told after the Return, which leaves the dialog open; null: the Return acts.
+    const char* told = nullptr;
 };
 
 const std::vector<SlowRow>& SlowRows()
@@ -501,6 +511,31 @@ const std::vector<SlowRow>& SlowRows()
         {"File > Open, a folder typed that stalls, then the slow one opened from the list", false,
          "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
          nullptr, 300, 0, nullptr, false, "stalled"},
+        // A Return on a name the folder has not answered yet, and the user goes on: it acts on the
+        // name it was typed on, in its folder, as at once in a folder that answers at once; the
+        // keys after it come after it. Never dropped without a word.
+        {"File > Open, a plate's name mistyped, Return, and mended by a Backspace at once", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.pltx", nullptr, "Demo.plt", nullptr, false,
+         false, nullptr, 300, 0, nullptr, false, nullptr, "\b", nullptr, "Demo.pltx\nFile not found."},
+        {"File > Save as, a name, Return, and more of it typed at once", true, "Plates (*.plt)|*.plt", "plt", nullptr,
+         nullptr, "Cop", "Cop.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false, nullptr, "y"},
+        {"File > Save as, the folder pausing at the Return, more of the name typed meanwhile", true,
+         "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "Cop", "Cop.plt", "Demo.plt", nullptr, false, false, nullptr,
+         300, 1500, nullptr, false, nullptr, "y"},
+        {"File > Save as, a name, Return, then Up before the folder answered", true, "Plates (*.plt)|*.plt", "plt",
+         nullptr, nullptr, "Copy", "Copy.plt", "Demo.plt", nullptr, false, false, nullptr, 300, 0, nullptr, false,
+         nullptr, "^"},
+        // Where the name typed stands follows the folder shown, not the answer of the one before.
+        {"File > Open, a plate's name typed above its folder, then there and back by the sidebar, Up and Back", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Demo.plt", "Demo.plt", "slow", nullptr, false, true,
+         nullptr, 300, 0, nullptr, false, nullptr, nullptr, "-S+U-B+"},
+        {"File > Save as, a folder's name typed, then in that folder and back by the sidebar, the look-in list and Back",
+         true, "Plates (*.plt)|*.plt", "plt", nullptr, nullptr, "slow", "slow.plt", "slow", nullptr, false, true, nullptr,
+         300, 0, nullptr, false, nullptr, nullptr, "oS+LoB+"},
+        // Return while the completion lists names: the dialog's Return, Open greyed or not.
+        {"File > Open, Return on a name not there while the completion lists a plate", false,
+         "Plates (*.plt)|*.plt|All (*.*)|*", "", nullptr, nullptr, "Dem", nullptr, "Demo.plt", "Demo.plt", false, false,
+         nullptr, 300, 0, nullptr, false, nullptr, nullptr, "-", "Dem\nFile not found."},
     };
     return rows;
 }
@@ -577,6 +612,8 @@ int RunSlowRow(const SlowRow& row)
         const std::vector<std::string> names = FileDialogNames(row.listed, static_cast<int>(patience));
         if (std::find(names.begin(), names.end(), row.listed) == names.end()) fault("the folder was not listed");
         if (row.slowedAfterListing) folder.SlowBy(std::chrono::milliseconds(row.requestMs));
+        // The slow folder in the sidebar, as a user keeps one there.
+        if (row.moves && std::strchr(row.moves, 'S')) dialog->setSidebarUrls({QUrl::fromLocalFile(QString::fromStdString(slow))});
         dialog->activateWindow();
         QApplication::setActiveWindow(dialog);
         field->setFocus();
@@ -663,6 +700,47 @@ int RunSlowRow(const SlowRow& row)
         typing = false;
         if (longestHeld > limit)
             fault("the user's thread was held " + std::to_string(longestHeld) + " ms while the name was typed");
+        const auto shown = [&] { return QDir::cleanPath(dialog->directory().absolutePath()); };
+        for (const char* move = row.moves; move && *move; ++move) {
+            const QString before = shown();
+            QPushButton* button = AcceptButtonOf(dialog);
+            const auto marked = [&] {
+                const QString face = button->text().remove(u'&');
+                if (*move == '-') return !button->isEnabled();
+                return button->isEnabled() && face == (*move == 'o' || !row.save ? QStringLiteral("Open") : QStringLiteral("Save"));
+            };
+            switch (*move) {
+            case '+':
+            case '-':
+            case 'o':
+                if (!Within(patience, marked))
+                    fault(std::string("in ") + before.toStdString() + " the button did not show '" + *move + "' for the name: " +
+                          (button->isEnabled() ? "lit, " : "greyed, ") + button->text().toStdString());
+                continue;
+            case 'U':
+            case 'B':
+                QTest::mouseClick(dialog->findChild<QToolButton*>(QString::fromLatin1(*move == 'U' ? "toParentButton" : "backButton")), Qt::LeftButton);
+                break;
+            case 'S': {
+                auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+                const QUrl url = QUrl::fromLocalFile(QString::fromStdString(slow));
+                for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+                    const QModelIndex index = sidebar->model()->index(r, 0);
+                    if (index.data(Qt::UserRole + 1).toUrl() == url)
+                        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(index).center());
+                }
+                break;
+            }
+            case 'L': {
+                // The folder above, chosen in the look-in list.
+                auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+                QMetaObject::invokeMethod(lookIn, "textActivated", Q_ARG(QString, QString::fromStdString(top)));
+                break;
+            }
+            }
+            if (!Within(patience, [&] { return shown() != before; }))
+                fault(std::string("the dialog did not leave ") + before.toStdString() + " by '" + *move + "'");
+        }
         // The first Return opens (saves) the name, once the folder answered whether it is there;
         // the key itself is handled at once. The window system leaves the keyboard with the name
         // field while the completion's list shows.
@@ -670,11 +748,31 @@ int RunSlowRow(const SlowRow& row)
         if (pauseAtLast) folder.Stall();
         const long long held = test::HeldMs([&] { QTest::keyClick(field, Qt::Key_Return); });
         if (held > limit) fault("Return held the user's thread " + std::to_string(held) + " ms");
+        for (const char* key = row.afterReturn; key && *key; ++key) {
+            QToolButton* up = dialog->findChild<QToolButton*>(QStringLiteral("toParentButton"));
+            const long long keyHeld = test::HeldMs([&] {
+                if (*key == '^') QTest::mouseClick(up, Qt::LeftButton);
+                else if (*key == '\b') QTest::keyClick(field, Qt::Key_Backspace);
+                else QTest::keyClick(field, *key);
+            });
+            if (keyHeld > limit) fault("a key after the Return held the user's thread " + std::to_string(keyHeld) + " ms");
+        }
         if (pauseAtLast) {
             Within(row.pauseMs, [] { return false; });
             folder.Answer();
         }
         const QString named = field->text();
+        if (row.told) {
+            const auto said = [&] {
+                for (const std::string& text : hook.MessageTexts())
+                    if (text.find(row.told) != std::string::npos) return true;
+                return false;
+            };
+            if (!Within(patience, said)) fault(std::string("the Return did not tell: ") + row.told);
+            if (!Dialog() || !Dialog()->isVisible()) fault("the dialog did not stay open for another name");
+            CancelFileDialog();
+            return;
+        }
         acted = Within(patience, [&] { return Dialog() == nullptr || !Dialog()->isVisible(); });
         if (!acted) {
             fault("the first Return did not act; the name shows \"" + named.toStdString() + "\"");
@@ -685,10 +783,12 @@ int RunSlowRow(const SlowRow& row)
     const bool taken = row.save ? GetSaveFileName(nullptr, row.name, row.filter, row.defaultExt, chosen)
                                 : GetOpenFileName(nullptr, row.name, row.filter, chosen);
     beat.stop();
-    if (acted && (!taken || chosen != slow + "/" + row.taken))
-        fault("the dialog took \"" + (taken ? chosen : std::string("nothing")) + "\", not " + row.taken);
+    const std::string wanted = row.taken ? std::filesystem::path(slow + "/" + row.taken).lexically_normal().string() : "";
+    if (acted && (!taken || chosen != wanted))
+        fault("the dialog took \"" + (taken ? chosen : std::string("nothing")) + "\", not " + wanted);
     for (const std::string& text : hook.MessageTexts())
-        if (!row.there || text.find(row.there) == std::string::npos) fault("the user was told: " + text);
+        if ((!row.there || text.find(row.there) == std::string::npos) && (!row.told || text.find(row.told) == std::string::npos))
+            fault("the user was told: " + text);
     std::fflush(stderr);
     return faults == 0 ? 0 : 1;
 }
