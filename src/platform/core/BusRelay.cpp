@@ -136,15 +136,12 @@ void TBusLink::FromToolkit(std::string_view bytes)
             const bool waits = m.type == 1 && (m.flags & 1) == 0;
             const bool key = waits && HandsAKey(m);
             if (waits && hello_ == 0 && m.member == "Hello") hello_ = m.serial;
+            if (key && stuck_) {
+                ComposedHere(m.serial);
+                break;
+            }
             if (waits && stuck_) {
-                AnswerFor(m.serial, key);
-                // Typed by the program itself: the input method never sees it, and makes nothing
-                // of it later.
-                if (key) {
-                    answered_.erase(m.serial);
-                    keysLate_.erase(m.serial);
-                    break;
-                }
+                AnswerFor(m.serial, false);
             } else if (waits) {
                 waiting_[m.serial] = key;
             }
@@ -215,21 +212,14 @@ void TBusLink::SetStuck(bool stuck)
     stuck_ = stuck;
     if (!stuck_) return;
     // Keys held back for the bus never reach the input method now: the program composes them.
-    if (!held_.empty() && !toolkit_.Unread() && !bus_.Unread()) {
-        std::vector<THeld> kept;
-        for (THeld& h : held_) {
-            if (h.key == 0) {
-                kept.push_back(std::move(h));
-                continue;
-            }
-            waiting_.erase(h.key);
-            AnswerFor(h.key, true);
-            answered_.erase(h.key);
-            keysLate_.erase(h.key);
-            heldBytes_ -= h.bytes.size();
-        }
-        held_ = std::move(kept);
-    }
+    // (Nothing is held once bytes could not be read.)
+    std::erase_if(held_, [this](const THeld& h) {
+        if (h.key == 0) return false;
+        waiting_.erase(h.key);
+        ComposedHere(h.key);
+        heldBytes_ -= h.bytes.size();
+        return true;
+    });
     for (const auto& [serial, key] : std::exchange(waiting_, {})) AnswerFor(serial, key);
     // From now on the program composes, and takes up what the input method showed as under way
     // (InputMethodWatch.cpp): the input method forgets it, whatever the toolkit was waiting on.
@@ -277,6 +267,15 @@ void TBusLink::ClearInputContext(const std::string& context, const std::string& 
     const std::uint32_t serial = 0x80000000u | ownCalls_;
     toBus += BusCall(serial, to, context, std::string(bus_relay::kInputContext), "Reset");
     resets_.insert(serial);
+}
+
+// A key answered "not taken" that never goes on to the bus: the program composes it itself, and
+// the input method never sees it and makes nothing of it later.
+void TBusLink::ComposedHere(std::uint32_t serial)
+{
+    AnswerFor(serial, true);
+    answered_.erase(serial);
+    keysLate_.erase(serial);
 }
 
 void TBusLink::AnswerFor(std::uint32_t serial, bool key)

@@ -99,6 +99,7 @@ public:
 
 private:
     void AnswerFor(std::uint32_t serial, bool key);
+    void ComposedHere(std::uint32_t serial);
     void ClearInputContext(const std::string& context, const std::string& to);
     void ToBus(const std::string& bytes, std::uint32_t key);
     void GoOnClearing();

@@ -1070,21 +1070,16 @@ private:
         if (nameLook_->Ended()) {
             const std::shared_ptr<FolderLook> look = std::move(nameLook_);
             const QString typed = std::move(nameTyped_);
-            QLineEdit* field = NameField();
             // Closed meanwhile (Escape): the Return is withdrawn with the dialog.
-            if (!field || !isVisible()) return;
-            // A folder named is gone to all the same, unless the user went to another since:
-            // the keys typed meanwhile are the name in it, and the user's own way replaced it.
+            if (!NameField() || !isVisible()) return;
+            // A file named is opened (saved) as the Return named it, in the folder it was typed
+            // in, as it would have been at once in a folder that answers at once: keys typed after
+            // the Return (more of a name, a Backspace, Up) come after it, and the Return is never
+            // dropped without a word. A folder named is gone to all the same, unless the user went
+            // to another since: the keys typed meanwhile are the name in it, and the user's own
+            // way replaced it.
             const bool wentElsewhere = look_ || QDir::cleanPath(directory().absolutePath()) != look->Folder();
-            if (look->Taken().Folder()) {
-                if (!wentElsewhere) TakeName(look->Taken(), typed);
-            } else {
-                // A file named is opened (saved) as the Return named it, in the folder it was
-                // typed in, as it would have been at once in a folder that answers at once: keys
-                // typed after the Return (more of a name, a Backspace, Up) come after it, and the
-                // Return is never dropped without a word. Escape meanwhile withdraws it.
-                TakeName(look->Taken(), typed);
-            }
+            if (!look->Taken().Folder() || !wentElsewhere) TakeName(look->Taken(), typed);
             // A Return typed meanwhile on the name shown, when no folder is gone to first.
             if (acceptShown_ && !look_ && !nameLook_ && isVisible()) {
                 acceptShown_ = false;
